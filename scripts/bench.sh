@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark under build/bench (with a PostgreSQL server for those that use one).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+build=${QW_BUILD_DIR:-$root/build}
+source "$root/scripts/postgres.sh"
+pg_start
+trap pg_stop EXIT INT TERM
+export QW_PG_HOST QW_PG_PORT QW_PG_USER QW_PG_PASSWORD QW_PG_DATABASE
+export QT_QPA_PLATFORM=offscreen QW_BIN_DIR="$build/bin"
+for b in "$build"/bench/*; do
+  [ -x "$b" ] || continue
+  if [ $# -gt 0 ] && [[ " $* " != *" $(basename "$b") "* ]]; then continue; fi
+  echo "== $(basename "$b")"
+  "$b"
+done

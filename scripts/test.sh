@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, starts a throw-away PostgreSQL server and
+# runs every test through CTest. The server and its folder are removed on
+# every exit path.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/install-deps.sh"
+"$root/scripts/build.sh"
+build=${QW_BUILD_DIR:-$root/build}
+
+source "$root/scripts/postgres.sh"
+pg_start
+trap pg_stop EXIT INT TERM
+
+export QW_PG_HOST QW_PG_PORT QW_PG_USER QW_PG_PASSWORD QW_PG_DATABASE
+jobs=$(nproc)
+[ "$jobs" -gt 4 ] && jobs=4
+ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"

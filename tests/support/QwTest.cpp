@@ -1,0 +1,76 @@
+#include "tests/support/QwTest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace qwtest {
+
+Environment::Environment()
+{
+    const QString base = m_dir.path();
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"}) {
+        const QString sub = base + QLatin1Char('/') + QString::fromLatin1(name).toLower();
+        QDir().mkpath(sub);
+        qputenv(name, QFile::encodeName(sub));
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+void configureApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quarrywell"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quarrywell"));
+}
+
+QString binDir()
+{
+    const QString fromEnv = qEnvironmentVariable("QW_BIN_DIR");
+    if (!fromEnv.isEmpty())
+        return fromEnv;
+    // Test programs live in build/tests, the programs in build/bin.
+    return QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath();
+}
+
+QString sampleDbPath()
+{
+    return binDir() + QStringLiteral("/sample.db");
+}
+
+QString copySampleDb(const QString &dir)
+{
+    const QString target = dir + QStringLiteral("/sample.db");
+    QFile::remove(target);
+    if (!QFile::copy(sampleDbPath(), target))
+        qFatal("cannot copy the sample database from %s", qPrintable(sampleDbPath()));
+    QFile(target).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return target;
+}
+
+QString sqliteConnectionString(const QString &file)
+{
+    return QStringLiteral("Driver=SQLite3;Database=%1;").arg(file);
+}
+
+QString postgresHost() { return qEnvironmentVariable("QW_PG_HOST"); }
+QString postgresPort() { return qEnvironmentVariable("QW_PG_PORT"); }
+QString postgresUser() { return qEnvironmentVariable("QW_PG_USER"); }
+QString postgresPassword() { return qEnvironmentVariable("QW_PG_PASSWORD"); }
+QString postgresDatabase() { return qEnvironmentVariable("QW_PG_DATABASE"); }
+
+QString postgresConnectionString()
+{
+    if (postgresHost().isEmpty() || postgresPort().isEmpty())
+        return {};
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+        .arg(postgresHost(), postgresPort(), postgresDatabase(), postgresUser(), postgresPassword());
+}
+
+bool mustHaveServers()
+{
+    return qEnvironmentVariable("CI").compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace qwtest

@@ -1,0 +1,73 @@
+#pragma once
+
+// Shared test fixture support: an isolated settings/data folder per test run,
+// the sample database, and the PostgreSQL server started by scripts/test.sh.
+
+#include <QApplication>
+#include <QString>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace qwtest {
+
+// Points the per-user config, data and cache folders at a fresh temporary
+// folder for the life of the test program, so settings and the connection
+// file never touch the user's own. Create it before the QApplication.
+class Environment {
+public:
+    Environment();
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Application identity the program uses (settings live under it).
+void configureApplication();
+
+// The folder holding the built programs and read-only files (bin/).
+QString binDir();
+
+// The embedded sample database as built; copy it before writing to it.
+QString sampleDbPath();
+// Copies the sample database into dir and returns the copy's path.
+QString copySampleDb(const QString &dir);
+
+// ODBC connection string for an SQLite file.
+QString sqliteConnectionString(const QString &file);
+
+// ODBC connection string for the test PostgreSQL server, or "" when the
+// test command did not start one.
+QString postgresConnectionString();
+// Parts of it, for tests that build their own strings (wrong password etc.).
+QString postgresHost();
+QString postgresPort();
+QString postgresUser();
+QString postgresPassword();
+QString postgresDatabase();
+
+// True when the run must not skip for want of a server (CI=true).
+bool mustHaveServers();
+
+} // namespace qwtest
+
+// Skips the current test when no PostgreSQL server was started, except under
+// CI where a missing server is a failure.
+#define QW_REQUIRE_POSTGRES()                                                                   \
+    do {                                                                                        \
+        if (qwtest::postgresConnectionString().isEmpty()) {                                     \
+            if (qwtest::mustHaveServers())                                                      \
+                QFAIL("CI=true but no PostgreSQL server: run the tests through scripts/test.sh"); \
+            QSKIP("No PostgreSQL server: run the tests through scripts/test.sh");              \
+        }                                                                                       \
+    } while (0)
+
+#define QW_TEST_MAIN(TestClass)                                                                 \
+    int main(int argc, char **argv)                                                             \
+    {                                                                                           \
+        qwtest::Environment qwEnvironment;                                                      \
+        QApplication app(argc, argv);                                                           \
+        qwtest::configureApplication();                                                         \
+        TestClass tc;                                                                           \
+        return QTest::qExec(&tc, argc, argv);                                                   \
+    }

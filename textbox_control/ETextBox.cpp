@@ -1,0 +1,3 @@
+#include "textbox_control/ETextBox.h"
+
+ETextBox::ETextBox(QWidget *parent) : QWidget(parent) {}
