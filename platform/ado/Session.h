@@ -1,0 +1,89 @@
+#pragma once
+
+// The seam between the data-access object model and where a database session
+// lives. A Connection owns one Session. The in-process implementation talks
+// to ODBC directly (OdbcSession); the program's implementation forwards every
+// call to the recordset server, which runs an OdbcSession of its own, so that
+// statements run directly and statements run through the server share one
+// database session.
+//
+// Every call may throw rt::Error with the driver's message and an ADO-style
+// number. Implementations are used from one thread at a time.
+
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace ado {
+
+class RowBatch; // compact, serialisable block of rows (RowBatch.h)
+
+// What a result column is, in ADO's terms.
+struct ColumnInfo {
+    QString name;
+    int type = 0;              // ADO DataTypeEnum number (3 = adInteger, 202 = adVarWChar, ...)
+    qint64 definedSize = 0;    // ADO DefinedSize: bytes for fixed types, characters for text
+    int precision = 0;
+    int numericScale = 0;
+    bool nullable = true;
+    QString baseTable;         // the table the column comes from, when the driver says
+    QString baseColumn;
+};
+
+// Receives a result as it is fetched: the columns once, then rows in batches.
+class RowSink {
+public:
+    virtual ~RowSink() = default;
+    virtual void columns(const QVector<ColumnInfo> &columns) = 0;
+    virtual void rows(RowBatch &&batch) = 0;
+};
+
+struct ExecuteResult {
+    bool hasRows = false;       // the statement produced a result set (delivered to the sink)
+    qint64 recordsAffected = -1; // -1 when the driver does not say
+};
+
+// Schema rowset kinds, with ADO's SchemaEnum numbers.
+enum class SchemaKind : int {
+    Catalogs = 1,
+    Columns = 4,
+    Indexes = 12,
+    Procedures = 16,
+    Tables = 20,
+    Views = 23,
+    PrimaryKeys = 28,
+    ForeignKeys = 27,
+    ProcedureParameters = 26,
+    ProviderTypes = 22,
+};
+
+class Session {
+public:
+    virtual ~Session() = default;
+
+    virtual void open(const QString &connectionString) = 0;
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+
+    // Runs one statement; parameters bind to its '?' markers in order.
+    // Only the first result set is kept; a statement without rows delivers none.
+    virtual ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink) = 0;
+
+    // A schema rowset with the OLE DB column names; restrictions as in ADO's
+    // OpenSchema (catalog, schema, table, ... in the kind's order; empty = any).
+    virtual void openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink) = 0;
+
+    virtual void beginTrans() = 0;
+    virtual void commitTrans() = 0;
+    virtual void rollbackTrans() = 0;
+
+    // Connection properties the program reads ("DBMS Name", "DBMS Version",
+    // "Current Catalog", ...); an invalid QVariant when unknown.
+    virtual QVariant property(const QString &name) = 0;
+};
+
+using SessionFactory = std::unique_ptr<Session> (*)();
+
+} // namespace ado
