@@ -1,0 +1,88 @@
+#include "editor/modDataShape.h"
+#include "editor/modSQLMaipulation.h"
+#include "tests/support/QwTest.h"
+
+class TestStatementUtils : public QObject {
+    Q_OBJECT
+private slots:
+    void splitStatements_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("empty") << QString() << QStringList{};
+        QTest::newRow("blank only") << "  \r\n \r\n\r\n" << QStringList{};
+        QTest::newRow("one statement, inner line break")
+            << "SELECT 1\r\nFROM t" << QStringList{"SELECT 1\r\nFROM t"};
+        QTest::newRow("one blank line") << "A\r\n\r\nB" << QStringList{"A", "B"};
+        QTest::newRow("two blank lines") << "A\r\n\r\n\r\n\r\nB" << QStringList{"A", "B"};
+        QTest::newRow("line of one blank") << "A\r\n \r\nB" << QStringList{"A", "B"};
+        QTest::newRow("line of many blanks") << "A\r\n     \r\nB" << QStringList{"A", "B"};
+        QTest::newRow("three line breaks keep one") << "A\r\n\r\n\r\nB" << QStringList{"A", "\r\nB"};
+        QTest::newRow("four blanks become two, quotes too")
+            << "SELECT    'a    b'" << QStringList{"SELECT  'a  b'"};
+        QTest::newRow("semicolon and GO do not split")
+            << "A;\r\nGO\r\nB" << QStringList{"A;\r\nGO\r\nB"};
+        QTest::newRow("three statements")
+            << "A\r\n\r\nB\r\n\r\nC\r\n" << QStringList{"A", "B", "C\r\n"};
+    }
+
+    void splitStatements()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, expected);
+        int last = 99;
+        QCOMPARE(modDataShape::SplitStatements(text, last), expected);
+        QCOMPARE(last, int(expected.size()) - 1);
+    }
+
+    void keys() { QCOMPARE(modDataShape::StatementKey(0), QStringLiteral("K0")); QCOMPARE(modDataShape::StatementKey(12), QStringLiteral("K12")); }
+
+    void isAltering_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("altering");
+        QTest::newRow("select") << "SELECT * FROM t" << false;
+        QTest::newRow("update at the start, any case") << "uPdAtE t SET a=1" << true;
+        QTest::newRow("word at the very end") << "SELECT 1 -- then drop" << true;
+        QTest::newRow("inside an identifier") << "SELECT LastUpdated, Creator FROM Inserts" << false;
+        QTest::newRow("after a semicolon") << "SELECT 1;DROP TABLE t" << false;
+        QTest::newRow("after a tab") << "SELECT 1\tDELETE" << false;
+        QTest::newRow("after a bracket") << "SELECT [Delete] FROM t" << false;
+        QTest::newRow("after a parenthesis") << "EXEC(Delete)" << true;
+        QTest::newRow("after a comma") << "SELECT a,insert" << true;
+        QTest::newRow("on its own line") << "SELECT 1\r\nCREATE\r\nTABLE" << true;
+        QTest::newRow("updatetext") << "UPDATETEXT t.c" << true;
+        QTest::newRow("twice side by side") << "DropDrop" << true;
+        QTest::newRow("empty") << "" << false;
+    }
+
+    void isAltering()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, altering);
+        QCOMPARE(modDataShape::IsAlteringSQL(text), altering);
+    }
+
+    void quoteName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("plain") << "Orders" << "Orders";
+        QTest::newRow("blank") << "Order Details" << "[Order Details]";
+        QTest::newRow("already bracketed") << "[Order Details]" << "[Order Details]";
+        QTest::newRow("bracket without blank") << "dbo.[x" << "dbo.[x";
+        QTest::newRow("sub-select") << "select * from t" << "(select * from t)";
+        QTest::newRow("sub-select, upper") << "SELECT a FROM t" << "(SELECT a FROM t)";
+        QTest::newRow("empty") << "" << "";
+    }
+
+    void quoteName()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(modSQLMaipulation::QuoteName(name), expected);
+    }
+};
+
+QW_TEST_MAIN(TestStatementUtils)
+#include "tst_statementutils.moc"
