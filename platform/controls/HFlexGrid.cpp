@@ -1,0 +1,316 @@
+#include "platform/controls/HFlexGrid.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
+
+namespace {
+
+// A row's height before anyone sets it, in twips (one line of the grid's
+// usual 8-point font).
+constexpr int kDefaultRowHeightTwips = 240;
+// The fixed column's width before anyone sets it, in twips.
+constexpr int kDefaultFixedColWidthTwips = 240;
+// Room left beside a caption laid down by a format string, in pixels.
+constexpr int kFormatCaptionMarginPx = 6;
+
+double logicalDpi(bool x)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const double dpi = screen ? (x ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96.0;
+    return dpi > 0 ? dpi : 96.0;
+}
+
+int toPixelsX(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelX()); }
+int toPixelsY(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelY()); }
+int toTwipsX(int px) { return qRound(px * HFlexGrid::twipsPerPixelX()); }
+int toTwipsY(int px) { return qRound(px * HFlexGrid::twipsPerPixelY()); }
+
+} // namespace
+
+double HFlexGrid::twipsPerPixelX() { return 1440.0 / logicalDpi(true); }
+double HFlexGrid::twipsPerPixelY() { return 1440.0 / logicalDpi(false); }
+
+HFlexGrid::HFlexGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_model(new HFlexGridModel(this))
+{
+    setModel(m_model);
+    setSelectionMode(QAbstractItemView::ContiguousSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    verticalHeader()->setMinimumSectionSize(1);
+    verticalHeader()->setDefaultSectionSize(toPixelsY(kDefaultRowHeightTwips));
+    verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setMinimumSectionSize(1);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    verticalHeader()->setHighlightSections(false);
+    horizontalHeader()->setFixedHeight(toPixelsY(kDefaultRowHeightTwips));
+    verticalHeader()->setFixedWidth(toPixelsX(kDefaultFixedColWidthTwips));
+
+    viewport()->installEventFilter(this);
+    horizontalHeader()->viewport()->installEventFilter(this);
+    verticalHeader()->viewport()->installEventFilter(this);
+
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { syncFromView(); });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { syncFromView(); });
+    connect(this, &QTableView::clicked, this, [this] { emit Click(); });
+    connect(this, &QTableView::doubleClicked, this, [this] { emit DblClick(); });
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyFixedLayout(); });
+    applyFixedLayout();
+}
+
+void HFlexGrid::applyFixedLayout()
+{
+    horizontalHeader()->setVisible(m_model->FixedRows() > 0);
+    verticalHeader()->setVisible(m_model->FixedCols() > 0);
+}
+
+void HFlexGrid::setCols(int cols)
+{
+    m_model->setCols(cols);
+}
+
+void HFlexGrid::setFixedRows(int rows)
+{
+    m_model->setFixedRows(rows);
+    applyFixedLayout();
+}
+
+void HFlexGrid::setFixedCols(int cols)
+{
+    m_model->setFixedCols(cols);
+    applyFixedLayout();
+}
+
+int HFlexGrid::RowHeight(int row) const
+{
+    if (row < 0 || row >= Rows())
+        return 0;
+    if (row < FixedRows())
+        return toTwipsY(horizontalHeader()->height());
+    return toTwipsY(rowHeight(row - FixedRows()));
+}
+
+void HFlexGrid::setRowHeight(int row, int twips)
+{
+    if (row < 0 || row >= Rows())
+        return;
+    const int px = qMax(1, toPixelsY(twips));
+    if (row < FixedRows())
+        horizontalHeader()->setFixedHeight(px);
+    else
+        verticalHeader()->resizeSection(row - FixedRows(), px);
+}
+
+int HFlexGrid::ColWidth(int col) const
+{
+    if (col < 0 || col >= Cols())
+        return 0;
+    if (col < FixedCols())
+        return toTwipsX(verticalHeader()->width());
+    return toTwipsX(columnWidth(col - FixedCols()));
+}
+
+void HFlexGrid::setColWidth(int col, int twips)
+{
+    if (col < 0 || col >= Cols())
+        return;
+    const int px = qMax(1, toPixelsX(twips));
+    if (col < FixedCols())
+        verticalHeader()->setFixedWidth(px);
+    else
+        setColumnWidth(col - FixedCols(), px);
+}
+
+QColor HFlexGrid::BackColor() const
+{
+    return palette().color(QPalette::Base);
+}
+
+QColor HFlexGrid::ForeColor() const
+{
+    return palette().color(QPalette::Text);
+}
+
+void HFlexGrid::syncFromView()
+{
+    if (m_syncing)
+        return;
+    const int oldRow = m_row;
+    const int oldCol = m_col;
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int r = current.row() + FixedRows();
+    const int c = current.column() + FixedCols();
+    m_rowSel = r;
+    m_colSel = c;
+    m_row = r;
+    m_col = c;
+    const QItemSelection sel = selectionModel()->selection();
+    if (!sel.isEmpty()) {
+        const QItemSelectionRange &range = sel.first();
+        if (range.contains(current)) {
+            m_row = (current.row() == range.top() ? range.bottom() : range.top()) + FixedRows();
+            m_col = (current.column() == range.left() ? range.right() : range.left()) + FixedCols();
+        }
+    }
+    emit SelChange();
+    if (m_row != oldRow || m_col != oldCol)
+        emit RowColChange();
+}
+
+void HFlexGrid::syncToView()
+{
+    m_syncing = true;
+    const int fr = FixedRows();
+    const int fc = FixedCols();
+    const QModelIndex anchor = m_model->index(m_row - fr, m_col - fc);
+    const QModelIndex moving = m_model->index(m_rowSel - fr, m_colSel - fc);
+    if (anchor.isValid() && moving.isValid()) {
+        selectionModel()->setCurrentIndex(moving, QItemSelectionModel::NoUpdate);
+        selectionModel()->select(QItemSelection(anchor, moving), QItemSelectionModel::ClearAndSelect);
+    } else {
+        selectionModel()->clearSelection();
+    }
+    m_syncing = false;
+}
+
+void HFlexGrid::setRow(int row)
+{
+    const bool moved = row != m_row;
+    m_row = row;
+    m_rowSel = row;
+    syncToView();
+    if (moved)
+        emit RowColChange();
+}
+
+void HFlexGrid::setCol(int col)
+{
+    const bool moved = col != m_col;
+    m_col = col;
+    m_colSel = col;
+    syncToView();
+    if (moved)
+        emit RowColChange();
+}
+
+void HFlexGrid::setRowSel(int row)
+{
+    m_rowSel = row;
+    syncToView();
+    emit SelChange();
+}
+
+void HFlexGrid::setColSel(int col)
+{
+    m_colSel = col;
+    syncToView();
+    emit SelChange();
+}
+
+void HFlexGrid::Sort(int code)
+{
+    m_model->sortRows(m_col, code);
+}
+
+void HFlexGrid::Clear()
+{
+    m_model->clearText();
+}
+
+void HFlexGrid::AddItem(const QString &text)
+{
+    m_model->addItem(text);
+}
+
+void HFlexGrid::setFormatString(const QString &format)
+{
+    const QStringList parts = format.split(QLatin1Char('|'));
+    setCols(int(parts.size()));
+    const QFontMetrics fm(font());
+    for (int c = 0; c < parts.size(); ++c) {
+        QString caption = parts.at(c);
+        // A leading <, ^ or > only sets the alignment.
+        if (!caption.isEmpty() && QStringLiteral("<^>").contains(caption.front()))
+            caption.remove(0, 1);
+        if (FixedRows() > 0)
+            setTextMatrix(0, c, caption);
+        setColWidth(c, toTwipsX(fm.horizontalAdvance(caption) + kFormatCaptionMarginPx));
+    }
+}
+
+int HFlexGrid::TopRow() const
+{
+    const int r = rowAt(0);
+    return (r < 0 ? 0 : r) + FixedRows();
+}
+
+void HFlexGrid::setTopRow(int row)
+{
+    const QModelIndex i = m_model->index(row - FixedRows(), qMax(0, m_col - FixedCols()));
+    if (i.isValid())
+        scrollTo(i, QAbstractItemView::PositionAtTop);
+}
+
+void HFlexGrid::setDataSource(std::shared_ptr<HFlexGridSource> source)
+{
+    m_model->setSource(std::move(source));
+    m_bands = {Band{}};
+}
+
+bool HFlexGrid::ColumnHeaders(int band) const
+{
+    return band >= 0 && band < m_bands.size() && m_bands[band].columnHeaders;
+}
+
+void HFlexGrid::setColumnHeaders(int band, bool on)
+{
+    if (band >= 0 && band < m_bands.size())
+        m_bands[band].columnHeaders = on;
+}
+
+int HFlexGrid::BandIndent(int band) const
+{
+    return band >= 0 && band < m_bands.size() ? m_bands[band].indent : 0;
+}
+
+void HFlexGrid::setBandIndent(int band, int columns)
+{
+    if (band >= 0 && band < m_bands.size())
+        m_bands[band].indent = columns;
+}
+
+bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        auto *w = qobject_cast<QWidget *>(watched);
+        const QPoint local = me->position().toPoint();
+        if (watched == viewport()) {
+            const QModelIndex i = indexAt(local);
+            m_mouseRow = i.isValid() ? i.row() + FixedRows() : -1;
+            m_mouseCol = i.isValid() ? i.column() + FixedCols() : -1;
+        } else if (watched == horizontalHeader()->viewport()) {
+            m_mouseRow = 0;
+            const int s = horizontalHeader()->logicalIndexAt(local);
+            m_mouseCol = s < 0 ? -1 : s + FixedCols();
+        } else if (watched == verticalHeader()->viewport()) {
+            const int s = verticalHeader()->logicalIndexAt(local);
+            m_mouseRow = s < 0 ? -1 : s + FixedRows();
+            m_mouseCol = 0;
+        }
+        const QPoint p = w ? w->mapTo(this, local) : local;
+        emit MouseDown(me->button(), me->modifiers(), toTwipsX(p.x()), toTwipsY(p.y()));
+    }
+    return QTableView::eventFilter(watched, event);
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "platform/controls/HFlexGridModel.h"
+
+#include <QTableView>
+#include <QVector>
+
+// The hierarchical grid: a fixed header row and a fixed first column, the
+// text and colours of any cell, row heights and column widths in twips,
+// sorting by column and a rectangular selection. Rows come from a bound
+// source (HFlexGridSource) or are the grid's own; the view paints only what
+// is visible, so the size of a result does not matter.
+//
+// Coordinates are grid coordinates: row 0 is the fixed row, column 0 the
+// fixed column.
+class HFlexGrid : public QTableView {
+    Q_OBJECT
+public:
+    // Sort codes of `Sort`.
+    enum SortCode { SortGenericAscending = 1, SortGenericDescending = 2, SortNumericAscending = 3, SortNumericDescending = 4 };
+
+    explicit HFlexGrid(QWidget *parent = nullptr);
+
+    HFlexGridModel *gridModel() const { return m_model; }
+
+    int Rows() const { return m_model->Rows(); }
+    void setRows(int rows) { m_model->setRows(rows); }
+    int Cols() const { return m_model->Cols(); }
+    void setCols(int cols);
+    int FixedRows() const { return m_model->FixedRows(); }
+    void setFixedRows(int rows);
+    int FixedCols() const { return m_model->FixedCols(); }
+    void setFixedCols(int cols);
+
+    QString TextMatrix(int row, int col) const { return m_model->TextMatrix(row, col); }
+    void setTextMatrix(int row, int col, const QString &text) { m_model->setTextMatrix(row, col, text); }
+    // The text of the current cell (Row, Col).
+    QString Text() const { return TextMatrix(m_row, m_col); }
+    void setText(const QString &text) { setTextMatrix(m_row, m_col, text); }
+
+    // Sizes in twips.
+    int RowHeight(int row) const;
+    void setRowHeight(int row, int twips);
+    int ColWidth(int col) const;
+    void setColWidth(int col, int twips);
+
+    // Colours of the current cell; an invalid colour means the grid's own.
+    QColor CellBackColor() const { return m_model->cellBackColor(m_row, m_col); }
+    QColor CellForeColor() const { return m_model->cellForeColor(m_row, m_col); }
+    void setCellBackColor(const QColor &c) { m_model->setCellBackColor(m_row, m_col, c); }
+    void setCellForeColor(const QColor &c) { m_model->setCellForeColor(m_row, m_col, c); }
+    QColor BackColor() const;
+    QColor ForeColor() const;
+
+    // The current cell and the moving end of the selection.
+    int Row() const { return m_row; }
+    int Col() const { return m_col; }
+    int RowSel() const { return m_rowSel; }
+    int ColSel() const { return m_colSel; }
+    void setRow(int row);
+    void setCol(int col);
+    void setRowSel(int row);
+    void setColSel(int col);
+
+    // Sorts the scrolling rows by the current column (codes 1 to 4).
+    void Sort(int code);
+
+    // Empties every cell's text and colour and unbinds the source; the row
+    // and column counts stay.
+    void Clear();
+    // Appends a row; tab-separated parts of the text fill its columns.
+    void AddItem(const QString &text);
+    // Column captions and widths from a "|"-separated list: one column per
+    // part, captioned with the part and as wide as its text.
+    void setFormatString(const QString &format);
+
+    int TopRow() const;
+    void setTopRow(int row);
+    // Painting on or off, around a burst of changes.
+    void setRedraw(bool on) { setUpdatesEnabled(on); }
+
+    // Binds a result: row 0 the column names, one row per record.
+    void setDataSource(std::shared_ptr<HFlexGridSource> source);
+    const std::shared_ptr<HFlexGridSource> &DataSource() const { return m_model->source(); }
+    // The bound source has grown.
+    void sourceRowsAppended() { m_model->sourceRowsAppended(); }
+
+    // Bands of shaped data. A flat result has one band; each band may show
+    // its own column-header row and be indented by a number of columns.
+    int Bands() const { return int(m_bands.size()); }
+    bool ColumnHeaders(int band) const;
+    void setColumnHeaders(int band, bool on);
+    int BandIndent(int band) const;
+    void setBandIndent(int band, int columns);
+
+    // The cell under the mouse at the latest mouse press.
+    int MouseRow() const { return m_mouseRow; }
+    int MouseCol() const { return m_mouseCol; }
+
+    static double twipsPerPixelX();
+    static double twipsPerPixelY();
+
+signals:
+    // A click on a cell of the scrolling part.
+    void Click();
+    void DblClick();
+    // The selection changed.
+    void SelChange();
+    // The current cell moved.
+    void RowColChange();
+    // A mouse press anywhere on the grid, position in twips from the grid's
+    // top-left corner.
+    void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Band {
+        bool columnHeaders = false;
+        int indent = 0;
+    };
+
+    void syncFromView();
+    void syncToView();
+    void applyFixedLayout();
+
+    HFlexGridModel *m_model;
+    int m_row = 1;
+    int m_col = 1;
+    int m_rowSel = 1;
+    int m_colSel = 1;
+    int m_mouseRow = -1;
+    int m_mouseCol = -1;
+    bool m_syncing = false;
+    QVector<Band> m_bands{Band{}};
+};

@@ -1,0 +1,400 @@
+#include "platform/controls/HFlexGridModel.h"
+
+#include <QBrush>
+#include <algorithm>
+
+namespace {
+
+// The grid shows at most one fixed row (the column captions, drawn as the
+// horizontal header) and one fixed column (drawn as the vertical header).
+constexpr int kMaxFixed = 1;
+
+bool toNumber(const QString &text, double *value)
+{
+    bool ok = false;
+    const double v = text.trimmed().toDouble(&ok);
+    if (ok)
+        *value = v;
+    return ok;
+}
+
+} // namespace
+
+HFlexGridModel::HFlexGridModel(QObject *parent)
+    : QAbstractTableModel(parent)
+{
+}
+
+qint64 HFlexGridModel::dataRowCount() const
+{
+    return m_ordered ? qint64(m_order.size()) : m_sourceRows + m_ownRows;
+}
+
+HFlexGridModel::RowId HFlexGridModel::rowId(int row) const
+{
+    const qint64 i = row - m_fixedRows;
+    if (m_ordered)
+        return m_order[size_t(i)];
+    return i < m_sourceRows ? i : -1 - (i - m_sourceRows);
+}
+
+void HFlexGridModel::materialiseOrder()
+{
+    if (m_ordered)
+        return;
+    const qint64 n = dataRowCount();
+    m_order.resize(size_t(n));
+    for (qint64 i = 0; i < n; ++i)
+        m_order[size_t(i)] = i < m_sourceRows ? i : -1 - (i - m_sourceRows);
+    m_nextOwnId = -1 - m_ownRows;
+    m_ordered = true;
+}
+
+void HFlexGridModel::setDataRowCount(qint64 count)
+{
+    count = qMax<qint64>(0, count);
+    const qint64 old = dataRowCount();
+    if (count == old)
+        return;
+    if (count > old) {
+        beginInsertRows({}, int(old), int(count - 1));
+        if (m_ordered) {
+            for (qint64 i = old; i < count; ++i)
+                m_order.push_back(m_nextOwnId--);
+        } else {
+            m_ownRows += count - old;
+        }
+        endInsertRows();
+        return;
+    }
+    beginRemoveRows({}, int(count), int(old - 1));
+    if (!m_ordered && count < m_sourceRows)
+        materialiseOrder();
+    QSet<RowId> removed;
+    if (m_ordered) {
+        for (size_t i = size_t(count); i < m_order.size(); ++i)
+            removed.insert(m_order[i]);
+        m_order.resize(size_t(count));
+    } else {
+        for (qint64 i = count; i < old; ++i)
+            removed.insert(-1 - (i - m_sourceRows));
+        m_ownRows -= old - count;
+    }
+    for (auto it = m_text.begin(); it != m_text.end();)
+        it = removed.contains(it.key().row) ? m_text.erase(it) : std::next(it);
+    for (auto it = m_colors.begin(); it != m_colors.end();)
+        it = removed.contains(it.key().row) ? m_colors.erase(it) : std::next(it);
+    endRemoveRows();
+}
+
+void HFlexGridModel::setRows(int rows)
+{
+    setDataRowCount(qint64(rows) - m_fixedRows);
+}
+
+void HFlexGridModel::setCols(int cols)
+{
+    cols = qMax(0, cols);
+    if (cols == m_cols)
+        return;
+    beginResetModel();
+    m_cols = cols;
+    endResetModel();
+}
+
+void HFlexGridModel::setFixedRows(int rows)
+{
+    rows = qBound(0, rows, kMaxFixed);
+    if (rows == m_fixedRows)
+        return;
+    beginResetModel();
+    m_fixedRows = rows;
+    endResetModel();
+}
+
+void HFlexGridModel::setFixedCols(int cols)
+{
+    cols = qBound(0, cols, kMaxFixed);
+    if (cols == m_fixedCols)
+        return;
+    beginResetModel();
+    m_fixedCols = cols;
+    endResetModel();
+}
+
+QString HFlexGridModel::baseText(RowId id, int col) const
+{
+    if (!m_source || id < 0)
+        return {};
+    const int sc = col - m_sourceColOffset;
+    if (sc < 0 || sc >= m_source->columnCount())
+        return {};
+    return m_source->text(id, sc);
+}
+
+QString HFlexGridModel::TextMatrix(int row, int col) const
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
+        return {};
+    if (row < m_fixedRows) {
+        const auto it = m_fixedText.constFind({row, col});
+        if (it != m_fixedText.cend())
+            return *it;
+        const int sc = col - m_sourceColOffset;
+        if (m_source && row == 0 && sc >= 0 && sc < m_source->columnCount())
+            return m_source->columnName(sc);
+        return {};
+    }
+    const RowId id = rowId(row);
+    const auto it = m_text.constFind({id, col});
+    if (it != m_text.cend())
+        return *it;
+    return baseText(id, col);
+}
+
+void HFlexGridModel::cellChanged(int row, int col)
+{
+    if (row < m_fixedRows || col < m_fixedCols) {
+        if (row < m_fixedRows && col >= m_fixedCols)
+            emit headerDataChanged(Qt::Horizontal, col - m_fixedCols, col - m_fixedCols);
+        else if (row >= m_fixedRows)
+            emit headerDataChanged(Qt::Vertical, row - m_fixedRows, row - m_fixedRows);
+        return;
+    }
+    const QModelIndex i = index(row - m_fixedRows, col - m_fixedCols);
+    emit dataChanged(i, i);
+}
+
+void HFlexGridModel::setTextMatrix(int row, int col, const QString &text)
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
+        return;
+    if (row < m_fixedRows)
+        m_fixedText.insert({row, col}, text);
+    else
+        m_text.insert({rowId(row), col}, text);
+    cellChanged(row, col);
+}
+
+QColor HFlexGridModel::cellBackColor(int row, int col) const
+{
+    if (row < 0 || row >= Rows())
+        return {};
+    const auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
+    return map.value({row < m_fixedRows ? RowId(row) : rowId(row), col}).back;
+}
+
+QColor HFlexGridModel::cellForeColor(int row, int col) const
+{
+    if (row < 0 || row >= Rows())
+        return {};
+    const auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
+    return map.value({row < m_fixedRows ? RowId(row) : rowId(row), col}).fore;
+}
+
+void HFlexGridModel::setCellBackColor(int row, int col, const QColor &color)
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
+        return;
+    auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
+    map[{row < m_fixedRows ? RowId(row) : rowId(row), col}].back = color;
+    cellChanged(row, col);
+}
+
+void HFlexGridModel::setCellForeColor(int row, int col, const QColor &color)
+{
+    if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
+        return;
+    auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
+    map[{row < m_fixedRows ? RowId(row) : rowId(row), col}].fore = color;
+    cellChanged(row, col);
+}
+
+void HFlexGridModel::setSource(std::shared_ptr<HFlexGridSource> source)
+{
+    beginResetModel();
+    m_source = std::move(source);
+    m_sourceRows = m_source ? m_source->rowCount() : 0;
+    m_sourceColOffset = m_fixedCols;
+    if (m_source)
+        m_cols = m_source->columnCount() + m_sourceColOffset;
+    m_ordered = false;
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_ownRows = 0;
+    m_nextOwnId = -1;
+    m_text.clear();
+    m_colors.clear();
+    m_fixedText.clear();
+    m_fixedColors.clear();
+    endResetModel();
+}
+
+void HFlexGridModel::sourceRowsAppended()
+{
+    if (!m_source)
+        return;
+    const qint64 now = m_source->rowCount();
+    if (now <= m_sourceRows)
+        return;
+    if (!m_ordered && m_ownRows > 0)
+        materialiseOrder();
+    const qint64 old = dataRowCount();
+    const qint64 added = now - m_sourceRows;
+    beginInsertRows({}, int(old), int(old + added - 1));
+    if (m_ordered) {
+        for (qint64 id = m_sourceRows; id < now; ++id)
+            m_order.push_back(id);
+    }
+    m_sourceRows = now;
+    endInsertRows();
+}
+
+void HFlexGridModel::clearText()
+{
+    beginResetModel();
+    const qint64 rows = dataRowCount();
+    m_source.reset();
+    m_sourceRows = 0;
+    m_ordered = false;
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_ownRows = rows;
+    m_nextOwnId = -1;
+    m_text.clear();
+    m_colors.clear();
+    m_fixedText.clear();
+    m_fixedColors.clear();
+    endResetModel();
+}
+
+void HFlexGridModel::addItem(const QString &text)
+{
+    const int row = Rows();
+    setDataRowCount(dataRowCount() + 1);
+    const QStringList parts = text.split(QLatin1Char('\t'));
+    for (int c = 0; c < parts.size() && c < m_cols; ++c) {
+        if (!parts.at(c).isEmpty())
+            setTextMatrix(row, c, parts.at(c));
+    }
+}
+
+void HFlexGridModel::sortRows(int column, int code)
+{
+    if (code < 1 || code > 4 || column < 0 || column >= m_cols || dataRowCount() < 2)
+        return;
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<RowId> oldOrder;
+    materialiseOrder();
+    oldOrder = m_order;
+
+    const bool descending = (code == 2 || code == 4);
+    const size_t n = m_order.size();
+    std::vector<size_t> idx(n);
+    for (size_t i = 0; i < n; ++i)
+        idx[i] = i;
+    auto cellText = [&](RowId id) {
+        const auto it = m_text.constFind({id, column});
+        return it != m_text.cend() ? *it : baseText(id, column);
+    };
+    if (code >= 3) {
+        // Numeric: a text that is not a number counts as 0.
+        std::vector<double> keys(n, 0.0);
+        for (size_t i = 0; i < n; ++i)
+            toNumber(cellText(m_order[i]), &keys[i]);
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            return descending ? keys[a] > keys[b] : keys[a] < keys[b];
+        });
+    } else {
+        // Generic: two numbers compare as numbers, anything else as text
+        // without regard to case.
+        std::vector<QString> texts(n);
+        std::vector<double> numbers(n, 0.0);
+        std::vector<char> isNumber(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            texts[i] = cellText(m_order[i]);
+            isNumber[i] = toNumber(texts[i], &numbers[i]);
+        }
+        auto less = [&](size_t a, size_t b) {
+            if (isNumber[a] && isNumber[b])
+                return numbers[a] < numbers[b];
+            return QString::compare(texts[a], texts[b], Qt::CaseInsensitive) < 0;
+        };
+        std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
+            return descending ? less(b, a) : less(a, b);
+        });
+    }
+    std::vector<qint64> newPosition(n);
+    for (size_t i = 0; i < n; ++i) {
+        m_order[i] = oldOrder[idx[i]];
+        newPosition[idx[i]] = qint64(i);
+    }
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex &i : before)
+        after.append(index(int(newPosition[size_t(i.row())]), i.column()));
+    changePersistentIndexList(before, after);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+int HFlexGridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(dataRowCount());
+}
+
+int HFlexGridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : qMax(0, m_cols - m_fixedCols);
+}
+
+QVariant HFlexGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row() + m_fixedRows;
+    const int col = index.column() + m_fixedCols;
+    switch (role) {
+    case Qt::DisplayRole:
+        return TextMatrix(row, col);
+    case Qt::BackgroundRole: {
+        const QColor c = cellBackColor(row, col);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const QColor c = cellForeColor(row, col);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant HFlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    int row = 0;
+    int col = 0;
+    if (orientation == Qt::Horizontal) {
+        if (m_fixedRows == 0)
+            return {};
+        col = section + m_fixedCols;
+    } else {
+        if (m_fixedCols == 0)
+            return {};
+        row = section + m_fixedRows;
+    }
+    switch (role) {
+    case Qt::DisplayRole:
+        return TextMatrix(row, col);
+    case Qt::BackgroundRole: {
+        const QColor c = cellBackColor(row, col);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    case Qt::ForegroundRole: {
+        const QColor c = cellForeColor(row, col);
+        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
+    }
+    default:
+        return {};
+    }
+}

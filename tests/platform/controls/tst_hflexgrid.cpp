@@ -1,0 +1,213 @@
+#include "platform/controls/HFlexGrid.h"
+#include "tests/support/QwTest.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+
+namespace {
+
+// A source whose cell text is computed: "r<row>c<col>", so that a million
+// rows cost nothing but the grid's own bookkeeping.
+class ComputedSource : public HFlexGridSource {
+public:
+    ComputedSource(qint64 rows, int cols) : m_rows(rows), m_cols(cols) {}
+    int columnCount() const override { return m_cols; }
+    QString columnName(int c) const override { return QStringLiteral("F%1").arg(c); }
+    qint64 rowCount() const override { return m_rows; }
+    QString text(qint64 r, int c) const override { return QStringLiteral("r%1c%2").arg(r).arg(c); }
+    void grow(qint64 by) { m_rows += by; }
+
+private:
+    qint64 m_rows;
+    int m_cols;
+};
+
+// A source of one column holding the given texts.
+class ListSource : public HFlexGridSource {
+public:
+    explicit ListSource(QStringList texts) : m_texts(std::move(texts)) {}
+    int columnCount() const override { return 1; }
+    QString columnName(int) const override { return QStringLiteral("V"); }
+    qint64 rowCount() const override { return m_texts.size(); }
+    QString text(qint64 r, int) const override { return m_texts.at(r); }
+
+private:
+    QStringList m_texts;
+};
+
+QStringList column(const HFlexGrid &g, int col)
+{
+    QStringList out;
+    for (int r = g.FixedRows(); r < g.Rows(); ++r)
+        out << g.TextMatrix(r, col);
+    return out;
+}
+
+} // namespace
+
+class TestHFlexGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void boundMillionRows()
+    {
+        HFlexGrid g;
+        auto src = std::make_shared<ComputedSource>(1000000, 3);
+        g.setDataSource(src);
+        QCOMPARE(g.Rows(), 1000001);
+        QCOMPARE(g.Cols(), 4);
+        QCOMPARE(g.gridModel()->rowCount(), 1000000);
+        QCOMPARE(g.TextMatrix(0, 0), QString());
+        QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("F0"));
+        QCOMPARE(g.TextMatrix(1, 1), QStringLiteral("r0c0"));
+        QCOMPARE(g.TextMatrix(1000000, 3), QStringLiteral("r999999c2"));
+        QCOMPARE(g.TextMatrix(1000001, 1), QString()); // past the end
+        QCOMPARE(g.horizontalHeader()->count(), 3);
+
+        g.setTextMatrix(5, 2, QStringLiteral("edited"));
+        QCOMPARE(g.TextMatrix(5, 2), QStringLiteral("edited"));
+        QCOMPARE(g.TextMatrix(5, 1), QStringLiteral("r4c0"));
+
+        src->grow(10);
+        g.sourceRowsAppended();
+        QCOMPARE(g.Rows(), 1000011);
+        QCOMPARE(g.TextMatrix(1000010, 1), QStringLiteral("r1000009c0"));
+    }
+
+    void sort_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList mixed{"10", "9", "b", "A", "100"};
+        QTest::newRow("generic ascending") << mixed << 1 << QStringList{"9", "10", "100", "A", "b"};
+        QTest::newRow("generic descending") << mixed << 2 << QStringList{"b", "A", "100", "10", "9"};
+        QTest::newRow("numeric ascending, text counts 0")
+            << mixed << 3 << QStringList{"b", "A", "9", "10", "100"};
+        QTest::newRow("numeric descending") << mixed << 4 << QStringList{"100", "10", "9", "b", "A"};
+        QTest::newRow("generic text ignores case")
+            << QStringList{"b", "C", "a"} << 1 << QStringList{"a", "b", "C"};
+        QTest::newRow("decimals and negatives")
+            << QStringList{"1.5", "-2", "0.25"} << 3 << QStringList{"-2", "0.25", "1.5"};
+        QTest::newRow("unknown code leaves the order")
+            << QStringList{"b", "a"} << 7 << QStringList{"b", "a"};
+    }
+
+    void sort()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(int, code);
+        QFETCH(QStringList, expected);
+        HFlexGrid g;
+        g.setDataSource(std::make_shared<ListSource>(texts));
+        g.setRow(0);
+        g.setCol(1);
+        g.Sort(code);
+        QCOMPARE(column(g, 1), expected);
+        QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("V"));
+    }
+
+    void sortCarriesWrittenTextAndColours()
+    {
+        HFlexGrid g;
+        g.setDataSource(std::make_shared<ListSource>(QStringList{"2", "1", "3"}));
+        g.setTextMatrix(1, 0, QStringLiteral("mark")); // the row holding "2"
+        g.setRow(1);
+        g.setCol(1);
+        g.setCellBackColor(Qt::yellow);
+        g.AddItem(QStringLiteral("\t0")); // a row of the grid's own
+        g.setCol(1);
+        g.Sort(HFlexGrid::SortNumericAscending);
+        QCOMPARE(column(g, 1), (QStringList{"0", "1", "2", "3"}));
+        QCOMPARE(g.TextMatrix(3, 0), QStringLiteral("mark"));
+        QCOMPARE(g.gridModel()->cellBackColor(3, 1), QColor(Qt::yellow));
+        QVERIFY(!g.gridModel()->cellBackColor(1, 1).isValid());
+    }
+
+    void ownRowsAndClear()
+    {
+        HFlexGrid g;
+        g.setCols(3);
+        g.setRows(2);
+        g.setTextMatrix(1, 2, QStringLiteral("x"));
+        g.setRows(4);
+        QCOMPARE(g.TextMatrix(3, 2), QString());
+        g.setTextMatrix(3, 2, QStringLiteral("y"));
+        g.setRows(2);
+        g.setRows(4);
+        QCOMPARE(g.TextMatrix(3, 2), QString()); // a removed row comes back empty
+        QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("x"));
+
+        g.setDataSource(std::make_shared<ComputedSource>(5, 2));
+        g.Clear();
+        QCOMPARE(g.Rows(), 6);
+        QCOMPARE(g.Cols(), 3);
+        QCOMPARE(g.TextMatrix(0, 1), QString());
+        QCOMPARE(g.TextMatrix(2, 1), QString());
+    }
+
+    void formatString()
+    {
+        HFlexGrid g;
+        g.setFormatString(QStringLiteral("    | Type          |Time Stamp|<Value"));
+        QCOMPARE(g.Cols(), 4);
+        QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("    "));
+        QCOMPARE(g.TextMatrix(0, 1), QStringLiteral(" Type          "));
+        QCOMPARE(g.TextMatrix(0, 3), QStringLiteral("Value"));
+        QVERIFY(g.ColWidth(1) > g.ColWidth(3));
+    }
+
+    void sizesInTwips()
+    {
+        HFlexGrid g;
+        g.setCols(3);
+        g.setRows(3);
+        const int step = qRound(HFlexGrid::twipsPerPixelY());
+        g.setRowHeight(2, 720);
+        QVERIFY(qAbs(g.RowHeight(2) - 720) <= step);
+        g.setRowHeight(0, 480);
+        QVERIFY(qAbs(g.RowHeight(0) - 480) <= step);
+        g.setColWidth(2, 1500);
+        QVERIFY(qAbs(g.ColWidth(2) - 1500) <= qRound(HFlexGrid::twipsPerPixelX()));
+        g.setColWidth(0, 300);
+        QVERIFY(qAbs(g.ColWidth(0) - 300) <= qRound(HFlexGrid::twipsPerPixelX()));
+    }
+
+    void selection()
+    {
+        HFlexGrid g;
+        g.setDataSource(std::make_shared<ComputedSource>(10, 4));
+        QSignalSpy sel(&g, &HFlexGrid::SelChange);
+        g.setRow(2);
+        g.setCol(1);
+        g.setRowSel(4);
+        g.setColSel(3);
+        QCOMPARE(g.Row(), 2);
+        QCOMPARE(g.RowSel(), 4);
+        QCOMPARE(g.ColSel(), 3);
+        QCOMPARE(g.Text(), QStringLiteral("r1c0"));
+        QCOMPARE(g.selectionModel()->selectedIndexes().size(), 9);
+        QVERIFY(sel.count() >= 2);
+    }
+
+    void mouseDownOnHeaderRow()
+    {
+        HFlexGrid g;
+        g.setDataSource(std::make_shared<ComputedSource>(10, 2));
+        g.resize(400, 300);
+        g.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g));
+        QSignalSpy down(&g, &HFlexGrid::MouseDown);
+        QWidget *header = g.horizontalHeader()->viewport();
+        QTest::mousePress(header, Qt::LeftButton, {}, QPoint(10, header->height() / 2));
+        QCOMPARE(down.count(), 1);
+        QVERIFY(down.at(0).at(3).toInt() <= g.RowHeight(0) + qRound(2 * HFlexGrid::twipsPerPixelY()));
+        QCOMPARE(g.MouseRow(), 0);
+        QTest::mousePress(g.viewport(), Qt::LeftButton, {}, QPoint(10, 40));
+        QCOMPARE(down.count(), 2);
+        QVERIFY(down.at(1).at(3).toInt() > g.RowHeight(0));
+        QVERIFY(g.MouseRow() >= 1);
+    }
+};
+
+QW_TEST_MAIN(TestHFlexGrid)
+#include "tst_hflexgrid.moc"
