@@ -102,25 +102,18 @@ void HFlexGridModel::setCols(int cols)
     endResetModel();
 }
 
-void HFlexGridModel::setFixedRows(int rows)
+void HFlexGridModel::setFixed(int &field, int value)
 {
-    rows = qBound(0, rows, kMaxFixed);
-    if (rows == m_fixedRows)
+    value = qBound(0, value, kMaxFixed);
+    if (value == field)
         return;
     beginResetModel();
-    m_fixedRows = rows;
+    field = value;
     endResetModel();
 }
 
-void HFlexGridModel::setFixedCols(int cols)
-{
-    cols = qBound(0, cols, kMaxFixed);
-    if (cols == m_fixedCols)
-        return;
-    beginResetModel();
-    m_fixedCols = cols;
-    endResetModel();
-}
+void HFlexGridModel::setFixedRows(int rows) { setFixed(m_fixedRows, rows); }
+void HFlexGridModel::setFixedCols(int cols) { setFixed(m_fixedCols, cols); }
 
 QString HFlexGridModel::baseText(RowId id, int col) const
 {
@@ -176,38 +169,37 @@ void HFlexGridModel::setTextMatrix(int row, int col, const QString &text)
     cellChanged(row, col);
 }
 
-QColor HFlexGridModel::cellBackColor(int row, int col) const
+HFlexGridModel::CellColors HFlexGridModel::colorsAt(int row, int col) const
 {
     if (row < 0 || row >= Rows())
         return {};
-    const auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
-    return map.value({row < m_fixedRows ? RowId(row) : rowId(row), col}).back;
+    if (row < m_fixedRows)
+        return m_fixedColors.value({row, col});
+    return m_colors.value({rowId(row), col});
 }
 
-QColor HFlexGridModel::cellForeColor(int row, int col) const
-{
-    if (row < 0 || row >= Rows())
-        return {};
-    const auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
-    return map.value({row < m_fixedRows ? RowId(row) : rowId(row), col}).fore;
-}
-
-void HFlexGridModel::setCellBackColor(int row, int col, const QColor &color)
+void HFlexGridModel::setColor(int row, int col, const QColor &color, QColor CellColors::*which)
 {
     if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
         return;
-    auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
-    map[{row < m_fixedRows ? RowId(row) : rowId(row), col}].back = color;
+    if (row < m_fixedRows)
+        m_fixedColors[{row, col}].*which = color;
+    else
+        m_colors[{rowId(row), col}].*which = color;
     cellChanged(row, col);
+}
+
+QColor HFlexGridModel::cellBackColor(int row, int col) const { return colorsAt(row, col).back; }
+QColor HFlexGridModel::cellForeColor(int row, int col) const { return colorsAt(row, col).fore; }
+
+void HFlexGridModel::setCellBackColor(int row, int col, const QColor &color)
+{
+    setColor(row, col, color, &CellColors::back);
 }
 
 void HFlexGridModel::setCellForeColor(int row, int col, const QColor &color)
 {
-    if (row < 0 || row >= Rows() || col < 0 || col >= m_cols)
-        return;
-    auto &map = row < m_fixedRows ? m_fixedColors : m_colors;
-    map[{row < m_fixedRows ? RowId(row) : rowId(row), col}].fore = color;
-    cellChanged(row, col);
+    setColor(row, col, color, &CellColors::fore);
 }
 
 void HFlexGridModel::setSource(std::shared_ptr<HFlexGridSource> source)

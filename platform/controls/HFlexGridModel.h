@@ -86,6 +86,9 @@ private:
         QColor fore;
     };
 
+    CellColors colorsAt(int row, int col) const;
+    void setColor(int row, int col, const QColor &color, QColor CellColors::*which);
+    void setFixed(int &field, int value);
     qint64 dataRowCount() const;
     RowId rowId(int row) const;
     void materialiseOrder();
