@@ -1,0 +1,88 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <deque>
+#include <functional>
+
+class QDialog;
+
+namespace rt {
+
+// What kind of window a prompt was.
+enum class PromptKind { MessageBox, InputBox, OpenFile, SaveFile, Modal };
+
+// One prompt as the program asked it.
+struct Prompt {
+    PromptKind kind = PromptKind::MessageBox;
+    QString text;        // message or input prompt; the window title for modal windows
+    QString title;       // the caption as passed (empty for the default caption)
+    int buttons = 0;     // full message box style (button set + icon + default button)
+    QString defaultText; // input box default, or the file dialog's starting file name
+    QString filter;      // file dialog filter
+    QString className;   // modal windows: the dialog's class name
+    QString objectName;  // modal windows: the dialog's object name
+
+    int buttonSet() const;
+    int icon() const;
+};
+
+// Answers the program's prompts in a test and records every prompt. While an
+// object of this class lives, no real dialog is shown: each prompt takes the
+// next scripted answer, in order. A prompt with no answer left, or whose next
+// answer is of another kind, ends the test program with a message naming the
+// prompt, so a test never hangs on a window nobody will close.
+//
+// Without a script, a prompt shown on the offscreen platform (where nobody
+// can answer it) ends the program the same way.
+class DialogScript {
+public:
+    DialogScript();
+    ~DialogScript();
+    DialogScript(const DialogScript &) = delete;
+    DialogScript &operator=(const DialogScript &) = delete;
+
+    // The next message box answers this button (vbYes, vbNo, ...).
+    DialogScript &answerMsgBox(int result);
+    // The next input box answers this text; cancelInputBox answers Cancel ("").
+    DialogScript &answerInputBox(const QString &text);
+    DialogScript &cancelInputBox();
+    // The next open or save dialog picks this file; "" cancels it.
+    DialogScript &answerOpen(const QString &path);
+    DialogScript &answerSave(const QString &path);
+    // The next modal window is shown and, once it is on screen, handed to the
+    // function, which fills it in and accepts or rejects it (directly or by
+    // clicking its buttons). A window still open afterwards ends the program.
+    DialogScript &answerModal(std::function<void(QDialog &)> handler);
+
+    const QList<Prompt> &prompts() const { return m_prompts; }
+    // The prompts of one kind, in order.
+    QList<Prompt> prompts(PromptKind kind) const;
+    // Answers scripted but not used yet.
+    int pendingAnswers() const { return int(m_answers.size()); }
+    void clearPrompts() { m_prompts.clear(); }
+
+    // The script in force, or nullptr.
+    static DialogScript *active();
+
+    struct Answer {
+        PromptKind kind;
+        int result = 0;
+        QString text;
+        std::function<void(QDialog &)> handler;
+    };
+    // Records the prompt and hands out its answer; used by the dialog functions.
+    Answer take(const Prompt &prompt);
+
+private:
+    DialogScript &push(Answer answer);
+
+    std::deque<Answer> m_answers;
+    QList<Prompt> m_prompts;
+    DialogScript *m_previous = nullptr;
+};
+
+// Describes a prompt in one line, for failure messages.
+QString describePrompt(const Prompt &prompt);
+
+} // namespace rt

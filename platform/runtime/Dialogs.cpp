@@ -1,0 +1,208 @@
+#include "platform/runtime/Dialogs.h"
+
+#include "platform/runtime/DialogScript.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+namespace rt {
+
+namespace {
+
+// Nobody can answer a window on the offscreen platform: without a script,
+// showing one would hang the run for ever.
+void refuseUnanswerable(const Prompt &prompt)
+{
+    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+        qFatal("Unscripted %s on the offscreen platform", qPrintable(describePrompt(prompt)));
+}
+
+// Hands the prompt to the script in force, or returns false to show it.
+bool scripted(const Prompt &prompt, DialogScript::Answer &answer)
+{
+    DialogScript *script = DialogScript::active();
+    if (!script) {
+        refuseUnanswerable(prompt);
+        return false;
+    }
+    answer = script->take(prompt);
+    return true;
+}
+
+QString captionOr(const QString &title)
+{
+    return title.isEmpty() ? QCoreApplication::applicationName() : title;
+}
+
+struct ButtonSpec {
+    QMessageBox::StandardButton button;
+    int result;
+};
+
+QList<ButtonSpec> buttonsOf(int set)
+{
+    switch (set) {
+    case vbOKCancel: return {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}};
+    case vbAbortRetryIgnore:
+        return {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
+    case vbYesNoCancel:
+        return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
+    case vbYesNo: return {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}};
+    case vbRetryCancel: return {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}};
+    default: return {{QMessageBox::Ok, vbOK}};
+    }
+}
+
+QMessageBox::Icon iconOf(int icon)
+{
+    switch (icon) {
+    case vbCritical: return QMessageBox::Critical;
+    case vbQuestion: return QMessageBox::Question;
+    case vbExclamation: return QMessageBox::Warning;
+    case vbInformation: return QMessageBox::Information;
+    default: return QMessageBox::NoIcon;
+    }
+}
+
+// "Desc|*.a;*.b|Desc2|*.c" -> "Desc (*.a *.b);;Desc2 (*.c)"
+QString qtFilter(const QString &filter)
+{
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    QStringList entries;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1].trimmed();
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        entries << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns);
+    }
+    return entries.join(QStringLiteral(";;"));
+}
+
+QString withDefaultExt(const QString &path, const QString &defaultExt)
+{
+    if (path.isEmpty() || defaultExt.isEmpty() || !QFileInfo(path).suffix().isEmpty())
+        return path;
+    return path + QLatin1Char('.') + defaultExt;
+}
+
+QString startPath(const FileDialogOptions &options)
+{
+    if (options.initialDir.isEmpty())
+        return options.fileName;
+    return options.initialDir + QLatin1Char('/') + options.fileName;
+}
+
+Prompt filePrompt(PromptKind kind, const FileDialogOptions &options)
+{
+    Prompt prompt;
+    prompt.kind = kind;
+    prompt.text = options.title;
+    prompt.title = options.title;
+    prompt.defaultText = options.fileName;
+    prompt.filter = options.filter;
+    return prompt;
+}
+
+} // namespace
+
+int MsgBox(const QString &prompt, int buttons, const QString &title)
+{
+    Prompt asked;
+    asked.kind = PromptKind::MessageBox;
+    asked.text = prompt;
+    asked.title = title;
+    asked.buttons = buttons;
+    DialogScript::Answer answer;
+    if (scripted(asked, answer))
+        return answer.result;
+
+    QMessageBox box(iconOf(buttons & IconMask), captionOr(title), prompt, QMessageBox::NoButton,
+                    QApplication::activeWindow());
+    const QList<ButtonSpec> specs = buttonsOf(buttons & ButtonSetMask);
+    QList<QAbstractButton *> added;
+    for (const ButtonSpec &spec : specs)
+        added << box.addButton(spec.button);
+    const int defaultIndex = (buttons & DefaultButtonMask) >> 8;
+    if (defaultIndex < added.size())
+        box.setDefaultButton(qobject_cast<QPushButton *>(added[defaultIndex]));
+    // Escape answers Cancel where the set has it, else the only button.
+    for (int i = 0; i < specs.size(); ++i)
+        if (specs[i].result == vbCancel || specs.size() == 1)
+            box.setEscapeButton(added[i]);
+    box.exec();
+    QAbstractButton *clicked = box.clickedButton();
+    for (int i = 0; i < specs.size(); ++i)
+        if (added[i] == clicked)
+            return specs[i].result;
+    return specs.size() == 1 ? vbOK : vbCancel;
+}
+
+QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    Prompt asked;
+    asked.kind = PromptKind::InputBox;
+    asked.text = prompt;
+    asked.title = title;
+    asked.defaultText = defaultText;
+    DialogScript::Answer answer;
+    if (scripted(asked, answer))
+        return answer.result == vbOK ? answer.text : QString();
+
+    bool ok = false;
+    const QString text = QInputDialog::getText(QApplication::activeWindow(), captionOr(title), prompt,
+                                               QLineEdit::Normal, defaultText, &ok);
+    return ok ? text : QString();
+}
+
+QString ShowOpen(const FileDialogOptions &options)
+{
+    DialogScript::Answer answer;
+    if (scripted(filePrompt(PromptKind::OpenFile, options), answer))
+        return answer.text;
+    return QFileDialog::getOpenFileName(QApplication::activeWindow(), options.title, startPath(options),
+                                        qtFilter(options.filter));
+}
+
+QString ShowSave(const FileDialogOptions &options)
+{
+    DialogScript::Answer answer;
+    if (scripted(filePrompt(PromptKind::SaveFile, options), answer))
+        return answer.text.isEmpty() ? QString() : withDefaultExt(answer.text, options.defaultExt);
+    const QString chosen = QFileDialog::getSaveFileName(QApplication::activeWindow(), options.title,
+                                                        startPath(options), qtFilter(options.filter),
+                                                        nullptr, QFileDialog::DontConfirmOverwrite);
+    return withDefaultExt(chosen, options.defaultExt);
+}
+
+int ShowModal(QDialog &dialog)
+{
+    Prompt asked;
+    asked.kind = PromptKind::Modal;
+    asked.text = dialog.windowTitle();
+    asked.title = dialog.windowTitle();
+    asked.className = QString::fromLatin1(dialog.metaObject()->className());
+    asked.objectName = dialog.objectName();
+    DialogScript::Answer answer;
+    if (!scripted(asked, answer))
+        return dialog.exec();
+
+    // The handler runs once the dialog is on screen and its event loop runs,
+    // so it sees the dialog exactly as a user would.
+    QPointer<QDialog> guarded(&dialog);
+    auto handler = std::move(answer.handler);
+    QTimer::singleShot(0, &dialog, [guarded, handler, asked]() {
+        if (handler)
+            handler(*guarded);
+        if (guarded && guarded->isVisible())
+            qFatal("The script left the %s open", qPrintable(describePrompt(asked)));
+    });
+    return dialog.exec();
+}
+
+} // namespace rt

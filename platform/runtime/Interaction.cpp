@@ -1,0 +1,62 @@
+#include "platform/runtime/Interaction.h"
+
+#include <QApplication>
+#include <QCursor>
+
+namespace rt {
+
+namespace {
+int g_beeps = 0;
+bool g_pumping = false;
+MousePointer g_pointer = MousePointer::Default;
+} // namespace
+
+void Beep()
+{
+    ++g_beeps;
+    QApplication::beep();
+}
+
+int BeepCount()
+{
+    return g_beeps;
+}
+
+void DoEvents()
+{
+    if (g_pumping)
+        return;
+    g_pumping = true;
+    struct Reset {
+        ~Reset() { g_pumping = false; }
+    } reset;
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void SetMousePointer(MousePointer pointer)
+{
+    if (pointer == g_pointer)
+        return;
+    if (pointer == MousePointer::Hourglass)
+        QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    else
+        QGuiApplication::restoreOverrideCursor();
+    g_pointer = pointer;
+}
+
+MousePointer GetMousePointer()
+{
+    return g_pointer;
+}
+
+HourglassGuard::HourglassGuard() : m_previous(g_pointer)
+{
+    SetMousePointer(MousePointer::Hourglass);
+}
+
+HourglassGuard::~HourglassGuard()
+{
+    SetMousePointer(m_previous);
+}
+
+} // namespace rt

@@ -1,0 +1,36 @@
+#pragma once
+
+// Small services of the user interface: the beep, the event pump and the
+// mouse pointer.
+
+namespace rt {
+
+// Sounds the bell. Beeps are counted, so a test can tell that one sounded.
+void Beep();
+int BeepCount();
+
+// Processes pending window events, user input included, so long loops keep
+// the windows painting. A call made while events are already being pumped
+// returns at once, so a handler run by the pump cannot pump again beneath it.
+void DoEvents();
+
+enum class MousePointer { Default, Hourglass };
+
+// The program-wide mouse pointer: the hourglass stays until it is set back.
+void SetMousePointer(MousePointer pointer);
+MousePointer GetMousePointer();
+
+// Shows the hourglass for its lifetime and then puts back the pointer that
+// was there before.
+class HourglassGuard {
+public:
+    HourglassGuard();
+    ~HourglassGuard();
+    HourglassGuard(const HourglassGuard &) = delete;
+    HourglassGuard &operator=(const HourglassGuard &) = delete;
+
+private:
+    MousePointer m_previous;
+};
+
+} // namespace rt

@@ -1,0 +1,269 @@
+#include "platform/runtime/Numbers.h"
+
+#include "platform/runtime/Error.h"
+
+#include <QLocale>
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace rt {
+
+namespace {
+
+// How many units in the last place a scaled value may be off a half and
+// still count as one: enough for the error of one multiplication by a
+// power of ten, far below any decimal digit a caller can ask for.
+constexpr double HalfTolerance = 64;
+
+bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+int digitValue(QChar c)
+{
+    if (isDigit(c))
+        return c.unicode() - '0';
+    const QChar upper = c.toUpper();
+    if (upper >= QLatin1Char('A') && upper <= QLatin1Char('F'))
+        return upper.unicode() - 'A' + 10;
+    return -1;
+}
+
+// The digits after "&H" or "&O": a whole number that wraps to a negative
+// 16-bit value up to &HFFFF and a negative 32-bit value above, as the runtime
+// reads them. With wholeText, anything but digits fails; otherwise reading
+// stops at the first non-digit.
+std::optional<double> radixNumber(const QString &digits, int base, bool wholeText)
+{
+    qint64 value = 0;
+    int count = 0;
+    for (QChar c : digits) {
+        const int d = digitValue(c);
+        if (d < 0 || d >= base) {
+            if (wholeText)
+                return std::nullopt;
+            break;
+        }
+        value = value * base + d;
+        if (value > 0xFFFFFFFFLL)
+            return std::nullopt;
+        ++count;
+    }
+    if (count == 0)
+        return wholeText ? std::nullopt : std::optional<double>(0);
+    if (value <= 0xFFFF)
+        return double(value > 0x7FFF ? value - 0x10000 : value);
+    return double(value > 0x7FFFFFFF ? value - 0x100000000LL : value);
+}
+
+} // namespace
+
+double Val(const QString &text)
+{
+    QString s;
+    s.reserve(text.size());
+    for (QChar c : text)
+        if (c != QLatin1Char(' ') && c != QLatin1Char('\t') && c != QLatin1Char('\n') && c != QLatin1Char('\r'))
+            s += c;
+
+    if (s.startsWith(QLatin1Char('&')) && s.size() > 1) {
+        const QChar radix = s[1].toUpper();
+        if (radix == QLatin1Char('H') || radix == QLatin1Char('O'))
+            return radixNumber(s.mid(2), radix == QLatin1Char('H') ? 16 : 8, false).value_or(0);
+    }
+
+    qsizetype i = 0;
+    QString number;
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+        number += s[i++];
+    bool digits = false;
+    while (i < s.size() && isDigit(s[i])) {
+        number += s[i++];
+        digits = true;
+    }
+    if (i < s.size() && s[i] == QLatin1Char('.')) {
+        number += s[i++];
+        while (i < s.size() && isDigit(s[i])) {
+            number += s[i++];
+            digits = true;
+        }
+    }
+    if (!digits)
+        return 0;
+    if (i < s.size() && (s[i].toUpper() == QLatin1Char('E') || s[i].toUpper() == QLatin1Char('D'))) {
+        qsizetype j = i + 1;
+        QString exponent = QStringLiteral("e");
+        if (j < s.size() && (s[j] == QLatin1Char('+') || s[j] == QLatin1Char('-')))
+            exponent += s[j++];
+        bool expDigits = false;
+        while (j < s.size() && isDigit(s[j])) {
+            exponent += s[j++];
+            expDigits = true;
+        }
+        if (expDigits)
+            number += exponent;
+    }
+    bool ok = false;
+    const double value = number.toDouble(&ok);
+    if (!ok || std::isinf(value))
+        throw Error(ErrorNumber::Overflow, QStringLiteral("Overflow"), QStringLiteral("Val"));
+    return value;
+}
+
+bool IsNumeric(const QString &text)
+{
+    const QString s = text.trimmed();
+    if (s.isEmpty())
+        return false;
+    if (s.startsWith(QLatin1Char('&')) && s.size() > 1) {
+        const QChar radix = s[1].toUpper();
+        if (radix == QLatin1Char('H') || radix == QLatin1Char('O'))
+            return radixNumber(s.mid(2), radix == QLatin1Char('H') ? 16 : 8, true).has_value();
+    }
+
+    const QLocale locale;
+    const bool cLocale = locale.language() == QLocale::C;
+    const QString decimal = cLocale ? QStringLiteral(".") : locale.decimalPoint();
+    const QString group = cLocale ? QStringLiteral(",") : locale.groupSeparator();
+    QString currency = cLocale ? QStringLiteral("$") : locale.currencySymbol();
+
+    QString body = s;
+    bool negative = false;
+    bool sign = false;
+    auto stripBlanks = [&body]() { body = body.trimmed(); };
+    auto takeCurrency = [&]() {
+        if (!currency.isEmpty() && body.startsWith(currency)) {
+            body.remove(0, currency.size());
+            currency.clear();
+            stripBlanks();
+        } else if (!currency.isEmpty() && body.endsWith(currency)) {
+            body.chop(currency.size());
+            currency.clear();
+            stripBlanks();
+        }
+    };
+    takeCurrency();
+    if (body.startsWith(QLatin1Char('(')) && body.endsWith(QLatin1Char(')'))) {
+        negative = true;
+        body = body.mid(1, body.size() - 2).trimmed();
+        takeCurrency();
+    }
+    if (!body.isEmpty() && (body.front() == QLatin1Char('+') || body.front() == QLatin1Char('-'))) {
+        sign = true;
+        body.remove(0, 1);
+        stripBlanks();
+    } else if (!body.isEmpty() && (body.back() == QLatin1Char('+') || body.back() == QLatin1Char('-'))) {
+        sign = true;
+        body.chop(1);
+        stripBlanks();
+    }
+    if (negative && sign)
+        return false;
+    takeCurrency();
+
+    // Mantissa: digits with group separators after the first digit, an
+    // optional decimal part; then an optional exponent.
+    qsizetype i = 0;
+    int mantissaDigits = 0;
+    while (i < body.size()) {
+        if (isDigit(body[i])) {
+            ++mantissaDigits;
+            ++i;
+        } else if (mantissaDigits > 0 && !group.isEmpty() && QStringView(body).mid(i).startsWith(group)) {
+            i += group.size();
+        } else {
+            break;
+        }
+    }
+    if (QStringView(body).mid(i).startsWith(decimal)) {
+        i += decimal.size();
+        while (i < body.size() && isDigit(body[i])) {
+            ++mantissaDigits;
+            ++i;
+        }
+    }
+    if (mantissaDigits == 0)
+        return false;
+    if (i < body.size() && (body[i].toUpper() == QLatin1Char('E') || body[i].toUpper() == QLatin1Char('D'))) {
+        ++i;
+        if (i < body.size() && (body[i] == QLatin1Char('+') || body[i] == QLatin1Char('-')))
+            ++i;
+        int expDigits = 0;
+        while (i < body.size() && isDigit(body[i])) {
+            ++expDigits;
+            ++i;
+        }
+        if (expDigits == 0)
+            return false;
+    }
+    return i == body.size();
+}
+
+double Round(double value, int decimals)
+{
+    if (decimals < 0)
+        throw Error(ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"),
+                    QStringLiteral("Round"));
+    if (!std::isfinite(value))
+        return value;
+    const double scale = std::pow(10.0, decimals);
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled))
+        return value;
+    const double floor = std::floor(scaled);
+    const double fraction = scaled - floor;
+    // A decimal half such as 2.675 is stored a hair below or above .5; the
+    // tolerance takes it as the half it was written as.
+    const double tolerance = HalfTolerance * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(scaled));
+    double rounded;
+    if (std::fabs(fraction - 0.5) <= tolerance)
+        rounded = std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
+    else
+        rounded = fraction < 0.5 ? floor : floor + 1.0;
+    return rounded / scale;
+}
+
+long CLng(double value)
+{
+    const double rounded = Round(value);
+    if (!(rounded >= std::numeric_limits<qint32>::min() && rounded <= std::numeric_limits<qint32>::max()))
+        throw Error(ErrorNumber::Overflow, QStringLiteral("Overflow"), QStringLiteral("CLng"));
+    return long(rounded);
+}
+
+QString CStr(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    // 15 significant digits, then the shorter of plain and exponent form as
+    // the runtime chooses: exponent form from 1E+15 up and below 1E-04.
+    const double magnitude = std::fabs(value);
+    if (magnitude >= 1e15 || magnitude < 1e-4) {
+        QString text = QString::number(value, 'E', 14);
+        const qsizetype e = text.indexOf(QLatin1Char('E'));
+        QString mantissa = text.left(e);
+        QString exponent = text.mid(e + 1);
+        if (mantissa.contains(QLatin1Char('.'))) {
+            while (mantissa.endsWith(QLatin1Char('0')))
+                mantissa.chop(1);
+            if (mantissa.endsWith(QLatin1Char('.')))
+                mantissa.chop(1);
+        }
+        const QChar expSign = exponent.startsWith(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char('+');
+        QString expDigits = exponent.mid(1);
+        while (expDigits.size() > 2 && expDigits.startsWith(QLatin1Char('0')))
+            expDigits.remove(0, 1);
+        return mantissa + QLatin1Char('E') + expSign + expDigits;
+    }
+    QString text = QString::number(value, 'g', 15);
+    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
+        text = QString::number(value, 'f', 15 - 1 - int(std::floor(std::log10(magnitude))));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.')))
+            text.chop(1);
+    }
+    return text;
+}
+
+} // namespace rt

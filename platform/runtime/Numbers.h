@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace rt {
+
+// The leading number of a text: blanks, tabs and line feeds are passed over
+// anywhere, then an optional sign, digits, one decimal point (always a
+// period) and an exponent (E or D); the number ends at the first character
+// that cannot continue it. "&H" and "&O" introduce hexadecimal and octal
+// whole numbers. A text without a leading number gives 0.
+double Val(const QString &text);
+
+// True when the text reads as a number in the user's locale: blanks around
+// it, a sign before or after, the locale's decimal and thousands separators,
+// the currency symbol, parentheses for a negative amount, an exponent, or
+// "&H"/"&O" whole numbers. Empty text is not numeric.
+bool IsNumeric(const QString &text);
+
+// Rounds to the given number of decimals, halves to the even neighbour
+// (2.5 -> 2, 3.5 -> 4, 0.125 at 2 decimals -> 0.12).
+double Round(double value, int decimals = 0);
+
+// Rounds to a whole number (halves to even), raising error 6 (overflow)
+// outside the 32-bit range.
+long CLng(double value);
+
+// A number as the runtime writes it as text: up to 15 significant digits, no
+// trailing zeros, no leading zero dropped, exponent form for very large or
+// small magnitudes ("1E+20", "1E-05").
+QString CStr(double value);
+
+} // namespace rt

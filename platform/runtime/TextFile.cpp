@@ -1,0 +1,77 @@
+#include "platform/runtime/TextFile.h"
+
+#include "platform/runtime/Error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+namespace rt {
+
+namespace {
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F; the five codes it
+// leaves undefined map to the C1 controls of the same value.
+constexpr char16_t Windows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+[[noreturn]] void accessError(const QString &path, const QString &detail)
+{
+    throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"),
+                QStringLiteral("%1: %2").arg(path, detail));
+}
+
+} // namespace
+
+QString DecodeWindows1252(const QByteArray &bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    QChar *out = text.data();
+    for (const char byte : bytes) {
+        const auto b = static_cast<unsigned char>(byte);
+        *out++ = (b >= 0x80 && b <= 0x9F) ? QChar(Windows1252High[b - 0x80]) : QChar(b);
+    }
+    return text;
+}
+
+QString DecodeText(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    if (utf8.hasError())
+        return DecodeWindows1252(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    return text;
+}
+
+QString ReadTextFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() && !QFileInfo::exists(path))
+        throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path);
+    if (!file.open(QIODevice::ReadOnly))
+        accessError(path, file.errorString());
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        accessError(path, file.errorString());
+    return DecodeText(bytes);
+}
+
+void WriteTextFile(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        accessError(path, file.errorString());
+    const QByteArray bytes = text.toUtf8();
+    if (file.write(bytes) != bytes.size())
+        accessError(path, file.errorString());
+    if (!file.commit())
+        accessError(path, file.errorString());
+}
+
+} // namespace rt

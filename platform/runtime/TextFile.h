@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Whole text files. Text is written as UTF-8 without a byte-order mark;
+// reading takes UTF-8 (a leading byte-order mark is dropped), and a file that
+// is not valid UTF-8 is read as Windows-1252.
+
+namespace rt {
+
+// Raises error 53 (file not found) when the file does not exist, 75
+// (path/file access error) when it cannot be read.
+QString ReadTextFile(const QString &path);
+
+// Replaces the file with the text, all or nothing: a failed write leaves the
+// old file as it was and raises error 75.
+void WriteTextFile(const QString &path, const QString &text);
+
+// Bytes to text by the same rule as ReadTextFile.
+QString DecodeText(const QByteArray &bytes);
+// Windows-1252 bytes to text.
+QString DecodeWindows1252(const QByteArray &bytes);
+
+} // namespace rt
