@@ -1,0 +1,90 @@
+#include "shell/modMain.h"
+
+#include "platform/runtime/Error.h"
+
+#include <QWidget>
+#include <cmath>
+
+namespace modMain {
+
+bool gTestMode = false;
+
+clsConns &gConns()
+{
+    static clsConns conns;
+    return conns;
+}
+
+void MakeTopMost(QWidget *frm)
+{
+    if (!frm)
+        return;
+    const bool wasVisible = frm->isVisible();
+    frm->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    if (wasVisible)
+        frm->show();
+}
+
+long SkipWhiteSpace(const QString &strText, long Start)
+{
+    if (Start < 1)
+        throw rt::Error(rt::ErrorNumber::InvalidProcedureCall,
+                        QStringLiteral("Invalid procedure call or argument"), QStringLiteral("modMain"));
+    const long length = long(strText.size());
+    auto isBlank = [&](long pos) {
+        if (pos > length)
+            return false;
+        const QChar c = strText.at(pos - 1);
+        return c == QLatin1Char('\r') || c == QLatin1Char('\n') || c == QLatin1Char('\t') || c == QLatin1Char(' ');
+    };
+    long pos = Start;
+    while (isBlank(pos) && pos < length)
+        ++pos;
+    return pos < length ? pos : -1;
+}
+
+QString FormatElapsed(double Seconds)
+{
+    // nearbyint rounds half to even in the default rounding mode.
+    auto rounded = [](double v) { return static_cast<long long>(std::nearbyint(v)); };
+    auto twoDigits = [](long long v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    QString text;
+    double rest = Seconds;
+    const long long hours = rounded(rest) / 3600;
+    if (hours < 1) {
+        text += QStringLiteral("00:");
+    } else {
+        text += twoDigits(hours) + QLatin1Char(':');
+        rest = double(rounded(rest) % 3600);
+    }
+    const long long minutes = rounded(rest) / 60;
+    if (minutes < 1) {
+        text += QStringLiteral("00:");
+    } else {
+        text += twoDigits(minutes) + QLatin1Char(':');
+        rest = double(rounded(rest) % 60);
+    }
+    text += twoDigits(rounded(rest) % 60);
+    return text;
+}
+
+long CountChar(const QString &strText, const QString &strChar)
+{
+    if (strChar.size() != 1)
+        return 0;
+    return long(strText.count(strChar.at(0), Qt::CaseSensitive));
+}
+
+long CountOccurrences(const QString &strData, const QString &strSeperator)
+{
+    if (strData.isEmpty() || strSeperator.isEmpty())
+        return 0;
+    QString without = strData;
+    without.remove(strSeperator, Qt::CaseSensitive);
+    const long difference = long(strData.size() - without.size());
+    if (difference <= 0)
+        return 0;
+    return long(std::nearbyint(double(difference) / double(strSeperator.size())));
+}
+
+} // namespace modMain
