@@ -304,6 +304,16 @@ bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)
             m_mouseRow = 0;
             const int s = horizontalHeader()->logicalIndexAt(local);
             m_mouseCol = s < 0 ? -1 : s + FixedCols();
+            // A press on a column caption selects the whole column before
+            // the press is reported, so the handler sees the clicked column.
+            if (s >= 0 && Rows() > FixedRows()) {
+                m_row = FixedRows();
+                m_col = m_mouseCol;
+                m_rowSel = Rows() - 1;
+                m_colSel = m_mouseCol;
+                syncToView();
+                emit SelChange();
+            }
         } else if (watched == verticalHeader()->viewport()) {
             const int s = verticalHeader()->logicalIndexAt(local);
             m_mouseRow = s < 0 ? -1 : s + FixedRows();

@@ -107,7 +107,7 @@ private:
     // the natural one: source rows, then m_ownRows rows of the grid's own.
     bool m_ordered = false;
     std::vector<RowId> m_order;
-    qint64 m_ownRows = 0;
+    qint64 m_ownRows = 1; // a new grid has one empty row below its fixed row
     RowId m_nextOwnId = -1;
 
     // Text and colours written into cells: data rows keyed by their id,

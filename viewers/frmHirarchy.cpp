@@ -1,0 +1,227 @@
+#include "viewers/frmHirarchy.h"
+
+#include "platform/controls/HFlexGrid.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMovie>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTabBar>
+
+namespace {
+
+// Design size of the window's client area, in twips.
+constexpr int kDesignWidthTwips = 11850;
+constexpr int kDesignHeightTwips = 5820;
+// Grids and the drill-down pane sit this far inside the tab strip (twips).
+constexpr int kPaneLeftTwips = 50;
+constexpr int kPaneTopTwips = 360;
+constexpr int kPaneWidthMarginTwips = 100;
+constexpr int kPaneHeightMarginTwips = 700;
+constexpr int kStatusPanels = 4;
+// The busy animation's size, in twips.
+constexpr int kAniWidthTwips = 495;
+constexpr int kAniHeightTwips = 255;
+
+int px(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelX()); }
+int pxY(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelY()); }
+int twipsX(int pixels) { return qRound(pixels * HFlexGrid::twipsPerPixelX()); }
+int twipsY(int pixels) { return qRound(pixels * HFlexGrid::twipsPerPixelY()); }
+
+QFont gridFont()
+{
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(8.25);
+    return f;
+}
+
+bool isNumericText(const QString &text)
+{
+    bool ok = false;
+    text.trimmed().toDouble(&ok);
+    return ok;
+}
+
+} // namespace
+
+const QString frmHirarchy::kLogFormat = QStringLiteral("    | Type          |Time Stamp                     |Value");
+
+frmHirarchy::frmHirarchy(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("Data Shape Hirarchy"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    resize(px(kDesignWidthTwips), pxY(kDesignHeightTwips));
+
+    ts = new QTabBar(this);
+    ts->addTab(QStringLiteral("Data Grid"));
+    ts->addTab(QStringLiteral("Message(s)"));
+    ts->addTab(QStringLiteral("Data Drill Down"));
+    ts->setExpanding(false);
+
+    mfg = new HFlexGrid(this);
+    mfg->setObjectName(QStringLiteral("mfg"));
+    mfg->setFont(gridFont());
+    mfgMessge = new HFlexGrid(this);
+    mfgMessge->setObjectName(QStringLiteral("mfgMessge"));
+    mfgMessge->setFont(gridFont());
+    mfgMessge->hide();
+    txtData = new QPlainTextEdit(this);
+    txtData->setObjectName(QStringLiteral("txtData"));
+    txtData->setReadOnly(true);
+    txtData->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtData->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtData->hide();
+
+    SB = new QStatusBar(this);
+    SB->setSizeGripEnabled(false);
+    SB->setFixedHeight(pxY(255));
+    for (int i = 0; i < kStatusPanels; ++i) {
+        auto *panel = new QLabel(SB);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->installEventFilter(this);
+        SB->addWidget(panel, i == 0 ? 3 : 1);
+        m_panels.append(panel);
+    }
+
+    ani = new QLabel(this);
+    ani->resize(px(kAniWidthTwips), pxY(kAniHeightTwips));
+    ani->hide();
+
+    // Load: the busy animation is opened but not played yet.
+    const QString clip = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("exec.dat"));
+    m_movie = new QMovie(clip, QByteArray(), this);
+    if (m_movie->isValid())
+        ani->setMovie(m_movie);
+    KillOnError = false;
+    layoutControls();
+    mfgMessge->setFormatString(kLogFormat);
+    mfgMessge->setColWidth(3, twipsX(mfgMessge->width()) - mfgMessge->ColWidth(3) - mfgMessge->ColWidth(2)
+                                  - mfgMessge->ColWidth(1) - 50);
+    keepChildFonts();
+
+    connect(ts, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
+    connect(mfg, &HFlexGrid::Click, this, [this] { mfg_Click(); });
+    connect(mfg, &HFlexGrid::SelChange, this, [this] { mfg_SelChange(); });
+    connect(mfg, &HFlexGrid::RowColChange, this, [this] { mfg_RowColChange(); });
+    connect(mfg, &HFlexGrid::MouseDown, this,
+            [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int y) { mfg_MouseDown(b, y); });
+    connect(mfgMessge, &HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
+
+    // The window sees every key before its controls do.
+    for (QWidget *w : {static_cast<QWidget *>(mfg), static_cast<QWidget *>(mfgMessge),
+                       static_cast<QWidget *>(txtData), static_cast<QWidget *>(ts)})
+        w->installEventFilter(this);
+    layoutControls();
+}
+
+frmHirarchy::~frmHirarchy() = default;
+
+// Changing the window's own font (column sizing measures with it) must not
+// restyle the controls, which keep the fonts they were given.
+void frmHirarchy::keepChildFonts()
+{
+    for (QWidget *w : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        w->setFont(w->font());
+}
+
+QString frmHirarchy::panelText(int panel) const
+{
+    return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
+}
+
+void frmHirarchy::setPanelText(int panel, const QString &text)
+{
+    if (panel >= 1 && panel <= m_panels.size())
+        m_panels.at(panel - 1)->setText(text);
+}
+
+void frmHirarchy::showTab(int index)
+{
+    if (ts->currentIndex() != index)
+        ts->setCurrentIndex(index); // comes back here through currentChanged
+    mfg->setVisible(index == 0);
+    mfgMessge->setVisible(index == 1);
+    txtData->setVisible(index == 2);
+}
+
+void frmHirarchy::layoutControls()
+{
+    const int w = width();
+    const int h = height();
+    SB->setGeometry(0, h - SB->height(), w, SB->height());
+    ts->setGeometry(0, 0, w, qMax(0, h - SB->height()));
+    ts->setFixedHeight(qMin(ts->sizeHint().height(), qMax(0, h - SB->height())));
+    const int wt = twipsX(w);
+    const int ht = twipsY(h);
+    const QRect pane(px(kPaneLeftTwips), pxY(kPaneTopTwips), qMax(0, px(wt - kPaneWidthMarginTwips)),
+                     qMax(0, pxY(ht - kPaneHeightMarginTwips)));
+    mfg->setGeometry(pane);
+    mfgMessge->setGeometry(pane);
+    txtData->setGeometry(pane);
+    ani->move(w - ani->width(), 0);
+    ani->raise();
+}
+
+void frmHirarchy::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+bool frmHirarchy::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease) {
+        Form_KeyUp(static_cast<QKeyEvent *>(event)->key());
+    } else if (event->type() == QEvent::MouseButtonPress) {
+        const int panel = m_panels.indexOf(qobject_cast<QLabel *>(watched));
+        if (panel >= 0)
+            SB_PanelClick(panel + 1);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmHirarchy::Form_KeyUp(int key)
+{
+    if (key == Qt::Key_F5 && CallerSQLForm)
+        QMetaObject::invokeMethod(CallerSQLForm.data(), "RunSQL");
+}
+
+void frmHirarchy::mfg_SelChange()
+{
+    if (mfg->Row() == 0)
+        return;
+    mfg->setRedraw(false);
+    setPanelText(2, QStringLiteral("Cell [%1,%2]").arg(mfg->RowSel()).arg(mfg->ColSel()));
+    mfg->setRedraw(true);
+}
+
+// Moving onto a cell takes away any mark a search or a statistic left on it.
+void frmHirarchy::mfg_RowColChange()
+{
+    if (mfg->Row() == 0)
+        return;
+    mfg->setCellBackColor(mfg->BackColor());
+    mfg->setCellForeColor(mfg->ForeColor());
+}
+
+void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
+{
+    setFocus();
+    if (button == Qt::RightButton)
+        return;
+    if (y > mfg->RowHeight(0))
+        return;
+    mfg->setCol(mfg->ColSel());
+    mfg->setRow(0);
+    int code;
+    if (mfg->Rows() > 1 && isNumericText(mfg->TextMatrix(1, mfg->Col())))
+        code = m_sortAscending ? HFlexGrid::SortNumericAscending : HFlexGrid::SortNumericDescending;
+    else
+        code = m_sortAscending ? HFlexGrid::SortGenericAscending : HFlexGrid::SortGenericDescending;
+    mfg->Sort(code);
+    m_sortAscending = !m_sortAscending;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QDateTime>
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+class HFlexGrid;
+class QLabel;
+class QMovie;
+class QPlainTextEdit;
+class QStatusBar;
+class QTabBar;
+
+// The hierarchical result window: an MDI child that shows the result of one
+// statement in its grid, keeps a message log of what it and its callers did,
+// and a drill-down pane with the full text of one cell. The statement runs in
+// the recordset server; the window returns at once and fills its grid when
+// the result arrives.
+class frmHirarchy : public QWidget {
+    Q_OBJECT
+public:
+    // The message log's layout: a blank-captioned fixed column, then Type,
+    // Time Stamp and Value, the blanks giving the columns their widths.
+    static const QString kLogFormat;
+
+    explicit frmHirarchy(QWidget *parent = nullptr);
+    ~frmHirarchy() override;
+
+    // When set, an error reported by the server closes the window.
+    bool KillOnError = false;
+    // A slot kept for callers; the window itself never reads it.
+    int DrillDown = 0;
+    // The SQL editor that ran its statement into this window: it gets the
+    // focus back after a result and runs again on F5. May be unset.
+    QPointer<QWidget> CallerSQLForm;
+
+    HFlexGrid *mfg = nullptr;
+    HFlexGrid *mfgMessge = nullptr;
+    QTabBar *ts = nullptr;
+    QPlainTextEdit *txtData = nullptr;
+    QStatusBar *SB = nullptr;
+    QLabel *ani = nullptr;
+
+    // The text of status panel 1 to 4.
+    QString panelText(int panel) const;
+    // The drill-down pane's text as it was put there (line ends as given).
+    QString drillDownText() const { return m_drillText; }
+
+    // Column sizing of a hierarchical grid to its first rows' text.
+    void AutoSize(HFlexGrid *MSFGrid);
+    static long PixelsToTwipsX(long Pixels);
+
+public slots:
+    void mnuClearLog();
+    void AppendMessage(const QString &Msg, const QString &LogType = QStringLiteral("Log"), bool EnsureVisible = false);
+    // The result grid's header rows and band indentation, then its widths.
+    void SpanColumns(bool ForceHeader = true);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void setPanelText(int panel, const QString &text);
+    void showTab(int index);
+    void showDrillDown(const QString &text);
+    float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
+    void layoutControls();
+    void keepChildFonts();
+
+    void mfg_Click();
+    void mfg_SelChange();
+    void mfg_RowColChange();
+    void mfg_MouseDown(Qt::MouseButton button, int y);
+    void mfgMessge_Click();
+    void SB_PanelClick(int panel);
+    void Form_KeyUp(int key);
+
+    QVector<QLabel *> m_panels;
+    QMovie *m_movie = nullptr;
+    QString m_drillText;
+    QString m_title;
+    // True: the next header click sorts ascending.
+    bool m_sortAscending = false;
+};

@@ -1,0 +1,72 @@
+#include "viewers/frmHirarchy.h"
+
+#include "platform/controls/HFlexGrid.h"
+
+#include <QFontMetricsF>
+#include <cmath>
+
+namespace {
+
+// Columns are sized from their first rows only, whatever the result's size.
+constexpr int kAutoSizeLastRow = 50;
+// Room added to a measured column, in twips.
+constexpr long kAutoSizePaddingTwips = 60;
+
+// Whole numbers the way the runtime rounds: a half goes to the even neighbour.
+long roundHalfEven(double value)
+{
+    return long(std::nearbyint(value));
+}
+
+} // namespace
+
+long frmHirarchy::PixelsToTwipsX(long Pixels)
+{
+    return roundHalfEven(double(Pixels) * HFlexGrid::twipsPerPixelX());
+}
+
+// Measures with the window's own font, which keeps the settings afterwards.
+float frmHirarchy::MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold)
+{
+    QFont f = font();
+    f.setBold(FontBold);
+    f.setPointSizeF(FontSize);
+    f.setFamily(FontName);
+    setFont(f);
+    return float(QFontMetricsF(font()).horizontalAdvance(Text));
+}
+
+void frmHirarchy::AutoSize(HFlexGrid *MSFGrid)
+{
+    if (!MSFGrid)
+        return;
+    const QFont gridFont = MSFGrid->font();
+    const int lastRow = qMin(kAutoSizeLastRow, MSFGrid->Rows() - 1);
+    for (int c = 0; c < MSFGrid->Cols(); ++c) {
+        QString longest;
+        for (int r = 0; r <= lastRow; ++r) {
+            const QString t = MSFGrid->TextMatrix(r, c);
+            if (t.size() > longest.size())
+                longest = t;
+        }
+        const float w = MeasureTextWidth(longest + QLatin1Char(' '), float(gridFont.pointSizeF()), gridFont.family(),
+                                         gridFont.bold());
+        MSFGrid->setColWidth(c, int(PixelsToTwipsX(roundHalfEven(w)) + kAutoSizePaddingTwips));
+    }
+}
+
+void frmHirarchy::SpanColumns(bool ForceHeader)
+{
+    if (ForceHeader) {
+        mfg->setColumnHeaders(0, true);
+    } else {
+        mfg->setFixedRows(1);
+        mfg->setColumnHeaders(0, false);
+    }
+    for (int b = 1; b < mfg->Bands(); ++b) {
+        if (ForceHeader)
+            mfg->setColumnHeaders(b, true);
+        mfg->setBandIndent(b, b + 1);
+    }
+    AutoSize(mfg);
+}
