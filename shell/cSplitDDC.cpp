@@ -1,7 +1,7 @@
 #include "shell/cSplitDDC.h"
 
 #include "platform/runtime/Error.h"
-#include "shell/Twips.h"
+#include "platform/runtime/Twips.h"
 
 #include <QCursor>
 #include <QFrame>
@@ -128,10 +128,10 @@ void cSplitDDC::SplitterMouseDown(QWidget *container, long x, long y)
     m_dragArea = container ? DragAreaOf(container) : Rect{};
     m_dragging = true;
     m_lastDrawn = Rect{};
-    const long left = m_splitObject ? twips::PixelsToTwipsX(m_splitObject->x()) : 0;
-    const long top = m_splitObject ? twips::PixelsToTwipsY(m_splitObject->y()) : 0;
+    const long left = m_splitObject ? rt::PixelsToTwipsX(m_splitObject->x()) : 0;
+    const long top = m_splitObject ? rt::PixelsToTwipsY(m_splitObject->y()) : 0;
     // The first band is drawn as a move draws it, from the system cursor.
-    SplitterFormMouseMove(long((left + x) / twips::TwipsPerPixelX()), long((top + y) / twips::TwipsPerPixelY()));
+    SplitterFormMouseMove(long((left + x) / rt::TwipsPerPixelX()), long((top + y) / rt::TwipsPerPixelY()));
 }
 
 void cSplitDDC::SplitterFormMouseMove(long, long)

@@ -1,6 +1,6 @@
 #include "shell/modHash.h"
 
-#include "shell/ShellSettings.h"
+#include "platform/runtime/Settings.h"
 
 #include <array>
 
@@ -29,7 +29,7 @@ QString GetDefaultKey()
 
 QString CurrentKey()
 {
-    const QString stored = shellsettings::Get(kKeySetting);
+    const QString stored = rt::GetSetting(kKeySetting);
     return stored.isEmpty() ? GetDefaultKey() : stored;
 }
 

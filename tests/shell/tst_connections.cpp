@@ -1,6 +1,6 @@
 #include "platform/runtime/Error.h"
 #include "shell/ConnectionFile.h"
-#include "shell/ShellSettings.h"
+#include "platform/runtime/Settings.h"
 #include "shell/clsConns.h"
 #include "shell/modHash.h"
 #include "tests/support/QwTest.h"
@@ -37,7 +37,7 @@ QStringList names(const clsConns &conns)
 class TestConnections : public QObject {
     Q_OBJECT
 private slots:
-    void init() { shellsettings::Save(QStringLiteral("ConnectionFileKey"), QString()); }
+    void init() { rt::SaveSetting(QStringLiteral("ConnectionFileKey"), QString()); }
 
     void hashRoundTrips_data()
     {
@@ -246,7 +246,7 @@ private slots:
         // With this key, 'A' ^ 'C' == 2: that character cannot be stored as is.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("es.dat"));
-        shellsettings::Save(QStringLiteral("ConnectionFileKey"), QStringLiteral("C"));
+        rt::SaveSetting(QStringLiteral("ConnectionFileKey"), QStringLiteral("C"));
         clsConns out;
         out.Add(QStringLiteral("xAx"), QStringLiteral("one"));
         out.Add(QStringLiteral("conn"), QStringLiteral("two"));
@@ -266,7 +266,7 @@ private slots:
         out.Add(QStringLiteral("cs"), QStringLiteral("Name"));
         QVERIFY(connectionfile::Save(out, path));
         const QByteArray withDefault = readAll(path);
-        shellsettings::Save(QStringLiteral("ConnectionFileKey"), QStringLiteral("z"));
+        rt::SaveSetting(QStringLiteral("ConnectionFileKey"), QStringLiteral("z"));
         QVERIFY(connectionfile::Save(out, path));
         QVERIFY(readAll(path) != withDefault);
         clsConns in;

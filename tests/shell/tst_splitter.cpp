@@ -1,5 +1,5 @@
 #include "platform/runtime/Error.h"
-#include "shell/Twips.h"
+#include "platform/runtime/Twips.h"
 #include "shell/cSplitDDC.h"
 #include "tests/support/QwTest.h"
 

@@ -1,0 +1,202 @@
+#include "platform/controls/ExplorerBar.h"
+
+#include "platform/controls/ImageList.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int kIconSize = 16;
+constexpr int kMargin = 6;
+} // namespace
+
+ExplorerBarItem::ExplorerBarItem(ExplorerBarGroup *group, const QString &key)
+    : QToolButton(group), m_group(group), m_key(key)
+{
+    setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    setAutoRaise(true);
+    setCursor(Qt::PointingHandCursor);
+    setIconSize(QSize(kIconSize, kIconSize));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(this, &QToolButton::clicked, this, [this] { emit m_group->Bar()->ItemClick(this); });
+    connect(this, &ExplorerBarItem::rightClicked, this, [this] { emit m_group->Bar()->ItemRightClick(this); });
+}
+
+void ExplorerBarItem::SetIconIndex(int index)
+{
+    m_iconIndex = index;
+    ImageList *icons = m_group->Bar()->Images();
+    setIcon(icons ? icons->Image(index) : QIcon());
+}
+
+void ExplorerBarItem::SetColors(const QColor &text, const QColor &hot)
+{
+    setStyleSheet(QStringLiteral("QToolButton { color: %1; border: none; text-align: left; padding: 2px; }"
+                                 "QToolButton:hover { color: %2; }")
+                      .arg(text.name(), hot.name()));
+}
+
+void ExplorerBarItem::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton) {
+        event->accept();
+        emit rightClicked();
+        return;
+    }
+    QToolButton::mousePressEvent(event);
+}
+
+ExplorerBarGroup::ExplorerBarGroup(ExplorerBar *bar, const QString &key, const QString &title)
+    : QFrame(bar), m_bar(bar), m_key(key), m_header(new QWidget(this)), m_titleIcon(new QLabel(m_header)),
+      m_title(new QLabel(title, m_header)), m_body(new QWidget(this)), m_bodyLayout(new QVBoxLayout(m_body))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_header->setObjectName(QStringLiteral("title"));
+    auto *headerLayout = new QHBoxLayout(m_header);
+    headerLayout->setContentsMargins(kMargin, 3, kMargin, 3);
+    headerLayout->addWidget(m_titleIcon);
+    headerLayout->addWidget(m_title, 1);
+    m_titleIcon->hide();
+    QFont bold = m_title->font();
+    bold.setBold(true);
+    m_title->setFont(bold);
+    layout->addWidget(m_header);
+    m_bodyLayout->setContentsMargins(kMargin, 3, kMargin, kMargin);
+    m_bodyLayout->setSpacing(0);
+    layout->addWidget(m_body);
+}
+
+QString ExplorerBarGroup::Title() const
+{
+    return m_title->text();
+}
+
+void ExplorerBarGroup::SetTitleIcon(int index)
+{
+    ImageList *titles = m_bar->TitleImages();
+    const QIcon icon = titles ? titles->Image(index) : QIcon();
+    m_titleIcon->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    m_titleIcon->setVisible(!icon.isNull());
+}
+
+void ExplorerBarGroup::SetBackgroundPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+ExplorerBarItem *ExplorerBarGroup::AddItem(const QString &key, const QString &caption, int icon)
+{
+    auto *item = new ExplorerBarItem(this, key.isEmpty() ? m_bar->NewItemKey() : key);
+    item->SetCaption(caption);
+    item->SetIconIndex(icon);
+    m_items.append(item);
+    m_bodyLayout->addWidget(item);
+    return item;
+}
+
+ExplorerBarItem *ExplorerBarGroup::Item(const QString &key) const
+{
+    for (ExplorerBarItem *item : m_items)
+        if (item->Key() == key)
+            return item;
+    return nullptr;
+}
+
+ExplorerBarItem *ExplorerBarGroup::ItemAt(int index) const
+{
+    return index >= 0 && index < m_items.size() ? m_items.at(index) : nullptr;
+}
+
+void ExplorerBarGroup::RemoveItem(ExplorerBarItem *item)
+{
+    if (!m_items.removeOne(item))
+        return;
+    m_bodyLayout->removeWidget(item);
+    item->deleteLater();
+}
+
+void ExplorerBarGroup::SetColors(const QColor &titleText, const QColor &titleHot, const QColor &frame,
+                                 const QColor &titleBack, const QColor &bodyBack)
+{
+    m_header->setAttribute(Qt::WA_StyledBackground);
+    m_header->setStyleSheet(QStringLiteral("QWidget#title { background: %1; border-bottom: 1px solid %2; }"
+                                           "QLabel { color: %3; background: transparent; }")
+                                .arg(titleBack.name(), frame.name(), titleText.name()));
+    setStyleSheet(QStringLiteral("ExplorerBarGroup { background: %1; border: 1px solid %2; }")
+                      .arg(bodyBack.name(), frame.name()));
+    for (ExplorerBarItem *item : m_items)
+        item->SetColors(titleText, titleHot);
+}
+
+void ExplorerBarGroup::paintEvent(QPaintEvent *event)
+{
+    QFrame::paintEvent(event);
+    if (m_picture.isNull())
+        return;
+    QPainter painter(this);
+    painter.setOpacity(0.35);
+    painter.drawPixmap(width() - m_picture.width() - 2, height() - m_picture.height() - 2, m_picture);
+}
+
+ExplorerBar::ExplorerBar(QWidget *parent)
+    : QScrollArea(parent), m_content(new QWidget), m_layout(new QVBoxLayout(m_content))
+{
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFrameShape(QFrame::NoFrame);
+    m_layout->setContentsMargins(kMargin, kMargin, kMargin, kMargin);
+    m_layout->setSpacing(kMargin * 2);
+    m_layout->addStretch(1);
+    setWidget(m_content);
+}
+
+ExplorerBarGroup *ExplorerBar::AddGroup(const QString &key, const QString &title)
+{
+    auto *group = new ExplorerBarGroup(this, key, title);
+    group->setParent(m_content);
+    m_groups.append(group);
+    m_layout->insertWidget(m_layout->count() - 1, group);
+    return group;
+}
+
+ExplorerBarGroup *ExplorerBar::Group(const QString &key) const
+{
+    for (ExplorerBarGroup *group : m_groups)
+        if (group->Key() == key)
+            return group;
+    return nullptr;
+}
+
+ExplorerBarGroup *ExplorerBar::GroupAt(int index) const
+{
+    return index >= 0 && index < m_groups.size() ? m_groups.at(index) : nullptr;
+}
+
+void ExplorerBar::RemoveGroup(const QString &key)
+{
+    ExplorerBarGroup *group = Group(key);
+    if (!group)
+        return;
+    m_groups.removeOne(group);
+    m_layout->removeWidget(group);
+    group->deleteLater();
+}
+
+void ExplorerBar::SetBarColors(const QColor &back, const QColor &gradient)
+{
+    m_content->setObjectName(QStringLiteral("explorerContent"));
+    m_content->setStyleSheet(
+        QStringLiteral("QWidget#explorerContent { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); }")
+            .arg(back.name(), gradient.name()));
+}
+
+QString ExplorerBar::NewItemKey()
+{
+    return QStringLiteral("C:%1").arg(++m_nextKey);
+}

@@ -1,0 +1,145 @@
+#include "platform/controls/Animation.h"
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/ExplorerBar.h"
+#include "platform/controls/ImageList.h"
+#include "tests/support/QwTest.h"
+
+#include <QAction>
+#include <QPainter>
+#include <QSignalSpy>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+QIcon solid(const QColor &colour)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(colour);
+    return QIcon(pixmap);
+}
+} // namespace
+
+class TestBarControls : public QObject {
+    Q_OBJECT
+private slots:
+    void imageListByPositionAndKey()
+    {
+        ImageList list;
+        QCOMPARE(list.Add(solid(Qt::red), QStringLiteral("red")), 0);
+        QCOMPARE(list.Add(solid(Qt::blue)), 1);
+        QCOMPARE(list.Count(), 2);
+        QCOMPARE(list.IndexOf(QStringLiteral("red")), 0);
+        QCOMPARE(list.IndexOf(QStringLiteral("RED")), -1);
+        QCOMPARE(list.IndexOf(QString()), -1);
+        QVERIFY(!list.Image(1).isNull());
+        QVERIFY(list.Image(2).isNull());
+        QVERIFY(list.Image(-1).isNull());
+    }
+
+    void explorerBarGroupsItemsAndClicks()
+    {
+        ImageList icons;
+        icons.Add(solid(Qt::red));
+        icons.Add(solid(Qt::green));
+        ExplorerBar bar;
+        bar.SetImageList(&icons);
+        bar.resize(220, 400);
+        ExplorerBarGroup *conn = bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Connections"));
+        ExplorerBarGroup *tools = bar.AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar"));
+        ExplorerBarItem *a = conn->AddItem(QString(), QStringLiteral("Alpha"), 1);
+        ExplorerBarItem *b = conn->AddItem(QString(), QStringLiteral("Beta"), 0);
+        ExplorerBarItem *help = tools->AddItem(QStringLiteral("HELP"), QStringLiteral("Help"), 0);
+        help->SetToolTipText(QStringLiteral("Help"));
+        a->SetTag(QStringLiteral("CONN"));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+        QCOMPARE(bar.GroupCount(), 2);
+        QCOMPARE(bar.GroupAt(1), tools);
+        QCOMPARE(bar.Group(QStringLiteral("CONN")), conn);
+        QVERIFY(a->Key().startsWith(QStringLiteral("C:")));
+        QVERIFY(b->Key().startsWith(QStringLiteral("C:")));
+        QVERIFY(a->Key() != b->Key());
+        QCOMPARE(conn->Item(b->Key()), b);
+        QCOMPARE(tools->Item(QStringLiteral("HELP")), help);
+        QCOMPARE(conn->ItemAt(0)->Caption(), QStringLiteral("Alpha"));
+        QCOMPARE(a->IconIndex(), 1);
+        QCOMPARE(a->icon().pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::green));
+
+        QSignalSpy clicks(&bar, &ExplorerBar::ItemClick);
+        QSignalSpy rightClicks(&bar, &ExplorerBar::ItemRightClick);
+        QTest::mouseClick(b, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).value<ExplorerBarItem *>(), b);
+        QTest::mouseClick(help, Qt::RightButton);
+        QCOMPARE(rightClicks.count(), 1);
+        QCOMPARE(rightClicks.at(0).at(0).value<ExplorerBarItem *>(), help);
+        QCOMPARE(clicks.count(), 1);
+
+        conn->RemoveItem(a);
+        QCOMPARE(conn->ItemCount(), 1);
+        QVERIFY(!conn->Item(a->Key()));
+        // Keys stay unique after a removal.
+        ExplorerBarItem *c = conn->AddItem(QString(), QStringLiteral("Gamma"), 0);
+        QVERIFY(c->Key() != b->Key());
+        bar.RemoveGroup(QStringLiteral("TB"));
+        QCOMPARE(bar.GroupCount(), 1);
+    }
+
+    void commandBarToolBarsAndClicks()
+    {
+        ImageList icons;
+        icons.Add(solid(Qt::red));
+        CommandBar bar;
+        bar.SetImageList(&icons);
+        bar.AddToolBar(QStringLiteral("MainTB"));
+        bar.SetShownToolBar(QStringLiteral("MainTB"));
+        CommandBarButton *run = bar.AddButton(QStringLiteral("MTBRUN"), 0, QString(), 0, QStringLiteral("Run"));
+        CommandBarButton *sep = bar.AddButton(QStringLiteral("MTBS0"), -1, QString(), 1, QString());
+        CommandBarButton *multi = bar.AddButton(QStringLiteral("SQLMulti"), 0, QString(), 4, QStringLiteral("Multi"));
+        for (CommandBarButton *button : {run, sep, multi})
+            bar.AppendToToolBar(QStringLiteral("MainTB"), button);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+        const QList<QAction *> actions = bar.Strip()->actions();
+        QCOMPARE(actions.size(), 3);
+        QVERIFY(actions.at(1)->isSeparator());
+        QCOMPARE(actions.at(0)->toolTip(), QStringLiteral("Run"));
+        QCOMPARE(bar.ToolBar(QStringLiteral("MainTB"))->Buttons().size(), 3);
+        QCOMPARE(bar.Button(QStringLiteral("SQLMulti")), multi);
+
+        QSignalSpy clicks(&bar, &CommandBar::ButtonClick);
+        QTest::mouseClick(bar.Strip()->widgetForAction(actions.at(0)), Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+        QCOMPARE(clicks.at(0).at(0).value<CommandBarButton *>(), run);
+
+        // A check button keeps its state; a locked button takes no clicks.
+        QTest::mouseClick(bar.Strip()->widgetForAction(actions.at(2)), Qt::LeftButton);
+        QVERIFY(multi->Checked());
+        QTest::mouseClick(bar.Strip()->widgetForAction(actions.at(2)), Qt::LeftButton);
+        QVERIFY(!multi->Checked());
+        run->SetLocked(true);
+        QTest::mouseClick(bar.Strip()->widgetForAction(actions.at(0)), Qt::LeftButton);
+        QCOMPARE(clicks.count(), 3);
+    }
+
+    void animationPlaysTheClip()
+    {
+        const QString clip = qwtest::binDir() + QStringLiteral("/Connect.dat");
+        Animation ani;
+        QVERIFY(!ani.Open(qwtest::binDir() + QStringLiteral("/no-such-clip.dat")));
+        QVERIFY(ani.Open(clip));
+        ani.show();
+        ani.Play();
+        QVERIFY(ani.IsPlaying());
+        QTRY_VERIFY(ani.FramesShown() >= 3);
+        ani.Stop();
+        QVERIFY(!ani.IsPlaying());
+        ani.Close();
+        QVERIFY(!ani.IsPlaying());
+    }
+};
+
+QW_TEST_MAIN(TestBarControls)
+#include "tst_explorerbar.moc"
