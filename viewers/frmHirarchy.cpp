@@ -1,6 +1,8 @@
 #include "viewers/frmHirarchy.h"
 
 #include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Numbers.h"
+#include "platform/runtime/Twips.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -26,23 +28,16 @@ constexpr int kStatusPanels = 4;
 constexpr int kAniWidthTwips = 495;
 constexpr int kAniHeightTwips = 255;
 
-int px(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelX()); }
-int pxY(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelY()); }
-int twipsX(int pixels) { return qRound(pixels * HFlexGrid::twipsPerPixelX()); }
-int twipsY(int pixels) { return qRound(pixels * HFlexGrid::twipsPerPixelY()); }
+int px(int twips) { return rt::TwipsToPixelsX(twips); }
+int pxY(int twips) { return rt::TwipsToPixelsY(twips); }
+int twipsX(int pixels) { return rt::PixelsToTwipsX(pixels); }
+int twipsY(int pixels) { return rt::PixelsToTwipsY(pixels); }
 
 QFont gridFont()
 {
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(8.25);
     return f;
-}
-
-bool isNumericText(const QString &text)
-{
-    bool ok = false;
-    text.trimmed().toDouble(&ok);
-    return ok;
 }
 
 } // namespace
@@ -218,7 +213,7 @@ void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
     mfg->setCol(mfg->ColSel());
     mfg->setRow(0);
     int code;
-    if (mfg->Rows() > 1 && isNumericText(mfg->TextMatrix(1, mfg->Col())))
+    if (mfg->Rows() > 1 && rt::IsNumeric(mfg->TextMatrix(1, mfg->Col())))
         code = m_sortAscending ? HFlexGrid::SortNumericAscending : HFlexGrid::SortNumericDescending;
     else
         code = m_sortAscending ? HFlexGrid::SortGenericAscending : HFlexGrid::SortGenericDescending;

@@ -1,10 +1,9 @@
 #include "viewers/frmHirarchy.h"
 
 #include "platform/controls/HFlexGrid.h"
-#include "platform/runtime/Error.h"
+#include "platform/runtime/Dates.h"
 
 #include <QDateTime>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTabBar>
 
@@ -17,7 +16,7 @@ constexpr int kDrillDownTab = 2;
 
 QString generalDateNow()
 {
-    return QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat);
+    return rt::DateText(QDateTime::currentDateTime());
 }
 
 } // namespace

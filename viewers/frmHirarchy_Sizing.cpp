@@ -1,9 +1,10 @@
 #include "viewers/frmHirarchy.h"
 
 #include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Numbers.h"
+#include "platform/runtime/Twips.h"
 
 #include <QFontMetricsF>
-#include <cmath>
 
 namespace {
 
@@ -12,17 +13,12 @@ constexpr int kAutoSizeLastRow = 50;
 // Room added to a measured column, in twips.
 constexpr long kAutoSizePaddingTwips = 60;
 
-// Whole numbers the way the runtime rounds: a half goes to the even neighbour.
-long roundHalfEven(double value)
-{
-    return long(std::nearbyint(value));
-}
 
 } // namespace
 
 long frmHirarchy::PixelsToTwipsX(long Pixels)
 {
-    return roundHalfEven(double(Pixels) * HFlexGrid::twipsPerPixelX());
+    return rt::PixelsToTwipsX(int(Pixels));
 }
 
 // Measures with the window's own font, which keeps the settings afterwards.
@@ -51,7 +47,7 @@ void frmHirarchy::AutoSize(HFlexGrid *MSFGrid)
         }
         const float w = MeasureTextWidth(longest + QLatin1Char(' '), float(gridFont.pointSizeF()), gridFont.family(),
                                          gridFont.bold());
-        MSFGrid->setColWidth(c, int(PixelsToTwipsX(roundHalfEven(w)) + kAutoSizePaddingTwips));
+        MSFGrid->setColWidth(c, int(PixelsToTwipsX(rt::CLng(w)) + kAutoSizePaddingTwips));
     }
 }
 

@@ -1,10 +1,11 @@
 #include "platform/controls/HFlexGrid.h"
 
+#include "platform/runtime/Twips.h"
+
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollBar>
 
 namespace {
@@ -17,22 +18,12 @@ constexpr int kDefaultFixedColWidthTwips = 240;
 // Room left beside a caption laid down by a format string, in pixels.
 constexpr int kFormatCaptionMarginPx = 6;
 
-double logicalDpi(bool x)
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    const double dpi = screen ? (x ? screen->logicalDotsPerInchX() : screen->logicalDotsPerInchY()) : 96.0;
-    return dpi > 0 ? dpi : 96.0;
-}
-
-int toPixelsX(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelX()); }
-int toPixelsY(int twips) { return qRound(twips / HFlexGrid::twipsPerPixelY()); }
-int toTwipsX(int px) { return qRound(px * HFlexGrid::twipsPerPixelX()); }
-int toTwipsY(int px) { return qRound(px * HFlexGrid::twipsPerPixelY()); }
+int toPixelsX(int twips) { return rt::TwipsToPixelsX(twips); }
+int toPixelsY(int twips) { return rt::TwipsToPixelsY(twips); }
+int toTwipsX(int px) { return rt::PixelsToTwipsX(px); }
+int toTwipsY(int px) { return rt::PixelsToTwipsY(px); }
 
 } // namespace
-
-double HFlexGrid::twipsPerPixelX() { return 1440.0 / logicalDpi(true); }
-double HFlexGrid::twipsPerPixelY() { return 1440.0 / logicalDpi(false); }
 
 HFlexGrid::HFlexGrid(QWidget *parent)
     : QTableView(parent)

@@ -97,9 +97,6 @@ public:
     int MouseRow() const { return m_mouseRow; }
     int MouseCol() const { return m_mouseCol; }
 
-    static double twipsPerPixelX();
-    static double twipsPerPixelY();
-
 signals:
     // A click on a cell of the scrolling part.
     void Click();

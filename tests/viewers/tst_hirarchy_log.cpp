@@ -1,4 +1,6 @@
 #include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Numbers.h"
+#include "platform/runtime/Twips.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 
@@ -162,9 +164,9 @@ private slots:
         const QFont f = w.mfg->font();
         auto expected = [&](const QString &text) {
             const double px = QFontMetricsF(f).horizontalAdvance(text + ' ');
-            return int(frmHirarchy::PixelsToTwipsX(long(std::nearbyint(px)))) + 60;
+            return int(rt::PixelsToTwipsX(rt::CLng(px))) + 60;
         };
-        const int tol = qRound(HFlexGrid::twipsPerPixelX());
+        const int tol = rt::TwipsPerPixelX();
         QVERIFY(qAbs(w.mfg->ColWidth(1) - expected(QStringLiteral("abc"))) <= tol);
         QVERIFY(qAbs(w.mfg->ColWidth(2) - expected(QString())) <= tol);  // all empty: one blank
         QVERIFY(qAbs(w.mfg->ColWidth(3) - expected(QStringLiteral("C"))) <= tol); // row 56 is past the scan
@@ -172,20 +174,6 @@ private slots:
         QCOMPARE(w.font().family(), f.family()); // the window keeps the grid's font
         QCOMPARE(w.mfg->FixedRows(), 1);
         QCOMPARE(w.mfg->ColumnHeaders(0), false);
-    }
-
-    void pixelsToTwips_data()
-    {
-        QTest::addColumn<long>("pixels");
-        QTest::newRow("0") << 0L;
-        QTest::newRow("1") << 1L;
-        QTest::newRow("97") << 97L;
-    }
-
-    void pixelsToTwips()
-    {
-        QFETCH(long, pixels);
-        QCOMPARE(frmHirarchy::PixelsToTwipsX(pixels), long(std::nearbyint(pixels * HFlexGrid::twipsPerPixelX())));
     }
 
     void f5RunsTheCallersStatement()

@@ -1,4 +1,5 @@
 #include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Twips.h"
 #include "tests/support/QwTest.h"
 
 #include <QHeaderView>
@@ -161,15 +162,15 @@ private slots:
         HFlexGrid g;
         g.setCols(3);
         g.setRows(3);
-        const int step = qRound(HFlexGrid::twipsPerPixelY());
+        const int step = rt::TwipsPerPixelY();
         g.setRowHeight(2, 720);
         QVERIFY(qAbs(g.RowHeight(2) - 720) <= step);
         g.setRowHeight(0, 480);
         QVERIFY(qAbs(g.RowHeight(0) - 480) <= step);
         g.setColWidth(2, 1500);
-        QVERIFY(qAbs(g.ColWidth(2) - 1500) <= qRound(HFlexGrid::twipsPerPixelX()));
+        QVERIFY(qAbs(g.ColWidth(2) - 1500) <= rt::TwipsPerPixelX());
         g.setColWidth(0, 300);
-        QVERIFY(qAbs(g.ColWidth(0) - 300) <= qRound(HFlexGrid::twipsPerPixelX()));
+        QVERIFY(qAbs(g.ColWidth(0) - 300) <= rt::TwipsPerPixelX());
     }
 
     void selection()
@@ -200,7 +201,7 @@ private slots:
         QWidget *header = g.horizontalHeader()->viewport();
         QTest::mousePress(header, Qt::LeftButton, {}, QPoint(10, header->height() / 2));
         QCOMPARE(down.count(), 1);
-        QVERIFY(down.at(0).at(3).toInt() <= g.RowHeight(0) + qRound(2 * HFlexGrid::twipsPerPixelY()));
+        QVERIFY(down.at(0).at(3).toInt() <= g.RowHeight(0) + 2 * rt::TwipsPerPixelY());
         QCOMPARE(g.MouseRow(), 0);
         QTest::mousePress(g.viewport(), Qt::LeftButton, {}, QPoint(10, 40));
         QCOMPARE(down.count(), 2);
