@@ -1,21 +1,13 @@
 #include "platform/runtime/Settings.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QSettings>
 
 namespace rt {
 
 namespace {
-
-// The store is an INI file per application name in the user's config folder;
-// the file name keeps the spelling the name was first saved with.
-QSettings storeFor(const QString &appName)
-{
-    QString organization = QCoreApplication::organizationName();
-    if (organization.isEmpty())
-        organization = appName;
-    return QSettings(QSettings::IniFormat, QSettings::UserScope, organization, appName);
-}
 
 // The stored spelling of a name that matches without regard to case, or the
 // name itself when none does.
@@ -25,6 +17,21 @@ QString storedName(const QStringList &names, const QString &name)
         if (candidate.compare(name, Qt::CaseInsensitive) == 0)
             return candidate;
     return name;
+}
+
+// The store is an INI file per application name in the user's config folder.
+// Names are matched without regard to case, so an application name finds the
+// file it was first saved under whatever its spelling now.
+QSettings storeFor(const QString &appName)
+{
+    QString organization = QCoreApplication::organizationName();
+    if (organization.isEmpty())
+        organization = appName;
+    const QString path = QSettings(QSettings::IniFormat, QSettings::UserScope, organization, appName).fileName();
+    const QFileInfo file(path);
+    const QStringList existing = file.dir().entryList({QStringLiteral("*.") + file.suffix()}, QDir::Files);
+    const QString stored = storedName(existing, file.fileName());
+    return QSettings(file.dir().filePath(stored), QSettings::IniFormat);
 }
 
 // Opens the section, matched without regard to case.

@@ -1,0 +1,208 @@
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "tests/support/QwTest.h"
+
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+// A small form such as the program's own dialogs: a text box and OK/Cancel.
+// OK with an empty name asks first whether to go on.
+class NameDialog : public QDialog {
+public:
+    NameDialog()
+    {
+        setObjectName(QStringLiteral("frmName"));
+        setWindowTitle(QStringLiteral("Name"));
+        name = new QLineEdit(this);
+        buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        auto *layout = new QVBoxLayout(this);
+        layout->addWidget(name);
+        layout->addWidget(buttons);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this]() {
+            if (name->text().isEmpty()
+                && rt::MsgBox(QStringLiteral("No name given. Go on?"), rt::vbYesNo | rt::vbExclamation)
+                       == rt::vbNo)
+                return;
+            accept();
+        });
+        connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    }
+    void clickOk() { QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton); }
+
+    QLineEdit *name;
+    QDialogButtonBox *buttons;
+};
+
+const char *const UnscriptedHelper = "--show-unscripted-box";
+
+} // namespace
+
+class TestDialogs : public QObject {
+    Q_OBJECT
+private slots:
+    void messageBoxAnswersAndRecords()
+    {
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbOK);
+        QCOMPARE(rt::MsgBox(QStringLiteral("Overwrite?"), rt::vbYesNo | rt::vbExclamation, QStringLiteral("Save")),
+                 int(rt::vbNo));
+        QCOMPARE(rt::MsgBox(QStringLiteral("Done.")), int(rt::vbOK));
+        QCOMPARE(script.pendingAnswers(), 0);
+
+        const QList<rt::Prompt> prompts = script.prompts();
+        QCOMPARE(prompts.size(), 2);
+        QCOMPARE(prompts[0].kind, rt::PromptKind::MessageBox);
+        QCOMPARE(prompts[0].text, QStringLiteral("Overwrite?"));
+        QCOMPARE(prompts[0].title, QStringLiteral("Save"));
+        QCOMPARE(prompts[0].buttonSet(), int(rt::vbYesNo));
+        QCOMPARE(prompts[0].icon(), int(rt::vbExclamation));
+        QCOMPARE(prompts[1].buttonSet(), int(rt::vbOKOnly));
+        QCOMPARE(prompts[1].icon(), 0);
+    }
+
+    void inputBoxAnswersAndCancels()
+    {
+        rt::DialogScript script;
+        script.answerInputBox(QStringLiteral("Sales")).cancelInputBox();
+        QCOMPARE(rt::InputBox(QStringLiteral("Enter the chart title you wish to display:"), QStringLiteral("Title"),
+                              QStringLiteral("Old")),
+                 QStringLiteral("Sales"));
+        QCOMPARE(rt::InputBox(QStringLiteral("Enter the token you wish to break on."), QStringLiteral("Line feed break")),
+                 QString());
+        const QList<rt::Prompt> asked = script.prompts(rt::PromptKind::InputBox);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].defaultText, QStringLiteral("Old"));
+        QCOMPARE(asked[1].title, QStringLiteral("Line feed break"));
+    }
+
+    void fileDialogs()
+    {
+        rt::DialogScript script;
+        script.answerSave(QStringLiteral("/tmp/result")).answerSave(QStringLiteral("/tmp/page.htm")).answerSave({});
+        script.answerOpen(QStringLiteral("/tmp/q.sql"));
+
+        rt::FileDialogOptions save;
+        save.title = QStringLiteral("Save CSV File");
+        save.filter = QStringLiteral("Comma Seperated File [*.csv]|*.csv|HTML File [*.htm]|*.htm");
+        save.defaultExt = QStringLiteral("CSV");
+        QCOMPARE(rt::ShowSave(save), QStringLiteral("/tmp/result.CSV"));
+        QCOMPARE(rt::ShowSave(save), QStringLiteral("/tmp/page.htm"));
+        QCOMPARE(rt::ShowSave(save), QString());
+
+        rt::FileDialogOptions open;
+        open.title = QStringLiteral("Open Query File");
+        QCOMPARE(rt::ShowOpen(open), QStringLiteral("/tmp/q.sql"));
+
+        QCOMPARE(script.prompts(rt::PromptKind::SaveFile).size(), 3);
+        QCOMPARE(script.prompts(rt::PromptKind::SaveFile)[0].filter, save.filter);
+        QCOMPARE(script.prompts(rt::PromptKind::OpenFile)[0].title, QStringLiteral("Open Query File"));
+    }
+
+    void modalWindowIsFilledOnScreen()
+    {
+        rt::DialogScript script;
+        NameDialog dialog;
+        bool wasVisible = false;
+        script.answerModal([&wasVisible](QDialog &shown) {
+            auto &form = static_cast<NameDialog &>(shown);
+            wasVisible = form.isVisible();
+            QTest::keyClicks(form.name, QStringLiteral("orders"));
+            form.clickOk();
+        });
+        QCOMPARE(rt::ShowModal(dialog), int(QDialog::Accepted));
+        QVERIFY(wasVisible);
+        QCOMPARE(dialog.name->text(), QStringLiteral("orders"));
+        QCOMPARE(script.prompts()[0].kind, rt::PromptKind::Modal);
+        QCOMPARE(script.prompts()[0].objectName, QStringLiteral("frmName"));
+        QCOMPARE(script.prompts()[0].text, QStringLiteral("Name"));
+    }
+
+    void promptsInsideAModalWindowTakeTheNextAnswers()
+    {
+        rt::DialogScript script;
+        NameDialog dialog;
+        script.answerModal([](QDialog &shown) {
+            auto &form = static_cast<NameDialog &>(shown);
+            form.clickOk(); // empty name: asks, and No keeps the window open
+            QVERIFY(form.isVisible());
+            form.clickOk(); // asks again; Yes closes it
+        });
+        script.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbYes);
+        QCOMPARE(rt::ShowModal(dialog), int(QDialog::Accepted));
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 2);
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox)[0].text, QStringLiteral("No name given. Go on?"));
+    }
+
+    void rejectedModalWindow()
+    {
+        rt::DialogScript script;
+        NameDialog dialog;
+        script.answerModal([](QDialog &shown) { shown.reject(); });
+        QCOMPARE(rt::ShowModal(dialog), int(QDialog::Rejected));
+    }
+
+    void scriptsNest()
+    {
+        rt::DialogScript outer;
+        outer.answerMsgBox(rt::vbRetry);
+        {
+            rt::DialogScript inner;
+            inner.answerMsgBox(rt::vbCancel);
+            QCOMPARE(rt::MsgBox(QStringLiteral("inner"), rt::vbRetryCancel), int(rt::vbCancel));
+            QCOMPARE(rt::DialogScript::active(), &inner);
+        }
+        QCOMPARE(rt::DialogScript::active(), &outer);
+        QCOMPARE(rt::MsgBox(QStringLiteral("outer"), rt::vbRetryCancel), int(rt::vbRetry));
+        QCOMPARE(outer.prompts().size(), 1);
+    }
+
+    void unansweredPromptsEndTheProgram_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no script") << "none" << "Unscripted message box \"Unexpected\"";
+        QTest::newRow("script used up") << "empty" << "Unscripted message box \"Unexpected\"";
+        QTest::newRow("wrong kind") << "input" << "The script expected a input box";
+    }
+    void unansweredPromptsEndTheProgram()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, message);
+        QProcess helper;
+        helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(UnscriptedHelper), mode});
+        QVERIFY(helper.waitForFinished(60000));
+        QVERIFY(helper.exitStatus() == QProcess::CrashExit || helper.exitCode() != 0);
+        QVERIFY2(helper.readAllStandardError().contains(message.toUtf8()), qPrintable(message));
+    }
+};
+
+// Shows a message box the way a faulty test would: without an answer for it.
+static int showUnscriptedBox(const QString &mode)
+{
+    std::optional<rt::DialogScript> script;
+    if (mode != QLatin1String("none"))
+        script.emplace();
+    if (mode == QLatin1String("input"))
+        script->answerInputBox(QStringLiteral("x"));
+    rt::MsgBox(QStringLiteral("Unexpected"), rt::vbOKOnly);
+    return 0;
+}
+
+int main(int argc, char **argv)
+{
+    qwtest::Environment environment;
+    QApplication app(argc, argv);
+    qwtest::configureApplication();
+    if (argc == 3 && qstrcmp(argv[1], UnscriptedHelper) == 0)
+        return showUnscriptedBox(QString::fromLocal8Bit(argv[2]));
+    TestDialogs tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_dialogs.moc"

@@ -1,0 +1,174 @@
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Numbers.h"
+#include "tests/support/QwTest.h"
+
+class TestNumbers : public QObject {
+    Q_OBJECT
+private slots:
+    void val_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("plain") << "42" << 42.0;
+        QTest::newRow("leading number") << "12abc" << 12.0;
+        QTest::newRow("no number") << "abc" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+        QTest::newRow("blanks inside") << " 1 2\t3" << 123.0;
+        QTest::newRow("negative decimal") << "  -3.5x" << -3.5;
+        QTest::newRow("plus sign") << "+5" << 5.0;
+        QTest::newRow("double sign") << "--5" << 0.0;
+        QTest::newRow("point first") << ".5" << 0.5;
+        QTest::newRow("second point stops") << "1.2.3" << 1.2;
+        QTest::newRow("comma stops") << "1,234" << 1.0;
+        QTest::newRow("exponent") << "1e3" << 1000.0;
+        QTest::newRow("D exponent") << "2D2" << 200.0;
+        QTest::newRow("dangling exponent") << "7e" << 7.0;
+        QTest::newRow("negative exponent") << "25E-1" << 2.5;
+        QTest::newRow("hex") << "&H1F" << 31.0;
+        QTest::newRow("hex wraps 16 bit") << "&HFFFF" << -1.0;
+        QTest::newRow("hex 32 bit") << "&H10000" << 65536.0;
+        QTest::newRow("octal") << "&O17" << 15.0;
+        QTest::newRow("date text") << "2/24/05" << 2.0;
+    }
+    void val()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        QCOMPARE(rt::Val(text), expected);
+    }
+
+    void isNumeric_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expected");
+        QTest::newRow("whole") << "12" << true;
+        QTest::newRow("blanks around") << "  12.5  " << true;
+        QTest::newRow("negative") << "-7" << true;
+        QTest::newRow("trailing sign") << "7-" << true;
+        QTest::newRow("thousands") << "1,234.50" << true;
+        QTest::newRow("loose thousands") << "1,2" << true;
+        QTest::newRow("currency") << "$12.00" << true;
+        QTest::newRow("parentheses") << "(12)" << true;
+        QTest::newRow("exponent") << "1.5E+3" << true;
+        QTest::newRow("hex") << "&HFF" << true;
+        QTest::newRow("bad hex") << "&HFG" << false;
+        QTest::newRow("empty") << "" << false;
+        QTest::newRow("blank") << "   " << false;
+        QTest::newRow("point only") << "." << false;
+        QTest::newRow("letters after") << "12abc" << false;
+        QTest::newRow("leading comma") << ",12" << false;
+        QTest::newRow("two signs") << "-(12)" << false;
+        QTest::newRow("exponent without digits") << "1E" << false;
+        QTest::newRow("two points") << "1.2.3" << false;
+    }
+    void isNumeric()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, expected);
+        QCOMPARE(rt::IsNumeric(text), expected);
+    }
+
+    void round_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("half to even down") << 2.5 << 0 << 2.0;
+        QTest::newRow("half to even up") << 3.5 << 0 << 4.0;
+        QTest::newRow("negative half") << -2.5 << 0 << -2.0;
+        QTest::newRow("below half") << 2.4999 << 0 << 2.0;
+        QTest::newRow("above half") << 2.5001 << 0 << 3.0;
+        QTest::newRow("seconds 59.4") << 59.4 << 0 << 59.0;
+        QTest::newRow("seconds 59.5") << 59.5 << 0 << 60.0;
+        QTest::newRow("two decimals even") << 0.125 << 2 << 0.12;
+        QTest::newRow("two decimals odd") << 0.135 << 2 << 0.14;
+        QTest::newRow("decimal half stored low") << 2.675 << 2 << 2.68;
+        QTest::newRow("plain two decimals") << 3.14159 << 2 << 3.14;
+        QTest::newRow("zero") << 0.0 << 3 << 0.0;
+    }
+    void round()
+    {
+        QFETCH(double, value);
+        QFETCH(int, decimals);
+        QFETCH(double, expected);
+        QCOMPARE(rt::Round(value, decimals), expected);
+    }
+
+    void clngRoundsAndOverflows()
+    {
+        QCOMPARE(rt::CLng(4.5), 4L);
+        QCOMPARE(rt::CLng(-1.5), -2L);
+        QCOMPARE(rt::CLng(2147483647.0), 2147483647L);
+        try {
+            rt::CLng(2147483648.0);
+            QFAIL("no overflow");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), rt::ErrorNumber::Overflow);
+        }
+    }
+
+    void cstr_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("whole") << 12.0 << "12";
+        QTest::newRow("zero") << 0.0 << "0";
+        QTest::newRow("fraction") << 0.1 << "0.1";
+        QTest::newRow("negative") << -2.25 << "-2.25";
+        QTest::newRow("sum error hidden") << 0.1 + 0.2 << "0.3";
+        QTest::newRow("large") << 1e20 << "1E+20";
+        QTest::newRow("small") << 0.00001 << "1E-05";
+        QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
+    }
+    void cstr()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, expected);
+        QCOMPARE(rt::CStr(value), expected);
+    }
+
+    void formatNumber_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("00 pads") << 5.0 << "00" << "05";
+        QTest::newRow("00 keeps long") << 123.0 << "00" << "123";
+        QTest::newRow("00 negative") << -5.0 << "00" << "-05";
+        QTest::newRow("00 rounds half away") << 2.5 << "00" << "03";
+        QTest::newRow("fixed decimals") << 3.14159 << "0.00" << "3.14";
+        QTest::newRow("optional decimals") << 2.5 << "0.##" << "2.5";
+        QTest::newRow("hash integer empty") << 0.5 << "#.##" << ".5";
+        QTest::newRow("grouping") << 1234567.891 << "#,##0.00" << "1,234,567.89";
+        QTest::newRow("grouping small") << 12.0 << "#,##0" << "12";
+        QTest::newRow("percent") << 0.256 << "0.0%" << "25.6%";
+        QTest::newRow("literal") << 7.0 << "\"No. \"0" << "No. 7";
+        QTest::newRow("negative section") << -3.0 << "0;(0)" << "(3)";
+        QTest::newRow("zero section") << 0.0 << "0;(0);\"none\"" << "none";
+        QTest::newRow("scientific") << 12345.0 << "0.00E+00" << "1.23E+04";
+        QTest::newRow("carry") << 9.999 << "0.00" << "10.00";
+        QTest::newRow("general number") << 0.5 << "General Number" << "0.5";
+        QTest::newRow("standard") << 1234.5 << "Standard" << "1,234.50";
+        QTest::newRow("currency negative") << -1234.5 << "Currency" << "($1,234.50)";
+        QTest::newRow("yes/no") << 0.0 << "Yes/No" << "No";
+        QTest::newRow("empty format") << 1.5 << "" << "1.5";
+    }
+    void formatNumber()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, format);
+        QFETCH(QString, expected);
+        QCOMPARE(rt::Format(value, format), expected);
+    }
+
+    void formatText()
+    {
+        QCOMPARE(rt::Format(QStringLiteral("7"), QStringLiteral("00")), QStringLiteral("07"));
+        QCOMPARE(rt::Format(QStringLiteral("abc"), QStringLiteral("00")), QStringLiteral("abc"));
+        QCOMPARE(rt::Format(QStringLiteral("2/24/2005"), QStringLiteral("MM/DD/YY")), QStringLiteral("02/24/05"));
+    }
+};
+
+QW_TEST_MAIN(TestNumbers)
+#include "tst_numbers.moc"

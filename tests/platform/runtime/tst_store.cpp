@@ -1,0 +1,239 @@
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/Desktop.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "platform/runtime/Settings.h"
+#include "platform/runtime/TextFile.h"
+#include "platform/runtime/Twips.h"
+#include "tests/support/QwTest.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+long errorNumberOf(const std::function<void()> &action)
+{
+    try {
+        action();
+    } catch (const rt::Error &e) {
+        return e.Number();
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestStore : public QObject {
+    Q_OBJECT
+private slots:
+    void settingsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("number") << "2500";
+        QTest::newRow("pair with comma") << "120,345";
+        QTest::newRow("quote") << "\"";
+        QTest::newRow("non-ASCII") << "Größe ÿ €";
+        QTest::newRow("equals and semicolon") << "a=b;c";
+        QTest::newRow("empty") << "";
+    }
+    void settingsRoundTrip()
+    {
+        QFETCH(QString, value);
+        rt::SaveSetting(QStringLiteral("Mask"), value);
+        QCOMPARE(rt::GetSetting(QStringLiteral("Mask"), QStringLiteral("default")), value);
+        // The same value is seen through the long form under the application's title.
+        QCOMPARE(rt::GetSetting(QCoreApplication::applicationName(), QStringLiteral("Settings"),
+                                QStringLiteral("Mask")),
+                 value);
+    }
+
+    void absentSettingGivesDefault()
+    {
+        QCOMPARE(rt::GetSetting(QStringLiteral("NeverWritten"), QStringLiteral("-1")), QStringLiteral("-1"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("NeverWritten")), QString());
+    }
+
+    void keysIgnoreCase()
+    {
+        rt::SaveSetting(QStringLiteral("SearchCase"), QStringLiteral("1"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("searchcase")), QStringLiteral("1"));
+        rt::SaveSetting(QStringLiteral("SEARCHCASE"), QStringLiteral("0"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("SearchCase")), QStringLiteral("0"));
+        QCOMPARE(rt::GetSetting(QCoreApplication::applicationName().toUpper(), QStringLiteral("settings"),
+                                QStringLiteral("searchCASE")),
+                 QStringLiteral("0"));
+    }
+
+    void deleteSetting()
+    {
+        rt::SaveSetting(QStringLiteral("FindLocX"), QStringLiteral("1200"));
+        rt::DeleteSetting(QStringLiteral("findlocx"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("FindLocX"), QStringLiteral("-1")), QStringLiteral("-1"));
+        rt::DeleteSetting(QStringLiteral("FindLocX")); // already gone: nothing happens
+
+        rt::SaveSetting(QStringLiteral("Other"), QStringLiteral("Sect"), QStringLiteral("a"), QStringLiteral("1"));
+        rt::SaveSetting(QStringLiteral("Other"), QStringLiteral("Sect"), QStringLiteral("b"), QStringLiteral("2"));
+        rt::DeleteSetting(QStringLiteral("Other"), QStringLiteral("sect"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("Other"), QStringLiteral("Sect"), QStringLiteral("b"), QStringLiteral("x")),
+                 QStringLiteral("x"));
+    }
+
+    void settingsStayInTheTestFolder()
+    {
+        rt::SaveSetting(QStringLiteral("WindowSplit"), QStringLiteral("2500"));
+        const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+        QVERIFY(!config.isEmpty());
+        QVERIFY(QDir(config).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size() > 0);
+    }
+
+    void readText_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ascii") << QByteArray("SELECT 1\r\nGO") << QStringLiteral("SELECT 1\r\nGO");
+        QTest::newRow("utf-8") << QByteArray("Gr\xc3\xb6\xc3\x9f" "e \xe2\x82\xac") << QStringLiteral("Größe €");
+        QTest::newRow("utf-8 mark dropped") << QByteArray("\xef\xbb\xbf" "abc") << QStringLiteral("abc");
+        QTest::newRow("windows-1252") << QByteArray("Gr\xf6\xdf" "e \x80 \x93q\x94") << QStringLiteral("Größe € “q”");
+        QTest::newRow("cut utf-8 sequence") << QByteArray("ab\xc3") << QStringLiteral("abÃ");
+        QTest::newRow("empty") << QByteArray() << QString();
+    }
+    void readText()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sql"));
+        writeBytes(path, bytes);
+        QCOMPARE(rt::ReadTextFile(path), expected);
+    }
+
+    void writeTextIsUtf8WithoutMark()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("out.sql"));
+        rt::WriteTextFile(path, QStringLiteral("Größe\r\n"));
+        QCOMPARE(readBytes(path), QByteArray("Gr\xc3\xb6\xc3\x9f" "e\r\n"));
+        rt::WriteTextFile(path, QStringLiteral("x"));
+        QCOMPARE(rt::ReadTextFile(path), QStringLiteral("x"));
+    }
+
+    void fileErrors()
+    {
+        QTemporaryDir dir;
+        QCOMPARE(errorNumberOf([&] { rt::ReadTextFile(dir.filePath(QStringLiteral("missing.sql"))); }),
+                 rt::ErrorNumber::FileNotFound);
+        QCOMPARE(errorNumberOf([&] { rt::ReadTextFile(dir.path()); }), rt::ErrorNumber::PathFileAccess);
+        QCOMPARE(errorNumberOf([&] { rt::WriteTextFile(dir.filePath(QStringLiteral("no/such/dir/x.txt")), {}); }),
+                 rt::ErrorNumber::PathFileAccess);
+    }
+
+    void desktopOpeningsAreRecorded()
+    {
+        rt::DesktopRecorder recorder;
+        rt::OpenUrl(QUrl(QStringLiteral("http://updates.example/Suggestions.asp")));
+        QTemporaryDir dir;
+        const QString help = dir.filePath(QStringLiteral("help.html"));
+        rt::WriteTextFile(help, QStringLiteral("<p>help</p>"));
+        rt::OpenFile(help);
+        QCOMPARE(recorder.opened().size(), 2);
+        QCOMPARE(recorder.opened()[0].path(), QStringLiteral("/Suggestions.asp"));
+        QCOMPARE(recorder.opened()[1], QUrl::fromLocalFile(help));
+
+        QCOMPARE(errorNumberOf([&] { rt::OpenFile(dir.filePath(QStringLiteral("none.html"))); }),
+                 rt::ErrorNumber::FileNotFound);
+        recorder.setFailing(true);
+        QCOMPARE(errorNumberOf([] { rt::OpenUrl(QUrl(QStringLiteral("http://x.example/"))); }),
+                 rt::ErrorNumber::FileNotFound);
+        QCOMPARE(recorder.opened().size(), 2);
+    }
+
+    void twips()
+    {
+        const double dpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        const int perPixel = int(rt::TwipsPerInch / dpi);
+        QCOMPARE(rt::TwipsPerPixelX(), perPixel);
+        if (dpi == 96) {
+            QCOMPARE(rt::TwipsPerPixelX(), 15);
+            QCOMPARE(rt::TwipsToPixels(4680, 960, 1095, 375), QRect(312, 64, 73, 25));
+            QCOMPARE(rt::PixelsToTwipsX(100), 1500);
+        }
+        QCOMPARE(rt::TwipsToPixelsX(rt::PixelsToTwipsX(37)), 37);
+        // Halves go to the even pixel.
+        QCOMPARE(rt::TwipsToPixelsX(2.5 * perPixel), 2);
+        QCOMPARE(rt::TwipsToPixelsX(3.5 * perPixel), 4);
+    }
+
+    void hourglass()
+    {
+        QCOMPARE(rt::GetMousePointer(), rt::MousePointer::Default);
+        {
+            rt::HourglassGuard outer;
+            QCOMPARE(rt::GetMousePointer(), rt::MousePointer::Hourglass);
+            QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+            {
+                rt::HourglassGuard inner;
+            }
+            QCOMPARE(rt::GetMousePointer(), rt::MousePointer::Hourglass);
+        }
+        QCOMPARE(rt::GetMousePointer(), rt::MousePointer::Default);
+        QVERIFY(!QGuiApplication::overrideCursor());
+
+        // Set and reset by hand, as a window that forgets to reset leaves it.
+        rt::SetMousePointer(rt::MousePointer::Hourglass);
+        rt::SetMousePointer(rt::MousePointer::Hourglass);
+        rt::SetMousePointer(rt::MousePointer::Default);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void doEventsDoesNotReenter()
+    {
+        int outerRuns = 0, innerRuns = 0;
+        QTimer::singleShot(0, [&] {
+            ++outerRuns;
+            QTimer::singleShot(0, [&] { ++innerRuns; });
+            rt::DoEvents(); // inside the pump: returns at once
+        });
+        rt::DoEvents();
+        QCOMPARE(outerRuns, 1);
+        QCOMPARE(innerRuns, 0);
+        rt::DoEvents();
+        QCOMPARE(innerRuns, 1);
+    }
+
+    void beepsAreCounted()
+    {
+        const int before = rt::BeepCount();
+        rt::Beep();
+        QCOMPARE(rt::BeepCount(), before + 1);
+    }
+
+    void clipboard()
+    {
+        rt::ClipboardSetText(QStringLiteral("a\tb\r\n"));
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("a\tb\r\n"));
+        rt::ClipboardClear();
+        QCOMPARE(rt::ClipboardGetText(), QString());
+    }
+};
+
+QW_TEST_MAIN(TestStore)
+#include "tst_store.moc"
