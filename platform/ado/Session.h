@@ -14,6 +14,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 namespace ado {
@@ -30,6 +31,8 @@ struct ColumnInfo {
     bool nullable = true;
     QString baseTable;         // the table the column comes from, when the driver says
     QString baseColumn;
+    QString baseSchema;
+    QString baseCatalog;
 };
 
 // Receives a result as it is fetched: the columns once, then rows in batches.
@@ -45,18 +48,24 @@ struct ExecuteResult {
     qint64 recordsAffected = -1; // -1 when the driver does not say
 };
 
-// Schema rowset kinds, with ADO's SchemaEnum numbers.
+// Schema rowset kinds, with ADO's SchemaEnum numbers. Any other number may
+// be passed too (as SchemaKind(n)); a kind the session cannot supply fails
+// with a provider error.
 enum class SchemaKind : int {
     Catalogs = 1,
     Columns = 4,
     Indexes = 12,
+    ColumnPrivileges = 13,
+    TablePrivileges = 14,
     Procedures = 16,
+    Schemata = 17,
     Tables = 20,
-    Views = 23,
-    PrimaryKeys = 28,
-    ForeignKeys = 27,
-    ProcedureParameters = 26,
     ProviderTypes = 22,
+    Views = 23,
+    ProcedureParameters = 26,
+    ForeignKeys = 27,
+    PrimaryKeys = 28,
+    ProcedureColumns = 29,
 };
 
 class Session {
@@ -68,7 +77,10 @@ public:
     virtual bool isOpen() const = 0;
 
     // Runs one statement; parameters bind to its '?' markers in order.
-    // Only the first result set is kept; a statement without rows delivers none.
+    // Parameter values: null QVariant = SQL NULL; integers, double, bool,
+    // QString, QByteArray (binary), QDate, QTime, QDateTime.
+    // Only the first result set is kept; a statement without rows delivers
+    // none. A null sink discards any rows.
     virtual ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink) = 0;
 
     // A schema rowset with the OLE DB column names; restrictions as in ADO's
@@ -80,10 +92,11 @@ public:
     virtual void rollbackTrans() = 0;
 
     // Connection properties the program reads ("DBMS Name", "DBMS Version",
-    // "Current Catalog", ...); an invalid QVariant when unknown.
+    // "Current Catalog", "Identifier Quote Char", ...); an invalid QVariant
+    // when unknown.
     virtual QVariant property(const QString &name) = 0;
 };
 
-using SessionFactory = std::unique_ptr<Session> (*)();
+using SessionFactory = std::function<std::unique_ptr<Session>()>;
 
 } // namespace ado

@@ -1,0 +1,187 @@
+#include "platform/ado/Connection.h"
+
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/OdbcSession.h"
+
+#include <QRegularExpression>
+
+namespace ado {
+
+namespace {
+
+SessionFactory &factorySlot()
+{
+    static SessionFactory factory = makeOdbcSession;
+    return factory;
+}
+
+// An ODBC attribute value, braced when it holds characters that would end it.
+QString attributeValue(const QString &value)
+{
+    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}'))
+        && value.trimmed() == value)
+        return value;
+    QString escaped = value;
+    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+} // namespace
+
+QVariant Property::Value() const
+{
+    return m_owner->session().property(m_name);
+}
+
+Property &PropertyCollection::Item(const QString &name)
+{
+    for (Property &p : m_items) {
+        if (p.Name().compare(name, Qt::CaseInsensitive) == 0)
+            return p;
+    }
+    if (!m_owner->session().property(name).isValid())
+        throw providerError(ErrorNumber::ItemNotFound,
+                            QStringLiteral("Item cannot be found in the collection corresponding to the requested "
+                                           "name or ordinal."));
+    m_items.emplace_back(m_owner, name);
+    return m_items.back();
+}
+
+Connection::Connection() : Connection(factorySlot()()) {}
+
+Connection::Connection(std::unique_ptr<Session> session) : m_session(std::move(session)) {}
+
+Connection::~Connection()
+{
+    if (m_session && m_session->isOpen())
+        m_session->close();
+}
+
+void Connection::setDefaultSessionFactory(SessionFactory factory)
+{
+    factorySlot() = factory ? std::move(factory) : SessionFactory(makeOdbcSession);
+}
+
+SessionFactory Connection::defaultSessionFactory()
+{
+    return factorySlot();
+}
+
+void Connection::Open(const QString &connectionString, const QString &userId, const QString &password, long)
+{
+    if (!connectionString.isEmpty())
+        m_connectionString = connectionString;
+    QString full = m_connectionString;
+    if (!userId.isEmpty() || !password.isEmpty()) {
+        if (!full.isEmpty() && !full.endsWith(QLatin1Char(';')))
+            full += QLatin1Char(';');
+        if (!userId.isEmpty())
+            full += QStringLiteral("UID=%1;").arg(attributeValue(userId));
+        if (!password.isEmpty())
+            full += QStringLiteral("PWD=%1;").arg(attributeValue(password));
+    }
+    m_session->open(full);
+}
+
+void Connection::Close()
+{
+    if (!m_session->isOpen())
+        throw providerError(ErrorNumber::NotAllowedClosed,
+                            QStringLiteral("Operation is not allowed when the object is closed."));
+    m_session->close();
+}
+
+ObjectStateEnum Connection::State() const
+{
+    return m_session->isOpen() ? adStateOpen : adStateClosed;
+}
+
+void Connection::requireOpen() const
+{
+    if (!m_session->isOpen())
+        throw providerError(ErrorNumber::NotAllowedClosed,
+                            QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+QString commandTextFor(const QString &commandText, long options)
+{
+    if (options != adOptionUnspecified && (options & (adCmdTable | adCmdTableDirect)))
+        return QStringLiteral("SELECT * FROM ") + commandText;
+    if (options != adOptionUnspecified && (options & adCmdStoredProc))
+        return QStringLiteral("{call ") + commandText + QLatin1Char('}');
+    // A lone name, possibly quoted or qualified, is a table.
+    static const QRegularExpression tableName(
+        QStringLiteral(R"(^\s*((\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#]+)(\.(\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#]+))*)\s*$)"));
+    if (tableName.match(commandText).hasMatch() && !commandText.trimmed().contains(QLatin1Char(' ')))
+        return QStringLiteral("SELECT * FROM ") + commandText.trimmed();
+    return commandText;
+}
+
+RecordsetPtr Connection::Execute(const QString &commandText, qint64 *recordsAffected, long options)
+{
+    return Execute(commandText, {}, recordsAffected, options);
+}
+
+RecordsetPtr Connection::Execute(const QString &commandText, const QVector<QVariant> &parameters,
+                                 qint64 *recordsAffected, long options)
+{
+    requireOpen();
+    auto recordset = std::make_shared<Recordset>();
+    const QString sql = commandTextFor(commandText, options);
+    const bool noRecords = options != adOptionUnspecified && (options & adExecuteNoRecords);
+    ExecuteResult result;
+    if (noRecords) {
+        result = m_session->execute(sql, parameters, nullptr);
+    } else {
+        RowSink &sink = recordset->beginStream(m_session, commandText, adLockReadOnly, m_cursorLocation);
+        try {
+            result = m_session->execute(sql, parameters, &sink);
+        } catch (...) {
+            recordset->Close();
+            throw;
+        }
+        if (result.hasRows)
+            recordset->finishStream();
+        else
+            recordset->Close();
+    }
+    if (recordsAffected)
+        *recordsAffected = result.recordsAffected;
+    return recordset;
+}
+
+long Connection::BeginTrans()
+{
+    requireOpen();
+    m_session->beginTrans();
+    return 1;
+}
+
+void Connection::CommitTrans()
+{
+    requireOpen();
+    m_session->commitTrans();
+}
+
+void Connection::RollbackTrans()
+{
+    requireOpen();
+    m_session->rollbackTrans();
+}
+
+RecordsetPtr Connection::OpenSchema(int schema, const QVector<QVariant> &restrictions)
+{
+    requireOpen();
+    auto recordset = std::make_shared<Recordset>();
+    RowSink &sink = recordset->beginStream(m_session, QString(), adLockReadOnly, m_cursorLocation);
+    try {
+        m_session->openSchema(SchemaKind(schema), restrictions, &sink);
+    } catch (...) {
+        recordset->Close();
+        throw;
+    }
+    recordset->finishStream();
+    return recordset;
+}
+
+} // namespace ado

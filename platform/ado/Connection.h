@@ -1,0 +1,107 @@
+#pragma once
+
+// A database connection shaped like ADO's Connection. It owns one Session:
+// by default one made by the replaceable default factory (an in-process ODBC
+// session unless the program installs another), or the one it was given.
+
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/Session.h"
+
+#include <QString>
+#include <QVariant>
+#include <deque>
+#include <memory>
+
+namespace ado {
+
+class Connection;
+
+// One entry of Connection::Properties().
+class Property {
+public:
+    Property(Connection *owner, QString name) : m_owner(owner), m_name(std::move(name)) {}
+    QString Name() const { return m_name; }
+    QVariant Value() const;
+
+private:
+    Connection *m_owner;
+    QString m_name;
+};
+
+class PropertyCollection {
+public:
+    explicit PropertyCollection(Connection *owner) : m_owner(owner) {}
+    // A property the session knows ("DBMS Name", "DBMS Version", "Current
+    // Catalog", ...); an unknown name raises "item not found".
+    Property &Item(const QString &name);
+    Property &operator[](const QString &name) { return Item(name); }
+
+private:
+    Connection *m_owner;
+    std::deque<Property> m_items;
+};
+
+class Connection {
+public:
+    Connection();
+    explicit Connection(std::unique_ptr<Session> session);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // The factory new connections take their session from.
+    static void setDefaultSessionFactory(SessionFactory factory);
+    static SessionFactory defaultSessionFactory();
+
+    // Opens with an ODBC connection string (never prompting); a user id and
+    // password, when given, are added to it as UID and PWD.
+    void Open(const QString &connectionString = {}, const QString &userId = {}, const QString &password = {},
+              long options = adOptionUnspecified);
+    void Close();
+    ObjectStateEnum State() const;
+
+    // The string as given to Open or set here (added credentials are not kept).
+    QString ConnectionString() const { return m_connectionString; }
+    void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
+    CursorLocationEnum CursorLocation() const { return m_cursorLocation; }
+    void setCursorLocation(CursorLocationEnum location) { m_cursorLocation = location; }
+
+    // Runs a statement; the result is the first result set as a read-only
+    // recordset, closed when the statement returns no rows. Options as ADO's
+    // (adCmdTable, adCmdStoredProc, adExecuteNoRecords, ...).
+    RecordsetPtr Execute(const QString &commandText, qint64 *recordsAffected = nullptr,
+                         long options = adOptionUnspecified);
+    // The same with values bound to the statement's '?' markers.
+    RecordsetPtr Execute(const QString &commandText, const QVector<QVariant> &parameters,
+                         qint64 *recordsAffected = nullptr, long options = adOptionUnspecified);
+
+    // Returns the nesting level (1).
+    long BeginTrans();
+    void CommitTrans();
+    void RollbackTrans();
+
+    // A schema rowset (ADO SchemaEnum number) with the OLE DB column names.
+    RecordsetPtr OpenSchema(int schema, const QVector<QVariant> &restrictions = {});
+
+    PropertyCollection &Properties() { return m_properties; }
+
+    // The session behind the connection.
+    Session &session() { return *m_session; }
+    const std::shared_ptr<Session> &sharedSession() const { return m_session; }
+
+private:
+    void requireOpen() const;
+
+    std::shared_ptr<Session> m_session;
+    QString m_connectionString;
+    CursorLocationEnum m_cursorLocation = adUseServer;
+    PropertyCollection m_properties{this};
+};
+
+// The text a command becomes for the options ADO allows (a table name with
+// adCmdTable, a procedure call with adCmdStoredProc, a bare table name with
+// unspecified options).
+QString commandTextFor(const QString &commandText, long options);
+
+} // namespace ado

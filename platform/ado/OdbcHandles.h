@@ -1,0 +1,59 @@
+#pragma once
+
+// Small helpers over the ODBC C API: the process's environment handle, owned
+// statement handles, text conversion to and from the driver's wide strings,
+// and turning a failed call into an rt::Error with the driver's message.
+
+#include <QString>
+#include <sql.h>
+#include <sqlext.h>
+
+#include "platform/runtime/Error.h"
+
+namespace ado::odbc {
+
+static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters must be UTF-16 units");
+
+// The one ODBC environment of the process (ODBC 3 behaviour).
+SQLHENV environment();
+
+inline const SQLWCHAR *wide(const QString &text)
+{
+    return reinterpret_cast<const SQLWCHAR *>(text.utf16());
+}
+inline QString fromWide(const SQLWCHAR *text, qsizetype length = -1)
+{
+    return length < 0 ? QString::fromUtf16(reinterpret_cast<const char16_t *>(text))
+                      : QString::fromUtf16(reinterpret_cast<const char16_t *>(text), length);
+}
+
+inline bool succeeded(SQLRETURN rc) { return rc == SQL_SUCCESS || rc == SQL_SUCCESS_WITH_INFO; }
+
+// The first diagnostic record of a handle, mapped to an ADO-style number.
+rt::Error diagnosticError(SQLSMALLINT handleType, SQLHANDLE handle);
+// The ADO-style number for an SQLSTATE and message.
+long adoNumberFor(const QString &sqlState, const QString &message);
+
+// Throws the handle's diagnostic when rc reports a failure.
+inline void check(SQLRETURN rc, SQLSMALLINT handleType, SQLHANDLE handle)
+{
+    if (!succeeded(rc) && rc != SQL_NO_DATA)
+        throw diagnosticError(handleType, handle);
+}
+
+// An allocated statement handle, freed on scope exit.
+class Statement {
+public:
+    explicit Statement(SQLHDBC connection);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    SQLHSTMT handle() const { return m_handle; }
+    void check(SQLRETURN rc) const { odbc::check(rc, SQL_HANDLE_STMT, m_handle); }
+
+private:
+    SQLHSTMT m_handle = SQL_NULL_HSTMT;
+};
+
+} // namespace ado::odbc

@@ -1,0 +1,138 @@
+#include "platform/ado/OdbcParameters.h"
+
+#include "platform/ado/OdbcHandles.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTime>
+#include <sqlext.h>
+#include <cstring>
+
+namespace ado::odbc {
+
+namespace {
+
+// Longer text and binary values are sent as long data types, which drivers
+// accept for any length.
+constexpr qsizetype LongParameterLength = 4000;
+
+template<typename T>
+QByteArray bytesOf(const T &value)
+{
+    return QByteArray(reinterpret_cast<const char *>(&value), sizeof value);
+}
+
+} // namespace
+
+void bindParameters(SQLHSTMT statement, const QVector<QVariant> &parameters, ParameterBuffers &buffers)
+{
+    buffers.values.assign(size_t(parameters.size()), QByteArray());
+    buffers.indicators.assign(size_t(parameters.size()), 0);
+    for (qsizetype i = 0; i < parameters.size(); ++i) {
+        const QVariant &value = parameters[i];
+        QByteArray &buffer = buffers.values[size_t(i)];
+        SQLLEN &indicator = buffers.indicators[size_t(i)];
+        SQLSMALLINT cType = SQL_C_WCHAR;
+        SQLSMALLINT sqlType = SQL_WVARCHAR;
+        SQLULEN columnSize = 0;
+        SQLSMALLINT digits = 0;
+
+        if (value.isNull()) {
+            indicator = SQL_NULL_DATA;
+            cType = SQL_C_CHAR;
+            sqlType = SQL_VARCHAR;
+            columnSize = 1;
+            buffer = QByteArray(1, '\0');
+        } else {
+            switch (value.typeId()) {
+            case QMetaType::Bool:
+                cType = SQL_C_BIT;
+                sqlType = SQL_BIT;
+                columnSize = 1;
+                buffer = QByteArray(1, value.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULong:
+            case QMetaType::ULongLong:
+            case QMetaType::Char:
+            case QMetaType::SChar:
+            case QMetaType::UChar: {
+                const qint64 v = value.toLongLong();
+                cType = SQL_C_SBIGINT;
+                // Integers that fit are sent as INTEGER, which every driver
+                // compares and stores without a cast.
+                sqlType = (v >= INT32_MIN && v <= INT32_MAX) ? SQL_INTEGER : SQL_BIGINT;
+                columnSize = sqlType == SQL_INTEGER ? 10 : 19;
+                buffer = bytesOf(SQLBIGINT(v));
+                break;
+            }
+            case QMetaType::Double:
+            case QMetaType::Float:
+                cType = SQL_C_DOUBLE;
+                sqlType = SQL_DOUBLE;
+                columnSize = 15;
+                buffer = bytesOf(value.toDouble());
+                break;
+            case QMetaType::QByteArray:
+                buffer = value.toByteArray();
+                cType = SQL_C_BINARY;
+                sqlType = buffer.size() > LongParameterLength ? SQL_LONGVARBINARY : SQL_VARBINARY;
+                columnSize = SQLULEN(qMax<qsizetype>(buffer.size(), 1));
+                break;
+            case QMetaType::QDate: {
+                const QDate d = value.toDate();
+                SQL_DATE_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
+                cType = SQL_C_TYPE_DATE;
+                sqlType = SQL_TYPE_DATE;
+                columnSize = 10;
+                buffer = bytesOf(s);
+                break;
+            }
+            case QMetaType::QTime: {
+                const QTime t = value.toTime();
+                SQL_TIME_STRUCT s{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())};
+                cType = SQL_C_TYPE_TIME;
+                sqlType = SQL_TYPE_TIME;
+                columnSize = 8;
+                buffer = bytesOf(s);
+                break;
+            }
+            case QMetaType::QDateTime: {
+                const QDateTime dt = value.toDateTime();
+                const QDate d = dt.date();
+                const QTime t = dt.time();
+                SQL_TIMESTAMP_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
+                                       SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
+                                       SQLUINTEGER(t.msec()) * 1000000u};
+                cType = SQL_C_TYPE_TIMESTAMP;
+                sqlType = SQL_TYPE_TIMESTAMP;
+                columnSize = 23;
+                digits = 3;
+                buffer = bytesOf(s);
+                break;
+            }
+            default: {
+                const QString text = value.toString();
+                buffer = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+                sqlType = text.size() > LongParameterLength ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+                columnSize = SQLULEN(qMax<qsizetype>(text.size(), 1));
+                break;
+            }
+            }
+            indicator = buffer.size();
+        }
+        // A stable, non-null pointer even for empty values.
+        if (buffer.isEmpty())
+            buffer = QByteArray(2, '\0');
+        check(SQLBindParameter(statement, SQLUSMALLINT(i + 1), SQL_PARAM_INPUT, cType, sqlType, columnSize, digits,
+                               buffer.data(), SQLLEN(buffer.size()), &indicator),
+              SQL_HANDLE_STMT, statement);
+    }
+}
+
+} // namespace ado::odbc

@@ -1,0 +1,21 @@
+#pragma once
+
+// Binds QVariant values to the '?' markers of an ODBC statement. The buffers
+// must live until the statement has run.
+
+#include <QByteArray>
+#include <QVariant>
+#include <QVector>
+#include <sql.h>
+#include <vector>
+
+namespace ado::odbc {
+
+struct ParameterBuffers {
+    std::vector<QByteArray> values;
+    std::vector<SQLLEN> indicators;
+};
+
+void bindParameters(SQLHSTMT statement, const QVector<QVariant> &parameters, ParameterBuffers &buffers);
+
+} // namespace ado::odbc

@@ -1,0 +1,359 @@
+#include "platform/ado/OdbcResultReader.h"
+
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/OdbcHandles.h"
+#include "platform/ado/OdbcTypes.h"
+#include "platform/ado/RowBatch.h"
+
+#include <sqlext.h>
+#include <cstring>
+#include <vector>
+
+namespace ado::odbc {
+
+namespace {
+
+// Rows fetched per driver call: enough to amortise the call, few enough that
+// the bound buffers stay small.
+constexpr SQLULEN MaxBlockRows = 1024;
+// Upper bound for all bound buffers of one result together.
+constexpr qsizetype BoundBufferBudget = 8 * 1024 * 1024;
+// Text and binary columns longer than this are read with SQLGetData row by
+// row instead of being bound; binding them would waste the buffer on every row.
+constexpr SQLULEN MaxBoundLength = 4000;
+// A batch is handed to the sink once it holds this many bytes or rows, so
+// that rows stream to the recordset server's client while the fetch goes on.
+constexpr qsizetype BatchBytes = 256 * 1024;
+constexpr int BatchRows = 16384;
+// Chunk of a long value read by one SQLGetData call.
+constexpr SQLLEN GetDataChunk = 8192;
+
+// A statement handle borrowed from the caller, with the error check at hand.
+struct Stmt {
+    SQLHSTMT h;
+    SQLHSTMT handle() const { return h; }
+    void check(SQLRETURN rc) const { odbc::check(rc, SQL_HANDLE_STMT, h); }
+};
+
+enum class Kind { Integer, Bool, Double, Decimal, Text, Binary, Date, Time, Timestamp };
+
+struct Column {
+    Kind kind = Kind::Text;
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLLEN width = 0; // bytes per element in the bound buffer
+    bool isLong = false;
+    std::vector<char> buffer;
+    std::vector<SQLLEN> indicators;
+};
+
+Kind kindFor(int adoType)
+{
+    switch (adoType) {
+    case adSmallInt:
+    case adInteger:
+    case adBigInt:
+    case adTinyInt:
+    case adUnsignedTinyInt:
+        return Kind::Integer;
+    case adBoolean:
+        return Kind::Bool;
+    case adSingle:
+    case adDouble:
+        return Kind::Double;
+    case adNumeric:
+        return Kind::Decimal;
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
+        return Kind::Binary;
+    case adDBDate:
+        return Kind::Date;
+    case adDBTime:
+        return Kind::Time;
+    case adDBTimeStamp:
+        return Kind::Timestamp;
+    default:
+        return Kind::Text;
+    }
+}
+
+Column planColumn(const ColumnInfo &info)
+{
+    Column c;
+    c.kind = kindFor(info.type);
+    switch (c.kind) {
+    case Kind::Integer: c.cType = SQL_C_SBIGINT; c.width = sizeof(SQLBIGINT); break;
+    case Kind::Bool: c.cType = SQL_C_BIT; c.width = 1; break;
+    case Kind::Double: c.cType = SQL_C_DOUBLE; c.width = sizeof(double); break;
+    case Kind::Decimal: c.cType = SQL_C_CHAR; c.width = qMax<SQLLEN>(info.precision + 3, 48); break;
+    case Kind::Date: c.cType = SQL_C_TYPE_DATE; c.width = sizeof(SQL_DATE_STRUCT); break;
+    case Kind::Time: c.cType = SQL_C_TYPE_TIME; c.width = sizeof(SQL_TIME_STRUCT); break;
+    case Kind::Timestamp: c.cType = SQL_C_TYPE_TIMESTAMP; c.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+    case Kind::Binary:
+        c.cType = SQL_C_BINARY;
+        c.isLong = info.type == adLongVarBinary || info.definedSize <= 0 || SQLULEN(info.definedSize) > MaxBoundLength;
+        c.width = c.isLong ? 0 : SQLLEN(info.definedSize);
+        break;
+    case Kind::Text:
+        c.cType = SQL_C_WCHAR;
+        c.isLong = info.type == adLongVarChar || info.type == adLongVarWChar || info.definedSize <= 0
+            || SQLULEN(info.definedSize) > MaxBoundLength;
+        // Room for the characters, a surrogate pair each at worst, and the terminator.
+        c.width = c.isLong ? 0 : SQLLEN((info.definedSize * 2 + 1) * sizeof(SQLWCHAR));
+        if (info.type == adGUID)
+            c.width = 40 * sizeof(SQLWCHAR);
+        break;
+    }
+    return c;
+}
+
+QDate dateOf(const SQL_DATE_STRUCT &d) { return QDate(d.year, d.month, d.day); }
+QTime timeOf(const SQL_TIME_STRUCT &t) { return QTime(t.hour, t.minute, t.second); }
+QDateTime timestampOf(const SQL_TIMESTAMP_STRUCT &t)
+{
+    return QDateTime(QDate(t.year, t.month, t.day),
+                     QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+}
+
+// Appends a cell whose fixed-size value sits at data.
+void addFixed(RowBatch &batch, Kind kind, const char *data, SQLLEN indicator)
+{
+    switch (kind) {
+    case Kind::Integer: {
+        SQLBIGINT v;
+        std::memcpy(&v, data, sizeof v);
+        return batch.addInteger(v);
+    }
+    case Kind::Bool:
+        return batch.addBool(*data != 0);
+    case Kind::Double: {
+        double v;
+        std::memcpy(&v, data, sizeof v);
+        return batch.addDouble(v);
+    }
+    case Kind::Decimal:
+        return batch.addDecimal(data, qstrnlen(data, size_t(indicator >= 0 ? indicator : 0)));
+    case Kind::Date: {
+        SQL_DATE_STRUCT v;
+        std::memcpy(&v, data, sizeof v);
+        return batch.addDate(dateOf(v));
+    }
+    case Kind::Time: {
+        SQL_TIME_STRUCT v;
+        std::memcpy(&v, data, sizeof v);
+        return batch.addTime(timeOf(v));
+    }
+    case Kind::Timestamp: {
+        SQL_TIMESTAMP_STRUCT v;
+        std::memcpy(&v, data, sizeof v);
+        return batch.addDateTime(timestampOf(v));
+    }
+    case Kind::Text:
+        return batch.addUtf16(reinterpret_cast<const char16_t *>(data), indicator / qsizetype(sizeof(SQLWCHAR)));
+    case Kind::Binary:
+        return batch.addBytes(data, indicator);
+    }
+}
+
+// Reads one column of the current row with SQLGetData and appends it.
+void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch &batch)
+{
+    SQLLEN indicator = 0;
+    if (column.kind != Kind::Text && column.kind != Kind::Binary && column.kind != Kind::Decimal) {
+        alignas(8) char value[32];
+        st.check(SQLGetData(st.handle(), number, column.cType, value, sizeof value, &indicator));
+        if (indicator == SQL_NULL_DATA)
+            return batch.addNull();
+        return addFixed(batch, column.kind, value, indicator);
+    }
+    // Variable length: read in chunks until the driver has no more.
+    const bool text = column.kind == Kind::Text;
+    const bool decimal = column.kind == Kind::Decimal;
+    const SQLSMALLINT cType = decimal ? SQL_C_CHAR : column.cType;
+    const SQLLEN terminator = text ? SQLLEN(sizeof(SQLWCHAR)) : decimal ? 1 : 0;
+    QByteArray value;
+    std::vector<char> chunk(size_t(GetDataChunk + terminator));
+    for (;;) {
+        const SQLRETURN rc = SQLGetData(st.handle(), number, cType, chunk.data(), SQLLEN(chunk.size()), &indicator);
+        if (rc == SQL_NO_DATA)
+            break;
+        st.check(rc);
+        if (indicator == SQL_NULL_DATA)
+            return batch.addNull();
+        const SQLLEN room = SQLLEN(chunk.size()) - terminator;
+        const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
+        value.append(chunk.data(), got);
+        if (rc == SQL_SUCCESS)
+            break;
+    }
+    if (text)
+        batch.addUtf16(reinterpret_cast<const char16_t *>(value.constData()), value.size() / 2);
+    else if (decimal)
+        batch.addDecimal(value.constData(), value.size());
+    else
+        batch.addBytes(value.constData(), value.size());
+}
+
+class BatchEmitter {
+public:
+    BatchEmitter(RowSink &sink, int columns) : m_sink(sink), m_columns(columns) { m_batch = RowBatch(columns); }
+    RowBatch &batch() { return m_batch; }
+    void rowDone()
+    {
+        m_batch.endRow();
+        if (m_batch.rowCount() >= BatchRows || m_batch.byteSize() >= BatchBytes)
+            flush();
+    }
+    void flush()
+    {
+        if (m_batch.isEmpty())
+            return;
+        m_batch.squeeze();
+        m_sink.rows(std::move(m_batch));
+        m_batch = RowBatch(m_columns);
+    }
+
+private:
+    RowSink &m_sink;
+    int m_columns;
+    RowBatch m_batch;
+};
+
+void readRowByRow(const Stmt &st, const std::vector<Column> &columns, BatchEmitter &out)
+{
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(st.handle());
+        if (rc == SQL_NO_DATA)
+            return;
+        st.check(rc);
+        RowBatch &batch = out.batch();
+        batch.beginRow();
+        for (size_t c = 0; c < columns.size(); ++c)
+            getData(st, SQLUSMALLINT(c + 1), columns[c], batch);
+        out.rowDone();
+    }
+}
+
+void readInBlocks(const Stmt &st, std::vector<Column> &columns, BatchEmitter &out)
+{
+    SQLLEN rowWidth = 0;
+    for (const Column &c : columns)
+        rowWidth += c.width + SQLLEN(sizeof(SQLLEN));
+    const SQLULEN blockRows = qBound<SQLULEN>(1, SQLULEN(BoundBufferBudget / qMax<SQLLEN>(rowWidth, 1)), MaxBlockRows);
+
+    SQLULEN fetched = 0;
+    st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
+    st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(blockRows), 0));
+    st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
+    std::vector<SQLUSMALLINT> status(blockRows);
+    st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_STATUS_PTR, status.data(), 0));
+    for (size_t c = 0; c < columns.size(); ++c) {
+        Column &col = columns[c];
+        col.buffer.resize(size_t(col.width) * blockRows);
+        col.indicators.resize(blockRows);
+        st.check(SQLBindCol(st.handle(), SQLUSMALLINT(c + 1), col.cType, col.buffer.data(), col.width,
+                            col.indicators.data()));
+    }
+
+    for (;;) {
+        const SQLRETURN rc = SQLFetchScroll(st.handle(), SQL_FETCH_NEXT, 0);
+        if (rc == SQL_NO_DATA)
+            break;
+        st.check(rc);
+        for (SQLULEN r = 0; r < fetched; ++r) {
+            if (status[r] == SQL_ROW_ERROR)
+                throw diagnosticError(SQL_HANDLE_STMT, st.handle());
+            RowBatch &batch = out.batch();
+            batch.beginRow();
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const Column &col = columns[c];
+                const SQLLEN ind = col.indicators[r];
+                if (ind == SQL_NULL_DATA) {
+                    batch.addNull();
+                    continue;
+                }
+                const bool variable = col.kind == Kind::Text || col.kind == Kind::Binary;
+                const SQLLEN room = col.width - (col.kind == Kind::Text ? SQLLEN(sizeof(SQLWCHAR)) : 0);
+                if (variable && (ind == SQL_NO_TOTAL || ind > room)) {
+                    // The driver's declared size was too small for this value
+                    // (SQLite does not enforce declared lengths): read it whole.
+                    st.check(SQLSetPos(st.handle(), SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                    getData(st, SQLUSMALLINT(c + 1), col, batch);
+                    continue;
+                }
+                addFixed(batch, col.kind, col.buffer.data() + size_t(col.width) * r, ind);
+            }
+            out.rowDone();
+        }
+    }
+    SQLFreeStmt(st.handle(), SQL_UNBIND);
+    SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
+    SQLSetStmtAttr(st.handle(), SQL_ATTR_ROWS_FETCHED_PTR, nullptr, 0);
+    SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
+}
+
+QString columnText(SQLHSTMT statement, SQLUSMALLINT number, SQLUSMALLINT field)
+{
+    SQLWCHAR buffer[256] = {};
+    SQLSMALLINT length = 0;
+    if (!succeeded(SQLColAttributeW(statement, number, field, buffer, sizeof buffer, &length, nullptr)))
+        return {};
+    return fromWide(buffer);
+}
+
+} // namespace
+
+QVector<ColumnInfo> describeResult(SQLHSTMT statement, SQLSMALLINT columnCount)
+{
+    QVector<ColumnInfo> result;
+    result.reserve(columnCount);
+    for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n) {
+        SQLWCHAR name[512] = {};
+        SQLSMALLINT nameLength = 0;
+        SQLSMALLINT sqlType = 0;
+        SQLULEN size = 0;
+        SQLSMALLINT digits = 0;
+        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+        check(SQLDescribeColW(statement, n, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size,
+                              &digits, &nullable),
+              SQL_HANDLE_STMT, statement);
+        ColumnInfo info;
+        info.name = fromWide(name);
+        info.nullable = nullable != SQL_NO_NULLS;
+        describeColumn(info, sqlType, size, digits);
+        info.baseTable = columnText(statement, n, SQL_DESC_BASE_TABLE_NAME);
+        info.baseColumn = columnText(statement, n, SQL_DESC_BASE_COLUMN_NAME);
+        info.baseSchema = columnText(statement, n, SQL_DESC_SCHEMA_NAME);
+        info.baseCatalog = columnText(statement, n, SQL_DESC_CATALOG_NAME);
+        result.append(info);
+    }
+    return result;
+}
+
+void readResult(SQLHSTMT statement, RowSink &sink)
+{
+    SQLSMALLINT columnCount = 0;
+    check(SQLNumResultCols(statement, &columnCount), SQL_HANDLE_STMT, statement);
+    const QVector<ColumnInfo> infos = describeResult(statement, columnCount);
+    sink.columns(infos);
+
+    std::vector<Column> columns;
+    columns.reserve(size_t(infos.size()));
+    bool anyLong = false;
+    for (const ColumnInfo &info : infos) {
+        columns.push_back(planColumn(info));
+        anyLong = anyLong || columns.back().isLong;
+    }
+
+    const Stmt st{statement};
+
+    BatchEmitter out(sink, int(infos.size()));
+    if (anyLong || columns.empty())
+        readRowByRow(st, columns, out);
+    else
+        readInBlocks(st, columns, out);
+    out.flush();
+}
+
+} // namespace ado::odbc

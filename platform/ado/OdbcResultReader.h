@@ -1,0 +1,19 @@
+#pragma once
+
+// Reads the current result of an executed ODBC statement into a RowSink:
+// describes the columns, then fetches rows in blocks into bound buffers, or
+// row by row when a column is too long to bind.
+
+#include "platform/ado/Session.h"
+
+#include <sql.h>
+
+namespace ado::odbc {
+
+// Describes the columns of the statement's current result.
+QVector<ColumnInfo> describeResult(SQLHSTMT statement, SQLSMALLINT columnCount);
+
+// Fetches every row of the current result into sink (columns first).
+void readResult(SQLHSTMT statement, RowSink &sink);
+
+} // namespace ado::odbc

@@ -1,0 +1,193 @@
+#include "platform/ado/OdbcSession.h"
+
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/OdbcCatalog.h"
+#include "platform/ado/OdbcHandles.h"
+#include "platform/ado/OdbcParameters.h"
+#include "platform/ado/OdbcResultReader.h"
+
+#include <sqlext.h>
+
+namespace ado {
+
+using namespace odbc;
+
+OdbcSession::OdbcSession() = default;
+
+OdbcSession::~OdbcSession()
+{
+    close();
+}
+
+void OdbcSession::open(const QString &connectionString)
+{
+    close();
+    SQLHDBC dbc = SQL_NULL_HDBC;
+    odbc::check(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc), SQL_HANDLE_ENV, environment());
+    SQLWCHAR out[1024];
+    SQLSMALLINT outLength = 0;
+    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
+                                           SQLSMALLINT(connectionString.size()), out, SQLSMALLINT(std::size(out)),
+                                           &outLength, SQL_DRIVER_NOPROMPT);
+    if (!succeeded(rc)) {
+        const rt::Error error = diagnosticError(SQL_HANDLE_DBC, dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        throw error;
+    }
+    m_dbc = dbc;
+    m_open = true;
+    m_inTransaction = false;
+}
+
+void OdbcSession::close()
+{
+    if (m_dbc == SQL_NULL_HDBC)
+        return;
+    if (m_inTransaction)
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+    if (m_open)
+        SQLDisconnect(m_dbc);
+    SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+    m_dbc = SQL_NULL_HDBC;
+    m_open = false;
+    m_inTransaction = false;
+}
+
+bool OdbcSession::isOpen() const
+{
+    return m_open;
+}
+
+void OdbcSession::requireOpen() const
+{
+    if (!m_open)
+        throw providerError(ErrorNumber::NotAllowedClosed,
+                            QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink)
+{
+    requireOpen();
+    Statement st(m_dbc);
+    ParameterBuffers buffers;
+    bindParameters(st.handle(), parameters, buffers);
+
+    ExecuteResult result;
+    const SQLRETURN rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+    // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
+    if (rc == SQL_NO_DATA) {
+        result.recordsAffected = 0;
+        return result;
+    }
+    st.check(rc);
+
+    SQLSMALLINT columns = 0;
+    st.check(SQLNumResultCols(st.handle(), &columns));
+    if (columns > 0) {
+        result.hasRows = true;
+        if (sink)
+            readResult(st.handle(), *sink);
+    } else {
+        SQLLEN count = -1;
+        if (succeeded(SQLRowCount(st.handle(), &count)))
+            result.recordsAffected = count;
+    }
+    // Later results are run and dropped: only the first one is kept.
+    for (;;) {
+        const SQLRETURN more = SQLMoreResults(st.handle());
+        if (more == SQL_NO_DATA)
+            break;
+        st.check(more);
+    }
+    return result;
+}
+
+void OdbcSession::openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink)
+{
+    requireOpen();
+    RowSink *target = sink;
+    DiscardSink discard;
+    if (!target)
+        target = &discard;
+    readSchema(m_dbc, kind, restrictions, *target);
+}
+
+void OdbcSession::beginTrans()
+{
+    requireOpen();
+    if (m_inTransaction)
+        throw providerError(ErrorNumber::NotSupported,
+                            QStringLiteral("Only one transaction can be active on this session."));
+    odbc::check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                SQL_HANDLE_DBC, m_dbc);
+    m_inTransaction = true;
+}
+
+void OdbcSession::endTransaction(SQLSMALLINT completion)
+{
+    requireOpen();
+    if (!m_inTransaction)
+        throw providerError(ErrorNumber::NotSupported, QStringLiteral("No transaction is active."));
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
+    if (!succeeded(rc)) {
+        const rt::Error error = diagnosticError(SQL_HANDLE_DBC, m_dbc);
+        throw error;
+    }
+    m_inTransaction = false;
+    odbc::check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
+                SQL_HANDLE_DBC, m_dbc);
+}
+
+void OdbcSession::commitTrans()
+{
+    endTransaction(SQL_COMMIT);
+}
+
+void OdbcSession::rollbackTrans()
+{
+    endTransaction(SQL_ROLLBACK);
+}
+
+QVariant OdbcSession::property(const QString &name)
+{
+    requireOpen();
+    struct InfoName {
+        const char *name;
+        SQLUSMALLINT info;
+    };
+    static const InfoName texts[] = {
+        {"DBMS Name", SQL_DBMS_NAME},
+        {"DBMS Version", SQL_DBMS_VER},
+        {"Current Catalog", SQL_DATABASE_NAME},
+        {"Data Source Name", SQL_DATA_SOURCE_NAME},
+        {"Driver Name", SQL_DRIVER_NAME},
+        {"Driver Version", SQL_DRIVER_VER},
+        {"User Name", SQL_USER_NAME},
+        {"Server Name", SQL_SERVER_NAME},
+        {"Identifier Quote Char", SQL_IDENTIFIER_QUOTE_CHAR},
+        {"Search Pattern Escape", SQL_SEARCH_PATTERN_ESCAPE},
+    };
+    for (const InfoName &entry : texts) {
+        if (name.compare(QLatin1String(entry.name), Qt::CaseInsensitive) != 0)
+            continue;
+        SQLWCHAR buffer[512] = {};
+        SQLSMALLINT length = 0;
+        if (!succeeded(SQLGetInfoW(m_dbc, entry.info, buffer, sizeof buffer, &length)))
+            return {};
+        return fromWide(buffer);
+    }
+    if (name.compare(QLatin1String("Transaction DDL"), Qt::CaseInsensitive) == 0) {
+        SQLUSMALLINT value = 0;
+        if (!succeeded(SQLGetInfoW(m_dbc, SQL_TXN_CAPABLE, &value, sizeof value, nullptr)))
+            return {};
+        return int(value);
+    }
+    return {};
+}
+
+std::unique_ptr<Session> makeOdbcSession()
+{
+    return std::make_unique<OdbcSession>();
+}
+
+} // namespace ado

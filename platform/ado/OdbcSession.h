@@ -1,0 +1,44 @@
+#pragma once
+
+// A database session in this process: one ODBC connection handle.
+
+#include "platform/ado/Session.h"
+
+#include <sql.h>
+
+namespace ado {
+
+class OdbcSession : public Session {
+public:
+    OdbcSession();
+    ~OdbcSession() override;
+
+    void open(const QString &connectionString) override;
+    void close() override;
+    bool isOpen() const override;
+
+    ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink) override;
+    void openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink) override;
+
+    void beginTrans() override;
+    void commitTrans() override;
+    void rollbackTrans() override;
+
+    QVariant property(const QString &name) override;
+
+    // The raw handle, for the catalogue readers and benchmarks.
+    SQLHDBC handle() const { return m_dbc; }
+
+private:
+    void requireOpen() const;
+    void endTransaction(SQLSMALLINT completion);
+
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bool m_open = false;
+    bool m_inTransaction = false;
+};
+
+// The factory for in-process sessions.
+std::unique_ptr<Session> makeOdbcSession();
+
+} // namespace ado

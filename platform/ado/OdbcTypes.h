@@ -1,0 +1,19 @@
+#pragma once
+
+// How an ODBC result column appears to ADO: its type number, DefinedSize,
+// precision and scale.
+
+#include "platform/ado/Session.h"
+
+#include <sql.h>
+
+namespace ado::odbc {
+
+// Fills type, definedSize, precision and numericScale of info from the
+// column's ODBC description.
+void describeColumn(ColumnInfo &info, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits);
+
+// The ADO type number for an ODBC SQL type.
+int adoType(SQLSMALLINT sqlType, bool isUnsigned = false);
+
+} // namespace ado::odbc

@@ -1,0 +1,149 @@
+#pragma once
+
+// A materialised, scrollable set of rows, shaped like ADO's Recordset.
+// Every row of the result is fetched when the set opens and kept in compact
+// row batches (RecordStore); clones share the rows and keep their own
+// position and filter. Batch-optimistic sets keep edits pending until
+// UpdateBatch writes them with parameterised statements on the base table's
+// key columns.
+
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/Field.h"
+#include "platform/ado/Session.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace ado {
+
+class Connection;
+class RecordFilter;
+class RecordStore;
+class Recordset;
+using RecordsetPtr = std::shared_ptr<Recordset>;
+
+class Recordset {
+public:
+    Recordset();
+    ~Recordset();
+    Recordset(const Recordset &) = delete;
+    Recordset &operator=(const Recordset &) = delete;
+
+    // Opens source on connection: a statement, or a table name (also with
+    // options adCmdTable). A statement without rows leaves the set closed.
+    void Open(const QString &source, Connection &connection, CursorTypeEnum cursorType = adOpenUnspecified,
+              LockTypeEnum lockType = adLockUnspecified, long options = adOptionUnspecified);
+    // Opens a fabricated set from the fields appended so far.
+    void Open();
+    void Close();
+    ObjectStateEnum State() const;
+
+    // Filling from a session's stream: the recordset opens empty and takes
+    // the columns and row batches given to the returned sink; call
+    // finishStream() after the last batch. Used by Connection and by
+    // sessions that deliver rows from elsewhere.
+    RowSink &beginStream(std::shared_ptr<Session> session, const QString &source, LockTypeEnum lockType,
+                         CursorLocationEnum cursorLocation);
+    void finishStream();
+
+    RecordsetPtr Clone() const;
+
+    // The ADO EOF and BOF properties (EOF is a C macro, hence the names).
+    bool Eof() const;
+    bool Bof() const;
+    void MoveFirst();
+    void MoveLast();
+    void MoveNext();
+    void MovePrevious();
+    void Move(qint64 records);
+    qint64 RecordCount() const;
+    // 1-based; adPosBOF, adPosEOF or adPosUnknown when not on a record.
+    qint64 AbsolutePosition() const;
+    void setAbsolutePosition(qint64 position);
+    QVariant Bookmark() const;
+    void setBookmark(const QVariant &bookmark);
+
+    FieldCollection &Fields() { return m_fields; }
+
+    QString Filter() const { return m_filterText; }
+    void setFilter(const QString &filter);
+    void setFilter(FilterGroupEnum group);
+
+    // Editing.
+    void AddNew();
+    void Update();
+    void CancelUpdate();
+    void Delete(AffectEnum affect = adAffectCurrent);
+    void UpdateBatch(AffectEnum affect = adAffectAll);
+    void CancelBatch(AffectEnum affect = adAffectAll);
+    EditModeEnum EditMode() const { return m_editMode; }
+
+    QString Source() const { return m_source; }
+    LockTypeEnum LockType() const { return m_lockType; }
+    void setLockType(LockTypeEnum lockType) { m_lockType = lockType; }
+    CursorTypeEnum CursorType() const { return m_cursorType; }
+    void setCursorType(CursorTypeEnum cursorType) { m_cursorType = cursorType; }
+    CursorLocationEnum CursorLocation() const { return m_cursorLocation; }
+    void setCursorLocation(CursorLocationEnum location) { m_cursorLocation = location; }
+
+    // Bytes held by the fetched rows, for memory accounting.
+    qsizetype storedBytes() const;
+
+private:
+    friend class Field;
+    friend class FieldCollection;
+    friend class BatchWriter;
+
+    void requireOpen() const;
+    qint64 currentId() const;
+    const QVector<ColumnInfo> &columnInfos() const;
+    QVariant fieldValue(int column) const;
+    QVariant fieldOriginal(int column) const;
+    void setFieldValue(int column, const QVariant &value);
+    void appendField(const ColumnInfo &info);
+
+    // The ids of the visible rows, rebuilt when rows or the filter change.
+    void refreshView() const;
+    qint64 viewCount() const;
+    qint64 viewId(qint64 position) const;
+    void finishEditBeforeMove();
+    void afterOpen();
+    void findKeyColumns();
+
+    std::shared_ptr<RecordStore> m_store;
+    std::shared_ptr<Session> m_session;
+    FieldCollection m_fields{this};
+    QVector<ColumnInfo> m_pendingColumns; // appended before a fabricated Open
+    bool m_open = false;
+    bool m_fabricated = false;
+    QString m_source;
+    LockTypeEnum m_lockType = adLockReadOnly;
+    CursorTypeEnum m_cursorType = adOpenForwardOnly;
+    CursorLocationEnum m_cursorLocation = adUseServer;
+
+    // Position: index into the view; -1 is BOF, viewCount() is EOF.
+    qint64 m_position = -1;
+    // After Delete the deleted row has left the view; the position then
+    // already names the next row, so the next MoveNext stays put.
+    bool m_onDeletedRow = false;
+
+    QString m_filterText;
+    std::shared_ptr<RecordFilter> m_filter;
+    mutable std::optional<std::vector<qint64>> m_view;
+    mutable quint64 m_viewVersion = ~quint64(0);
+
+    EditModeEnum m_editMode = adEditNone;
+    qint64 m_editId = -1;
+    QVector<QVariant> m_editValues;
+
+    // Where UpdateBatch writes: the base table and the result columns that
+    // hold its key, found when the set was opened.
+    QString m_baseCatalog, m_baseSchema, m_baseTable;
+    QVector<int> m_keyColumns;
+    QString m_keyProblem;
+};
+
+} // namespace ado

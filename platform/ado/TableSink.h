@@ -1,0 +1,37 @@
+#pragma once
+
+// A sink that keeps a small result as plain rows of values: for catalogue
+// results that are reshaped before use, never for user results.
+
+#include "platform/ado/RowBatch.h"
+#include "platform/ado/Session.h"
+
+namespace ado {
+
+class TableSink : public RowSink {
+public:
+    QVector<ColumnInfo> infos;
+    QVector<QVector<QVariant>> table;
+
+    void columns(const QVector<ColumnInfo> &c) override { infos = c; }
+    void rows(RowBatch &&batch) override
+    {
+        for (int r = 0; r < batch.rowCount(); ++r) {
+            QVector<QVariant> row(batch.columnCount());
+            for (int c = 0; c < batch.columnCount(); ++c)
+                row[c] = batch.value(r, c);
+            table.append(row);
+        }
+    }
+    // The index of a column by name without regard to case, -1 when absent.
+    int column(const QString &name) const
+    {
+        for (int i = 0; i < infos.size(); ++i) {
+            if (infos[i].name.compare(name, Qt::CaseInsensitive) == 0)
+                return i;
+        }
+        return -1;
+    }
+};
+
+} // namespace ado
