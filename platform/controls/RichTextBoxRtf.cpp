@@ -1,0 +1,274 @@
+// The rich text box's RTF: the document read into runs and written from them.
+#include "platform/controls/RichTextBox.h"
+
+#include "platform/controls/RichTextBoxScopes.h"
+#include "platform/controls/RtfReader.h"
+#include "platform/controls/RtfWriter.h"
+
+#include <QHash>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cmath>
+
+namespace ctl {
+
+namespace {
+
+// Size the prefix names when the box's font has no point size.
+constexpr int FallbackHalfPoints = 20;
+
+quint64 formatKey(const RtfCharFormat &f)
+{
+    return (quint64(quint32(f.color + 1)) << 32) ^ (quint64(quint16(f.font + 1)) << 16)
+           ^ (quint64(f.halfPoints & 0x1FFF) << 3) ^ (f.bold ? 1 : 0) ^ (f.italic ? 2 : 0)
+           ^ (f.underline ? 4 : 0);
+}
+
+QString firstFamily(const QTextCharFormat &f)
+{
+    const QStringList families = f.fontFamilies().toStringList();
+    return families.isEmpty() ? QString() : families.first();
+}
+
+// Colour table of a write: numbers are looked up by colour, first entry wins.
+class ColorTable {
+public:
+    explicit ColorTable(QList<QColor> colors) : m_colors(std::move(colors))
+    {
+        for (int i = 0; i < m_colors.size(); ++i) {
+            if (!m_index.contains(m_colors.at(i).rgb()))
+                m_index.insert(m_colors.at(i).rgb(), i);
+        }
+    }
+    int indexOf(const QColor &color)
+    {
+        const QRgb rgb = color.rgb();
+        const auto it = m_index.constFind(rgb);
+        if (it != m_index.constEnd())
+            return *it;
+        m_colors.append(color);
+        m_index.insert(rgb, int(m_colors.size() - 1));
+        return int(m_colors.size() - 1);
+    }
+    const QList<QColor> &colors() const { return m_colors; }
+
+private:
+    QList<QColor> m_colors;
+    QHash<QRgb, int> m_index;
+};
+
+} // namespace
+
+int RichTextBox::defaultHalfPoints() const
+{
+    const qreal points = font().pointSizeF();
+    return points > 0 ? int(std::lround(points * 2)) : FallbackHalfPoints;
+}
+
+RtfDocument RichTextBox::documentRange(int from, int to) const
+{
+    const QTextDocument *doc = document();
+    const int defaultSize = defaultHalfPoints();
+    const QString defaultFamily = font().family();
+
+    // Entries left "auto" by the RTF read are written as the default colour.
+    QList<QColor> known = m_colorTable;
+    for (QColor &c : known) {
+        if (!c.isValid())
+            c = m_foreColor;
+    }
+    if (known.isEmpty())
+        known.append(m_foreColor);
+    ColorTable colors(known);
+
+    RtfDocument out;
+    out.fonts.append({0, defaultFamily});
+    auto fontNumber = [&](const QString &family) {
+        if (family.isEmpty() || family.compare(defaultFamily, Qt::CaseInsensitive) == 0)
+            return 0;
+        for (const auto &[number, name] : out.fonts) {
+            if (name.compare(family, Qt::CaseInsensitive) == 0)
+                return number;
+        }
+        const int number = int(out.fonts.size());
+        out.fonts.append({number, family});
+        return number;
+    };
+
+    QHash<qint64, RtfCharFormat> converted; // by the format's index in the document
+    auto convert = [&](const QTextCharFormat &f, int formatIndex) {
+        const auto it = converted.constFind(formatIndex);
+        if (it != converted.constEnd())
+            return *it;
+        RtfCharFormat r;
+        if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+            const QColor color = f.foreground().color();
+            const int index = f.intProperty(ColorIndexProperty);
+            const bool keeps = f.hasProperty(ColorIndexProperty) && index >= 0
+                               && index < colors.colors().size()
+                               && colors.colors().at(index).rgb() == color.rgb();
+            r.color = keeps ? index : colors.indexOf(color);
+        } else {
+            r.color = colors.indexOf(m_foreColor);
+        }
+        r.font = fontNumber(firstFamily(f));
+        if (f.hasProperty(QTextFormat::FontPointSize)) {
+            const int hp = int(std::lround(f.fontPointSize() * 2));
+            r.halfPoints = hp == defaultSize ? 0 : hp;
+        }
+        r.bold = f.fontWeight() > QFont::Medium;
+        r.italic = f.fontItalic();
+        r.underline = f.fontUnderline();
+        converted.insert(formatIndex, r);
+        return r;
+    };
+
+    auto append = [&](QStringView text, const RtfCharFormat &format) {
+        if (text.isEmpty())
+            return;
+        if (!out.runs.isEmpty() && out.runs.last().format == format)
+            out.runs.last().text += text;
+        else
+            out.runs.append(RtfRun{text.toString(), format});
+    };
+
+    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int start = std::max(fragment.position(), from);
+            const int end = std::min(fragment.position() + fragment.length(), to);
+            if (start >= end)
+                continue;
+            const QString text = fragment.text();
+            append(QStringView(text).mid(start - fragment.position(), end - start),
+                   convert(fragment.charFormat(), fragment.charFormatIndex()));
+        }
+        const int breakPos = block.position() + block.length() - 1;
+        if (block.next().isValid() && breakPos >= from && breakPos < to) {
+            const RtfCharFormat format = out.runs.isEmpty()
+                                             ? convert(block.charFormat(), -1 - block.blockNumber())
+                                             : out.runs.last().format;
+            append(u"\n", format);
+        }
+    }
+    out.colors = colors.colors();
+    return out;
+}
+
+QString RichTextBox::writeRange(int from, int to) const
+{
+    return RtfWriter::write(documentRange(from, to), defaultHalfPoints());
+}
+
+void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument)
+{
+    // Colour numbers of the document -> numbers of the box's table.
+    QList<int> colorMap;
+    if (wholeDocument) {
+        m_colorTable = doc.colors;
+        for (int i = 0; i < doc.colors.size(); ++i)
+            colorMap.append(i);
+    } else {
+        for (int i = 0; i < doc.colors.size(); ++i) {
+            const QColor color = doc.colors.at(i);
+            int mapped = -1;
+            if (i < m_colorTable.size() && m_colorTable.at(i) == color)
+                mapped = i;
+            else
+                mapped = int(m_colorTable.indexOf(color));
+            if (mapped < 0) {
+                m_colorTable.append(color);
+                mapped = int(m_colorTable.size() - 1);
+            }
+            colorMap.append(mapped);
+        }
+    }
+
+    const QString defaultFamily = font().family();
+    const int defaultSize = defaultHalfPoints();
+    QHash<quint64, QTextCharFormat> formats;
+    auto formatFor = [&](const RtfCharFormat &r) {
+        const quint64 key = formatKey(r);
+        const auto it = formats.constFind(key);
+        if (it != formats.constEnd())
+            return *it;
+        QTextCharFormat f;
+        if (r.color >= 0 && r.color < colorMap.size()) {
+            const int index = colorMap.at(r.color);
+            const QColor color = m_colorTable.at(index);
+            if (color.isValid()) {
+                f.setForeground(color);
+                f.setProperty(ColorIndexProperty, index);
+            }
+        }
+        const QString family = doc.fontName(r.font);
+        if (!family.isEmpty() && family.compare(defaultFamily, Qt::CaseInsensitive) != 0)
+            f.setFontFamilies(QStringList{family});
+        if (r.halfPoints > 0 && r.halfPoints != defaultSize)
+            f.setFontPointSize(r.halfPoints / 2.0);
+        f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
+        f.setFontItalic(r.italic);
+        f.setFontUnderline(r.underline);
+        formats.insert(key, f);
+        return f;
+    };
+
+    const qsizetype count = doc.runs.size();
+    for (qsizetype i = 0; i < count; ++i) {
+        const RtfRun &run = doc.runs.at(i);
+        if (i == count - 1 && wholeDocument && doc.endsWithParagraph)
+            cursor.insertText(run.text.chopped(1), formatFor(run.format));
+        else
+            cursor.insertText(run.text, formatFor(run.format));
+    }
+}
+
+QString RichTextBox::TextRTF() const
+{
+    return writeRange(0, document()->characterCount() - 1);
+}
+
+void RichTextBox::SetTextRTF(const QString &rtf)
+{
+    const RtfDocument doc = RtfReader::read(rtf);
+    ProgrammaticWrite write(*this);
+    QTextDocument *d = document();
+    d->setUndoRedoEnabled(false);
+    d->clear();
+    d->setDefaultFont(font());
+    QTextCursor c(d);
+    c.beginEditBlock();
+    if (RtfReader::looksLikeRtf(rtf))
+        insertDocument(c, doc, true);
+    else
+        c.insertText(doc.plainText());
+    c.endEditBlock();
+    d->setUndoRedoEnabled(true);
+    setTextCursor(QTextCursor(d));
+}
+
+QString RichTextBox::SelRTF() const
+{
+    const QTextCursor c = textCursor();
+    return writeRange(c.selectionStart(), c.selectionEnd());
+}
+
+void RichTextBox::SetSelRTF(const QString &rtf)
+{
+    const RtfDocument doc = RtfReader::read(rtf);
+    ProgrammaticWrite write(*this);
+    QTextCursor c = textCursor();
+    c.beginEditBlock();
+    c.removeSelectedText();
+    if (RtfReader::looksLikeRtf(rtf))
+        insertDocument(c, doc, false);
+    else
+        c.insertText(doc.plainText());
+    c.endEditBlock();
+    setTextCursor(c);
+}
+
+} // namespace ctl

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/controls/RtfDocument.h"
+
+#include <QString>
+
+namespace ctl {
+
+// Writes an RtfDocument in the line layout the program's colouring reads:
+//   line 0  {\rtf1\ansi\ansicpg1252\deff0{\fonttbl{\f0\fnil\fcharset0 Name;}...}
+//   line 1  {\colortbl \redR\greenG\blueB;...}   (no empty entry in front)
+//   line 2  \viewkind4\uc1\pard\lang1033\f0\fsN <text>   (the prefix ends with a blank)
+// then each paragraph ends with \par and CR LF, and the document with "}".
+// Every run starts with the control words that differ from the run before;
+// the first run always names its colour. Characters outside ASCII are
+// written as \uN?, control characters as \'hh, and \, {, } are escaped.
+class RtfWriter {
+public:
+    // defaultFont is font number 0 of the table unless the document names
+    // fonts of its own; defaultHalfPoints is the size the prefix sets.
+    static QString write(const RtfDocument &doc, int defaultHalfPoints);
+};
+
+} // namespace ctl
