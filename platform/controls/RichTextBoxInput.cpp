@@ -3,6 +3,7 @@
 
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBoxScopes.h"
+#include "platform/runtime/Twips.h"
 
 #include <QKeyEvent>
 #include <QMetaMethod>
@@ -13,8 +14,6 @@
 namespace ctl {
 
 namespace {
-
-constexpr double TwipsPerInch = 1440.0;
 
 int buttonNumber(Qt::MouseButton button)
 {
@@ -148,8 +147,8 @@ namespace {
 
 QPointF twipsIn(const QWidget *box, const QWidget *viewport, QPointF pos)
 {
-    const QPointF p = viewport->mapTo(box, pos.toPoint());
-    return {p.x() * TwipsPerInch / box->logicalDpiX(), p.y() * TwipsPerInch / box->logicalDpiY()};
+    const QPoint p = viewport->mapTo(box, pos.toPoint());
+    return {double(rt::PixelsToTwipsX(p.x())), double(rt::PixelsToTwipsY(p.y()))};
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Twips.h"
 #include "tests/support/QwTest.h"
 
 #include <QClipboard>
@@ -401,8 +402,8 @@ private slots:
         QCOMPARE(ups.first().at(0).toInt(), 2);
         QCOMPARE(ups.first().at(1).toInt(), 1);
         const QPoint inBox = box->viewport()->mapTo(box.get(), p);
-        QCOMPARE(ups.first().at(2).toDouble(), inBox.x() * 1440.0 / box->logicalDpiX());
-        QCOMPARE(ups.first().at(3).toDouble(), inBox.y() * 1440.0 / box->logicalDpiY());
+        QCOMPARE(ups.first().at(2).toDouble(), double(rt::PixelsToTwipsX(inBox.x())));
+        QCOMPARE(ups.first().at(3).toDouble(), double(rt::PixelsToTwipsY(inBox.y())));
     }
 
     void dragOverAndDropGoToTheHandlers()
