@@ -430,6 +430,10 @@ QString formatUserDate(const QDateTime &value, const QString &format)
             result += run == 1 ? QString::number(time.second()) : twoDigits(time.second());
         } else if (lc == QLatin1Char('w') && run == 1) {
             result += QString::number(date.dayOfWeek() % 7 + 1);
+        } else if (lc == QLatin1Char('w') && run == 2) {
+            // Weeks start on Sunday; the week holding 1 January is week 1.
+            const int firstWeekday = QDate(date.year(), 1, 1).dayOfWeek() % 7;
+            result += QString::number((date.dayOfYear() - 1 + firstWeekday) / 7 + 1);
         } else if (lc == QLatin1Char('q') && run == 1) {
             result += QString::number((date.month() - 1) / 3 + 1);
         } else if (lc == QLatin1Char('c') && run == 1) {

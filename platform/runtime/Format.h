@@ -15,7 +15,8 @@
 // Dates: named formats ("General Date", "Long Date", "Medium Date", "Short
 // Date", "Long Time", "Medium Time", "Short Time") and user formats with d,
 // dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy, h, hh, n, nn, s, ss (m and mm
-// after an hour are minutes), AM/PM, am/pm, A/P, a/p, "/" and ":". Letters
+// after an hour are minutes), w (weekday, Sunday 1), ww (week of the year,
+// weeks from Sunday, the week of 1 January first), q (quarter), AM/PM, am/pm, A/P, a/p, "/" and ":". Letters
 // are taken without regard to case: "MM/DD/YY" gives 02/24/05.
 //
 // Dates are written month/day/year; the general date is "2/24/2005 5:10:00 PM"

@@ -38,6 +38,27 @@ QString DecodeWindows1252(const QByteArray &bytes)
     return text;
 }
 
+QByteArray EncodeWindows1252(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        char byte = '?';
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            byte = char(u);
+        } else {
+            for (int i = 0; i < 32; ++i)
+                if (Windows1252High[i] == u) {
+                    byte = char(0x80 + i);
+                    break;
+                }
+        }
+        bytes += byte;
+    }
+    return bytes;
+}
+
 QString DecodeText(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -60,6 +81,25 @@ QString ReadTextFile(const QString &path)
     if (file.error() != QFileDevice::NoError)
         accessError(path, file.errorString());
     return DecodeText(bytes);
+}
+
+QStringList ReadTextLines(const QString &path)
+{
+    const QString text = ReadTextFile(path);
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
+            continue;
+        lines << text.mid(start, i - start);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines << text.mid(start);
+    return lines;
 }
 
 void WriteTextFile(const QString &path, const QString &text)

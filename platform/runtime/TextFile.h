@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Whole text files. Text is written as UTF-8 without a byte-order mark;
 // reading takes UTF-8 (a leading byte-order mark is dropped), and a file that
@@ -13,13 +14,20 @@ namespace rt {
 // (path/file access error) when it cannot be read.
 QString ReadTextFile(const QString &path);
 
+// The lines of a text file, read as ReadTextFile reads it, as line input
+// gives them: a line ends at CR LF, CR or LF; a line break at the very end
+// makes no empty last line. The same errors as ReadTextFile.
+QStringList ReadTextLines(const QString &path);
+
 // Replaces the file with the text, all or nothing: a failed write leaves the
 // old file as it was and raises error 75.
 void WriteTextFile(const QString &path, const QString &text);
 
 // Bytes to text by the same rule as ReadTextFile.
 QString DecodeText(const QByteArray &bytes);
-// Windows-1252 bytes to text.
+// Windows-1252 bytes to text, and text to Windows-1252 bytes (a character
+// the code page lacks becomes "?").
 QString DecodeWindows1252(const QByteArray &bytes);
+QByteArray EncodeWindows1252(const QString &text);
 
 } // namespace rt

@@ -82,6 +82,9 @@ private slots:
         QTest::newRow("a/p") << stamp << "hA/P" << "5P";
         QTest::newRow("month names") << stamp << "dddd, mmmm d, yyyy" << "Thursday, February 24, 2005";
         QTest::newRow("short names") << stamp << "ddd dd-mmm-yy" << "Thu 24-Feb-05";
+        QTest::newRow("weekday and week") << stamp << "w ww q" << "5 9 1";
+        QTest::newRow("first week") << QDateTime(QDate(2005, 1, 1), QTime(0, 0)) << "ww" << "1";
+        QTest::newRow("second week from Sunday") << QDateTime(QDate(2005, 1, 2), QTime(0, 0)) << "ww" << "2";
         QTest::newRow("quoted literal") << stamp << "yyyy\"y\"" << "2005y";
         QTest::newRow("general date") << stamp << "General Date" << "2/24/2005 5:10:05 PM";
         QTest::newRow("general date at midnight") << QDateTime(QDate(2005, 2, 24), QTime(0, 0)) << ""
@@ -112,8 +115,12 @@ private slots:
 
     void timerIsSecondsSinceMidnight()
     {
+        const double before = QTime(0, 0).msecsTo(QTime::currentTime()) / 1000.0;
         const double t = rt::Timer();
-        QVERIFY(t >= 0 && t < 86400);
+        const double after = QTime(0, 0).msecsTo(QTime::currentTime()) / 1000.0;
+        if (after < before)
+            QSKIP("midnight passed during the test");
+        QVERIFY(t >= before && t <= after);
     }
 };
 

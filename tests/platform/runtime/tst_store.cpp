@@ -126,6 +126,35 @@ private slots:
         QCOMPARE(rt::ReadTextFile(path), expected);
     }
 
+    void readLines_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("crlf") << QByteArray("SELECT\r\nFROM\r\n") << QStringList{"SELECT", "FROM"};
+        QTest::newRow("lf and cr") << QByteArray("a\nb\rc") << QStringList{"a", "b", "c"};
+        QTest::newRow("blank lines kept") << QByteArray("a\r\n\r\nb") << QStringList{"a", "", "b"};
+        QTest::newRow("empty file") << QByteArray() << QStringList{};
+        QTest::newRow("windows-1252") << QByteArray("caf\xe9\r\n") << QStringList{"café"};
+    }
+    void readLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, expected);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("Tokens.col"));
+        writeBytes(path, bytes);
+        QCOMPARE(rt::ReadTextLines(path), expected);
+    }
+
+    void windows1252RoundTrip()
+    {
+        QByteArray all;
+        for (int b = 0; b < 256; ++b)
+            all += char(b);
+        QCOMPARE(rt::EncodeWindows1252(rt::DecodeWindows1252(all)), all);
+        QCOMPARE(rt::EncodeWindows1252(QStringLiteral("€ ok Ω")), QByteArray("\x80 ok ?"));
+    }
+
     void writeTextIsUtf8WithoutMark()
     {
         QTemporaryDir dir;
