@@ -95,34 +95,15 @@ bool isPlaceholder(const NumberElement &e)
     return e.kind == NumberElement::Zero || e.kind == NumberElement::Hash;
 }
 
-// Rounds a non-negative value to the given decimals, halves away from zero as
-// the runtime's Format does, and returns its digits before and after the point.
+// The digits of a non-negative value before and after the point, rounded
+// to the given decimals with halves away from zero, as Format rounds.
 std::pair<QString, QString> decimalDigits(double value, int decimals)
 {
-    const QString text = QString::number(Round(value, decimals + 1) + 0.0, 'f', decimals + 1);
+    const QString text = FixedText(value, decimals, HalfRounding::AwayFromZero);
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = text.left(point);
-    QString fraction = text.mid(point + 1);
-    const bool up = fraction.back() >= QLatin1Char('5');
-    fraction.chop(1);
-    if (up) {
-        QString digits = whole + fraction;
-        int i = int(digits.size()) - 1;
-        while (i >= 0) {
-            if (digits[i] == QLatin1Char('9')) {
-                digits[i] = QLatin1Char('0');
-                --i;
-            } else {
-                digits[i] = QChar(digits[i].unicode() + 1);
-                break;
-            }
-        }
-        if (i < 0)
-            digits.prepend(QLatin1Char('1'));
-        whole = digits.left(digits.size() - decimals);
-        fraction = digits.right(decimals);
-    }
-    return {whole, fraction};
+    if (point < 0)
+        return {text, QString()};
+    return {text.left(point), text.mid(point + 1)};
 }
 
 QString groupDigits(const QString &digits)

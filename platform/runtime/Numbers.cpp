@@ -3,6 +3,7 @@
 #include "platform/runtime/Error.h"
 
 #include <QLocale>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -10,11 +11,6 @@
 namespace rt {
 
 namespace {
-
-// How many units in the last place a scaled value may be off a half and
-// still count as one: enough for the error of one multiplication by a
-// power of ten, far below any decimal digit a caller can ask for.
-constexpr double HalfTolerance = 64;
 
 bool isDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
@@ -198,6 +194,48 @@ bool IsNumeric(const QString &text)
     return i == body.size();
 }
 
+QString FixedText(double value, int decimals, HalfRounding halves)
+{
+    // The shortest text that reads back as the value is the decimal number
+    // the caller wrote or computed; rounding works on its digits.
+    const QString shortest = QString::number(std::fabs(value), 'f', QLocale::FloatingPointShortest);
+    const qsizetype point = shortest.indexOf(QLatin1Char('.'));
+    QString digits = point < 0 ? shortest : shortest.left(point);
+    const qsizetype wholeLength = digits.size();
+    const QString fraction = point < 0 ? QString() : shortest.mid(point + 1);
+    digits += fraction.left(decimals).leftJustified(decimals, QLatin1Char('0'));
+
+    bool up = false;
+    if (fraction.size() > decimals) {
+        const QStringView rest = QStringView(fraction).mid(decimals);
+        if (rest[0] > QLatin1Char('5')) {
+            up = true;
+        } else if (rest[0] == QLatin1Char('5')) {
+            const bool exactHalf = rest.mid(1).count(QLatin1Char('0')) == rest.size() - 1;
+            const bool lastOdd = (digits.back().unicode() - '0') % 2 == 1;
+            up = !exactHalf || halves == HalfRounding::AwayFromZero || lastOdd;
+        }
+    }
+    if (up) {
+        qsizetype i = digits.size() - 1;
+        for (; i >= 0 && digits[i] == QLatin1Char('9'); --i)
+            digits[i] = QLatin1Char('0');
+        if (i >= 0)
+            digits[i] = QChar(digits[i].unicode() + 1);
+        else
+            digits.prepend(QLatin1Char('1'));
+    }
+    const qsizetype whole = digits.size() - decimals;
+    Q_ASSERT(whole >= wholeLength);
+    QString text = digits.left(whole);
+    if (decimals > 0)
+        text += QLatin1Char('.') + digits.mid(whole);
+    const bool zero = !std::any_of(digits.cbegin(), digits.cend(), [](QChar c) { return c != QLatin1Char('0'); });
+    if (value < 0 && !zero)
+        text.prepend(QLatin1Char('-'));
+    return text;
+}
+
 double Round(double value, int decimals)
 {
     if (decimals < 0)
@@ -205,21 +243,7 @@ double Round(double value, int decimals)
                     QStringLiteral("Round"));
     if (!std::isfinite(value))
         return value;
-    const double scale = std::pow(10.0, decimals);
-    const double scaled = value * scale;
-    if (!std::isfinite(scaled))
-        return value;
-    const double floor = std::floor(scaled);
-    const double fraction = scaled - floor;
-    // A decimal half such as 2.675 is stored a hair below or above .5; the
-    // tolerance takes it as the half it was written as.
-    const double tolerance = HalfTolerance * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(scaled));
-    double rounded;
-    if (std::fabs(fraction - 0.5) <= tolerance)
-        rounded = std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1.0;
-    else
-        rounded = fraction < 0.5 ? floor : floor + 1.0;
-    return rounded / scale;
+    return FixedText(value, decimals, HalfRounding::ToEven).toDouble();
 }
 
 long CLng(double value)

@@ -18,8 +18,16 @@ double Val(const QString &text);
 bool IsNumeric(const QString &text);
 
 // Rounds to the given number of decimals, halves to the even neighbour
-// (2.5 -> 2, 3.5 -> 4, 0.125 at 2 decimals -> 0.12).
+// (2.5 -> 2, 3.5 -> 4, 0.125 at 2 decimals -> 0.12). The value is rounded as
+// the decimal number it was written as, so 2.675 at 2 decimals is a half and
+// gives 2.68.
 double Round(double value, int decimals = 0);
+
+enum class HalfRounding { ToEven, AwayFromZero };
+
+// The value written with exactly `decimals` decimals and no exponent, rounded
+// in decimal: halves to even (as Round) or away from zero (as Format).
+QString FixedText(double value, int decimals, HalfRounding halves);
 
 // Rounds to a whole number (halves to even), raising error 6 (overflow)
 // outside the 32-bit range.

@@ -86,6 +86,10 @@ private slots:
         QTest::newRow("decimal half stored low") << 2.675 << 2 << 2.68;
         QTest::newRow("plain two decimals") << 3.14159 << 2 << 3.14;
         QTest::newRow("zero") << 0.0 << 3 << 0.0;
+        QTest::newRow("just below a decimal half") << 2.4449999 << 2 << 2.44;
+        QTest::newRow("carry into whole") << 9.995 << 2 << 10.0;
+        QTest::newRow("negative two decimals") << -1.235 << 2 << -1.24;
+        QTest::newRow("huge stays") << 1e20 << 0 << 1e20;
     }
     void round()
     {
@@ -148,6 +152,8 @@ private slots:
         QTest::newRow("zero section") << 0.0 << "0;(0);\"none\"" << "none";
         QTest::newRow("scientific") << 12345.0 << "0.00E+00" << "1.23E+04";
         QTest::newRow("carry") << 9.999 << "0.00" << "10.00";
+        QTest::newRow("no double rounding") << 2.4449999 << "0.00" << "2.44";
+        QTest::newRow("decimal half away") << 2.665 << "0.00" << "2.67";
         QTest::newRow("general number") << 0.5 << "General Number" << "0.5";
         QTest::newRow("standard") << 1234.5 << "Standard" << "1,234.50";
         QTest::newRow("currency negative") << -1234.5 << "Currency" << "($1,234.50)";
