@@ -5,6 +5,8 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -40,6 +42,7 @@ public:
 };
 
 const char *const UnscriptedHelper = "--show-unscripted-box";
+const char *const RealBoxHelper = "--show-real-box";
 
 } // namespace
 
@@ -162,6 +165,42 @@ private slots:
         QCOMPARE(outer.prompts().size(), 1);
     }
 
+    // Real message boxes, answered by pressing their buttons, on a platform
+    // where a window can be shown without a script.
+    void realMessageBox_data()
+    {
+        QTest::addColumn<int>("buttons");
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("yes") << int(rt::vbYesNo | rt::vbExclamation) << "Yes" << int(rt::vbYes);
+        QTest::newRow("no") << int(rt::vbYesNo) << "No" << int(rt::vbNo);
+        QTest::newRow("cancel of three") << int(rt::vbYesNoCancel) << "Cancel" << int(rt::vbCancel);
+        QTest::newRow("escape cancels") << int(rt::vbOKCancel) << "escape" << int(rt::vbCancel);
+        QTest::newRow("escape on OK only") << int(rt::vbOKOnly | rt::vbInformation) << "escape" << int(rt::vbOK);
+        QTest::newRow("enter takes first") << int(rt::vbYesNo) << "enter" << int(rt::vbYes);
+        QTest::newRow("enter takes second default") << int(rt::vbYesNo | rt::vbDefaultButton2) << "enter"
+                                                    << int(rt::vbNo);
+        QTest::newRow("retry") << int(rt::vbAbortRetryIgnore) << "Retry" << int(rt::vbRetry);
+        QTest::newRow("ignore") << int(rt::vbAbortRetryIgnore) << "Ignore" << int(rt::vbIgnore);
+    }
+    void realMessageBox()
+    {
+        QFETCH(int, buttons);
+        QFETCH(QString, press);
+        QFETCH(int, expected);
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
+        helper.setProcessEnvironment(env);
+        helper.start(QCoreApplication::applicationFilePath(),
+                     {QString::fromLatin1(RealBoxHelper), QString::number(buttons), press});
+        QVERIFY(helper.waitForFinished(60000));
+        QCOMPARE(helper.exitCode(), 0);
+        const QStringList out = QString::fromUtf8(helper.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
+        QCOMPARE(out.value(0), QString::number(expected));
+        QCOMPARE(out.value(1), QCoreApplication::applicationName()); // the default caption
+    }
+
     void unansweredPromptsEndTheProgram_data()
     {
         QTest::addColumn<QString>("mode");
@@ -194,6 +233,36 @@ static int showUnscriptedBox(const QString &mode)
     return 0;
 }
 
+// Shows a real message box and presses one of its buttons, or a key.
+static int showRealBox(int buttons, const QString &press)
+{
+    QString caption;
+    QTimer::singleShot(0, [&]() {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            qFatal("no message box is showing");
+        caption = box->windowTitle();
+        if (press == QLatin1String("escape")) {
+            QTest::keyClick(box, Qt::Key_Escape);
+        } else if (press == QLatin1String("enter")) {
+            QTest::keyClick(box, Qt::Key_Return);
+        } else {
+            const QMap<QString, QMessageBox::StandardButton> named = {
+                {QStringLiteral("Ok"), QMessageBox::Ok},       {QStringLiteral("Cancel"), QMessageBox::Cancel},
+                {QStringLiteral("Yes"), QMessageBox::Yes},     {QStringLiteral("No"), QMessageBox::No},
+                {QStringLiteral("Abort"), QMessageBox::Abort}, {QStringLiteral("Retry"), QMessageBox::Retry},
+                {QStringLiteral("Ignore"), QMessageBox::Ignore}};
+            QAbstractButton *button = box->button(named.value(press, QMessageBox::NoButton));
+            if (!button)
+                qFatal("the box has no %s button", qPrintable(press));
+            button->click();
+        }
+    });
+    const int result = rt::MsgBox(QStringLiteral("Real"), buttons);
+    printf("%d|%s\n", result, qPrintable(caption));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     qwtest::Environment environment;
@@ -201,6 +270,8 @@ int main(int argc, char **argv)
     qwtest::configureApplication();
     if (argc == 3 && qstrcmp(argv[1], UnscriptedHelper) == 0)
         return showUnscriptedBox(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && qstrcmp(argv[1], RealBoxHelper) == 0)
+        return showRealBox(atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestDialogs tc;
     return QTest::qExec(&tc, argc, argv);
 }
