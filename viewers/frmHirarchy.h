@@ -1,7 +1,5 @@
 #pragma once
 
-#include "platform/ado/Recordset.h"
-
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
@@ -58,8 +56,6 @@ public slots:
     void AppendMessage(const QString &Msg, const QString &LogType = QStringLiteral("Log"), bool EnsureVisible = false);
     // The result grid's header rows and band indentation, then its widths.
     void SpanColumns(bool ForceHeader = true);
-    // Shows a recordset the caller holds.
-    void SetDataSourceRec(const ado::RecordsetPtr &Rec);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -71,7 +67,6 @@ private:
     void showDrillDown(const QString &text);
     float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
     void layoutControls();
-    void bindRecordset(const ado::RecordsetPtr &Rec);
     void keepChildFonts();
 
     void mfg_Click();
@@ -83,8 +78,6 @@ private:
     void Form_KeyUp(int key);
 
     QVector<QLabel *> m_panels;
-    // The recordset the grid shows; the window owns it.
-    ado::RecordsetPtr m_rec;
     QMovie *m_movie = nullptr;
     QString m_drillText;
     QString m_title;

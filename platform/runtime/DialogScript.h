@@ -10,7 +10,7 @@ class QDialog;
 namespace rt {
 
 // What kind of window a prompt was.
-enum class PromptKind { MessageBox, InputBox, OpenFile, SaveFile, Print, Modal };
+enum class PromptKind { MessageBox, InputBox, OpenFile, SaveFile, Modal };
 
 // One prompt as the program asked it.
 struct Prompt {
@@ -22,7 +22,6 @@ struct Prompt {
     QString filter;      // file dialog filter
     QString className;   // modal windows: the dialog's class name
     QString objectName;  // modal windows: the dialog's object name
-    bool landscape = false; // printer dialog: the orientation preset when it opened
 
     int buttonSet() const;
     int icon() const;
@@ -51,8 +50,6 @@ public:
     // The next open or save dialog picks this file; "" cancels it.
     DialogScript &answerOpen(const QString &path);
     DialogScript &answerSave(const QString &path);
-    // The next printer dialog prints into a PDF file at this path; "" cancels it.
-    DialogScript &answerPrint(const QString &pdfPath);
     // The next modal window is shown and, once it is on screen, handed to the
     // function, which fills it in and accepts or rejects it (directly or by
     // clicking its buttons). A window still open afterwards ends the program.

@@ -9,8 +9,6 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -180,27 +178,6 @@ QString ShowSave(const FileDialogOptions &options)
                                                         startPath(options), qtFilter(options.filter),
                                                         nullptr, QFileDialog::DontConfirmOverwrite);
     return withDefaultExt(chosen, options.defaultExt);
-}
-
-bool ShowPrinter(QPrinter &printer, const QString &title)
-{
-    Prompt asked;
-    asked.kind = PromptKind::Print;
-    asked.text = title;
-    asked.title = title;
-    asked.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
-    DialogScript::Answer answer;
-    if (scripted(asked, answer)) {
-        if (answer.text.isEmpty())
-            return false;
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(answer.text);
-        return true;
-    }
-    QPrintDialog dialog(&printer, QApplication::activeWindow());
-    if (!title.isEmpty())
-        dialog.setWindowTitle(title);
-    return dialog.exec() == QDialog::Accepted;
 }
 
 int ShowModal(QDialog &dialog)

@@ -105,21 +105,17 @@ double Val(const QString &text)
     return value;
 }
 
-namespace {
-
-// A text read as a number in the user's locale (see IsNumeric), or nullopt.
-std::optional<double> readLocaleNumber(const QString &text)
+bool IsNumeric(const QString &text)
 {
     const QString s = text.trimmed();
     if (s.isEmpty())
-        return std::nullopt;
+        return false;
     if (s.startsWith(QLatin1Char('&')) && s.size() > 1) {
         const QChar radix = s[1].toUpper();
         if (radix == QLatin1Char('H') || radix == QLatin1Char('O'))
-            return radixNumber(s.mid(2), radix == QLatin1Char('H') ? 16 : 8, true);
+            return radixNumber(s.mid(2), radix == QLatin1Char('H') ? 16 : 8, true).has_value();
     }
 
-    // The C locale stands for an unconfigured system: read it as US English.
     const QLocale locale;
     const bool cLocale = locale.language() == QLocale::C;
     const QString decimal = cLocale ? QStringLiteral(".") : locale.decimalPoint();
@@ -127,7 +123,6 @@ std::optional<double> readLocaleNumber(const QString &text)
     QString currency = cLocale ? QStringLiteral("$") : locale.currencySymbol();
 
     QString body = s;
-    bool parenthesised = false;
     bool negative = false;
     bool sign = false;
     auto stripBlanks = [&body]() { body = body.trimmed(); };
@@ -144,34 +139,29 @@ std::optional<double> readLocaleNumber(const QString &text)
     };
     takeCurrency();
     if (body.startsWith(QLatin1Char('(')) && body.endsWith(QLatin1Char(')'))) {
-        parenthesised = negative = true;
+        negative = true;
         body = body.mid(1, body.size() - 2).trimmed();
         takeCurrency();
     }
     if (!body.isEmpty() && (body.front() == QLatin1Char('+') || body.front() == QLatin1Char('-'))) {
         sign = true;
-        negative = body.front() == QLatin1Char('-');
         body.remove(0, 1);
         stripBlanks();
     } else if (!body.isEmpty() && (body.back() == QLatin1Char('+') || body.back() == QLatin1Char('-'))) {
         sign = true;
-        negative = body.back() == QLatin1Char('-');
         body.chop(1);
         stripBlanks();
     }
-    if (parenthesised && sign)
-        return std::nullopt;
+    if (negative && sign)
+        return false;
     takeCurrency();
 
     // Mantissa: digits with group separators after the first digit, an
-    // optional decimal part; then an optional exponent. The number is
-    // rewritten plainly as it is read.
-    QString plain = negative ? QStringLiteral("-") : QString();
+    // optional decimal part; then an optional exponent.
     qsizetype i = 0;
     int mantissaDigits = 0;
     while (i < body.size()) {
         if (isDigit(body[i])) {
-            plain += body[i];
             ++mantissaDigits;
             ++i;
         } else if (mantissaDigits > 0 && !group.isEmpty() && QStringView(body).mid(i).startsWith(group)) {
@@ -181,52 +171,27 @@ std::optional<double> readLocaleNumber(const QString &text)
         }
     }
     if (QStringView(body).mid(i).startsWith(decimal)) {
-        plain += QLatin1Char('.');
         i += decimal.size();
         while (i < body.size() && isDigit(body[i])) {
-            plain += body[i];
             ++mantissaDigits;
             ++i;
         }
     }
     if (mantissaDigits == 0)
-        return std::nullopt;
+        return false;
     if (i < body.size() && (body[i].toUpper() == QLatin1Char('E') || body[i].toUpper() == QLatin1Char('D'))) {
-        plain += QLatin1Char('e');
         ++i;
         if (i < body.size() && (body[i] == QLatin1Char('+') || body[i] == QLatin1Char('-')))
-            plain += body[i++];
+            ++i;
         int expDigits = 0;
         while (i < body.size() && isDigit(body[i])) {
-            plain += body[i];
             ++expDigits;
             ++i;
         }
         if (expDigits == 0)
-            return std::nullopt;
+            return false;
     }
-    if (i != body.size())
-        return std::nullopt;
-    bool ok = false;
-    const double value = plain.toDouble(&ok);
-    if (!ok || std::isinf(value))
-        return std::nullopt;
-    return value;
-}
-
-} // namespace
-
-bool IsNumeric(const QString &text)
-{
-    return readLocaleNumber(text).has_value();
-}
-
-double CDbl(const QString &text)
-{
-    const auto value = readLocaleNumber(text);
-    if (!value)
-        throw Error(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("CDbl"));
-    return *value;
+    return i == body.size();
 }
 
 QString FixedText(double value, int decimals, HalfRounding halves)

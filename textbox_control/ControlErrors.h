@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+
+// The run-time errors the control library raises to its host.
+namespace kestrelpad::ControlErrors {
+
+constexpr long InvalidPropertyValue = 380;
+constexpr long SetAtRunTime = 382;
+constexpr long ReadAtRunTime = 393;
+
+// Raises "Invalid property value" for the named property or stored value.
+[[noreturn]] void RaiseInvalidPropertyValue(const QString &what);
+
+} // namespace kestrelpad::ControlErrors

@@ -1,0 +1,97 @@
+#include "textbox_control/frmFind.h"
+
+#include "textbox_control/ETextBox.h"
+#include "platform/runtime/Twips.h"
+#include "textbox_control/Placement.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace kestrelpad {
+
+namespace {
+constexpr int DialogWidth = 6435;
+constexpr int DialogHeight = 2040;
+constexpr int FieldWidth = 3015;
+constexpr int ButtonLeft = 4920;
+constexpr int ButtonWidth = 1335;
+} // namespace
+
+frmFind::frmFind(QWidget *parent)
+    : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint
+                          | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(QStringLiteral("frmFind"));
+    setWindowTitle(QStringLiteral("Find"));
+    setModal(true);
+    setFixedSize(rt::TwipsToPixels(QSize(DialogWidth, DialogHeight)));
+
+    Label1[0] = new QLabel(QStringLiteral("Find what:"), this);
+    PlaceInTwips(Label1[0], 240, 240);
+    txtCriteria = new QLineEdit(this);
+    PlaceInTwips(txtCriteria, 1320, 240, FieldWidth);
+    Label1[1] = new QLabel(QStringLiteral("Replace with:"), this);
+    PlaceInTwips(Label1[1], 240, 720);
+    txtChange = new QLineEdit(this);
+    PlaceInTwips(txtChange, 1320, 720, FieldWidth);
+    chkCaseSensitive = new QCheckBox(QStringLiteral("Case Sensitive"), this);
+    PlaceInTwips(chkCaseSensitive, 1320, 1200);
+
+    cmdFind = addButton(QStringLiteral("Find Next"), 120);
+    cmdReplace = addButton(QStringLiteral("Replace"), 600);
+    cmdReplaceAll = addButton(QStringLiteral("Replace All"), 960);
+    cmdExit = addButton(QStringLiteral("Close"), 1560);
+    cmdFind->setDefault(true);
+
+    connect(cmdFind, &QPushButton::clicked, this, &frmFind::cmdFind_Click);
+    connect(cmdReplace, &QPushButton::clicked, this, &frmFind::cmdReplace_Click);
+    connect(cmdReplaceAll, &QPushButton::clicked, this, &frmFind::cmdReplaceAll_Click);
+    connect(cmdExit, &QPushButton::clicked, this, &frmFind::cmdExit_Click);
+}
+
+QPushButton *frmFind::addButton(const QString &caption, int top)
+{
+    auto *button = new QPushButton(caption, this);
+    button->setAutoDefault(false);
+    PlaceInTwips(button, ButtonLeft, top, ButtonWidth);
+    return button;
+}
+
+void frmFind::showEvent(QShowEvent *event)
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+    QDialog::showEvent(event);
+}
+
+void frmFind::cmdFind_Click()
+{
+    if (TB)
+        TB->FindNext(txtCriteria->text(), chkCaseSensitive->isChecked());
+}
+
+void frmFind::cmdReplace_Click()
+{
+    if (TB)
+        TB->ReplaceSelected(txtChange->text());
+}
+
+void frmFind::cmdReplaceAll_Click()
+{
+    if (TB)
+        TB->ReplaceString(TB->Text(), txtCriteria->text(), txtChange->text(), chkCaseSensitive->isChecked());
+}
+
+void frmFind::cmdExit_Click()
+{
+    reject();
+}
+
+} // namespace kestrelpad
