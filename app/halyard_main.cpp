@@ -1,8 +1,6 @@
-#include <QCoreApplication>
+#include "recordset_server/ServerMain.h"
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("halyard"));
-    return 0;
+    return halyard::ServerMain(argc, argv);
 }

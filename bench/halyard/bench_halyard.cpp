@@ -1,0 +1,113 @@
+// The same 1,000,000-row SQLite query fetched into a Recordset in this
+// process and through the recordset server, in one run. Prints each
+// figure's best and median time and the ratio of the medians.
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/OdbcSession.h"
+#include "platform/ipc/RemoteSession.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/clsHalyard.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int Rows = 1000000;
+constexpr int Runs = 5;
+
+QString binDir()
+{
+    const QString fromEnv = qEnvironmentVariable("QW_BIN_DIR");
+    return fromEnv.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath()
+                             : fromEnv;
+}
+
+struct Figures {
+    QVector<double> ms;
+    double best() const { return *std::min_element(ms.begin(), ms.end()); }
+    double median() const
+    {
+        QVector<double> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.at(sorted.size() / 2);
+    }
+};
+
+const QString Query = QStringLiteral("SELECT id, name, amount, created FROM big");
+
+template <typename F>
+Figures measure(F &&fetch)
+{
+    Figures figures;
+    for (int i = 0; i < Runs; ++i) {
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 count = fetch();
+        figures.ms.append(double(clock.nsecsElapsed()) / 1e6);
+        if (count != Rows)
+            qFatal("fetched %lld rows, expected %d", count, Rows);
+    }
+    return figures;
+}
+
+void print(const char *what, const Figures &f)
+{
+    std::printf("%-34s best %8.1f ms   median %8.1f ms\n", what, f.best(), f.median());
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    ipc::ServerLink::setProgram(binDir() + QStringLiteral("/halyard"));
+
+    QTemporaryDir dir;
+    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("big.db")));
+    {
+        ado::Connection setup(ado::makeOdbcSession());
+        setup.Open(cs);
+        setup.Execute(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), "
+                                     "created DATE)"));
+        setup.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
+                                     "INSERT INTO big SELECT i, 'customer number ' || i, (i % 100000) / 100.0, "
+                                     "date('2020-01-01', '+' || (i % 1000) || ' days') FROM n")
+                          .arg(Rows));
+    }
+
+    ado::Connection local(ado::makeOdbcSession());
+    local.Open(cs);
+    auto remote = std::make_shared<ado::Connection>(std::make_unique<ipc::RemoteSession>());
+    remote->Open(cs);
+
+    const Figures inProcess = measure([&] { return local.Execute(Query)->RecordCount(); });
+    const Figures throughServer = measure([&] { return remote->Execute(Query)->RecordCount(); });
+    halyard::clsHalyard halyd;
+    const Figures request = measure([&] {
+        qint64 count = -1;
+        QEventLoop wait;
+        QObject::connect(&halyd, &halyard::clsHalyard::RecordsetOpened, &wait, [&](ado::RecordsetPtr rec) {
+            count = rec->RecordCount();
+            wait.quit();
+        });
+        QObject::connect(&halyd, &halyard::clsHalyard::ErrorOccured, &wait, [&] { wait.quit(); });
+        halyd.OpenRec(Query, remote, ado::adUseClient);
+        wait.exec();
+        QObject::disconnect(&halyd, nullptr, &wait, nullptr);
+        return count;
+    });
+
+    std::printf("%d rows, %d runs each\n", Rows, Runs);
+    print("in process (Connection.Execute)", inProcess);
+    print("through halyard (Execute)", throughServer);
+    print("through halyard (OpenRec)", request);
+    std::printf("ratio Execute through halyard / in process: %.2f\n", throughServer.median() / inProcess.median());
+    std::printf("ratio OpenRec through halyard / in process: %.2f\n", request.median() / inProcess.median());
+    return 0;
+}

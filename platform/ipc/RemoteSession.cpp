@@ -1,0 +1,109 @@
+#include "platform/ipc/RemoteSession.h"
+
+#include "platform/ado/AdoErrors.h"
+#include "platform/ipc/ServerLink.h"
+
+namespace ipc {
+
+namespace {
+QByteArray sessionBody(quint32 id)
+{
+    BodyWriter out;
+    out << id;
+    return out.take();
+}
+}
+
+RemoteSession::~RemoteSession()
+{
+    if (isOpen()) {
+        ServerLink::instance().notify(Op::SessionClose, sessionBody(m_id));
+        m_id = 0;
+    }
+}
+
+bool RemoteSession::isOpen() const
+{
+    const ServerLink &link = ServerLink::instance();
+    return m_id != 0 && m_generation == link.generation() && link.isRunning();
+}
+
+quint32 RemoteSession::serverId() const
+{
+    return isOpen() ? m_id : 0;
+}
+
+quint32 RemoteSession::requireOpen() const
+{
+    if (!isOpen())
+        throw ado::providerError(ado::ErrorNumber::NotAllowedClosed,
+                                 QStringLiteral("Operation is not allowed when the object is closed."));
+    return m_id;
+}
+
+void RemoteSession::open(const QString &connectionString)
+{
+    ServerLink &link = ServerLink::instance();
+    if (isOpen())
+        close();
+    m_id = 0;
+    link.ensureRunning();
+    const quint32 id = link.nextId();
+    BodyWriter out;
+    out << id << connectionString;
+    link.call(Op::SessionOpen, out.take());
+    m_id = id;
+    m_generation = link.generation();
+}
+
+void RemoteSession::close()
+{
+    if (!isOpen()) {
+        m_id = 0;
+        return;
+    }
+    const quint32 id = std::exchange(m_id, 0);
+    ServerLink::instance().call(Op::SessionClose, sessionBody(id));
+}
+
+ado::ExecuteResult RemoteSession::execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink)
+{
+    BodyWriter out;
+    out << requireOpen() << sql << parameters;
+    BodyReader results(ServerLink::instance().call(Op::SessionExecute, out.take(), sink));
+    ado::ExecuteResult result;
+    results.stream() >> result.hasRows >> result.recordsAffected;
+    return result;
+}
+
+void RemoteSession::openSchema(ado::SchemaKind kind, const QVector<QVariant> &restrictions, ado::RowSink *sink)
+{
+    BodyWriter out;
+    out << requireOpen() << qint32(kind) << restrictions;
+    ServerLink::instance().call(Op::SessionOpenSchema, out.take(), sink);
+}
+
+void RemoteSession::beginTrans()
+{
+    ServerLink::instance().call(Op::SessionBeginTrans, sessionBody(requireOpen()));
+}
+
+void RemoteSession::commitTrans()
+{
+    ServerLink::instance().call(Op::SessionCommitTrans, sessionBody(requireOpen()));
+}
+
+void RemoteSession::rollbackTrans()
+{
+    ServerLink::instance().call(Op::SessionRollbackTrans, sessionBody(requireOpen()));
+}
+
+QVariant RemoteSession::property(const QString &name)
+{
+    BodyWriter out;
+    out << requireOpen() << name;
+    BodyReader results(ServerLink::instance().call(Op::SessionProperty, out.take()));
+    return results.read<QVariant>();
+}
+
+} // namespace ipc

@@ -1,0 +1,99 @@
+#include "platform/ipc/RequestAnswers.h"
+
+#include "platform/ado/RowBatch.h"
+#include "platform/ipc/RemoteSession.h"
+#include "platform/ipc/clsHalyard.h"
+
+namespace halyard {
+
+namespace {
+// The runtime's error for an object reference that is not set.
+constexpr long ObjectVariableNotSet = 91;
+}
+
+quint32 ServerSessionId(const std::shared_ptr<ado::Connection> &Conn)
+{
+    if (!Conn)
+        return 0;
+    const auto *remote = dynamic_cast<const ipc::RemoteSession *>(Conn->sharedSession().get());
+    return remote ? remote->serverId() : 0;
+}
+
+rt::Error MissingConnectionError()
+{
+    return rt::Error(ObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
+}
+
+RecordRequest::RecordRequest(clsHalyard *owner, std::shared_ptr<ado::Connection> conn, QString source)
+    : m_owner(owner)
+    , m_conn(std::move(conn))
+    , m_source(std::move(source))
+{
+}
+
+void RecordRequest::restoreCursorTo(int cursorLocation)
+{
+    m_restore = true;
+    m_recordedLocation = cursorLocation;
+}
+
+void RecordRequest::columns(const QVector<ado::ColumnInfo> &columns)
+{
+    if (!m_owner || !m_conn)
+        return; // nobody will receive the rows
+    m_recordset = std::make_shared<ado::Recordset>();
+    m_sink = &m_recordset->beginStream(m_conn->sharedSession(), m_source, ado::adLockReadOnly,
+                                       m_conn->CursorLocation());
+    m_sink->columns(columns);
+}
+
+void RecordRequest::rows(ado::RowBatch &&batch)
+{
+    if (m_sink && m_owner)
+        m_sink->rows(std::move(batch));
+}
+
+void RecordRequest::done(ipc::BodyReader &results)
+{
+    bool hasRows = false;
+    results.stream() >> hasRows;
+    if (m_owner) {
+        if (!m_recordset)
+            m_recordset = std::make_shared<ado::Recordset>();
+        else if (hasRows)
+            m_recordset->finishStream();
+        else
+            m_recordset->Close();
+        emit m_owner->RecordsetOpened(m_recordset);
+    }
+    m_recordset.reset();
+    restore();
+}
+
+void RecordRequest::failed(const rt::Error &error)
+{
+    if (m_recordset)
+        m_recordset->Close();
+    m_recordset.reset();
+    raiseError(error);
+    restore();
+}
+
+void RecordRequest::raiseError(const rt::Error &error)
+{
+    if (m_owner)
+        emit m_owner->ErrorOccured(error.Number(), error.Description());
+}
+
+void RecordRequest::restore()
+{
+    if (!m_restore)
+        return;
+    if (!m_conn) {
+        raiseError(MissingConnectionError());
+        return;
+    }
+    m_conn->setCursorLocation(ado::CursorLocationEnum(m_recordedLocation));
+}
+
+} // namespace halyard

@@ -1,0 +1,388 @@
+#include "platform/ipc/ServerLink.h"
+
+#include "platform/ado/RowBatch.h"
+#include "platform/ado/Session.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <sys/socket.h>
+#include <sys/types.h>
+
+namespace ipc {
+
+namespace {
+
+// How long a starting server may take to connect back before the start fails.
+constexpr int StartTimeoutMs = 15000;
+// How long a server may take to end by itself once its socket is closed.
+constexpr int StopTimeoutMs = 2000;
+
+QString &programPath()
+{
+    static QString path;
+    return path;
+}
+
+rt::Error lostError(const QString &why)
+{
+    return rt::Error(ServerError::CallFailed, QStringLiteral("The recordset server ended unexpectedly (%1).").arg(why),
+                     QStringLiteral("Halyard"));
+}
+
+// The user id and process id of the peer of a connected local socket.
+bool peerProcess(qintptr descriptor, pid_t *pid, uid_t *uid)
+{
+    struct ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    *pid = credentials.pid;
+    *uid = credentials.uid;
+    return true;
+}
+
+QString uniqueSocketPath()
+{
+    // The user's runtime folder when the session has one; else the temporary
+    // folder, where the socket's own permissions keep other users out.
+    QString dir = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
+        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+        : QString();
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    const quint64 nonce = QRandomGenerator::system()->generate64();
+    return dir + QStringLiteral("/halyard-%1-%2").arg(QCoreApplication::applicationPid()).arg(nonce, 16, 16, QLatin1Char('0'));
+}
+
+} // namespace
+
+ServerLink &ServerLink::instance()
+{
+    // Lives until the application object ends, then stops its server.
+    static ServerLink *link = [] {
+        auto *made = new ServerLink;
+        qAddPostRoutine([] { ServerLink::instance().shutdown(); });
+        return made;
+    }();
+    return *link;
+}
+
+ServerLink::ServerLink() = default;
+ServerLink::~ServerLink() = default;
+
+void ServerLink::setProgram(const QString &path)
+{
+    programPath() = path;
+}
+
+QString ServerLink::program()
+{
+    if (!programPath().isEmpty())
+        return programPath();
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/halyard");
+}
+
+bool ServerLink::isRunning() const
+{
+    return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
+}
+
+qint64 ServerLink::serverProcessId() const
+{
+    return m_process ? m_process->processId() : 0;
+}
+
+void ServerLink::ensureRunning()
+{
+    if (!isRunning())
+        start();
+}
+
+void ServerLink::start()
+{
+    if (m_socket || m_process)
+        lose(QStringLiteral("restarted"));
+
+    QLocalServer listener;
+    listener.setSocketOptions(QLocalServer::UserAccessOption);
+    const QString path = uniqueSocketPath();
+    if (!listener.listen(path))
+        throw rt::Error(ServerError::Unavailable,
+                        QStringLiteral("The recordset server cannot be reached: %1").arg(listener.errorString()),
+                        QStringLiteral("Halyard"));
+
+    auto *process = new QProcess(this);
+    process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process->setStandardInputFile(QProcess::nullDevice());
+    process->setStandardOutputFile(QProcess::nullDevice());
+    process->start(program(), {QStringLiteral("--connect"), path});
+    if (!process->waitForStarted(StartTimeoutMs)) {
+        const QString why = process->errorString();
+        delete process;
+        throw rt::Error(ServerError::Unavailable,
+                        QStringLiteral("The recordset server could not be started (%1): %2").arg(program(), why),
+                        QStringLiteral("Halyard"));
+    }
+
+    // Wait for the started process to connect back; only it may use the socket.
+    QLocalSocket *socket = nullptr;
+    QEventLoop wait;
+    QTimer timeout;
+    timeout.setSingleShot(true);
+    connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
+    connect(process, &QProcess::finished, &wait, &QEventLoop::quit);
+    connect(&listener, &QLocalServer::newConnection, &wait, [&] {
+        while (QLocalSocket *candidate = listener.nextPendingConnection()) {
+            pid_t pid = 0;
+            uid_t uid = 0;
+            if (!socket && peerProcess(candidate->socketDescriptor(), &pid, &uid) && pid == process->processId()
+                && uid == geteuid()) {
+                socket = candidate;
+                wait.quit();
+            } else {
+                candidate->abort();
+                candidate->deleteLater();
+            }
+        }
+    });
+    timeout.start(StartTimeoutMs);
+    if (process->state() == QProcess::Running)
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    listener.close();
+
+    if (!socket) {
+        process->kill();
+        process->waitForFinished(StopTimeoutMs);
+        delete process;
+        throw rt::Error(ServerError::Unavailable, QStringLiteral("The recordset server did not answer."),
+                        QStringLiteral("Halyard"));
+    }
+
+    socket->setParent(this);
+    m_socket = socket;
+    m_process = process;
+    m_reader = FrameReader();
+    ++m_generation;
+    connect(socket, &QLocalSocket::readyRead, this, &ServerLink::onReadyRead);
+    connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
+        if (m_socket == socket)
+            lose(QStringLiteral("connection closed"));
+    });
+    connect(process, &QProcess::finished, this, [this, process] {
+        if (m_process == process)
+            lose(QStringLiteral("process ended"));
+    });
+    if (socket->bytesAvailable() > 0)
+        QTimer::singleShot(0, this, &ServerLink::onReadyRead);
+}
+
+void ServerLink::lose(const QString &reason)
+{
+    QLocalSocket *socket = m_socket;
+    QProcess *process = m_process;
+    m_socket = nullptr;
+    m_process = nullptr;
+    if (socket) {
+        socket->disconnect(this);
+        socket->abort();
+        socket->deleteLater();
+    }
+    if (process) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(StopTimeoutMs);
+        }
+        process->deleteLater();
+    }
+
+    const rt::Error error = lostError(reason);
+    for (PendingCall *call : std::as_const(m_calls)) {
+        call->error = error;
+        call->finished = true;
+        if (call->loop)
+            call->loop->quit();
+    }
+    m_calls.clear();
+    const auto requests = std::exchange(m_requests, {});
+    for (auto it = requests.begin(); it != requests.end(); ++it) {
+        std::shared_ptr<RequestHandler> handler = it.value();
+        defer([handler, error] { handler->failed(error); });
+    }
+    emit serverLost();
+}
+
+void ServerLink::shutdown()
+{
+    if (m_socket) {
+        m_socket->disconnect(this);
+        m_socket->flush();
+        m_socket->disconnectFromServer();
+    }
+    if (m_process) {
+        m_process->disconnect(this);
+        if (!m_process->waitForFinished(StopTimeoutMs))
+            m_process->kill();
+        m_process->waitForFinished(StopTimeoutMs);
+    }
+    delete m_socket;
+    delete m_process;
+}
+
+QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
+{
+    ensureRunning();
+    const quint32 id = nextId();
+    PendingCall pending;
+    pending.sink = sink;
+    QEventLoop loop;
+    pending.loop = &loop;
+    m_calls.insert(id, &pending);
+    writeMessage(m_socket, Message{op, id, body});
+    m_socket->flush();
+
+    ++m_callDepth;
+    while (!pending.finished)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    --m_callDepth;
+    m_calls.remove(id);
+    if (m_callDepth == 0 && !m_deferred.empty() && !m_deliveryScheduled) {
+        m_deliveryScheduled = true;
+        QTimer::singleShot(0, this, &ServerLink::deliver);
+    }
+    if (pending.error)
+        throw *pending.error;
+    return pending.results;
+}
+
+void ServerLink::notify(Op op, const QByteArray &body)
+{
+    if (!isRunning())
+        return;
+    writeMessage(m_socket, Message{op, nextId(), body});
+    m_socket->flush();
+}
+
+void ServerLink::post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler)
+{
+    ensureRunning();
+    m_requests.insert(id, std::move(handler));
+    writeMessage(m_socket, Message{op, id, body});
+    m_socket->flush();
+}
+
+void ServerLink::forget(quint32 id)
+{
+    m_requests.remove(id);
+}
+
+void ServerLink::onReadyRead()
+{
+    QLocalSocket *socket = m_socket;
+    if (!socket)
+        return;
+    if (!m_reader.readFrom(socket)) {
+        lose(QStringLiteral("corrupt message"));
+        return;
+    }
+    try {
+        while (m_socket == socket) {
+            std::optional<Message> message = m_reader.next();
+            if (!message)
+                break;
+            dispatch(std::move(*message));
+        }
+    } catch (const rt::Error &) {
+        // a batch that does not decode means the stream cannot be trusted
+        lose(QStringLiteral("corrupt message"));
+    }
+}
+
+void ServerLink::dispatch(Message &&message)
+{
+    BodyReader in(message.body);
+    if (PendingCall *call = m_calls.value(message.id)) {
+        switch (message.op) {
+        case Op::Columns:
+            if (call->sink)
+                call->sink->columns(readColumns(in.stream()));
+            return;
+        case Op::Rows:
+            if (call->sink)
+                call->sink->rows(ado::RowBatch::deserialize(message.body));
+            return;
+        case Op::Done:
+            call->results = std::move(message.body);
+            break;
+        case Op::Failed:
+            call->error = readError(in.stream());
+            break;
+        default:
+            return;
+        }
+        call->finished = true;
+        call->loop->quit();
+        return;
+    }
+
+    const auto found = m_requests.constFind(message.id);
+    if (found == m_requests.constEnd())
+        return; // the receiver is gone: dropped quietly
+    std::shared_ptr<RequestHandler> handler = found.value();
+    switch (message.op) {
+    case Op::Columns:
+        handler->columns(readColumns(in.stream()));
+        break;
+    case Op::Rows:
+        handler->rows(ado::RowBatch::deserialize(message.body));
+        break;
+    case Op::Done: {
+        m_requests.remove(message.id);
+        QByteArray body = std::move(message.body);
+        defer([handler, body] {
+            BodyReader results(body);
+            handler->done(results);
+        });
+        break;
+    }
+    case Op::Failed: {
+        m_requests.remove(message.id);
+        const rt::Error error = readError(in.stream());
+        defer([handler, error] { handler->failed(error); });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void ServerLink::defer(std::function<void()> step)
+{
+    m_deferred.push_back(std::move(step));
+    if (!m_deliveryScheduled) {
+        m_deliveryScheduled = true;
+        QTimer::singleShot(0, this, &ServerLink::deliver);
+    }
+}
+
+void ServerLink::deliver()
+{
+    m_deliveryScheduled = false;
+    // Answers wait while a call is in progress, so that no handler runs
+    // inside another's call; they keep the order in which they arrived.
+    while (!m_deferred.empty() && m_callDepth == 0) {
+        std::function<void()> step = std::move(m_deferred.front());
+        m_deferred.pop_front();
+        step();
+    }
+}
+
+} // namespace ipc

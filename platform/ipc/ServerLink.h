@@ -1,0 +1,115 @@
+#pragma once
+
+// The program's one link to its recordset server. The server is started on
+// first use, beside the program's executable, and connects back to a socket
+// that only this user can open and only the started process may use. Calls
+// wait for their answer in a local event loop that leaves out user input, so
+// windows keep painting; requests return at once and their answers arrive
+// later, one by one, from the program's own event loop.
+//
+// If the server dies, waiting calls fail, every pending request is answered
+// with a failure, and the next use starts a new server.
+
+#include "platform/ipc/Wire.h"
+#include "platform/runtime/Error.h"
+
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <deque>
+#include <functional>
+#include <memory>
+
+class QLocalSocket;
+class QEventLoop;
+class QProcess;
+
+namespace ado { class RowSink; class RowBatch; }
+
+namespace ipc {
+
+// COM's numbers for a server that went away, which callers may test.
+namespace ServerError {
+constexpr long CallFailed = -2147023170;  // the server ended during the call
+constexpr long Unavailable = -2147023174; // the server could not be reached
+}
+
+// Receives the answer of one request.
+class RequestHandler {
+public:
+    virtual ~RequestHandler() = default;
+    // Streamed parts, handed over as they arrive.
+    virtual void columns(const QVector<ado::ColumnInfo> &columns) = 0;
+    virtual void rows(ado::RowBatch &&batch) = 0;
+    // The end, delivered from the program's event loop, never inside a call.
+    virtual void done(BodyReader &results) = 0;
+    virtual void failed(const rt::Error &error) = 0;
+};
+
+class ServerLink : public QObject {
+    Q_OBJECT
+public:
+    static ServerLink &instance();
+
+    // Where the server program is; by default "halyard" beside this executable.
+    static void setProgram(const QString &path);
+    static QString program();
+
+    // Starts a server when none runs; throws rt::Error when it cannot.
+    void ensureRunning();
+    bool isRunning() const;
+    // Counts the servers started in this run; a handle made under another
+    // generation belongs to a server that has ended.
+    quint64 generation() const { return m_generation; }
+    qint64 serverProcessId() const;
+
+    quint32 nextId() { return ++m_lastId; }
+
+    // Sends a call and waits for its end. Streamed columns and rows go to
+    // sink. Returns the results; throws rt::Error on failure.
+    QByteArray call(Op op, const QByteArray &body, ado::RowSink *sink = nullptr);
+    // Sends a message that expects no answer (ignored when no server runs).
+    void notify(Op op, const QByteArray &body);
+    // Sends a request (starting the server when needed); its answer goes to handler.
+    void post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler);
+    // The receiver of a request is gone: its answer is dropped.
+    void forget(quint32 id);
+
+    // Stops the server at the end of the run.
+    void shutdown();
+
+signals:
+    void serverLost();
+
+private:
+    ServerLink();
+    ~ServerLink() override;
+
+    void start();
+    void onReadyRead();
+    void dispatch(Message &&message);
+    void lose(const QString &reason);
+    void defer(std::function<void()> step);
+    void deliver();
+
+    struct PendingCall {
+        ado::RowSink *sink = nullptr;
+        bool finished = false;
+        QByteArray results;
+        std::optional<rt::Error> error;
+        QEventLoop *loop = nullptr;
+    };
+
+    QPointer<QProcess> m_process;
+    QPointer<QLocalSocket> m_socket;
+    FrameReader m_reader;
+    quint64 m_generation = 0;
+    quint32 m_lastId = 0;
+    int m_callDepth = 0;
+    bool m_deliveryScheduled = false;
+    QHash<quint32, PendingCall *> m_calls;
+    QHash<quint32, std::shared_ptr<RequestHandler>> m_requests;
+    std::deque<std::function<void()>> m_deferred;
+};
+
+} // namespace ipc

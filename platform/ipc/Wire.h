@@ -1,0 +1,125 @@
+#pragma once
+
+// The wire between the program and its recordset server: length-prefixed
+// binary messages over a local socket. Each message names an operation and
+// the id of the call or request it belongs to; the body is a QDataStream in
+// a fixed stream version, written and read by the helpers below.
+
+#include <QByteArray>
+#include <QDataStream>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <optional>
+
+class QIODevice;
+
+namespace rt { class Error; }
+namespace ado { struct ColumnInfo; }
+
+namespace ipc {
+
+enum class Op : quint16 {
+    // program -> server: calls on a database session (answered at once)
+    SessionOpen = 1,
+    SessionClose,
+    SessionExecute,
+    SessionOpenSchema,
+    SessionBeginTrans,
+    SessionCommitTrans,
+    SessionRollbackTrans,
+    SessionProperty,
+    // program -> server: the program's field-type catalogue objects
+    CatalogueCreate = 20,
+    CatalogueAdd,
+    CatalogueItem,
+    CatalogueCount,
+    CatalogueRemove,
+    CatalogueRelease,
+    // program -> server: a row of the server's own catalogue
+    ServerFieldType = 30,
+    // program -> server: requests, run later from the server's queue
+    QueueStatement = 40,
+    QueueSchema,
+    QueueTableDefinition,
+    // program -> server: a table definition read at once
+    TableDefinitionNow = 50,
+
+    // server -> program
+    Columns = 100, // result columns of a call or request
+    Rows,          // one batch of result rows
+    Done,          // the call or request ended; body: its results
+    Failed,        // the call or request failed; body: number, description, source
+};
+
+struct Message {
+    Op op = Op::Done;
+    quint32 id = 0;
+    QByteArray body;
+};
+
+// Stream version shared by both ends; they are always built together.
+constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
+
+// Largest message either end accepts. A row batch is cut well below this
+// by its producer; a longer frame means a corrupt stream, not data.
+constexpr quint32 MaxMessageBytes = 512u * 1024u * 1024u;
+
+// Writes one framed message.
+void writeMessage(QIODevice *device, const Message &message);
+
+// Collects bytes from a device and hands out whole messages.
+class FrameReader {
+public:
+    // Reads what the device has; false when the stream is corrupt.
+    bool readFrom(QIODevice *device);
+    std::optional<Message> next();
+
+private:
+    QByteArray m_buffer;
+    qsizetype m_offset = 0;
+};
+
+// Body helpers.
+class BodyWriter {
+public:
+    BodyWriter();
+    QDataStream &stream() { return m_stream; }
+    QByteArray take() { return std::move(m_bytes); }
+
+    template <typename T>
+    BodyWriter &operator<<(const T &value)
+    {
+        m_stream << value;
+        return *this;
+    }
+
+private:
+    QByteArray m_bytes;
+    QDataStream m_stream;
+};
+
+class BodyReader {
+public:
+    explicit BodyReader(const QByteArray &bytes);
+    QDataStream &stream() { return m_stream; }
+
+    template <typename T>
+    T read()
+    {
+        T value{};
+        m_stream >> value;
+        return value;
+    }
+
+private:
+    QDataStream m_stream;
+};
+
+void writeError(QDataStream &out, const rt::Error &error);
+rt::Error readError(QDataStream &in);
+
+void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns);
+QVector<ado::ColumnInfo> readColumns(QDataStream &in);
+
+} // namespace ipc

@@ -1,0 +1,319 @@
+#include "recordset_server/RecordsetServer.h"
+
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/RowBatch.h"
+#include "platform/ado/Session.h"
+#include "recordset_server/FieldTypeCollection.h"
+#include "recordset_server/TableDefinitionReader.h"
+
+#include <QCoreApplication>
+#include <QLocalSocket>
+
+namespace halyard {
+
+using ipc::BodyReader;
+using ipc::BodyWriter;
+using ipc::Op;
+
+namespace {
+
+// Unsent answer bytes above which a fetch waits for the program to read,
+// so that a slow reader bounds the server's memory.
+constexpr qint64 SendHighWaterBytes = 16 * 1024 * 1024;
+
+// The runtime's error for a catalogue that does not exist yet.
+constexpr long ObjectVariableNotSet = 91;
+
+rt::Error closedSession()
+{
+    return ado::providerError(ado::ErrorNumber::NotAllowedClosed,
+                              QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+// Streams a result to the program while it is fetched.
+class StreamingSink : public ado::RowSink {
+public:
+    StreamingSink(QLocalSocket *socket, quint32 id)
+        : m_socket(socket)
+        , m_id(id)
+    {
+    }
+
+    void columns(const QVector<ado::ColumnInfo> &columns) override
+    {
+        BodyWriter body;
+        ipc::writeColumns(body.stream(), columns);
+        ipc::writeMessage(m_socket, ipc::Message{Op::Columns, m_id, body.take()});
+        m_socket->flush();
+    }
+
+    void rows(ado::RowBatch &&batch) override
+    {
+        ipc::writeMessage(m_socket, ipc::Message{Op::Rows, m_id, batch.serialize()});
+        m_socket->flush();
+        while (m_socket->bytesToWrite() > SendHighWaterBytes) {
+            if (!m_socket->waitForBytesWritten(-1))
+                throw rt::Error(ado::ErrorNumber::Fail, QStringLiteral("The program stopped reading the result."));
+        }
+    }
+
+private:
+    QLocalSocket *m_socket;
+    quint32 m_id;
+};
+
+QByteArray executeResult(const ado::ExecuteResult &result)
+{
+    BodyWriter out;
+    out << result.hasRows << result.recordsAffected;
+    return out.take();
+}
+
+} // namespace
+
+RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession, QObject *parent)
+    : QObject(parent)
+    , m_socket(socket)
+    , m_makeSession(std::move(makeSession))
+{
+    connect(m_socket, &QLocalSocket::readyRead, this, &RecordsetServer::onReadyRead);
+    connect(&m_queue, &RequestQueue::run, this, &RecordsetServer::runRequest);
+    if (m_socket->bytesAvailable() > 0)
+        onReadyRead();
+}
+
+RecordsetServer::~RecordsetServer() = default;
+
+void RecordsetServer::send(Op op, quint32 id, const QByteArray &body)
+{
+    ipc::writeMessage(m_socket, ipc::Message{op, id, body});
+    m_socket->flush();
+}
+
+void RecordsetServer::fail(quint32 id, const rt::Error &error)
+{
+    BodyWriter out;
+    ipc::writeError(out.stream(), error);
+    send(Op::Failed, id, out.take());
+}
+
+void RecordsetServer::onReadyRead()
+{
+    if (!m_reader.readFrom(m_socket)) {
+        m_socket->abort();
+        return;
+    }
+    while (std::optional<ipc::Message> message = m_reader.next())
+        handle(*message);
+}
+
+ado::Session &RecordsetServer::session(quint32 id) const
+{
+    const auto found = m_sessions.constFind(id);
+    if (found == m_sessions.constEnd() || !(*found)->isOpen())
+        throw closedSession();
+    return **found;
+}
+
+ado::Session *RecordsetServer::openSession(quint32 id) const
+{
+    const auto found = m_sessions.constFind(id);
+    return found != m_sessions.constEnd() && (*found)->isOpen() ? found->get() : nullptr;
+}
+
+FieldTypeCollection &RecordsetServer::catalogue(quint32 id) const
+{
+    const auto found = m_catalogues.constFind(id);
+    if (found == m_catalogues.constEnd())
+        throw rt::Error(ObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
+    return **found;
+}
+
+void RecordsetServer::handle(const ipc::Message &message)
+{
+    BodyReader in(message.body);
+    switch (message.op) {
+    case Op::QueueStatement: {
+        frmMAin request;
+        request.kind = frmMAin::Kind::Statement;
+        request.requestId = message.id;
+        in.stream() >> request.sessionId >> request.strSQL;
+        request.RecType = -1;
+        request.isRecordRequest = true;
+        m_queue.enqueue(std::move(request));
+        return;
+    }
+    case Op::QueueSchema: {
+        frmMAin request;
+        request.kind = frmMAin::Kind::Schema;
+        request.requestId = message.id;
+        qint32 kind = 0;
+        in.stream() >> request.sessionId >> kind;
+        request.RecType = kind;
+        request.isRecordRequest = true;
+        m_queue.enqueue(std::move(request));
+        return;
+    }
+    case Op::QueueTableDefinition: {
+        frmMAin request;
+        request.kind = frmMAin::Kind::TableDefinition;
+        request.requestId = message.id;
+        in.stream() >> request.sessionId >> request.strSQL;
+        request.RecType = 0;
+        request.isRecordRequest = false;
+        m_queue.enqueue(std::move(request));
+        return;
+    }
+    case Op::CatalogueRelease:
+        m_catalogues.remove(in.read<quint32>());
+        return;
+    case Op::SessionClose: {
+        // Closing never fails towards the program: a session that cannot
+        // close cleanly is dropped all the same.
+        const quint32 sessionId = in.read<quint32>();
+        if (auto found = m_sessions.take(sessionId)) {
+            try {
+                found->close();
+            } catch (const rt::Error &) {
+            }
+        }
+        send(Op::Done, message.id);
+        return;
+    }
+    default:
+        break;
+    }
+    try {
+        handleCall(message);
+    } catch (const rt::Error &error) {
+        fail(message.id, error);
+    }
+}
+
+void RecordsetServer::handleCall(const ipc::Message &message)
+{
+    BodyReader in(message.body);
+    BodyWriter out;
+    switch (message.op) {
+    case Op::SessionOpen: {
+        quint32 sessionId = 0;
+        QString connectionString;
+        in.stream() >> sessionId >> connectionString;
+        std::shared_ptr<ado::Session> made = m_makeSession();
+        made->open(connectionString);
+        m_sessions.insert(sessionId, std::move(made));
+        break;
+    }
+    case Op::SessionExecute: {
+        quint32 sessionId = 0;
+        QString sql;
+        QVector<QVariant> parameters;
+        in.stream() >> sessionId >> sql >> parameters;
+        StreamingSink sink(m_socket, message.id);
+        send(Op::Done, message.id, executeResult(session(sessionId).execute(sql, parameters, &sink)));
+        return;
+    }
+    case Op::SessionOpenSchema: {
+        quint32 sessionId = 0;
+        qint32 kind = 0;
+        QVector<QVariant> restrictions;
+        in.stream() >> sessionId >> kind >> restrictions;
+        StreamingSink sink(m_socket, message.id);
+        session(sessionId).openSchema(ado::SchemaKind(kind), restrictions, &sink);
+        break;
+    }
+    case Op::SessionBeginTrans:
+        session(in.read<quint32>()).beginTrans();
+        break;
+    case Op::SessionCommitTrans:
+        session(in.read<quint32>()).commitTrans();
+        break;
+    case Op::SessionRollbackTrans:
+        session(in.read<quint32>()).rollbackTrans();
+        break;
+    case Op::SessionProperty: {
+        quint32 sessionId = 0;
+        QString name;
+        in.stream() >> sessionId >> name;
+        out << session(sessionId).property(name);
+        break;
+    }
+    case Op::CatalogueCreate:
+        m_catalogues.insert(in.read<quint32>(), std::make_shared<FieldTypeCollection>());
+        break;
+    case Op::CatalogueAdd: {
+        quint32 objectId = 0;
+        clsFieldType row;
+        QString key;
+        in.stream() >> objectId >> row >> key;
+        out << catalogue(objectId).Add(row.TypeNumber, row.ShortName, row.Name, row.RequiresSizeDefinition,
+                                       row.RequiresPersisionDefinition, row.Category, key);
+        break;
+    }
+    case Op::CatalogueItem: {
+        quint32 objectId = 0;
+        QVariant indexKey;
+        in.stream() >> objectId >> indexKey;
+        out << catalogue(objectId).Item(indexKey);
+        break;
+    }
+    case Op::CatalogueCount:
+        out << qint32(catalogue(in.read<quint32>()).Count());
+        break;
+    case Op::CatalogueRemove: {
+        quint32 objectId = 0;
+        QVariant indexKey;
+        in.stream() >> objectId >> indexKey;
+        catalogue(objectId).Remove(indexKey);
+        break;
+    }
+    case Op::TableDefinitionNow: {
+        quint32 sessionId = 0;
+        QString table;
+        in.stream() >> sessionId >> table;
+        out << *GetTableFieldCOL(openSession(sessionId), table);
+        break;
+    }
+    case Op::ServerFieldType: {
+        const std::shared_ptr<FieldTypeCollection> &own = ServerFieldTypes();
+        if (!own)
+            throw rt::Error(ObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
+        out << own->Item(FieldTypeKey(in.read<qint32>()));
+        break;
+    }
+    default:
+        throw rt::Error(ado::ErrorNumber::NotSupported, QStringLiteral("Unknown request to the recordset server."));
+    }
+    send(Op::Done, message.id, out.take());
+}
+
+void RecordsetServer::runRequest(const frmMAin &request)
+{
+    try {
+        switch (request.kind) {
+        case frmMAin::Kind::Statement: {
+            StreamingSink sink(m_socket, request.requestId);
+            const ado::ExecuteResult result = session(request.sessionId).execute(request.strSQL, {}, &sink);
+            send(Op::Done, request.requestId, executeResult(result));
+            break;
+        }
+        case frmMAin::Kind::Schema: {
+            StreamingSink sink(m_socket, request.requestId);
+            session(request.sessionId).openSchema(ado::SchemaKind(request.RecType), {}, &sink);
+            send(Op::Done, request.requestId, executeResult(ado::ExecuteResult{true, -1}));
+            break;
+        }
+        case frmMAin::Kind::TableDefinition: {
+            const std::unique_ptr<clsFields> fields = GetTableFieldCOL(openSession(request.sessionId), request.strSQL);
+            BodyWriter out;
+            out << *fields;
+            send(Op::Done, request.requestId, out.take());
+            break;
+        }
+        }
+    } catch (const rt::Error &error) {
+        fail(request.requestId, error);
+    }
+}
+
+} // namespace halyard

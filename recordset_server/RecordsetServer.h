@@ -1,0 +1,50 @@
+#pragma once
+
+// The server's end of the wire: holds the database sessions and the
+// program's catalogue objects, answers calls at once and queues requests.
+
+#include "platform/ipc/Wire.h"
+#include "recordset_server/RequestQueue.h"
+
+#include <QHash>
+#include <QObject>
+#include <functional>
+#include <memory>
+
+class QLocalSocket;
+
+namespace ado { class Session; }
+
+namespace halyard {
+
+class FieldTypeCollection;
+
+class RecordsetServer : public QObject {
+    Q_OBJECT
+public:
+    using SessionMaker = std::function<std::unique_ptr<ado::Session>()>;
+
+    RecordsetServer(QLocalSocket *socket, SessionMaker makeSession, QObject *parent = nullptr);
+    ~RecordsetServer() override;
+
+private:
+    void onReadyRead();
+    void handle(const ipc::Message &message);
+    void handleCall(const ipc::Message &message);
+    void runRequest(const frmMAin &request);
+    ado::Session &session(quint32 id) const;
+    ado::Session *openSession(quint32 id) const; // null when not open
+    FieldTypeCollection &catalogue(quint32 id) const;
+
+    void send(ipc::Op op, quint32 id, const QByteArray &body = {});
+    void fail(quint32 id, const class rt::Error &error);
+
+    QLocalSocket *m_socket;
+    SessionMaker m_makeSession;
+    ipc::FrameReader m_reader;
+    RequestQueue m_queue;
+    QHash<quint32, std::shared_ptr<ado::Session>> m_sessions;
+    QHash<quint32, std::shared_ptr<FieldTypeCollection>> m_catalogues;
+};
+
+} // namespace halyard

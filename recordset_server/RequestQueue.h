@@ -1,0 +1,52 @@
+#pragma once
+
+// The server's deferred requests. Each request waits in one queue, shared
+// by every object of every client, and runs once, on the server's one
+// thread, no earlier than RequestDelayMs after it was queued; requests run
+// in the order they were queued, each to its end.
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <deque>
+
+namespace halyard {
+
+// The delay between queuing a request and running it.
+constexpr int RequestDelayMs = 10;
+
+// One queued request: what the request window of the server held.
+struct frmMAin {
+    enum class Kind { Statement, Schema, TableDefinition };
+    Kind kind = Kind::Statement;
+    quint32 requestId = 0;   // the answer's id, naming the object that asked
+    quint32 sessionId = 0;   // the caller's connection, lent for the request
+    QString strSQL;          // the statement, or the table name
+    int RecType = -1;        // -1 for a statement, else the schema kind
+    bool isRecordRequest = false;
+    qint64 dueMs = 0;
+};
+
+class RequestQueue : public QObject {
+    Q_OBJECT
+public:
+    explicit RequestQueue(QObject *parent = nullptr);
+
+    void enqueue(frmMAin request);
+    int pending() const { return int(m_queue.size()); }
+
+signals:
+    // Runs one request; the receiver answers it.
+    void run(const halyard::frmMAin &request);
+
+private:
+    void arm();
+    void tmrExecute_Timer();
+
+    std::deque<frmMAin> m_queue;
+    QTimer tmrExecute;
+    QElapsedTimer m_clock;
+};
+
+} // namespace halyard

@@ -1,0 +1,155 @@
+// A session held by the real recordset server: calls, streamed rows, one
+// session per connection, and what happens when the server dies.
+
+#include "tests/support/QwTest.h"
+
+#include "platform/ado/RowBatch.h"
+#include "platform/ipc/RemoteSession.h"
+#include "platform/ipc/ServerLink.h"
+
+#include <csignal>
+
+namespace {
+
+class Collect : public ado::RowSink {
+public:
+    void columns(const QVector<ado::ColumnInfo> &c) override { cols = c; }
+    void rows(ado::RowBatch &&batch) override
+    {
+        ++batches;
+        for (int r = 0; r < batch.rowCount(); ++r) {
+            QVector<QVariant> row;
+            for (int c = 0; c < batch.columnCount(); ++c)
+                row.append(batch.value(r, c));
+            values.append(row);
+        }
+    }
+    QVector<ado::ColumnInfo> cols;
+    QVector<QVector<QVariant>> values;
+    int batches = 0;
+};
+
+} // namespace
+
+class TestRemoteSession : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+    }
+
+    void callsRunInTheServer_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+    void callsRunInTheServer()
+    {
+        QFETCH(QString, backend);
+        QString cs;
+        if (backend == QLatin1String("postgres")) {
+            QW_REQUIRE_POSTGRES();
+            cs = qwtest::postgresConnectionString();
+        } else {
+            cs = qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()));
+        }
+        ipc::RemoteSession session;
+        QVERIFY(!session.isOpen());
+        session.open(cs);
+        QVERIFY(session.isOpen());
+        QVERIFY(ipc::ServerLink::instance().serverProcessId() != QCoreApplication::applicationPid());
+
+        // A temporary table made by one call is seen by the next: one session.
+        const QString table = QStringLiteral("tmp_rs_%1").arg(QCoreApplication::applicationPid());
+        session.execute(QStringLiteral("CREATE TEMPORARY TABLE %1 (id INTEGER, name VARCHAR(20))").arg(table), {}, nullptr);
+        const ado::ExecuteResult inserted = session.execute(
+            QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {7, QStringLiteral("seven")}, nullptr);
+        QCOMPARE(inserted.recordsAffected, 1);
+
+        Collect sink;
+        const ado::ExecuteResult result = session.execute(QStringLiteral("SELECT id, name FROM %1").arg(table), {}, &sink);
+        QVERIFY(result.hasRows);
+        QCOMPARE(sink.cols.size(), 2);
+        QCOMPARE(sink.cols.at(1).name, QStringLiteral("name"));
+        QCOMPARE(sink.values.size(), 1);
+        QCOMPARE(sink.values.at(0).at(0).toInt(), 7);
+        QCOMPARE(sink.values.at(0).at(1).toString(), QStringLiteral("seven"));
+
+        // A transaction begun through the session is seen and rolled back.
+        session.beginTrans();
+        session.execute(QStringLiteral("INSERT INTO %1 VALUES (8, 'eight')").arg(table), {}, nullptr);
+        Collect during;
+        session.execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, &during);
+        QCOMPARE(during.values.at(0).at(0).toInt(), 2);
+        session.rollbackTrans();
+        Collect after;
+        session.execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, &after);
+        QCOMPARE(after.values.at(0).at(0).toInt(), 1);
+
+        session.close();
+        QVERIFY(!session.isOpen());
+    }
+
+    void errorsCarryTheProviderMessage()
+    {
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
+        try {
+            session.execute(QStringLiteral("SELEC nonsense"), {}, nullptr);
+            QFAIL("a bad statement must fail");
+        } catch (const rt::Error &error) {
+            QVERIFY(error.Number() != 0);
+            QVERIFY(!error.Description().isEmpty());
+        }
+        QVERIFY(session.isOpen());
+        try {
+            ipc::RemoteSession bad;
+            bad.open(QStringLiteral("Driver={No Such Driver};"));
+            QFAIL("a bad connection string must fail");
+        } catch (const rt::Error &error) {
+            QVERIFY(!error.Description().isEmpty());
+        }
+    }
+
+    void manyRowsArriveInBatches()
+    {
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
+        Collect sink;
+        session.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100000) "
+                                       "SELECT i, 'row ' || i FROM n"),
+                        {}, &sink);
+        QCOMPARE(sink.values.size(), 100000);
+        QVERIFY(sink.batches > 1);
+        QCOMPARE(sink.values.last().at(0).toInt(), 100000);
+        QCOMPARE(sink.values.last().at(1).toString(), QStringLiteral("row 100000"));
+    }
+
+    void serverDeathClosesSessionsAndTheNextUseStartsAnother()
+    {
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
+        const qint64 pid = ipc::ServerLink::instance().serverProcessId();
+        QVERIFY(pid > 0);
+        QSignalSpy lost(&ipc::ServerLink::instance(), &ipc::ServerLink::serverLost);
+        ::kill(pid_t(pid), SIGKILL);
+        QVERIFY(lost.wait(5000));
+        QVERIFY(!session.isOpen());
+        QVERIFY_THROWS_EXCEPTION(rt::Error, session.execute(QStringLiteral("SELECT 1"), {}, nullptr));
+
+        session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
+        QVERIFY(session.isOpen());
+        QVERIFY(ipc::ServerLink::instance().serverProcessId() != pid);
+        Collect sink;
+        session.execute(QStringLiteral("SELECT 1"), {}, &sink);
+        QCOMPARE(sink.values.at(0).at(0).toInt(), 1);
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QW_TEST_MAIN(TestRemoteSession)
+#include "tst_remotesession.moc"
