@@ -43,6 +43,7 @@ public:
 
 const char *const UnscriptedHelper = "--show-unscripted-box";
 const char *const RealBoxHelper = "--show-real-box";
+const char *const RealInputHelper = "--show-real-input";
 
 } // namespace
 
@@ -201,6 +202,28 @@ private slots:
         QCOMPARE(out.value(1), QCoreApplication::applicationName()); // the default caption
     }
 
+    void realInputBox_data()
+    {
+        QTest::addColumn<QString>("press");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("enter keeps the default") << "enter" << "[Old]";
+        QTest::newRow("typed text") << "type" << "[Old plus]";
+        QTest::newRow("escape cancels") << "escape" << "[]";
+    }
+    void realInputBox()
+    {
+        QFETCH(QString, press);
+        QFETCH(QString, expected);
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
+        helper.setProcessEnvironment(env);
+        helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(RealInputHelper), press});
+        QVERIFY(helper.waitForFinished(60000));
+        QCOMPARE(helper.exitCode(), 0);
+        QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()).trimmed(), expected);
+    }
+
     void unansweredPromptsEndTheProgram_data()
     {
         QTest::addColumn<QString>("mode");
@@ -263,6 +286,25 @@ static int showRealBox(int buttons, const QString &press)
     return 0;
 }
 
+// Shows a real input box with the default "Old" and answers it.
+static int showRealInput(const QString &press)
+{
+    QTimer::singleShot(0, [&]() {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box)
+            qFatal("no input box is showing");
+        QWidget *focus = QApplication::focusWidget();
+        if (press == QLatin1String("type")) {
+            QTest::keyClick(focus, Qt::Key_End);
+            QTest::keyClicks(focus, QStringLiteral(" plus"));
+        }
+        QTest::keyClick(focus ? focus : box, press == QLatin1String("escape") ? Qt::Key_Escape : Qt::Key_Return);
+    });
+    const QString text = rt::InputBox(QStringLiteral("Name?"), QStringLiteral("Title"), QStringLiteral("Old"));
+    printf("[%s]\n", qPrintable(text));
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     qwtest::Environment environment;
@@ -270,6 +312,8 @@ int main(int argc, char **argv)
     qwtest::configureApplication();
     if (argc == 3 && qstrcmp(argv[1], UnscriptedHelper) == 0)
         return showUnscriptedBox(QString::fromLocal8Bit(argv[2]));
+    if (argc == 3 && qstrcmp(argv[1], RealInputHelper) == 0)
+        return showRealInput(QString::fromLocal8Bit(argv[2]));
     if (argc == 4 && qstrcmp(argv[1], RealBoxHelper) == 0)
         return showRealBox(atoi(argv[2]), QString::fromLocal8Bit(argv[3]));
     TestDialogs tc;
