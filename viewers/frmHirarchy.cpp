@@ -1,5 +1,6 @@
 #include "viewers/frmHirarchy.h"
 
+#include "platform/controls/Animation.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
@@ -8,7 +9,6 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QMovie>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
@@ -82,15 +82,13 @@ frmHirarchy::frmHirarchy(QWidget *parent)
         m_panels.append(panel);
     }
 
-    ani = new QLabel(this);
+    ani = new Animation(this);
     ani->resize(px(kAniWidthTwips), pxY(kAniHeightTwips));
     ani->hide();
 
     // Load: the busy animation is opened but not played yet.
     const QString clip = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("exec.dat"));
-    m_movie = new QMovie(clip, QByteArray(), this);
-    if (m_movie->isValid())
-        ani->setMovie(m_movie);
+    ani->Open(clip);
     KillOnError = false;
     layoutControls();
     mfgMessge->setFormatString(kLogFormat);

@@ -1,13 +1,15 @@
 #pragma once
 
+#include "platform/ado/Recordset.h"
+
 #include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
 
+class Animation;
 class HFlexGrid;
 class QLabel;
-class QMovie;
 class QPlainTextEdit;
 class QStatusBar;
 class QTabBar;
@@ -40,7 +42,7 @@ public:
     QTabBar *ts = nullptr;
     QPlainTextEdit *txtData = nullptr;
     QStatusBar *SB = nullptr;
-    QLabel *ani = nullptr;
+    Animation *ani = nullptr;
 
     // The text of status panel 1 to 4.
     QString panelText(int panel) const;
@@ -56,6 +58,8 @@ public slots:
     void AppendMessage(const QString &Msg, const QString &LogType = QStringLiteral("Log"), bool EnsureVisible = false);
     // The result grid's header rows and band indentation, then its widths.
     void SpanColumns(bool ForceHeader = true);
+    // Shows a recordset the caller holds.
+    void SetDataSourceRec(const ado::RecordsetPtr &Rec);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -67,6 +71,7 @@ private:
     void showDrillDown(const QString &text);
     float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
     void layoutControls();
+    void bindRecordset(const ado::RecordsetPtr &Rec);
     void keepChildFonts();
 
     void mfg_Click();
@@ -78,7 +83,8 @@ private:
     void Form_KeyUp(int key);
 
     QVector<QLabel *> m_panels;
-    QMovie *m_movie = nullptr;
+    // The recordset the grid shows; the window owns it.
+    ado::RecordsetPtr m_rec;
     QString m_drillText;
     QString m_title;
     // True: the next header click sorts ascending.

@@ -1,0 +1,66 @@
+#include "viewers/RecordsetGridSource.h"
+
+#include "platform/runtime/Dates.h"
+#include "platform/runtime/Numbers.h"
+
+RecordsetGridSource::RecordsetGridSource(const ado::RecordsetPtr &rec)
+{
+    if (!rec || rec->State() != ado::adStateOpen)
+        return;
+    m_columns = rec->Fields().Count();
+    for (int c = 0; c < m_columns; ++c)
+        m_names << rec->Fields().Item(c).Name();
+    const qint64 position = rec->AbsolutePosition();
+    m_firstPosition = position > 0 ? position : 1;
+    if (rec->Eof())
+        m_firstPosition = rec->RecordCount() + 1;
+    m_reader = rec->Clone();
+}
+
+int RecordsetGridSource::columnCount() const
+{
+    return m_columns;
+}
+
+QString RecordsetGridSource::columnName(int column) const
+{
+    return m_names.value(column);
+}
+
+qint64 RecordsetGridSource::rowCount() const
+{
+    return m_reader ? qMax<qint64>(0, m_reader->RecordCount() - m_firstPosition + 1) : 0;
+}
+
+QString RecordsetGridSource::text(qint64 row, int column) const
+{
+    if (!m_reader || column < 0 || column >= m_columns)
+        return {};
+    const qint64 position = m_firstPosition + row;
+    if (m_reader->AbsolutePosition() != position)
+        m_reader->setAbsolutePosition(position);
+    return valueText(m_reader->Fields().Item(column).Value());
+}
+
+QString RecordsetGridSource::valueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return rt::CStr(value.toDouble());
+    case QMetaType::QDateTime:
+        return rt::DateText(value.toDateTime());
+    case QMetaType::QDate:
+        return rt::DateText(QDateTime(value.toDate(), QTime(0, 0)));
+    case QMetaType::QTime:
+        return rt::DateText(QDateTime(rt::ZeroDate(), value.toTime()));
+    case QMetaType::QByteArray:
+        return QString::fromLatin1(value.toByteArray().toHex());
+    default:
+        return value.toString();
+    }
+}

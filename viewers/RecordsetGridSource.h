@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/ado/Recordset.h"
+#include "platform/controls/HFlexGrid.h"
+
+// A recordset as the rows of a hierarchical grid. The grid reads cells through
+// a clone, so the recordset's own position is left where its owner put it,
+// and the rows stay in the recordset's compact storage.
+class RecordsetGridSource : public HFlexGridSource {
+public:
+    // Shows the records from the recordset's current one to its end.
+    explicit RecordsetGridSource(const ado::RecordsetPtr &rec);
+
+    int columnCount() const override;
+    QString columnName(int column) const override;
+    qint64 rowCount() const override;
+    QString text(qint64 row, int column) const override;
+
+    // A field value as the grid writes it: Null is the empty text.
+    static QString valueText(const QVariant &value);
+
+private:
+    ado::RecordsetPtr m_reader;
+    qint64 m_firstPosition = 1;
+    int m_columns = 0;
+    QStringList m_names;
+};

@@ -1,0 +1,24 @@
+#include "viewers/frmHirarchy.h"
+
+#include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Error.h"
+#include "viewers/RecordsetGridSource.h"
+
+// The grid shows the field names in row 0 and one record per row from the
+// recordset's current record on; the rows stay in the recordset's storage.
+void frmHirarchy::bindRecordset(const ado::RecordsetPtr &Rec)
+{
+    m_rec = Rec;
+    mfg->setDataSource(std::make_shared<RecordsetGridSource>(Rec));
+}
+
+void frmHirarchy::SetDataSourceRec(const ado::RecordsetPtr &Rec)
+{
+    AppendMessage(QStringLiteral("Mounting data set"));
+    try {
+        bindRecordset(Rec);
+        SpanColumns(false);
+    } catch (const rt::Error &e) {
+        AppendMessage(e.Description(), QStringLiteral("Error"));
+    }
+}
