@@ -1,13 +1,516 @@
 #include "platform/ado/OdbcCatalog.h"
 
+#include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/OdbcHandles.h"
+#include "platform/ado/OdbcResultReader.h"
+#include "platform/ado/OdbcTypes.h"
+#include "platform/ado/RowBatch.h"
+#include "platform/ado/TableSink.h"
+
+#include <QSet>
+#include <sqlext.h>
 
 namespace ado::odbc {
 
-void readSchema(SQLHDBC, SchemaKind, const QVector<QVariant> &, RowSink &)
+namespace {
+
+using Row = QVector<QVariant>;
+
+// Width of the text columns of a schema rowset, in characters.
+constexpr qint64 NameSize = 128;
+
+rt::Error notSupported()
 {
-    throw providerError(ErrorNumber::NotSupported,
-                        QStringLiteral("Object or provider is not capable of performing requested operation."));
+    return providerError(ErrorNumber::NotSupported,
+                         QStringLiteral("Object or provider is not capable of performing requested operation."));
+}
+
+// A catalogue function argument: a name, or null for "any".
+class Arg {
+public:
+    Arg() = default;
+    explicit Arg(const QString &text) : m_text(text), m_null(false) {}
+    SQLWCHAR *ptr() const { return m_null ? nullptr : const_cast<SQLWCHAR *>(wide(m_text)); }
+    SQLSMALLINT len() const { return m_null ? 0 : SQLSMALLINT(m_text.size()); }
+    bool isNull() const { return m_null; }
+    const QString &text() const { return m_text; }
+
+private:
+    QString m_text;
+    bool m_null = true;
+};
+
+// The restriction at index as an argument; empty means any.
+Arg restriction(const QVector<QVariant> &restrictions, int index)
+{
+    if (index >= restrictions.size() || restrictions[index].isNull() || restrictions[index].toString().isEmpty())
+        return Arg();
+    return Arg(restrictions[index].toString());
+}
+
+class Catalog {
+public:
+    Catalog(SQLHDBC dbc) : m_dbc(dbc)
+    {
+        SQLWCHAR escape[8] = {};
+        SQLSMALLINT length = 0;
+        if (succeeded(SQLGetInfoW(dbc, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &length)))
+            m_escape = fromWide(escape);
+    }
+
+    // A name as a search pattern that matches only itself.
+    Arg pattern(const Arg &name) const
+    {
+        if (name.isNull() || m_escape.isEmpty())
+            return name;
+        QString text = name.text();
+        text.replace(m_escape, m_escape + m_escape);
+        text.replace(QLatin1String("_"), m_escape + QLatin1String("_"));
+        text.replace(QLatin1String("%"), m_escape + QLatin1String("%"));
+        return Arg(text);
+    }
+
+    // Runs one catalogue function and collects its rows.
+    template<typename Call>
+    TableSink run(Call call) const
+    {
+        Statement st(m_dbc);
+        const SQLRETURN rc = call(st.handle());
+        if (!succeeded(rc)) {
+            SQLWCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            SQLWCHAR text[2];
+            SQLGetDiagRecW(SQL_HANDLE_STMT, st.handle(), 1, state, &native, text, 2, &length);
+            const QString s = fromWide(state, 5);
+            if (s == QLatin1String("IM001") || s == QLatin1String("HYC00"))
+                throw notSupported();
+            st.check(rc);
+        }
+        TableSink sink;
+        readResult(SQL_NULL_HDBC, st.handle(), sink);
+        return sink;
+    }
+
+    TableSink tables(const Arg &catalog, const Arg &schema, const Arg &table, const Arg &type) const
+    {
+        const Arg s = pattern(schema), t = pattern(table);
+        return run([&](SQLHSTMT h) {
+            return SQLTablesW(h, catalog.ptr(), catalog.len(), s.ptr(), s.len(), t.ptr(), t.len(), type.ptr(), type.len());
+        });
+    }
+
+    // The base tables a per-table catalogue function is called for.
+    QVector<Row> baseTables(const Arg &catalog, const Arg &schema, const Arg &table) const
+    {
+        const TableSink t = tables(catalog, schema, table, Arg(QStringLiteral("TABLE")));
+        QVector<Row> list;
+        for (const Row &row : t.table)
+            list.append({row.value(0), row.value(1), row.value(2)});
+        return list;
+    }
+
+private:
+    SQLHDBC m_dbc;
+    QString m_escape;
+};
+
+Arg argOf(const QVariant &v)
+{
+    return v.isNull() || v.toString().isEmpty() ? Arg() : Arg(v.toString());
+}
+
+struct OutColumn {
+    const char *name;
+    int type;
+};
+
+void deliver(RowSink &sink, const QVector<OutColumn> &columns, const QVector<Row> &rows)
+{
+    QVector<ColumnInfo> infos;
+    for (const OutColumn &c : columns) {
+        ColumnInfo info;
+        info.name = QLatin1String(c.name);
+        describeColumn(info, SQL_WVARCHAR, NameSize, 0);
+        info.type = c.type;
+        switch (c.type) {
+        case adInteger: info.definedSize = 4; info.precision = 10; break;
+        case adSmallInt: info.definedSize = 2; info.precision = 5; break;
+        case adUnsignedTinyInt: info.definedSize = 1; info.precision = 3; break;
+        case adBigInt: info.definedSize = 8; info.precision = 19; break;
+        case adBoolean: info.definedSize = 2; break;
+        case adDBTimeStamp: info.definedSize = 16; break;
+        case adGUID: info.definedSize = 16; break;
+        default: break;
+        }
+        infos.append(info);
+    }
+    sink.columns(infos);
+    RowBatch batch(int(columns.size()));
+    for (const Row &row : rows)
+        batch.appendRow(row);
+    batch.squeeze();
+    sink.rows(std::move(batch));
+}
+
+QVariant text(const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toString()); }
+QVariant integer(const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toLongLong()); }
+
+void schemaTables(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    const TableSink t = cat.tables(restriction(r, 0), restriction(r, 1), restriction(r, 2), restriction(r, 3));
+    QVector<Row> rows;
+    for (const Row &s : t.table)
+        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
+                     text(s.value(4)), QVariant(), QVariant(), QVariant()});
+    deliver(sink,
+            {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+             {"TABLE_TYPE", adVarWChar}, {"TABLE_GUID", adGUID}, {"DESCRIPTION", adVarWChar},
+             {"TABLE_PROPID", adInteger}, {"DATE_CREATED", adDBTimeStamp}, {"DATE_MODIFIED", adDBTimeStamp}},
+            rows);
+}
+
+void schemaViews(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    const TableSink t = cat.tables(restriction(r, 0), restriction(r, 1), restriction(r, 2), Arg(QStringLiteral("VIEW")));
+    QVector<Row> rows;
+    for (const Row &s : t.table)
+        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), QVariant(), QVariant(), QVariant(),
+                     text(s.value(4)), QVariant(), QVariant()});
+    deliver(sink,
+            {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+             {"VIEW_DEFINITION", adVarWChar}, {"CHECK_OPTION", adBoolean}, {"IS_UPDATABLE", adBoolean},
+             {"DESCRIPTION", adVarWChar}, {"DATE_CREATED", adDBTimeStamp}, {"DATE_MODIFIED", adDBTimeStamp}},
+            rows);
+}
+
+void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    const Arg catalog = restriction(r, 0);
+    const Arg schema = cat.pattern(restriction(r, 1));
+    const Arg table = cat.pattern(restriction(r, 2));
+    const Arg column = cat.pattern(restriction(r, 3));
+    const TableSink t = cat.run([&](SQLHSTMT h) {
+        return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
+                           column.ptr(), column.len());
+    });
+    QVector<Row> rows;
+    for (const Row &s : t.table) {
+        const int adoType = odbc::adoType(SQLSMALLINT(s.value(4).toInt()));
+        const bool isText = adoType == adChar || adoType == adVarChar || adoType == adWChar || adoType == adVarWChar
+            || adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adBinary
+            || adoType == adVarBinary || adoType == adLongVarBinary;
+        const bool isNumber = !isText && adoType != adDBDate && adoType != adDBTime && adoType != adDBTimeStamp
+            && adoType != adGUID && adoType != adBoolean;
+        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(), QVariant(),
+                     integer(s.value(16)), QVariant(!s.value(12).isNull()), text(s.value(12)), QVariant(),
+                     QVariant(s.value(10).toInt() != SQL_NO_NULLS), QVariant(adoType), QVariant(),
+                     isText ? integer(s.value(6)) : QVariant(), isText ? integer(s.value(15)) : QVariant(),
+                     isNumber ? integer(s.value(6)) : QVariant(), isNumber ? integer(s.value(8)) : QVariant(),
+                     QVariant(), text(s.value(5)), text(s.value(11))});
+    }
+    deliver(sink,
+            {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+             {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adInteger},
+             {"ORDINAL_POSITION", adInteger}, {"COLUMN_HASDEFAULT", adBoolean}, {"COLUMN_DEFAULT", adVarWChar},
+             {"COLUMN_FLAGS", adInteger}, {"IS_NULLABLE", adBoolean}, {"DATA_TYPE", adSmallInt},
+             {"TYPE_GUID", adGUID}, {"CHARACTER_MAXIMUM_LENGTH", adInteger}, {"CHARACTER_OCTET_LENGTH", adInteger},
+             {"NUMERIC_PRECISION", adInteger}, {"NUMERIC_SCALE", adSmallInt}, {"DATETIME_PRECISION", adInteger},
+             {"TYPE_NAME", adVarWChar}, {"DESCRIPTION", adVarWChar}},
+            rows);
+}
+
+TableSink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, const Arg &table)
+{
+    return cat.run([&](SQLHSTMT h) {
+        return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len());
+    });
+}
+
+void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    QVector<Row> tables;
+    if (restriction(r, 2).isNull())
+        tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
+    else
+        tables.append({restriction(r, 0).isNull() ? QVariant() : r[0], restriction(r, 1).isNull() ? QVariant() : r[1], r[2]});
+    QVector<Row> rows;
+    for (const Row &t : tables) {
+        const TableSink k = primaryKeysOf(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]));
+        for (const Row &s : k.table)
+            rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
+                         QVariant(), integer(s.value(4)), text(s.value(5))});
+    }
+    deliver(sink,
+            {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+             {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adInteger},
+             {"ORDINAL", adInteger}, {"PK_NAME", adVarWChar}},
+            rows);
+}
+
+QVariant ruleText(const QVariant &rule)
+{
+    if (rule.isNull())
+        return {};
+    switch (rule.toInt()) {
+    case SQL_CASCADE: return QStringLiteral("CASCADE");
+    case SQL_SET_NULL: return QStringLiteral("SET NULL");
+    case SQL_SET_DEFAULT: return QStringLiteral("SET DEFAULT");
+    default: return QStringLiteral("NO ACTION");
+    }
+}
+
+void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    // Restrictions: PK catalog, schema, table, FK catalog, schema, table.
+    struct Call {
+        Arg pkCatalog, pkSchema, pkTable, fkCatalog, fkSchema, fkTable;
+    };
+    QVector<Call> calls;
+    if (restriction(r, 2).isNull() && restriction(r, 5).isNull()) {
+        // The driver needs a table: ask for the keys of every table in turn.
+        for (const Row &t : cat.baseTables(restriction(r, 3), restriction(r, 4), Arg()))
+            calls.append({Arg(), Arg(), Arg(), argOf(t[0]), argOf(t[1]), argOf(t[2])});
+    } else {
+        calls.append({restriction(r, 0), restriction(r, 1), restriction(r, 2), restriction(r, 3), restriction(r, 4),
+                      restriction(r, 5)});
+    }
+    QVector<Row> rows;
+    for (const Call &c : calls) {
+        const TableSink k = cat.run([&](SQLHSTMT h) {
+            return SQLForeignKeysW(h, c.pkCatalog.ptr(), c.pkCatalog.len(), c.pkSchema.ptr(), c.pkSchema.len(),
+                                   c.pkTable.ptr(), c.pkTable.len(), c.fkCatalog.ptr(), c.fkCatalog.len(),
+                                   c.fkSchema.ptr(), c.fkSchema.len(), c.fkTable.ptr(), c.fkTable.len());
+        });
+        for (const Row &s : k.table)
+            rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
+                         QVariant(), text(s.value(4)), text(s.value(5)), text(s.value(6)), text(s.value(7)),
+                         QVariant(), QVariant(), integer(s.value(8)), ruleText(s.value(9)), ruleText(s.value(10)),
+                         text(s.value(12)), text(s.value(11)), integer(s.value(13))});
+    }
+    deliver(sink,
+            {{"PK_TABLE_CATALOG", adVarWChar}, {"PK_TABLE_SCHEMA", adVarWChar}, {"PK_TABLE_NAME", adVarWChar},
+             {"PK_COLUMN_NAME", adVarWChar}, {"PK_COLUMN_GUID", adGUID}, {"PK_COLUMN_PROPID", adInteger},
+             {"FK_TABLE_CATALOG", adVarWChar}, {"FK_TABLE_SCHEMA", adVarWChar}, {"FK_TABLE_NAME", adVarWChar},
+             {"FK_COLUMN_NAME", adVarWChar}, {"FK_COLUMN_GUID", adGUID}, {"FK_COLUMN_PROPID", adInteger},
+             {"ORDINAL", adInteger}, {"UPDATE_RULE", adVarWChar}, {"DELETE_RULE", adVarWChar},
+             {"PK_NAME", adVarWChar}, {"FK_NAME", adVarWChar}, {"DEFERRABILITY", adSmallInt}},
+            rows);
+}
+
+void schemaIndexes(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    // Restrictions: catalog, schema, index name, type, table name.
+    QVector<Row> tables;
+    if (restriction(r, 4).isNull())
+        tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
+    else
+        tables.append({restriction(r, 0).isNull() ? QVariant() : r[0], restriction(r, 1).isNull() ? QVariant() : r[1], r[4]});
+    const Arg indexName = restriction(r, 2);
+    QVector<Row> rows;
+    for (const Row &t : tables) {
+        const Arg c = argOf(t[0]), s = argOf(t[1]), n = argOf(t[2]);
+        const TableSink stats = cat.run([&](SQLHSTMT h) {
+            return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), n.ptr(), n.len(), SQL_INDEX_ALL, SQL_QUICK);
+        });
+        QSet<QString> keyColumns;
+        for (const Row &k : primaryKeysOf(cat, c, s, n).table)
+            keyColumns.insert(k.value(3).toString());
+        // An index is the primary key's when it is unique over exactly the key's columns.
+        QHash<QString, QSet<QString>> indexColumns;
+        for (const Row &x : stats.table) {
+            if (x.value(6).toInt() != SQL_TABLE_STAT)
+                indexColumns[x.value(5).toString()].insert(x.value(8).toString());
+        }
+        for (const Row &x : stats.table) {
+            const int type = x.value(6).toInt();
+            if (type == SQL_TABLE_STAT)
+                continue;
+            const QString name = x.value(5).toString();
+            if (!indexName.isNull() && name != indexName.text())
+                continue;
+            const bool unique = x.value(3).toInt() == SQL_FALSE;
+            const bool primary = unique && !keyColumns.isEmpty() && indexColumns.value(name) == keyColumns;
+            const QString order = x.value(9).toString();
+            rows.append({text(x.value(0)), text(x.value(1)), text(x.value(2)), text(x.value(0)), text(x.value(1)),
+                         QVariant(name), QVariant(primary), QVariant(unique), QVariant(type == SQL_INDEX_CLUSTERED),
+                         QVariant(type == SQL_INDEX_HASHED ? 2 : 1), integer(x.value(7)), text(x.value(8)),
+                         order == QLatin1String("D") ? QVariant(2) : order == QLatin1String("A") ? QVariant(1) : QVariant(),
+                         integer(x.value(10)), integer(x.value(11)), text(x.value(12))});
+        }
+    }
+    deliver(sink,
+            {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+             {"INDEX_CATALOG", adVarWChar}, {"INDEX_SCHEMA", adVarWChar}, {"INDEX_NAME", adVarWChar},
+             {"PRIMARY_KEY", adBoolean}, {"UNIQUE", adBoolean}, {"CLUSTERED", adBoolean}, {"TYPE", adUnsignedTinyInt},
+             {"ORDINAL_POSITION", adInteger}, {"COLUMN_NAME", adVarWChar}, {"COLLATION", adSmallInt},
+             {"CARDINALITY", adBigInt}, {"PAGES", adInteger}, {"FILTER_CONDITION", adVarWChar}},
+            rows);
+}
+
+// The program lists PROCEDURE_TYPE 3 as procedures and 1 as functions.
+QVariant procedureType(const QVariant &odbcType)
+{
+    switch (odbcType.toInt()) {
+    case SQL_PT_FUNCTION: return 1;
+    default: return 3;
+    }
+}
+
+void schemaProcedures(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    const Arg catalog = restriction(r, 0);
+    const Arg schema = cat.pattern(restriction(r, 1));
+    const Arg name = cat.pattern(restriction(r, 2));
+    const TableSink t = cat.run([&](SQLHSTMT h) {
+        return SQLProceduresW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), name.ptr(), name.len());
+    });
+    QVector<Row> rows;
+    for (const Row &s : t.table)
+        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), procedureType(s.value(7)), QVariant(),
+                     text(s.value(6)), QVariant(), QVariant()});
+    deliver(sink,
+            {{"PROCEDURE_CATALOG", adVarWChar}, {"PROCEDURE_SCHEMA", adVarWChar}, {"PROCEDURE_NAME", adVarWChar},
+             {"PROCEDURE_TYPE", adSmallInt}, {"PROCEDURE_DEFINITION", adVarWChar}, {"DESCRIPTION", adVarWChar},
+             {"DATE_CREATED", adDBTimeStamp}, {"DATE_MODIFIED", adDBTimeStamp}},
+            rows);
+}
+
+void schemaProcedureColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink, bool parameters)
+{
+    const Arg catalog = restriction(r, 0);
+    const Arg schema = cat.pattern(restriction(r, 1));
+    const Arg name = cat.pattern(restriction(r, 2));
+    const Arg column = cat.pattern(restriction(r, 3));
+    const TableSink t = cat.run([&](SQLHSTMT h) {
+        return SQLProcedureColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), name.ptr(),
+                                    name.len(), column.ptr(), column.len());
+    });
+    QVector<Row> rows;
+    for (const Row &s : t.table) {
+        const int kind = s.value(4).toInt();
+        if ((kind == SQL_RESULT_COL) == parameters)
+            continue;
+        const QVariant adoType = odbc::adoType(SQLSMALLINT(s.value(5).toInt()));
+        if (parameters) {
+            const int direction = kind == SQL_PARAM_INPUT_OUTPUT ? 2 : kind == SQL_PARAM_OUTPUT ? 3
+                : kind == SQL_RETURN_VALUE ? 4 : 1;
+            rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), integer(s.value(17)),
+                         direction, QVariant(!s.value(13).isNull()), text(s.value(13)),
+                         QVariant(s.value(11).toInt() != SQL_NO_NULLS), adoType, integer(s.value(7)),
+                         integer(s.value(16)), integer(s.value(7)), integer(s.value(9)), text(s.value(12)),
+                         text(s.value(6))});
+        } else {
+            rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), integer(s.value(17)),
+                         QVariant(s.value(11).toInt() != SQL_NO_NULLS), adoType, integer(s.value(7)),
+                         integer(s.value(16)), integer(s.value(9)), text(s.value(12))});
+        }
+    }
+    if (parameters)
+        deliver(sink,
+                {{"PROCEDURE_CATALOG", adVarWChar}, {"PROCEDURE_SCHEMA", adVarWChar}, {"PROCEDURE_NAME", adVarWChar},
+                 {"PARAMETER_NAME", adVarWChar}, {"ORDINAL_POSITION", adUnsignedTinyInt}, {"PARAMETER_TYPE", adUnsignedTinyInt},
+                 {"PARAMETER_HASDEFAULT", adBoolean}, {"PARAMETER_DEFAULT", adVarWChar}, {"IS_NULLABLE", adBoolean},
+                 {"DATA_TYPE", adSmallInt}, {"CHARACTER_MAXIMUM_LENGTH", adInteger},
+                 {"CHARACTER_OCTET_LENGTH", adInteger}, {"NUMERIC_PRECISION", adUnsignedTinyInt},
+                 {"NUMERIC_SCALE", adSmallInt}, {"DESCRIPTION", adVarWChar}, {"TYPE_NAME", adVarWChar}},
+                rows);
+    else
+        deliver(sink,
+                {{"PROCEDURE_CATALOG", adVarWChar}, {"PROCEDURE_SCHEMA", adVarWChar}, {"PROCEDURE_NAME", adVarWChar},
+                 {"COLUMN_NAME", adVarWChar}, {"ORDINAL_POSITION", adInteger}, {"IS_NULLABLE", adBoolean},
+                 {"DATA_TYPE", adSmallInt}, {"CHARACTER_MAXIMUM_LENGTH", adInteger},
+                 {"CHARACTER_OCTET_LENGTH", adInteger}, {"NUMERIC_SCALE", adSmallInt}, {"DESCRIPTION", adVarWChar}},
+                rows);
+}
+
+void schemaProviderTypes(const Catalog &cat, RowSink &sink)
+{
+    const TableSink t = cat.run([](SQLHSTMT h) { return SQLGetTypeInfoW(h, SQL_ALL_TYPES); });
+    QVector<Row> rows;
+    for (const Row &s : t.table)
+        rows.append({text(s.value(0)), QVariant(odbc::adoType(SQLSMALLINT(s.value(1).toInt()))), integer(s.value(2)),
+                     text(s.value(3)), text(s.value(4)), text(s.value(5)), QVariant(s.value(6).toInt() != SQL_NO_NULLS),
+                     QVariant(s.value(7).toInt() != 0), integer(s.value(8)), QVariant(s.value(9).toInt() != 0),
+                     QVariant(s.value(10).toInt() != 0), QVariant(s.value(11).toInt() != 0), text(s.value(12)),
+                     integer(s.value(13)), integer(s.value(14))});
+    deliver(sink,
+            {{"TYPE_NAME", adVarWChar}, {"DATA_TYPE", adSmallInt}, {"COLUMN_SIZE", adBigInt},
+             {"LITERAL_PREFIX", adVarWChar}, {"LITERAL_SUFFIX", adVarWChar}, {"CREATE_PARAMS", adVarWChar},
+             {"IS_NULLABLE", adBoolean}, {"CASE_SENSITIVE", adBoolean}, {"SEARCHABLE", adInteger},
+             {"UNSIGNED_ATTRIBUTE", adBoolean}, {"FIXED_PREC_SCALE", adBoolean}, {"AUTO_UNIQUE_VALUE", adBoolean},
+             {"LOCAL_TYPE_NAME", adVarWChar}, {"MINIMUM_SCALE", adSmallInt}, {"MAXIMUM_SCALE", adSmallInt}},
+            rows);
+}
+
+void schemaCatalogs(const Catalog &cat, SQLHDBC dbc, RowSink &sink)
+{
+    const TableSink t = cat.tables(Arg(QStringLiteral(SQL_ALL_CATALOGS)), Arg(QString()), Arg(QString()), Arg(QString()));
+    QVector<Row> rows;
+    for (const Row &s : t.table) {
+        if (!s.value(0).isNull())
+            rows.append({text(s.value(0)), QVariant()});
+    }
+    if (rows.isEmpty()) {
+        SQLWCHAR name[256] = {};
+        SQLSMALLINT length = 0;
+        if (succeeded(SQLGetInfoW(dbc, SQL_DATABASE_NAME, name, sizeof name, &length)) && name[0])
+            rows.append({fromWide(name), QVariant()});
+    }
+    deliver(sink, {{"CATALOG_NAME", adVarWChar}, {"DESCRIPTION", adVarWChar}}, rows);
+}
+
+void schemaSchemata(const Catalog &cat, RowSink &sink)
+{
+    const TableSink t = cat.tables(Arg(QString()), Arg(QStringLiteral(SQL_ALL_SCHEMAS)), Arg(QString()), Arg(QString()));
+    QVector<Row> rows;
+    for (const Row &s : t.table)
+        rows.append({text(s.value(0)), text(s.value(1)), QVariant()});
+    deliver(sink, {{"CATALOG_NAME", adVarWChar}, {"SCHEMA_NAME", adVarWChar}, {"SCHEMA_OWNER", adVarWChar}}, rows);
+}
+
+void schemaTablePrivileges(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    // Restrictions: catalog, schema, table, grantor, grantee.
+    const Arg catalog = restriction(r, 0);
+    const Arg schema = cat.pattern(restriction(r, 1));
+    const Arg table = cat.pattern(restriction(r, 2));
+    const TableSink t = cat.run([&](SQLHSTMT h) {
+        return SQLTablePrivilegesW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len());
+    });
+    QVector<Row> rows;
+    for (const Row &s : t.table)
+        rows.append({text(s.value(3)), text(s.value(4)), text(s.value(0)), text(s.value(1)), text(s.value(2)),
+                     text(s.value(5)), QVariant(s.value(6).toString() == QLatin1String("YES"))});
+    deliver(sink,
+            {{"GRANTOR", adVarWChar}, {"GRANTEE", adVarWChar}, {"TABLE_CATALOG", adVarWChar},
+             {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar}, {"PRIVILEGE_TYPE", adVarWChar},
+             {"IS_GRANTABLE", adBoolean}},
+            rows);
+}
+
+} // namespace
+
+void readSchema(SQLHDBC connection, SchemaKind kind, const QVector<QVariant> &restrictions, RowSink &sink)
+{
+    const Catalog cat(connection);
+    switch (kind) {
+    case SchemaKind::Tables: return schemaTables(cat, restrictions, sink);
+    case SchemaKind::Views: return schemaViews(cat, restrictions, sink);
+    case SchemaKind::Columns: return schemaColumns(cat, restrictions, sink);
+    case SchemaKind::PrimaryKeys: return schemaPrimaryKeys(cat, restrictions, sink);
+    case SchemaKind::ForeignKeys: return schemaForeignKeys(cat, restrictions, sink);
+    case SchemaKind::Indexes: return schemaIndexes(cat, restrictions, sink);
+    case SchemaKind::Procedures: return schemaProcedures(cat, restrictions, sink);
+    case SchemaKind::ProcedureParameters: return schemaProcedureColumns(cat, restrictions, sink, true);
+    case SchemaKind::ProcedureColumns: return schemaProcedureColumns(cat, restrictions, sink, false);
+    case SchemaKind::ProviderTypes: return schemaProviderTypes(cat, sink);
+    case SchemaKind::Catalogs: return schemaCatalogs(cat, connection, sink);
+    case SchemaKind::Schemata: return schemaSchemata(cat, sink);
+    case SchemaKind::TablePrivileges: return schemaTablePrivileges(cat, restrictions, sink);
+    default: throw notSupported();
+    }
 }
 
 } // namespace ado::odbc

@@ -6,6 +6,7 @@
 #include "platform/ado/OdbcTypes.h"
 #include "platform/ado/RowBatch.h"
 
+#include <QRegularExpression>
 #include <sqlext.h>
 #include <cstring>
 #include <vector>
@@ -235,12 +236,24 @@ void readRowByRow(const Stmt &st, const std::vector<Column> &columns, BatchEmitt
     }
 }
 
-void readInBlocks(const Stmt &st, std::vector<Column> &columns, BatchEmitter &out)
+// Whether the driver can read a value of a bound column again for any row
+// of a fetched block; without it blocks hold one row, so that a value longer
+// than its declared size can still be read again in full.
+bool canReadBackInBlocks(SQLHDBC dbc)
+{
+    SQLUINTEGER extensions = 0;
+    return dbc != SQL_NULL_HDBC && succeeded(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
+        && (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
+}
+
+void readInBlocks(SQLHDBC dbc, const Stmt &st, std::vector<Column> &columns, BatchEmitter &out)
 {
     SQLLEN rowWidth = 0;
     for (const Column &c : columns)
         rowWidth += c.width + SQLLEN(sizeof(SQLLEN));
-    const SQLULEN blockRows = qBound<SQLULEN>(1, SQLULEN(BoundBufferBudget / qMax<SQLLEN>(rowWidth, 1)), MaxBlockRows);
+    const bool blocks = canReadBackInBlocks(dbc);
+    const SQLULEN blockRows =
+        blocks ? qBound<SQLULEN>(1, SQLULEN(BoundBufferBudget / qMax<SQLLEN>(rowWidth, 1)), MaxBlockRows) : 1;
 
     SQLULEN fetched = 0;
     st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0));
@@ -278,7 +291,8 @@ void readInBlocks(const Stmt &st, std::vector<Column> &columns, BatchEmitter &ou
                 if (variable && (ind == SQL_NO_TOTAL || ind > room)) {
                     // The driver's declared size was too small for this value
                     // (SQLite does not enforce declared lengths): read it whole.
-                    st.check(SQLSetPos(st.handle(), SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                    if (blockRows > 1)
+                        st.check(SQLSetPos(st.handle(), SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
                     getData(st, SQLUSMALLINT(c + 1), col, batch);
                     continue;
                 }
@@ -302,9 +316,32 @@ QString columnText(SQLHSTMT statement, SQLUSMALLINT number, SQLUSMALLINT field)
     return fromWide(buffer);
 }
 
+// The scale a column was declared with, from the catalogue of its base table.
+SQLSMALLINT declaredScale(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
+{
+    const QString table = columnText(statement, number, SQL_DESC_BASE_TABLE_NAME);
+    const QString column = columnText(statement, number, SQL_DESC_BASE_COLUMN_NAME);
+    SQLHSTMT lookup = SQL_NULL_HSTMT;
+    if (dbc == SQL_NULL_HDBC || table.isEmpty() || column.isEmpty()
+        || !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &lookup)))
+        return 0;
+    SQLSMALLINT scale = 0;
+    if (succeeded(SQLColumnsW(lookup, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR *>(wide(table)),
+                              SQLSMALLINT(table.size()), const_cast<SQLWCHAR *>(wide(column)),
+                              SQLSMALLINT(column.size())))
+        && SQLFetch(lookup) == SQL_SUCCESS) {
+        SQLSMALLINT value = 0;
+        SQLLEN indicator = 0;
+        if (succeeded(SQLGetData(lookup, 9, SQL_C_SSHORT, &value, 0, &indicator)) && indicator != SQL_NULL_DATA)
+            scale = value;
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, lookup);
+    return scale;
+}
+
 } // namespace
 
-QVector<ColumnInfo> describeResult(SQLHSTMT statement, SQLSMALLINT columnCount)
+QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT columnCount)
 {
     QVector<ColumnInfo> result;
     result.reserve(columnCount);
@@ -318,6 +355,20 @@ QVector<ColumnInfo> describeResult(SQLHSTMT statement, SQLSMALLINT columnCount)
         check(SQLDescribeColW(statement, n, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size,
                               &digits, &nullable),
               SQL_HANDLE_STMT, statement);
+        // SQLite reports a declared DECIMAL(p,s) column as text; its declared
+        // type still tells what the column is.
+        if (sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) {
+            static const QRegularExpression declaredDecimal(
+                QStringLiteral(R"(^\s*(?:DECIMAL|NUMERIC)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+                QRegularExpression::CaseInsensitiveOption);
+            const QRegularExpressionMatch m = declaredDecimal.match(columnText(statement, n, SQL_DESC_TYPE_NAME));
+            if (m.hasMatch()) {
+                sqlType = SQL_DECIMAL;
+                if (!m.captured(1).isEmpty())
+                    size = m.captured(1).toULongLong();
+                digits = m.captured(2).isEmpty() ? declaredScale(dbc, statement, n) : SQLSMALLINT(m.captured(2).toInt());
+            }
+        }
         ColumnInfo info;
         info.name = fromWide(name);
         info.nullable = nullable != SQL_NO_NULLS;
@@ -331,11 +382,11 @@ QVector<ColumnInfo> describeResult(SQLHSTMT statement, SQLSMALLINT columnCount)
     return result;
 }
 
-void readResult(SQLHSTMT statement, RowSink &sink)
+void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink)
 {
     SQLSMALLINT columnCount = 0;
     check(SQLNumResultCols(statement, &columnCount), SQL_HANDLE_STMT, statement);
-    const QVector<ColumnInfo> infos = describeResult(statement, columnCount);
+    const QVector<ColumnInfo> infos = describeResult(dbc, statement, columnCount);
     sink.columns(infos);
 
     std::vector<Column> columns;
@@ -352,7 +403,7 @@ void readResult(SQLHSTMT statement, RowSink &sink)
     if (anyLong || columns.empty())
         readRowByRow(st, columns, out);
     else
-        readInBlocks(st, columns, out);
+        readInBlocks(dbc, st, columns, out);
     out.flush();
 }
 

@@ -11,9 +11,9 @@
 namespace ado::odbc {
 
 // Describes the columns of the statement's current result.
-QVector<ColumnInfo> describeResult(SQLHSTMT statement, SQLSMALLINT columnCount);
+QVector<ColumnInfo> describeResult(SQLHDBC connection, SQLHSTMT statement, SQLSMALLINT columnCount);
 
 // Fetches every row of the current result into sink (columns first).
-void readResult(SQLHSTMT statement, RowSink &sink);
+void readResult(SQLHDBC connection, SQLHSTMT statement, RowSink &sink);
 
 } // namespace ado::odbc

@@ -86,7 +86,7 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
     if (columns > 0) {
         result.hasRows = true;
         if (sink)
-            readResult(st.handle(), *sink);
+            readResult(m_dbc, st.handle(), *sink);
     } else {
         SQLLEN count = -1;
         if (succeeded(SQLRowCount(st.handle(), &count)))

@@ -1,0 +1,50 @@
+#pragma once
+
+// Test databases for the data-access tests: a fresh SQLite file or the
+// PostgreSQL server of the test command, behind one interface, with names
+// made unique so that parallel tests never share a table.
+
+#include "platform/ado/Connection.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace adotest {
+
+class TestDb {
+public:
+    // backend is "sqlite" or "postgres"; sampleData copies the sample
+    // database for SQLite (PostgreSQL starts empty).
+    explicit TestDb(const QString &backend, bool sampleData = false);
+    ~TestDb();
+
+    ado::Connection &conn() { return *m_conn; }
+    bool isPostgres() const { return m_postgres; }
+    QString connectionString() const { return m_connectionString; }
+    // A table name unique to this test run; dropped again at the end.
+    QString table(const QString &base);
+    // Runs a statement (DDL, inserts).
+    void exec(const QString &sql);
+
+private:
+    bool m_postgres = false;
+    QTemporaryDir m_dir;
+    QString m_connectionString;
+    QString m_suffix;
+    QStringList m_made;
+    std::unique_ptr<ado::Connection> m_conn;
+};
+
+// The backends every database test runs on.
+const QStringList &backends();
+
+} // namespace adotest
+
+// Opens the test database for the current row's backend, skipping when it
+// is PostgreSQL and no server runs.
+#define ADOTEST_OPEN(var, ...)                                                                      \
+    QFETCH(QString, backend);                                                                       \
+    if (backend == QLatin1String("postgres"))                                                       \
+        QW_REQUIRE_POSTGRES();                                                                      \
+    adotest::TestDb var(backend __VA_OPT__(, ) __VA_ARGS__)

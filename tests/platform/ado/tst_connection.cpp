@@ -1,0 +1,324 @@
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/OdbcSources.h"
+#include "platform/ado/RowBatch.h"
+#include "tests/platform/ado/AdoTestDb.h"
+#include "tests/support/QwTest.h"
+
+using namespace ado;
+using adotest::TestDb;
+
+namespace {
+
+// A session that records what it is asked, for the connection's own logic.
+class RecordingSession : public Session {
+public:
+    QString *opened;
+    explicit RecordingSession(QString *openedWith) : opened(openedWith) {}
+    void open(const QString &cs) override { *opened = cs; m_open = true; }
+    void close() override { m_open = false; }
+    bool isOpen() const override { return m_open; }
+    ExecuteResult execute(const QString &, const QVector<QVariant> &, RowSink *) override { return {}; }
+    void openSchema(SchemaKind, const QVector<QVariant> &, RowSink *) override {}
+    void beginTrans() override {}
+    void commitTrans() override {}
+    void rollbackTrans() override {}
+    QVariant property(const QString &) override { return {}; }
+
+private:
+    bool m_open = false;
+};
+
+} // namespace
+
+class TestConnection : public QObject {
+    Q_OBJECT
+
+private slots:
+    void everyMappedTypeRoundTrips_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("sqliteType");
+        QTest::addColumn<QString>("postgresType");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<int>("adoType");
+        QTest::addColumn<qint64>("definedSize");
+        const struct {
+            const char *name, *sqlite, *postgres;
+            QVariant value;
+            int type;
+            qint64 size;
+        } cases[] = {
+            {"integer", "INTEGER", "integer", 42, adInteger, 4},
+            {"negative integer", "INTEGER", "integer", -2147483647, adInteger, 4},
+            {"smallint", "SMALLINT", "smallint", 7, adSmallInt, 2},
+            {"bigint", "BIGINT", "bigint", qlonglong(9007199254740993LL), adBigInt, 8},
+            {"double", "DOUBLE", "double precision", 2.5, adDouble, 8},
+            {"decimal with scale", "DECIMAL(10,2)", "numeric(10,2)", QStringLiteral("12345.67"), adNumeric, 19},
+            {"negative decimal", "DECIMAL(12,4)", "numeric(12,4)", QStringLiteral("-0.0125"), adNumeric, 19},
+            {"non-ascii text", "VARCHAR(40)", "varchar(40)", QStringLiteral("Zoë Ŋ 日本 😀"), -1, 40},
+            {"empty text is not null", "VARCHAR(40)", "varchar(40)", QString(""), -1, 40},
+            {"null text", "VARCHAR(40)", "varchar(40)", QVariant(), -1, 40},
+            {"long text", "TEXT", "text", QString(20000, QLatin1Char('x')), -2, 0},
+            // SQLite keeps text longer than the declared length; it must come back whole.
+            {"text beyond its declared length", "VARCHAR(4)", "varchar", QString(300, QLatin1Char('q')) + QStringLiteral("ë end"), -1, 0},
+            {"date", "DATE", "date", QDate(2024, 2, 29), adDBDate, 6},
+            {"timestamp", "TIMESTAMP", "timestamp", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), adDBTimeStamp, 16},
+            {"binary", "BLOB", "bytea", QByteArray("\0\x01\x7f\xff", 4), -3, 0},
+            {"null integer", "INTEGER", "integer", QVariant(), adInteger, 4},
+        };
+        for (const QString &backend : adotest::backends()) {
+            for (const auto &c : cases)
+                QTest::addRow("%s: %s", qPrintable(backend), c.name)
+                    << backend << QString::fromLatin1(c.sqlite) << QString::fromLatin1(c.postgres) << c.value
+                    << c.type << c.size;
+        }
+    }
+    void everyMappedTypeRoundTrips()
+    {
+        QFETCH(QString, sqliteType);
+        QFETCH(QString, postgresType);
+        QFETCH(QVariant, value);
+        QFETCH(int, adoType);
+        QFETCH(qint64, definedSize);
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("types"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2)")
+                    .arg(table, db.isPostgres() ? postgresType : sqliteType));
+        qint64 affected = -1;
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 (id, v) VALUES (?, ?)").arg(table), {1, value}, &affected);
+        QCOMPARE(affected, 1);
+
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT v FROM %1").arg(table));
+        QCOMPARE(rs->State(), adStateOpen);
+        QCOMPARE(rs->RecordCount(), 1);
+        Field &field = rs->Fields().Item(0);
+        QCOMPARE(field.Value().isNull(), value.isNull());
+        if (!value.isNull())
+            QCOMPARE(field.Value(), value);
+        // Text and binary types depend on the driver's character and length
+        // handling; the cases give a family instead of one number.
+        switch (adoType) {
+        case -1:
+            QVERIFY2(field.Type() == adVarWChar || field.Type() == adVarChar, qPrintable(QString::number(field.Type())));
+            break;
+        case -2:
+            QVERIFY2(field.Type() == adLongVarWChar || field.Type() == adLongVarChar || field.Type() == adVarWChar,
+                     qPrintable(QString::number(field.Type())));
+            break;
+        case -3:
+            QVERIFY2(field.Type() == adLongVarBinary || field.Type() == adVarBinary || field.Type() == adBinary,
+                     qPrintable(QString::number(field.Type())));
+            break;
+        default:
+            QCOMPARE(field.Type(), adoType);
+        }
+        if (definedSize > 0)
+            QCOMPARE(field.DefinedSize(), definedSize);
+        if (adoType == adNumeric)
+            QVERIFY(field.NumericScale() > 0 && field.Precision() >= 10);
+    }
+
+    void statementsWithoutRowsGiveAClosedRecordset_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString &backend : adotest::backends())
+            QTest::newRow(qPrintable(backend)) << backend;
+    }
+    void statementsWithoutRowsGiveAClosedRecordset()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("norows"));
+        RecordsetPtr created = db.conn().Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, name VARCHAR(10))").arg(table));
+        QVERIFY(created);
+        QCOMPARE(created->State(), adStateClosed);
+        QVERIFY_THROWS_EXCEPTION(rt::Error, created->Eof());
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'a')").arg(table));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (2, 'b')").arg(table));
+        qint64 affected = -1;
+        RecordsetPtr updated = db.conn().Execute(QStringLiteral("UPDATE %1 SET name = 'c'").arg(table), &affected);
+        QCOMPARE(updated->State(), adStateClosed);
+        QCOMPARE(affected, 2);
+        db.conn().Execute(QStringLiteral("DELETE FROM %1 WHERE id = 99").arg(table), &affected);
+        QCOMPARE(affected, 0);
+        // An empty result is an open recordset at EOF, not a closed one.
+        RecordsetPtr empty = db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(table));
+        QCOMPARE(empty->State(), adStateOpen);
+        QVERIFY(empty->Eof() && empty->Bof());
+        QCOMPARE(empty->Fields().Count(), 2);
+        QCOMPARE(empty->Fields().Item(QStringLiteral("NAME")).Name(), QStringLiteral("name"));
+        // With adExecuteNoRecords nothing is fetched.
+        RecordsetPtr none = db.conn().Execute(QStringLiteral("SELECT * FROM %1").arg(table), nullptr, adExecuteNoRecords);
+        QCOMPARE(none->State(), adStateClosed);
+        // A bare table name reads the table.
+        QCOMPARE(db.conn().Execute(table)->RecordCount(), 2);
+    }
+
+    void onlyTheFirstResultSetIsKept()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT 1 AS a; SELECT 2 AS b, 3 AS c"));
+        QCOMPARE(rs->Fields().Count(), 1);
+        QCOMPARE(rs->Fields().Item(QStringLiteral("a")).Value().toInt(), 1);
+        QCOMPARE(rs->RecordCount(), 1);
+    }
+
+    void transactions_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<bool>("commit");
+        for (const QString &backend : adotest::backends()) {
+            QTest::addRow("%s: rolled back", qPrintable(backend)) << backend << false;
+            QTest::addRow("%s: committed", qPrintable(backend)) << backend << true;
+        }
+    }
+    void transactions()
+    {
+        QFETCH(bool, commit);
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("trans"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(20))").arg(table));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'kept')").arg(table));
+        QCOMPARE(db.conn().BeginTrans(), 1L);
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (2, 'new')").arg(table));
+        db.exec(QStringLiteral("UPDATE %1 SET name = 'changed' WHERE id = 1").arg(table));
+        // The session sees its own changes inside the transaction.
+        QCOMPARE(db.conn().Execute(table)->RecordCount(), 2);
+        if (commit)
+            db.conn().CommitTrans();
+        else
+            db.conn().RollbackTrans();
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT name FROM %1 ORDER BY id").arg(table));
+        QCOMPARE(rs->RecordCount(), commit ? 2 : 1);
+        QCOMPARE(rs->Fields().Item(0).Value().toString(), commit ? QStringLiteral("changed") : QStringLiteral("kept"));
+        // Autocommit is back: a further change survives a reconnect.
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (3, 'after')").arg(table));
+        Connection other;
+        other.Open(db.connectionString());
+        QCOMPARE(other.Execute(QStringLiteral("SELECT * FROM %1 WHERE id = 3").arg(table))->RecordCount(), 1);
+        QVERIFY_THROWS_EXCEPTION(rt::Error, db.conn().CommitTrans());
+    }
+
+    void badStatementRaisesTheDriversMessage_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("message");
+        for (const QString &backend : adotest::backends()) {
+            const bool pg = backend == QLatin1String("postgres");
+            QTest::addRow("%s: syntax", qPrintable(backend))
+                << backend << QStringLiteral("SELEC 1") << ErrorNumber::ErrorsInCommand
+                << (pg ? QStringLiteral("syntax error at or near \"SELEC\"") : QStringLiteral("near \"SELEC\": syntax error"));
+            QTest::addRow("%s: missing table", qPrintable(backend))
+                << backend << QStringLiteral("SELECT * FROM no_such_table_here") << ErrorNumber::TableNotFound
+                << (pg ? QStringLiteral("relation \"no_such_table_here\" does not exist")
+                       : QStringLiteral("no such table: no_such_table_here"));
+        }
+    }
+    void badStatementRaisesTheDriversMessage()
+    {
+        QFETCH(QString, sql);
+        QFETCH(long, number);
+        QFETCH(QString, message);
+        ADOTEST_OPEN(db);
+        try {
+            db.conn().Execute(sql);
+            QFAIL("the statement ran");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), number);
+            QVERIFY2(e.Description().contains(message), qPrintable(e.Description()));
+        }
+        // The session stays usable.
+        QCOMPARE(db.conn().Execute(QStringLiteral("SELECT 1"))->RecordCount(), 1);
+    }
+
+    void wrongPasswordRaisesTheLoginNumber()
+    {
+        QW_REQUIRE_POSTGRES();
+        Connection conn;
+        const QString cs = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;")
+                               .arg(qwtest::postgresHost(), qwtest::postgresPort(), qwtest::postgresDatabase());
+        try {
+            conn.Open(cs, qwtest::postgresUser(), QStringLiteral("not-the-password"));
+            QFAIL("opened with a wrong password");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), ErrorNumber::LoginFailed);
+            QVERIFY2(e.Description().contains(QLatin1String("password"), Qt::CaseInsensitive), qPrintable(e.Description()));
+        }
+        QCOMPARE(conn.State(), adStateClosed);
+        // The right credentials, given as arguments, open the same string.
+        conn.Open(cs, qwtest::postgresUser(), qwtest::postgresPassword());
+        QCOMPARE(conn.State(), adStateOpen);
+        QCOMPARE(conn.ConnectionString(), cs);
+    }
+
+    void credentialsAreAddedOnlyWhenGiven_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("opened");
+        QTest::newRow("none") << "DSN=x" << "" << "" << "DSN=x";
+        QTest::newRow("both") << "DSN=x" << "sa" << "pw" << "DSN=x;UID=sa;PWD=pw;";
+        QTest::newRow("after a separator") << "DSN=x;" << "sa" << "pw" << "DSN=x;UID=sa;PWD=pw;";
+        QTest::newRow("user only") << "DSN=x" << "sa" << "" << "DSN=x;UID=sa;";
+        QTest::newRow("password with a separator is braced") << "DSN=x" << "sa" << "a;b}c" << "DSN=x;UID=sa;PWD={a;b}}c};";
+    }
+    void credentialsAreAddedOnlyWhenGiven()
+    {
+        QFETCH(QString, given);
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QString, opened);
+        QString seen;
+        Connection conn(std::make_unique<RecordingSession>(&seen));
+        conn.Open(given, user, password);
+        QCOMPARE(seen, opened);
+        QCOMPARE(conn.ConnectionString(), given);
+    }
+
+    void theDefaultSessionFactoryCanBeReplaced()
+    {
+        QString seen;
+        const SessionFactory before = Connection::defaultSessionFactory();
+        Connection::setDefaultSessionFactory([&seen] { return std::make_unique<RecordingSession>(&seen); });
+        {
+            Connection conn;
+            conn.Open(QStringLiteral("Driver=Remote;"));
+        }
+        Connection::setDefaultSessionFactory(before);
+        QCOMPARE(seen, QStringLiteral("Driver=Remote;"));
+        // Back to ODBC: an unknown driver is the driver manager's error.
+        Connection conn;
+        QVERIFY_THROWS_EXCEPTION(rt::Error, conn.Open(QStringLiteral("Driver=NoSuchDriverAnywhere;")));
+    }
+
+    void propertiesComeFromTheSession()
+    {
+        QTemporaryDir dir;
+        Connection conn;
+        conn.Open(qwtest::sqliteConnectionString(qwtest::copySampleDb(dir.path())));
+        QCOMPARE(conn.Properties().Item(QStringLiteral("DBMS Name")).Value().toString(), QStringLiteral("SQLite"));
+        QVERIFY(!conn.Properties()[QStringLiteral("dbms version")].Value().toString().isEmpty());
+        QVERIFY_THROWS_EXCEPTION(rt::Error, conn.Properties().Item(QStringLiteral("No Such Property")));
+        conn.Close();
+        QCOMPARE(conn.State(), adStateClosed);
+        QVERIFY_THROWS_EXCEPTION(rt::Error, conn.Execute(QStringLiteral("SELECT 1")));
+    }
+
+    void installedDriversAreListed()
+    {
+        const QStringList drivers = InstalledDrivers();
+        QVERIFY2(drivers.contains(QStringLiteral("SQLite3")), qPrintable(drivers.join(',')));
+        QVERIFY(drivers.contains(QStringLiteral("PostgreSQL Unicode")));
+        // No data source is configured on a test machine; the call must still answer.
+        const QList<DataSource> sources = DataSources();
+        for (const DataSource &s : sources)
+            QVERIFY(!s.name.isEmpty());
+    }
+};
+
+QW_TEST_MAIN(TestConnection)
+#include "tst_connection.moc"
