@@ -3,6 +3,8 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ipc/ServerLink.h"
 
+#include <QCoreApplication>
+
 namespace ipc {
 
 namespace {
@@ -16,7 +18,8 @@ QByteArray sessionBody(quint32 id)
 
 RemoteSession::~RemoteSession()
 {
-    if (isOpen()) {
+    // After the application object has gone, so has the server link.
+    if (QCoreApplication::instance() && isOpen()) {
         ServerLink::instance().notify(Op::SessionClose, sessionBody(m_id));
         m_id = 0;
     }

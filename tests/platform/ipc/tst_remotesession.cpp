@@ -59,7 +59,15 @@ private slots:
         QVERIFY(!session.isOpen());
         session.open(cs);
         QVERIFY(session.isOpen());
-        QVERIFY(ipc::ServerLink::instance().serverProcessId() != QCoreApplication::applicationPid());
+        const qint64 server = ipc::ServerLink::instance().serverProcessId();
+        QVERIFY(server > 0 && server != QCoreApplication::applicationPid());
+        // The connection string crossed the socket only, never the server's command line.
+        QFile commandLine(QStringLiteral("/proc/%1/cmdline").arg(server));
+        QVERIFY(commandLine.open(QIODevice::ReadOnly));
+        const QByteArray arguments = commandLine.readAll();
+        QVERIFY(arguments.contains("--connect"));
+        QVERIFY(!arguments.contains("Driver="));
+        QVERIFY(!arguments.contains(cs.toUtf8()));
 
         // A temporary table made by one call is seen by the next: one session.
         const QString table = QStringLiteral("tmp_rs_%1").arg(QCoreApplication::applicationPid());
