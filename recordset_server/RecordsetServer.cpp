@@ -49,6 +49,8 @@ public:
 
     void rows(ado::RowBatch &&batch) override
     {
+        if (batch.isEmpty())
+            return; // nothing to carry
         ipc::writeMessage(m_socket, ipc::Message{Op::Rows, m_id, batch.serialize()});
         m_socket->flush();
         while (m_socket->bytesToWrite() > SendHighWaterBytes) {
