@@ -96,6 +96,11 @@ private slots:
         session.execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table), {}, &after);
         QCOMPARE(after.values.at(0).at(0).toInt(), 1);
 
+        Collect tables;
+        session.openSchema(ado::SchemaKind::Tables, {}, &tables);
+        QVERIFY(tables.cols.size() >= 4);
+        QCOMPARE(tables.cols.at(2).name, QStringLiteral("TABLE_NAME"));
+
         session.close();
         QVERIFY(!session.isOpen());
     }

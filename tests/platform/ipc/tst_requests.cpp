@@ -156,6 +156,26 @@ private slots:
         QCOMPARE(events.recordsets.at(0)->State(), ado::adStateClosed);
     }
 
+    void schemaRequestLeavesTheCursorAlone_data() { backends_data(); }
+    void schemaRequestLeavesTheCursorAlone()
+    {
+        QFETCH(QString, backend);
+        REQUIRE_BACKEND(backend);
+        auto conn = open(backend);
+        conn->setCursorLocation(ado::adUseClient);
+        clsHalyard halyd;
+        Events events(halyd, conn);
+        halyd.OpenSchemaRec(20, conn); // tables
+        QCOMPARE(conn->CursorLocation(), ado::adUseClient);
+        halyd.OpenSchemaRec(9999, conn); // a kind no provider has
+        QTRY_COMPARE(events.log.size(), 2);
+        QCOMPARE(events.log, (QStringList{"opened", "error"}));
+        QCOMPARE(events.locations, (QVector<int>{ado::adUseClient, ado::adUseClient}));
+        QCOMPARE(conn->CursorLocation(), ado::adUseClient);
+        QVERIFY(events.recordsets.at(0)->Fields().Count() >= 3);
+        QVERIFY_THROWS_EXCEPTION(rt::Error, halyd.OpenSchemaRec(20, nullptr));
+    }
+
     void oneSessionPerConnection_data() { backends_data(); }
     void oneSessionPerConnection()
     {

@@ -75,6 +75,49 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(rt::Error, history.Item(5));
     }
 
+    void keyRoles_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("expected");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s composite primary key, referenced", backend)
+                << backend << "parent" << QStringList{"a:P", "b:P", "label:"};
+            QTest::addRow("%s foreign keys", backend)
+                << backend << "child" << QStringList{"id:P", "pa:Fchild", "pb:Fchild", "note:"};
+            QTest::addRow("%s key column that is also a foreign key", backend)
+                << backend << "both" << QStringList{"pa:PFboth", "pb:Fboth", "x:P"};
+            QTest::addRow("%s referenced column outside the primary key", backend)
+                << backend << "uq" << QStringList{"k:P", "code:P"};
+            QTest::addRow("%s self reference marks only the referenced side", backend)
+                << backend << "tree" << QStringList{"id:P", "parent_id:"};
+            QTest::addRow("%s no keys", backend) << backend << "plain" << QStringList{"v:", "w:"};
+            QTest::addRow("%s missing table", backend) << backend << "no_such_table" << QStringList{};
+        }
+    }
+    void keyRoles()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, table);
+        QFETCH(QStringList, expected);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        auto conn = open(backend);
+        const QString qualified = backend == QLatin1String("postgres") ? prefix() + table : table;
+        clsFieldDef reader;
+        Definitions got(reader);
+        const QVariant node = QVariant::fromValue(reinterpret_cast<quintptr>(&got));
+        reader.GetTableFieldDef(conn, qualified, node);
+        QVERIFY(got.received.isEmpty());
+        QTRY_COMPARE(got.received.size(), 1);
+        QCOMPARE(got.received.at(0).second, node);
+        const clsFields &fields = *got.received.at(0).first;
+        QStringList described = describe(fields);
+        described.replaceInStrings(prefix(), QString());
+        QCOMPARE(described, expected);
+        fields.forEach([](const halyard::clsField &f) { QVERIFY(!f.Nullable); });
+    }
+
     void typesAndSizes()
     {
         auto conn = open(QStringLiteral("sqlite"));
@@ -103,6 +146,19 @@ private slots:
         QCOMPARE(got.received.at(1).second.toString(), QStringLiteral("second node"));
         QCOMPARE(got.received.at(0).first->Count(), 3);
         QCOMPARE(got.received.at(1).first->Count(), 2);
+    }
+
+    void namesWithBlanksAreBracketed()
+    {
+        auto conn = open(QStringLiteral("sqlite"));
+        clsFieldDef reader;
+        Definitions got(reader);
+        reader.GetTableFieldDef(conn, QStringLiteral("odd name"), 1);
+        reader.GetTableFieldDef(conn, QStringLiteral("[odd name]"), 2);
+        QTRY_COMPARE(got.received.size(), 2);
+        QCOMPARE(describe(*got.received.at(0).first), QStringList{"c:P"});
+        // Already bracketed: probed as it stands; the key rows name the bare table.
+        QCOMPARE(describe(*got.received.at(1).first), QStringList{"c:"});
     }
 
 private:
