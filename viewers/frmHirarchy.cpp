@@ -2,6 +2,7 @@
 
 #include "platform/controls/Animation.h"
 #include "platform/controls/HFlexGrid.h"
+#include "platform/ipc/clsHalyard.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
 
@@ -89,6 +90,11 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     // Load: the busy animation is opened but not played yet.
     const QString clip = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("exec.dat"));
     ani->Open(clip);
+    Halyd = new halyard::clsHalyard(this);
+    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this,
+            [this](const ado::RecordsetPtr &rec) { Halyd_RecordsetOpened(rec); });
+    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
+            [this](long number, const QString &text) { Halyd_ErrorOccured(number, text); });
     KillOnError = false;
     layoutControls();
     mfgMessge->setFormatString(kLogFormat);

@@ -13,6 +13,8 @@ class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
 class QTabBar;
+namespace ado { class Connection; }
+namespace halyard { class clsHalyard; }
 
 // The hierarchical result window: an MDI child that shows the result of one
 // statement in its grid, keeps a message log of what it and its callers did,
@@ -36,6 +38,8 @@ public:
     // The SQL editor that ran its statement into this window: it gets the
     // focus back after a result and runs again on F5. May be unset.
     QPointer<QWidget> CallerSQLForm;
+    // The window's own request object of the recordset server.
+    halyard::clsHalyard *Halyd = nullptr;
 
     HFlexGrid *mfg = nullptr;
     HFlexGrid *mfgMessge = nullptr;
@@ -60,6 +64,12 @@ public slots:
     void SpanColumns(bool ForceHeader = true);
     // Shows a recordset the caller holds.
     void SetDataSourceRec(const ado::RecordsetPtr &Rec);
+    // Starts one query in the recordset server and returns at once; the grid
+    // fills when the result arrives, an error goes into the message log.
+    void ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connection> &Conn, const QString &strTitle);
+
+    void Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec);
+    void Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -72,6 +82,8 @@ private:
     float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
     void layoutControls();
     void bindRecordset(const ado::RecordsetPtr &Rec);
+    void setWindowStateNormal();
+    void returnFocusToCaller();
     void keepChildFonts();
 
     void mfg_Click();
@@ -87,6 +99,8 @@ private:
     ado::RecordsetPtr m_rec;
     QString m_drillText;
     QString m_title;
+    // When the running query started, seconds since midnight.
+    double m_startTime = 0;
     // True: the next header click sorts ascending.
     bool m_sortAscending = false;
 };

@@ -1,0 +1,131 @@
+// The result window runs its statement in the real recordset server, on
+// SQLite and PostgreSQL: rows, status panels, the log, errors.
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/Interaction.h"
+#include "tests/support/QwTest.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QPointer>
+#include <QTabBar>
+
+namespace {
+
+// Waits until the window has handled its answer (the caption goes back to
+// the title, or the window closed).
+bool waitForAnswer(const QPointer<frmHirarchy> &w, const QString &title)
+{
+    return QTest::qWaitFor([&] { return !w || w->windowTitle() == title; }, 20000);
+}
+
+// The log's message column, from row 2 on.
+QStringList messages(frmHirarchy &w)
+{
+    QStringList out;
+    for (int r = 2; r < w.mfgMessge->Rows(); ++r)
+        out << w.mfgMessge->TextMatrix(r, 3);
+    return out;
+}
+
+} // namespace
+
+class TestHirarchyQuery : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    std::shared_ptr<ado::Connection> open(const QString &backend)
+    {
+        auto conn = std::make_shared<ado::Connection>();
+        conn->Open(backend == QLatin1String("sqlite")
+                       ? qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))
+                       : qwtest::postgresConnectionString());
+        return conn;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+        ipc::UseRecordsetServer();
+    }
+
+    void rows_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+
+    void rows()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        auto conn = open(backend);
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        const int beeps = rt::BeepCount();
+        const QString sql = QStringLiteral("SELECT 1 AS a, NULL AS b, 'x' AS c\r\nUNION ALL SELECT 2, 'y', 'z'");
+        w->ShowRec(sql, conn, QStringLiteral("SQL Result: test"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Loading Results..."));
+        QCOMPARE(w->panelText(1), QStringLiteral("SELECT 1 AS a, NULL AS b, 'x' AS c UNION ALL SELECT 2, 'y', 'z'"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: test")));
+        QCOMPARE(w->mfg->Rows(), 3);
+        QCOMPARE(w->mfg->TextMatrix(0, 2), QStringLiteral("b"));
+        QCOMPARE(w->mfg->TextMatrix(1, 2), QString()); // Null: an empty cell
+        QCOMPARE(w->mfg->TextMatrix(2, 2), QStringLiteral("y"));
+        QCOMPARE(w->panelText(3), QStringLiteral("Record Count= 2"));
+        QVERIFY(w->panelText(4).startsWith(QStringLiteral("QueryTime= 00:00:")));
+        QCOMPARE(w->ts->currentIndex(), 0);
+        QCOMPARE(rt::BeepCount(), beeps + 1);
+        const QStringList log = messages(*w);
+        QCOMPARE(log.value(0), QStringLiteral("Executing SQL ..."));
+        QCOMPARE(log.value(1), w->panelText(4));
+        QCOMPARE(log.value(2), QStringLiteral("Loading Results..."));
+        QCOMPARE(log.value(3), QStringLiteral("Record Count= 2"));
+        delete w;
+    }
+
+    void badStatement_data() { rows_data(); }
+
+    void badStatement()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        auto conn = open(backend);
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        const int beeps = rt::BeepCount();
+        w->ShowRec(QStringLiteral("SELECT * FROM no_such_table_here"), conn, QStringLiteral("SQL Result: bad"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: bad")));
+        QVERIFY(w);
+        const QString last = messages(*w).last();
+        QVERIFY2(last.startsWith(QStringLiteral("Error: ")) && last.contains(QStringLiteral("no_such_table_here")),
+                 qPrintable(last));
+        QCOMPARE(w->ts->currentIndex(), 1);
+        QCOMPARE(rt::BeepCount(), beeps + 1);
+
+        // The same window runs the next statement.
+        w->ShowRec(QStringLiteral("SELECT 5 AS five"), conn, QStringLiteral("SQL Result: again"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: again")));
+        QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("5"));
+        delete w;
+    }
+
+    void killOnErrorClosesTheWindow()
+    {
+        auto conn = open(QStringLiteral("sqlite"));
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        w->KillOnError = true;
+        w->ShowRec(QStringLiteral("SELEC nonsense"), conn, QStringLiteral("never"));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
+    }
+};
+
+QW_TEST_MAIN(TestHirarchyQuery)
+#include "tst_hirarchy_query.moc"

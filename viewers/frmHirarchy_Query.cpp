@@ -1,0 +1,132 @@
+#include "viewers/frmHirarchy.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/Animation.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/ipc/clsHalyard.h"
+#include "platform/runtime/Dates.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "shell/modMain.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTabBar>
+
+namespace {
+
+constexpr int kGridTab = 0;
+// The cursor location a result window asks the server for: client side, so
+// that the whole result comes over.
+constexpr int kClientCursor = 3;
+
+} // namespace
+
+// Every step of a result or error report runs on when one before it fails.
+void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connection> &Conn,
+                          const QString &strTitle)
+{
+    setCursor(Qt::WaitCursor);
+    mfg->setCursor(Qt::WaitCursor);
+    m_title = strTitle;
+    ani->show();
+    ani->Play();
+    QString shown = strSQL;
+    setPanelText(1, shown.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    AppendMessage(QStringLiteral("Executing SQL ..."), QStringLiteral("Log"), true);
+    setWindowTitle(QStringLiteral("Loading Results..."));
+    m_startTime = rt::Timer();
+    {
+        rt::HourglassGuard hourglass;
+        Halyd->OpenRec(strSQL, Conn, kClientCursor);
+    }
+}
+
+void frmHirarchy::setWindowStateNormal()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->showNormal();
+    else
+        showNormal();
+}
+
+void frmHirarchy::returnFocusToCaller()
+{
+    if (!CallerSQLForm)
+        return;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(CallerSQLForm->parentWidget())) {
+        if (sub->mdiArea())
+            sub->mdiArea()->setActiveSubWindow(sub);
+    }
+    CallerSQLForm->setFocus();
+    if (QWidget *text = CallerSQLForm->findChild<QWidget *>(QStringLiteral("txtSQL")))
+        text->setFocus();
+}
+
+void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
+{
+    rt::SkipErrors({
+        [&] {
+            const double now = rt::Timer();
+            setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(now - m_startTime));
+        },
+        [&] {
+            AppendMessage(panelText(4));
+            AppendMessage(QStringLiteral("Loading Results..."));
+            setWindowTitle(QStringLiteral("Loading Results..."));
+        },
+        [&] { bindRecordset(Rec); },
+        [&] { setWindowStateNormal(); },
+        [&] { SpanColumns(false); },
+        [&] {
+            showTab(kGridTab);
+            unsetCursor();
+            setWindowTitle(m_title);
+        },
+        [&] {
+            setPanelText(3, QStringLiteral("Record Count= ") + QString::number(mfg->Rows() - 1));
+            AppendMessage(panelText(3));
+        },
+        [&] {
+            showTab(kGridTab);
+            show();
+            rt::Beep();
+        },
+        [&] { mfg->unsetCursor(); },
+        [&] { returnFocusToCaller(); },
+        [&] {
+            ani->Stop();
+            ani->hide();
+        },
+    });
+}
+
+void frmHirarchy::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription)
+{
+    Q_UNUSED(ErrorNumber);
+    rt::SkipErrors({
+        [&] {
+            show();
+            unsetCursor();
+        },
+        [&] {
+            ani->Stop();
+            ani->hide();
+        },
+        [&] { AppendMessage(QStringLiteral("Error: ") + ErrorDescription, QStringLiteral("Log"), true); },
+    });
+    if (KillOnError) {
+        rt::SkipErrors({[&] { returnFocusToCaller(); }});
+        close();
+        return;
+    }
+    rt::SkipErrors({
+        [&] { rt::Beep(); },
+        [&] { setWindowTitle(m_title); },
+        [&] {
+            unsetCursor();
+            mfg->unsetCursor();
+        },
+    });
+}
