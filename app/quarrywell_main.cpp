@@ -1,12 +1,34 @@
+#include "shell/SampleConnection.h"
 #include "shell/mdiMother.h"
 
 #include <QApplication>
 
+// Usage: quarrywell [query-file [/R]] | [LU/date] | [TestMode]
+//        [--sample-connection=DATABASE]
+// --sample-connection saves a connection named "Sample" to that SQLite
+// database when no connection file exists yet (the run script passes the
+// embedded sample database); it is not part of the command line the main
+// window handles.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quarrywell"));
+    QApplication::setOrganizationName(QStringLiteral("Quarrywell"));
+
+    QStringList arguments = QApplication::arguments().mid(1);
+    const QString sampleSwitch = QStringLiteral("--sample-connection=");
+    for (auto it = arguments.begin(); it != arguments.end();) {
+        if (it->startsWith(sampleSwitch)) {
+            samplecon::SaveSampleConnectionIfNone(it->mid(sampleSwitch.size()));
+            it = arguments.erase(it);
+        } else {
+            ++it;
+        }
+    }
+
     mdiMother window;
+    if (!window.MDIForm_Load(arguments))
+        return 0;
     window.show();
     return app.exec();
 }

@@ -1,11 +1,202 @@
 #include "shell/mdiMother.h"
 
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/ExplorerBar.h"
+#include "platform/controls/ImageList.h"
+#include "platform/runtime/Twips.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QLabel>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+namespace {
+constexpr long kSplitWidthTwips = 50;
+constexpr long kDesignClientWidth = 12780;
+constexpr long kDesignClientHeight = 8625;
+// The splitter formula's allowance, in twips, between the drop point and the bar.
+constexpr long kSplitDropAllowance = 150;
+
+QPointer<mdiMother> &instanceSlot()
+{
+    static QPointer<mdiMother> instance;
+    return instance;
+}
+} // namespace
 
 mdiMother::mdiMother(QWidget *parent)
-    : QMainWindow(parent), m_mdiArea(new QMdiArea(this))
+    : QMainWindow(parent), eb(nullptr), cb(nullptr), picSplit(nullptr), ilsIcons(new ImageList(this)),
+      ilsTitles(new ImageList(this)), m_mdiArea(new QMdiArea), m_body(new QWidget), m_status(new QLabel)
 {
+    instanceSlot() = this;
+    setObjectName(QStringLiteral("mdiMother"));
     setWindowTitle(QStringLiteral("Quarrywell"));
-    setCentralWidget(m_mdiArea);
-    resize(1024, 720);
+    setAcceptDrops(true);
+
+    auto *client = new QWidget(this);
+    auto *clientLayout = new QVBoxLayout(client);
+    clientLayout->setContentsMargins(0, 0, 0, 0);
+    clientLayout->setSpacing(0);
+    cb = new CommandBar(client);
+    cb->setObjectName(QStringLiteral("cb"));
+    clientLayout->addWidget(cb);
+    clientLayout->addWidget(m_body, 1);
+    setCentralWidget(client);
+
+    eb = new ExplorerBar(m_body);
+    eb->setObjectName(QStringLiteral("eb"));
+    picSplit = new QFrame(m_body);
+    picSplit->setObjectName(QStringLiteral("picSplit"));
+    picSplit->setAutoFillBackground(true);
+    m_mdiArea->setParent(m_body);
+    m_body->installEventFilter(this);
+    picSplit->installEventFilter(this);
+
+    m_status->setObjectName(QStringLiteral("SB_Panel1"));
+    statusBar()->setObjectName(QStringLiteral("SB"));
+    statusBar()->addWidget(m_status, 1);
+
+    connect(eb, &ExplorerBar::ItemClick, this, &mdiMother::eb_ItemClick);
+    connect(eb, &ExplorerBar::ItemRightClick, this, &mdiMother::eb_ItemRightClick);
+    connect(cb, &CommandBar::ButtonClick, this, &mdiMother::cb_ButtonClick);
+
+    buildMenus();
+    resize(rt::TwipsToPixels(QSize(int(kDesignClientWidth), int(kDesignClientHeight))));
+}
+
+mdiMother::~mdiMother() = default;
+
+mdiMother *mdiMother::Instance()
+{
+    return instanceSlot();
+}
+
+QString mdiMother::StatusText() const
+{
+    return m_status->text();
+}
+
+void mdiMother::SetStatusText(const QString &text)
+{
+    m_status->setText(text);
+}
+
+long mdiMother::SideBarWidth() const
+{
+    return m_sideBarWidth;
+}
+
+long mdiMother::SplitLeft() const
+{
+    return rt::PixelsToTwipsX(picSplit->x());
+}
+
+void mdiMother::setSideBarWidth(long twips)
+{
+    m_sideBarWidth = qMax(0L, twips);
+    layoutBody();
+}
+
+// The side bar, the splitter right of it and the MDI area fill the body.
+void mdiMother::layoutBody()
+{
+    const int height = m_body->height();
+    const int sideBar = qMin(rt::TwipsToPixelsX(double(m_sideBarWidth)), m_body->width());
+    const int split = rt::TwipsToPixelsX(double(kSplitWidthTwips));
+    eb->setGeometry(0, 0, sideBar, height);
+    picSplit->setGeometry(sideBar, 0, split, height);
+    m_mdiArea->setGeometry(sideBar + split, 0, qMax(0, m_body->width() - sideBar - split), height);
+}
+
+void mdiMother::MDIForm_Resize()
+{
+    eb->SetRedraw(false);
+    setSideBarWidth(SplitLeft());
+    eb->SetRedraw(true);
+}
+
+bool mdiMother::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_body && event->type() == QEvent::Resize)
+        layoutBody();
+    if (watched == picSplit && event->type() == QEvent::MouseButtonPress)
+        picSplit_MouseDown(static_cast<QMouseEvent *>(event));
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void mdiMother::picSplit_MouseDown(QMouseEvent *event)
+{
+    m_blnSplitDrag = true;
+    const QPointF at = event->position();
+    m_split.SplitterMouseDown(this, rt::PixelsToTwipsX(qRound(at.x())), rt::PixelsToTwipsY(qRound(at.y())));
+}
+
+void mdiMother::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_blnSplitDrag) {
+        m_split.SplitterFormMouseMove(qRound(event->position().x()), qRound(event->position().y()));
+        MDIForm_Resize();
+    }
+    QMainWindow::mouseMoveEvent(event);
+}
+
+void mdiMother::mouseReleaseEvent(QMouseEvent *event)
+{
+    m_blnSplitDrag = false;
+    const QPoint inClient = m_mdiArea->mapFromGlobal(event->globalPosition().toPoint());
+    if (m_split.SplitterFormMouseUp(inClient.x(), inClient.y())) {
+        // X is measured from the MDI area's left edge, so a drop left of it shrinks the bar.
+        setSideBarWidth(m_sideBarWidth + rt::PixelsToTwipsX(inClient.x()) + kSplitDropAllowance);
+        eb->SetRedraw(true);
+    }
+    if (event->button() == Qt::RightButton) {
+        mnuFile_Click();
+        Menu(QStringLiteral("mnuFile"))->popup(event->globalPosition().toPoint());
+    }
+    QMainWindow::mouseReleaseEvent(event);
+}
+
+void mdiMother::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        MDIForm_Activate();
+}
+
+void mdiMother::closeEvent(QCloseEvent *event)
+{
+    // The close is never cancelled here.
+    CloseAllChildForms();
+    SaveSettings();
+    event->accept();
+}
+
+void mdiMother::CloseAllChildForms()
+{
+    for (QMdiSubWindow *child : m_mdiArea->subWindowList())
+        child->close();
+}
+
+void mdiMother::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void mdiMother::dropEvent(QDropEvent *event)
+{
+    QStringList files;
+    for (const QUrl &url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            files << url.toLocalFile();
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    MDIForm_OLEDragDrop(files);
 }

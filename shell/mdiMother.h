@@ -1,17 +1,142 @@
 #pragma once
 
+#include "shell/SingleInstance.h"
+#include "shell/cSplitDDC.h"
+
+#include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <memory>
 
+class CommandBar;
+class CommandBarButton;
+class ExplorerBar;
+class ExplorerBarItem;
+class ImageList;
+class QFrame;
+class QLabel;
 class QMdiArea;
+class QMenu;
 
-// The program's MDI frame window.
+// The program's MDI frame window: menus, the command bar, the explorer side
+// bar with the saved connections, the splitter beside it and the status line.
+// Its code is split by concern: construction and layout (mdiMother.cpp),
+// menus (mdiMother_Menus.cpp), start-up, settings, the command line and
+// shut-down (mdiMother_Startup.cpp), the bars and opening a connection
+// (mdiMother_Bars.cpp).
 class mdiMother : public QMainWindow {
     Q_OBJECT
 public:
     explicit mdiMother(QWidget *parent = nullptr);
+    ~mdiMother() override;
+
+    // The program's main window (the one created last), or null.
+    static mdiMother *Instance();
+
+    // The start-up sequence with the program's arguments. False when another
+    // instance of the program is running: the caller then ends at once.
+    bool MDIForm_Load(const QStringList &arguments);
+
+    // Enables or disables the fourteen menus that need a database connection.
+    void SetSchemaMenuEnabled(bool Value);
+
+    // Handles the arguments (a query file and switches, or "LU" and a date)
+    // and returns the SQL editor it opened, or null.
+    QWidget *HandleCommandLine(const QStringList &arguments);
+    // Files dropped on the window: the first as a query file, the text of the
+    // others appended to the editor opened for it.
+    void MDIForm_OLEDragDrop(const QStringList &files);
+
+    // Window settings and the connection file.
+    void LoadSettings();
+    void SaveSettings();
+    void CloseAllChildForms();
+
+    void BuildExplorerBar();
+    void BuildCommandBar();
+    // Opens the saved connection of a side-bar item; returns the SQL editor it
+    // opened (holding strSQL when given), or null.
+    QWidget *ConnectTo(ExplorerBarItem *item, const QString &strSQL);
+    // Adds a side-bar item for a saved connection.
+    ExplorerBarItem *AddConnectionItem(const QString &name);
+
+    // The update notice for a newer version released on patchDate.
+    void ShowUpdateNotice(const QString &patchDate);
+
+    // Panel 1 of the status bar.
+    QString StatusText() const;
+    void SetStatusText(const QString &text);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
+    // A menu item (or sub-menu) by its name, such as "mnuSQL"; null if unknown.
+    QAction *MenuItem(const QString &name) const { return m_menuItems.value(name); }
+    QMenu *Menu(const QString &name) const { return m_menus.value(name); }
+    // The connection string of the connection opened last.
+    QString CurrentConnectionString() const { return m_currentConnection; }
+    bool RookieShown() const { return m_blnRookieShown; }
+    // Width of the side bar and left of the splitter, in twips.
+    long SideBarWidth() const;
+    long SplitLeft() const;
+
+    // Controls, named as the program's other parts know them.
+    ExplorerBar *eb;
+    CommandBar *cb;
+    QFrame *picSplit;
+    ImageList *ilsIcons;
+    ImageList *ilsTitles;
+
+public slots:
+    // Commands the bars run.
+    void mnuConn_Click();
+    void mnuSQL_Click();
+    void mnuOpen_Click();
+    void mnuSave_Click();
+    void mnuPrint_Click();
+    void mnuFind_Click();
+    void mnuExit_Click();
+    void mnuFile_Click();
+
+    void eb_ItemClick(ExplorerBarItem *item);
+    void eb_ItemRightClick(ExplorerBarItem *item);
+    void cb_ButtonClick(CommandBarButton *button);
+
+signals:
+    // Asks for the update notice (the update check shows it).
+    void UpdateNoticeRequested(const QString &patchDate);
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
+    void buildMenus();
+    QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
+    QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
+    void forwardToActiveChild(const char *member, const QString &statusBefore = {});
+    void layoutBody();
+    void MDIForm_Activate();
+    void MDIForm_Resize();
+    void picSplit_MouseDown(QMouseEvent *event);
+    void setSideBarWidth(long twips);
+    void showRookie();
+    QList<QWidget *> programWindows() const;
+    void refreshWindowsForConnection(const QString &name, bool &editorExists);
+
     QMdiArea *m_mdiArea;
+    QWidget *m_body;
+    QLabel *m_status;
+    QHash<QString, QAction *> m_menuItems;
+    QHash<QString, QMenu *> m_menus;
+    cSplitDDC m_split;
+    SingleInstance m_instance;
+    bool m_blnSplitDrag = false;
+    bool m_blnRookieShown = false;
+    bool m_exiting = false;
+    long m_sideBarWidth = 2500; // twips
+    QString m_currentConnection;
 };

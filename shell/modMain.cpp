@@ -2,6 +2,9 @@
 
 #include "platform/runtime/Error.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QWidget>
 #include <cmath>
 
@@ -13,6 +16,17 @@ clsConns &gConns()
 {
     static clsConns conns;
     return conns;
+}
+
+QString ProgramFile(const QString &name)
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QStringList candidates{programDir.filePath(name), programDir.filePath(QStringLiteral("../bin/") + name),
+                                 programDir.filePath(QStringLiteral("../share/quarrywell/") + name)};
+    for (const QString &candidate : candidates)
+        if (QFileInfo(candidate).isFile())
+            return QDir::cleanPath(candidate);
+    return candidates.first();
 }
 
 void MakeTopMost(QWidget *frm)

@@ -3,8 +3,15 @@
 #include "shell/clsConns.h"
 
 #include <QString>
+#include <memory>
 
 class QWidget;
+namespace ado {
+class Connection;
+}
+namespace rt {
+class Error;
+}
 
 // The program-wide state and routines of the shell.
 namespace modMain {
@@ -16,6 +23,36 @@ extern bool gTestMode;
 // The saved connections: loaded from the connection file at start-up,
 // written back at shut-down.
 clsConns &gConns();
+
+// The global connection every window and command works on; replaced by
+// each OpenConnection, null before the first.
+extern std::shared_ptr<ado::Connection> gConn;
+
+// Opens strConn as the global connection (client-side cursors). When the
+// provider asks for a login, the login dialog is shown once and the opening
+// tried again with what was typed; an error of that second try reaches the
+// caller. True when gConn is open; the schema menus follow the result.
+bool OpenConnection(const QString &strConn);
+// Opens a second, independent connection with the same login retry; null
+// (after a message box with the provider's text) when it fails otherwise.
+std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn);
+// True when gConn is open. Without a connection it can say so, and it
+// disables the schema menus whenever it answers False.
+bool IsConnected(bool ShowMessage);
+// The connection dialog: a composed ODBC connection string, or "".
+QString GetConnString();
+// Asks for a saved connection: its name, "< other >" (when ShowOther), or "".
+QString SelectConnection(bool ShowOther);
+// True when an error asks for a login: the provider's login-failure
+// number, or a description that mentions the password.
+bool IsLoginError(const rt::Error &error);
+// In diagnostic mode an error that a handler would skip ends the program.
+void HaltInTestMode(const rt::Error &error);
+
+// A read-only file delivered with the program (clips, keyword list, help):
+// beside the executable, else in the build tree's program folder, else in the
+// installed share folder. The first candidate when none exists.
+QString ProgramFile(const QString &name);
 
 // Shell utilities.
 

@@ -5,7 +5,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class ImageList;
+#include "platform/controls/ImageList.h"
 class QAction;
 class QToolBar;
 class CommandBar;

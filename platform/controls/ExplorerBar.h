@@ -7,7 +7,7 @@
 #include <QScrollArea>
 #include <QToolButton>
 
-class ImageList;
+#include "platform/controls/ImageList.h"
 class QLabel;
 class QVBoxLayout;
 class ExplorerBar;

@@ -1,22 +1,368 @@
-#include "shell/mdiMother.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Twips.h"
+#include "shell/SingleInstance.h"
+#include "shell/frmGetSelection.h"
+#include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 
+#include <QLineEdit>
 #include <QMdiArea>
-#include <QPointer>
+#include <QMenu>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolBar>
+#include <QTreeWidget>
+
+using namespace shelltest;
+
+namespace {
+
+// Answers the connection pick list with a name (or cancels it with "").
+void pickConnection(rt::DialogScript &script, const QString &name)
+{
+    script.answerModal([name](QDialog &dialog) {
+        auto &pick = dynamic_cast<frmGetSelection &>(dialog);
+        if (name.isEmpty()) {
+            pick.cmdCancel->click();
+            return;
+        }
+        QTest::keyClicks(pick.txtCri, name);
+        pick.cmdOK->click();
+    });
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, const QString &text)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(text.toUtf8());
+    return path;
+}
+
+} // namespace
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 private slots:
-    void opensAndClosesCleanly()
+    void init() { resetState(); }
+
+    void startsWithoutConnectionsAndHintsOnce()
     {
-        QPointer<mdiMother> window = new mdiMother;
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
-        QCOMPARE(window->windowTitle(), QStringLiteral("Quarrywell"));
-        QVERIFY(window->mdiArea() != nullptr);
-        QVERIFY(window->close());
-        QTRY_VERIFY(window.isNull());
+        rt::DialogScript script;
+        script.answerModal([](QDialog &hint) {
+            QCOMPARE(hint.windowTitle(), QStringLiteral("Add Connection"));
+            QVERIFY(hint.findChild<QLabel *>(QStringLiteral("lblText"))->text().startsWith(
+                QStringLiteral("Welcome to Quarrywell your comprehensive database management utility.")));
+            hint.findChild<QPushButton *>()->click();
+        });
+        auto window = start();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTRY_COMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
+        QCOMPARE(script.prompts().first().className, QStringLiteral("frmRookie"));
+        QVERIFY(window->RookieShown());
+        QCOMPARE(connectionNames(*window), QStringList());
+        QVERIFY(!schemaMenusEnabled(*window));
+        QCOMPARE(window->StatusText(), QString());
+
+        // Activated again: the hint is not shown a second time (an unanswered
+        // prompt would end the test).
+        QWidget other;
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::qWait(50);
+        QCOMPARE(script.prompts().size(), 1);
+    }
+
+    void startsWithSavedConnectionsInOrder()
+    {
+        saveConnections({{QStringLiteral("Zeta"), QStringLiteral("Driver={SQLite3};Database=/z.db;")},
+                         {QStringLiteral("Alpha"), QStringLiteral("Driver={SQLite3};Database=/a.db;")}});
+        rt::DialogScript script; // no hint may show
+        auto window = start();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        QTest::qWait(50);
+        QVERIFY(script.prompts().isEmpty());
+        QCOMPARE(connectionNames(*window), (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
+        for (int i = 0; i < 2; ++i) {
+            ExplorerBarItem *item = connections(*window)->ItemAt(i);
+            QCOMPARE(item->IconIndex(), 7);
+            QCOMPARE(item->Tag(), QStringLiteral("CONN"));
+            QVERIFY(item->Key().startsWith(QStringLiteral("C:")));
+        }
+        QVERIFY(!schemaMenusEnabled(*window));
+    }
+
+    void barsHoldTheToolItemsAndButtons()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start();
+        ExplorerBarGroup *tools = window->eb->Group(QStringLiteral("TB"));
+        QVERIFY(tools);
+        QCOMPARE(tools->Title(), QStringLiteral("Tool Bar"));
+        QStringList keys, captions;
+        for (int i = 0; i < tools->ItemCount(); ++i) {
+            keys << tools->ItemAt(i)->Key();
+            captions << tools->ItemAt(i)->Caption();
+        }
+        QCOMPARE(keys, (QStringList{"CONN", "RUN", "OPEN", "SAVE", "PRINT", "FIND", "HELP"}));
+        QCOMPARE(captions, (QStringList{"New Connection", "SQL Analyzer", "Open", "Save", "Print", "Find", "Help"}));
+        QCOMPARE(tools->Item(QStringLiteral("CONN"))->ToolTipText(), QStringLiteral("Create New Database Connection"));
+
+        QStringList buttons;
+        for (CommandBarButton *button : window->cb->ToolBar(QStringLiteral("MainTB"))->Buttons())
+            buttons << button->Key();
+        QCOMPARE(buttons, (QStringList{"MTBCONN", "MTBRUN", "MTBOPEN", "MTBSAVE", "MTBPRINT", "MTBFIND",
+                                       "MTBSeporator", "MTBHELP"}));
+        QCOMPARE(window->cb->Button(QStringLiteral("MTBFIND"))->IconIndex(), 3);
+        QCOMPARE(window->cb->Button(QStringLiteral("MTBFIND"))->ToolTip(), QStringLiteral("Search"));
+        QCOMPARE(window->cb->Button(QStringLiteral("MTBSeporator"))->Style(), 1);
+        QCOMPARE(window->cb->Strip()->actions().size(), 8);
+    }
+
+    void schemaMenusSwitchTogether()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start();
+        window->SetSchemaMenuEnabled(true);
+        QVERIFY(schemaMenusEnabled(*window));
+        QVERIFY(window->MenuItem(QStringLiteral("mnuConn"))->isEnabled());
+        window->SetSchemaMenuEnabled(false);
+        QVERIFY(!schemaMenusEnabled(*window));
+        QVERIFY(window->MenuItem(QStringLiteral("mnuConn"))->isEnabled());
+    }
+
+    void windowSettings_data()
+    {
+        QTest::addColumn<QString>("storedSize");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("4000 wide") << QStringLiteral("4000,6000") << false;
+        QTest::newRow("4000 high") << QStringLiteral("6000,4000") << false;
+        QTest::newRow("4001 by 4001") << QStringLiteral("4001,4001") << true;
+        QTest::newRow("9000 by 7000") << QStringLiteral("9000,7000") << true;
+        QTest::newRow("not a number") << QStringLiteral("wide,7000") << false;
+    }
+    void windowSettings()
+    {
+        QFETCH(QString, storedSize);
+        QFETCH(bool, applied);
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+        rt::SaveSetting(QStringLiteral("WindowPos"), QStringLiteral("1500,1200"));
+        rt::SaveSetting(QStringLiteral("WindowSize"), storedSize);
+        auto window = start();
+        const QStringList size = storedSize.split(QLatin1Char(','));
+        const QSize expected(rt::TwipsToPixelsX(size.at(0).toDouble()), rt::TwipsToPixelsY(size.at(1).toDouble()));
+        QCOMPARE(window->size() == expected, applied);
+        if (applied)
+            QCOMPARE(window->pos(), QPoint(100, 80));
+        QCOMPARE(window->SideBarWidth(), 2500L);
+    }
+
+    void maximisedShutDownKeepsPositionAndSize()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowPos"), QStringLiteral("1500,1200"));
+        rt::SaveSetting(QStringLiteral("WindowSize"), QStringLiteral("9000,7000"));
+        rt::SaveSetting(QStringLiteral("WindowSplit"), QStringLiteral("3000"));
+        {
+            auto window = start(); // no state stored: maximised
+            QVERIFY(window->windowState().testFlag(Qt::WindowMaximized));
+            QCOMPARE(window->SideBarWidth(), 3000L);
+            QCOMPARE(window->SplitLeft(), 3000L);
+            window->close();
+        }
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowState")), QStringLiteral("2"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowPos")), QStringLiteral("1500,1200"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowSize")), QStringLiteral("9000,7000"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowSplit")), QStringLiteral("3000"));
+    }
+
+    void normalAndMinimisedShutDown()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+        {
+            auto window = start();
+            window->move(60, 40);
+            window->resize(600, 450);
+            window->close();
+        }
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowState")), QStringLiteral("0"));
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowPos")),
+                 QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(60)).arg(rt::PixelsToTwipsY(40)));
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowSize")),
+                 QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(600)).arg(rt::PixelsToTwipsY(450)));
+        {
+            auto window = start();
+            QCOMPARE(window->size(), QSize(600, 450));
+            window->setWindowState(Qt::WindowMinimized);
+            window->close();
+        }
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowState")), QStringLiteral("1"));
+        auto window = start();
+        QVERIFY(window->windowState().testFlag(Qt::WindowMinimized));
+    }
+
+    void shutDownRewritesTheConnectionFile()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("c1")}, {QStringLiteral("Two"), QStringLiteral("c2")}});
+        {
+            auto window = start();
+            modMain::gConns().Remove(QStringLiteral("one"));
+            modMain::gConns().Item(QStringLiteral("two"))->SQL = QStringLiteral("select 2");
+            window->close();
+            QCOMPARE(window->StatusText(), QStringLiteral("Done."));
+        }
+        clsConns read;
+        connectionfile::Load(read, connectionfile::DefaultPath());
+        QCOMPARE(read.Count(), 1);
+        QCOMPARE(read.Item(QStringLiteral("Two"))->SQL, QStringLiteral("select 2"));
+        modMain::gConns().Clear();
+        {
+            auto window = start();
+            modMain::gConns().Clear();
+            window->close();
+        }
+        QCOMPARE(QFileInfo(connectionfile::DefaultPath()).size(), 0);
+    }
+
+    void testModeFlag_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("flag");
+        QTest::newRow("exact") << QStringList{QStringLiteral("TestMode")} << true;
+        QTest::newRow("other case") << QStringList{QStringLiteral("testmode")} << false;
+        QTest::newRow("leading blank") << QStringList{QStringLiteral(" TestMode")} << false;
+        QTest::newRow("with more") << QStringList{QStringLiteral("TestMode"), QStringLiteral("R")} << false;
+        QTest::newRow("none") << QStringList() << false;
+    }
+    void testModeFlag()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, flag);
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start(arguments);
+        QCOMPARE(modMain::gTestMode, flag);
+    }
+
+    void updateNoticeFromTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QStringList>("notices");
+        QTest::newRow("one argument") << QStringList{QStringLiteral("LU/03-01-05")} << QStringList{QStringLiteral("03/01/05")};
+        QTest::newRow("two arguments") << QStringList{QStringLiteral("LU"), QStringLiteral("03-01-05")}
+                                       << QStringList{QStringLiteral("03/01/05")};
+        QTest::newRow("other case") << QStringList{QStringLiteral("lu/03-01-05")} << QStringList();
+        QTest::newRow("missing file") << QStringList{QStringLiteral("/no/such/file.sql")} << QStringList();
+    }
+    void updateNoticeFromTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QStringList, notices);
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::DialogScript script; // nothing may be asked
+        auto window = start();
+        QSignalSpy spy(window.get(), &mdiMother::UpdateNoticeRequested);
+        QCOMPARE(window->HandleCommandLine(arguments), nullptr);
+        QStringList seen;
+        for (const auto &call : spy)
+            seen << call.at(0).toString();
+        QCOMPARE(seen, notices);
+        QVERIFY(script.prompts().isEmpty());
+    }
+
+    void queryFileOnTheCommandLine_data()
+    {
+        QTest::addColumn<QStringList>("arguments"); // %1 is the file
+        QTest::addColumn<QString>("pick");
+        QTest::addColumn<bool>("connects");
+        QTest::newRow("path") << QStringList{QStringLiteral("%1")} << QStringLiteral("Sample") << true;
+        QTest::newRow("quoted path, blank, /R in one") << QStringList{QStringLiteral("\"%1\" /R")} << QStringLiteral("Sample") << true;
+        QTest::newRow("path and /R") << QStringList{QStringLiteral("%1"), QStringLiteral("/R")} << QStringLiteral("Sample") << true;
+        QTest::newRow("pick list cancelled") << QStringList{QStringLiteral("%1")} << QString() << false;
+    }
+    void queryFileOnTheCommandLine()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, pick);
+        QFETCH(bool, connects);
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        const QString file = writeFile(dir, QStringLiteral("my query.sql"), QStringLiteral("select 1"));
+        saveConnections({{QStringLiteral("Other"), QStringLiteral("Driver={SQLite3};Database=/nowhere/x.db;")},
+                         {QStringLiteral("Sample"), qwtest::sqliteConnectionString(db)}});
+        auto window = start();
+        rt::DialogScript script;
+        pickConnection(script, pick);
+        for (QString &argument : arguments)
+            argument.replace(QStringLiteral("%1"), file);
+        window->HandleCommandLine(arguments);
+        QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
+        QCOMPARE(script.prompts().first().className, QStringLiteral("frmGetSelection"));
+        QCOMPARE(modMain::IsConnected(false), connects);
+        QCOMPARE(connectionItem(*window, QStringLiteral("Sample"))->IconIndex(), connects ? 1 : 7);
+        QCOMPARE(window->CurrentConnectionString(), connects ? qwtest::sqliteConnectionString(db) : QString());
+    }
+
+    void droppedFilesAskOnceForTheConnection()
+    {
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(db)}});
+        auto window = start();
+        rt::DialogScript script;
+        pickConnection(script, QStringLiteral("Sample"));
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(writeFile(dir, QStringLiteral("1.sql"), QStringLiteral("a"))),
+                      QUrl::fromLocalFile(writeFile(dir, QStringLiteral("2.sql"), QStringLiteral("b")))});
+        const QPoint at = window->mdiArea()->geometry().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &drop);
+        QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
+        QVERIFY(modMain::IsConnected(false));
+    }
+
+    void splitterDragResizesTheSideBar()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+        auto window = start();
+        window->resize(900, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        const long before = window->SideBarWidth();
+        QTest::mousePress(window->picSplit, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));
+        const QPoint release = window->mdiArea()->mapTo(window.get(), QPoint(40, 50));
+        QCursor::setPos(window->mapToGlobal(release));
+        QTest::mouseMove(window.get(), release);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, release);
+        QCOMPARE(window->SideBarWidth(), before + rt::PixelsToTwipsX(40) + 150);
+        QCOMPARE(window->SplitLeft(), window->SideBarWidth());
+        // A release without a drag changes nothing.
+        const long after = window->SideBarWidth();
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, release);
+        QCOMPARE(window->SideBarWidth(), after);
+    }
+
+    void secondWindowOfTheSameUserDoesNotStart()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto first = start();
+        QVERIFY(first);
+        mdiMother second;
+        QVERIFY(!second.MDIForm_Load({}));
+        first.reset();
+        mdiMother third;
+        QVERIFY(third.MDIForm_Load({}));
     }
 };
 

@@ -1,0 +1,93 @@
+#include "shell/frmGetSelection.h"
+
+#include "platform/runtime/Twips.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+frmGetSelection::frmGetSelection(QWidget *parent)
+    : QDialog(parent), lblTitle(new QLabel(QStringLiteral("Title"), this)), txtCri(new QLineEdit(this)),
+      lvResults(new QTreeWidget(this)), cmdOK(new QPushButton(QStringLiteral("&OK"), this)),
+      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+{
+    setObjectName(QStringLiteral("frmGetSelection"));
+    setWindowTitle(QStringLiteral("Select"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setFixedSize(rt::TwipsToPixels(QSize(6480, 6225)));
+    lvResults->setColumnCount(1);
+    lvResults->setHeaderHidden(true);
+    lvResults->setRootIsDecorated(false);
+    cmdOK->setDefault(true);
+    txtCri->installEventFilter(this);
+
+    connect(txtCri, &QLineEdit::textChanged, this, &frmGetSelection::txtCri_Change);
+    connect(cmdOK, &QPushButton::clicked, this, &frmGetSelection::cmdOK_Click);
+    connect(lvResults, &QTreeWidget::itemDoubleClicked, this, &frmGetSelection::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(lblTitle);
+    layout->addWidget(txtCri);
+    layout->addWidget(lvResults, 1);
+    layout->addLayout(buttons);
+}
+
+void frmGetSelection::SetTitle(const QString &strTitle)
+{
+    lblTitle->setText(strTitle);
+}
+
+void frmGetSelection::AddItem(const QString &text)
+{
+    new QTreeWidgetItem(lvResults, QStringList{text});
+}
+
+// Selects the first item that begins with the search text; the list itself
+// is never filtered.
+void frmGetSelection::txtCri_Change(const QString &text)
+{
+    for (int i = 0; i < lvResults->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *item = lvResults->topLevelItem(i);
+        if (item->text(0).startsWith(text, Qt::CaseInsensitive)) {
+            lvResults->setCurrentItem(item);
+            lvResults->scrollToItem(item);
+            return;
+        }
+    }
+}
+
+bool frmGetSelection::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtCri && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int count = lvResults->topLevelItemCount();
+        QTreeWidgetItem *current = lvResults->currentItem();
+        if (current && count > 0 && (key == Qt::Key_Down || key == Qt::Key_Up)) {
+            const int index = lvResults->indexOfTopLevelItem(current);
+            const int next = key == Qt::Key_Down ? (index + 1) % count : (index + count - 1) % count;
+            lvResults->setCurrentItem(lvResults->topLevelItem(next));
+            lvResults->scrollToItem(lvResults->currentItem());
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmGetSelection::cmdOK_Click()
+{
+    QTreeWidgetItem *current = lvResults->currentItem();
+    if (!current)
+        return;
+    SelectedItem = current->text(0);
+    Canceled = false;
+    accept();
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+// The modal pick list: a search box over a list; OK accepts the selected item.
+class frmGetSelection : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmGetSelection(QWidget *parent = nullptr);
+
+    bool Canceled = true;
+    QString SelectedItem;
+
+    void SetTitle(const QString &strTitle);
+    void AddItem(const QString &text);
+
+    QLabel *lblTitle;
+    QLineEdit *txtCri;
+    QTreeWidget *lvResults;
+    QPushButton *cmdOK;
+    QPushButton *cmdCancel;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void txtCri_Change(const QString &text);
+    void cmdOK_Click();
+};

@@ -1,0 +1,51 @@
+#include "shell/frmLogin.h"
+
+#include "platform/runtime/Twips.h"
+#include "shell/modMain.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frmLogin::frmLogin(QWidget *parent)
+    : QDialog(parent), txtUserName(new QLineEdit(this)), txtPassword(new QLineEdit(this)),
+      cmdOK(new QPushButton(QStringLiteral("OK"), this)), cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("frmLogin"));
+    setWindowTitle(QStringLiteral("Login"));
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setMinimumSize(rt::TwipsToPixels(QSize(3750, 1545)));
+    txtUserName->setObjectName(QStringLiteral("txtUserName"));
+    txtPassword->setObjectName(QStringLiteral("txtPassword"));
+    txtPassword->setEchoMode(QLineEdit::Password);
+    cmdOK->setDefault(true);
+
+    auto *form = new QFormLayout;
+    auto *userLabel = new QLabel(QStringLiteral("&User Name:"), this);
+    userLabel->setBuddy(txtUserName);
+    auto *passwordLabel = new QLabel(QStringLiteral("&Password:"), this);
+    passwordLabel->setBuddy(txtPassword);
+    form->addRow(userLabel, txtUserName);
+    form->addRow(passwordLabel, txtPassword);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cmdOK);
+    buttons->addWidget(cmdCancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    modMain::MakeTopMost(this);
+}
+
+void frmLogin::cmdOK_Click()
+{
+    UN = txtUserName->text();
+    PW = txtPassword->text();
+    Canceled = false;
+    accept();
+}

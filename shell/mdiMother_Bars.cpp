@@ -1,0 +1,292 @@
+#include "shell/mdiMother.h"
+
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/ExplorerBar.h"
+#include "platform/controls/ImageList.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "shell/ShellIcons.h"
+#include "shell/SqlEditorHook.h"
+#include "shell/frmAni.h"
+#include "shell/frmNewConnection.h"
+#include "shell/modMain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <memory>
+
+namespace {
+
+const QString kConnGroup = QStringLiteral("CONN");
+const QString kToolGroup = QStringLiteral("TB");
+const QString kMainToolBar = QStringLiteral("MainTB");
+const QString kMainPrefix = QStringLiteral("MTB");
+
+struct ToolItem {
+    const char *key;
+    const char *caption;
+    int icon;
+    const char *toolTip;
+};
+
+const ToolItem kToolItems[] = {
+    {"CONN", "New Connection", shellicons::NewConnection, "Create New Database Connection"},
+    {"RUN", "SQL Analyzer", shellicons::SqlAnalyzer, "Open SQL Analyzer"},
+    {"OPEN", "Open", shellicons::Open, "Open"},
+    {"SAVE", "Save", shellicons::Save, "Save"},
+    {"PRINT", "Print", shellicons::Print, "Print"},
+    {"FIND", "Find", shellicons::Find, "Search"},
+    {"HELP", "Help", shellicons::Help, "Help"},
+};
+
+QPixmap groupPicture(ImageList *titles, int index)
+{
+    return titles ? titles->Image(index).pixmap(48, 48) : QPixmap();
+}
+
+} // namespace
+
+void mdiMother::BuildExplorerBar()
+{
+    eb->SetRedraw(false);
+    if (ilsIcons->Count() == 0)
+        shellicons::FillItemIcons(*ilsIcons);
+    if (ilsTitles->Count() == 0)
+        shellicons::FillTitleIcons(*ilsTitles);
+    eb->SetImageList(ilsIcons);
+    eb->SetTitleImageList(ilsTitles);
+
+    ExplorerBarGroup *connections = eb->AddGroup(kConnGroup, QStringLiteral("Connections"));
+    connections->SetTitleIcon(0);
+    for (const auto &entry : modMain::gConns())
+        AddConnectionItem(entry->Name);
+    connections->SetBackgroundPicture(groupPicture(ilsTitles, 0));
+
+    ExplorerBarGroup *tools = eb->AddGroup(kToolGroup, QStringLiteral("Tool Bar"));
+    tools->SetTitleIcon(1);
+    for (const ToolItem &item : kToolItems) {
+        ExplorerBarItem *added = tools->AddItem(QString::fromLatin1(item.key), QString::fromLatin1(item.caption), item.icon);
+        added->SetToolTipText(QString::fromLatin1(item.toolTip));
+    }
+    tools->SetBackgroundPicture(groupPicture(ilsTitles, 1));
+    eb->SetRedraw(true);
+}
+
+ExplorerBarItem *mdiMother::AddConnectionItem(const QString &name)
+{
+    ExplorerBarGroup *connections = eb->Group(kConnGroup);
+    if (!connections)
+        return nullptr;
+    ExplorerBarItem *item = connections->AddItem(QString(), name, shellicons::ConnectionIdle);
+    item->SetTag(kConnGroup);
+    return item;
+}
+
+void mdiMother::BuildCommandBar()
+{
+    cb->SetRedraw(false);
+    cb->SetImageList(ilsIcons);
+    cb->AddToolBar(kMainToolBar, QString());
+    cb->SetShownToolBar(kMainToolBar);
+    if (ExplorerBarGroup *tools = eb->Group(kToolGroup)) {
+        for (int i = 0; i < tools->ItemCount(); ++i) {
+            ExplorerBarItem *item = tools->ItemAt(i);
+            if (item->IconIndex() == shellicons::Help)
+                continue;
+            cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + item->Key(), item->IconIndex(), QString(),
+                                                            CommandBarButton::Plain, item->ToolTipText()));
+        }
+    }
+    cb->SetRedraw(true);
+    cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("Seporator"), -1, QString(),
+                                                    CommandBarButton::Separator, QString()));
+    cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("HELP"), shellicons::Help, QString(),
+                                                    CommandBarButton::Plain, QStringLiteral("Help")));
+}
+
+void mdiMother::cb_ButtonClick(CommandBarButton *button)
+{
+    const QString key = button->Key();
+    if (key.startsWith(kMainPrefix)) {
+        if (ExplorerBarGroup *tools = eb->Group(kToolGroup))
+            if (ExplorerBarItem *item = tools->Item(key.mid(3)))
+                eb_ItemClick(item);
+        return;
+    }
+    if (key == QLatin1String("SQLParser")) {
+        if (QMenu *parse = Menu(QStringLiteral("mnuParseMenu")))
+            parse->popup(QCursor::pos());
+        return;
+    }
+    if (QMdiSubWindow *active = mdiArea()->activeSubWindow(); active && active->widget())
+        QMetaObject::invokeMethod(active->widget(), "ToolBar", Q_ARG(CommandBarButton *, button));
+}
+
+void mdiMother::eb_ItemClick(ExplorerBarItem *item)
+{
+    if (item->Tag() == kConnGroup) {
+        ConnectTo(item, QString());
+        return;
+    }
+    const QString key = item->Key();
+    if (key == QLatin1String("CONN"))
+        mnuConn_Click();
+    else if (key == QLatin1String("OPEN"))
+        mnuOpen_Click();
+    else if (key == QLatin1String("PRINT"))
+        mnuPrint_Click();
+    else if (key == QLatin1String("SAVE"))
+        mnuSave_Click();
+    else if (key == QLatin1String("RUN"))
+        mnuSQL_Click();
+    else if (key == QLatin1String("FIND"))
+        mnuFind_Click();
+    else if (key == QLatin1String("HELP") || key == QLatin1String("UPDATE"))
+        return; // the help and update commands belong to the help menu's handlers
+    else if (QMdiSubWindow *active = mdiArea()->activeSubWindow(); active && active->widget())
+        QMetaObject::invokeMethod(active->widget(), "DynaMenuItemClick", Q_ARG(ExplorerBarItem *, item));
+}
+
+void mdiMother::eb_ItemRightClick(ExplorerBarItem *item)
+{
+    if (!item->Key().startsWith(QLatin1String("C:")))
+        return;
+    QMenu *file = Menu(QStringLiteral("mnuFile"));
+    file->menuAction()->setData(QStringLiteral("P"));
+    MenuItem(QStringLiteral("mnuDeleteConn"))->setData(item->Key());
+    MenuItem(QStringLiteral("mnuViewCS"))->setData(item->Caption());
+    mnuFile_Click();
+    file->exec(QCursor::pos());
+    if (!m_exiting)
+        file->menuAction()->setData(QString());
+}
+
+// The windows of the program: the MDI children and the other top-level windows.
+QList<QWidget *> mdiMother::programWindows() const
+{
+    QList<QWidget *> windows;
+    for (QMdiSubWindow *child : mdiArea()->subWindowList())
+        if (child->widget())
+            windows << child->widget();
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top != this && top->isVisible())
+            windows << top;
+    return windows;
+}
+
+void mdiMother::refreshWindowsForConnection(const QString &name, bool &editorExists)
+{
+    for (QWidget *window : programWindows()) {
+        if (window->property("Tag").toString() == QLatin1String("1")) {
+            const bool saved = QMetaObject::invokeMethod(window, "SaveState");
+            const bool refreshed = QMetaObject::invokeMethod(window, "RefreshForm", Q_ARG(QString, name));
+            if (!saved || !refreshed)
+                modMain::HaltInTestMode(rt::Error(rt::ErrorNumber::ObjectRequired,
+                                                  QStringLiteral("Object doesn't support this property or method"),
+                                                  QString::fromLatin1(window->metaObject()->className())));
+        }
+        if (sqleditor::IsEditor(window))
+            editorExists = true;
+    }
+}
+
+QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
+{
+    std::unique_ptr<frmAni> ani;
+    if (!modMain::gTestMode) {
+        ani = std::make_unique<frmAni>(this);
+        ani->setWindowTitle(QStringLiteral("Connecting..."));
+        ani->show();
+    }
+    QWidget *editor = nullptr;
+    const QString name = item->Caption();
+    const auto entry = modMain::gConns().Item(name);
+    MenuItem(QStringLiteral("mnuViewCS"))->setData(name);
+    if (!entry) {
+        rt::MsgBox(QStringLiteral("Quarrywell core files seem to be out of sync. Please restart the program to fix this error."),
+                   rt::vbCritical | rt::vbOKOnly, QStringLiteral("Sync"));
+    } else {
+        setCursor(Qt::WaitCursor);
+        if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+            for (int i = 0; i < connections->ItemCount(); ++i)
+                connections->ItemAt(i)->SetIconIndex(shellicons::ConnectionIdle);
+        item->SetIconIndex(shellicons::Connecting);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+
+        const QString kept = m_currentConnection;
+        m_currentConnection = entry->Conn;
+        QString failure;
+        bool opened = false;
+        try {
+            opened = modMain::OpenConnection(m_currentConnection);
+        } catch (const rt::Error &error) {
+            modMain::HaltInTestMode(error);
+            failure = error.Description();
+        }
+        if (opened) {
+            item->SetIconIndex(shellicons::NewConnection);
+            bool editorExists = false;
+            refreshWindowsForConnection(name, editorExists);
+            if (!editorExists) {
+                editor = sqleditor::OpenEditor(*this, name);
+                if (editor) {
+                    if (!strSQL.isEmpty()) {
+                        sqleditor::SetText(editor, strSQL);
+                        sqleditor::Colorize(editor);
+                    }
+                    editor->setWindowTitle(QStringLiteral("SQL Analyzer: [") + name + QStringLiteral("]"));
+                }
+            }
+        } else {
+            rt::MsgBox(QStringLiteral("Faild to connect.") + QLatin1Char('\n') + failure, rt::vbExclamation | rt::vbOKOnly,
+                       QStringLiteral("Connection"));
+            m_currentConnection = kept;
+            item->SetIconIndex(shellicons::ConnectionIdle);
+        }
+    }
+    ani.reset();
+    SetStatusText(QStringLiteral("Done."));
+    unsetCursor();
+    return editor;
+}
+
+void mdiMother::mnuConn_Click()
+{
+    QString name;
+    QString connectionString;
+    for (;;) {
+        frmNewConnection dialog(this);
+        dialog.SetConnectionString(connectionString);
+        dialog.txtName->setText(name);
+        dialog.txtName->selectAll();
+        rt::ShowModal(dialog);
+        if (dialog.Canceled)
+            return;
+        name = dialog.CName;
+        connectionString = dialog.CString;
+        SetStatusText(QString());
+        if (name.trimmed().isEmpty())
+            return;
+        SetStatusText(QStringLiteral("Creating Connection..."));
+        if (!modMain::gConns().Item(name)) {
+            modMain::gConns().Add(connectionString, name, QString());
+            AddConnectionItem(name);
+            SetStatusText(QString());
+            return;
+        }
+        rt::MsgBox(QStringLiteral("This name is aready in use. Please enter another connection name."),
+                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Connection Name"));
+    }
+}
+
+void mdiMother::mnuSQL_Click()
+{
+    if (!modMain::IsConnected(false))
+        return;
+    if (QWidget *editor = sqleditor::OpenEditor(*this, QString()))
+        editor->setWindowTitle(editor->windowTitle() + QLatin1Char('[') +
+                               MenuItem(QStringLiteral("mnuViewCS"))->data().toString() + QLatin1Char(']'));
+}

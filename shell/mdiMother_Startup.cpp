@@ -1,0 +1,201 @@
+#include "shell/mdiMother.h"
+
+#include "platform/controls/ExplorerBar.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Settings.h"
+#include "platform/runtime/TextFile.h"
+#include "platform/runtime/Twips.h"
+#include "shell/ConnectionFile.h"
+#include "shell/SqlEditorHook.h"
+#include "shell/frmRookie.h"
+#include "shell/modMain.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimer>
+
+namespace {
+
+constexpr long kSmallestRestoredSize = 4000; // twips; a stored size this small or smaller is ignored
+constexpr int kStateNormal = 0;
+constexpr int kStateMinimised = 1;
+constexpr int kStateMaximised = 2;
+const QString kDefaultSplit = QStringLiteral("2500");
+
+// The number a settings text holds, or nothing when it is not a number.
+std::optional<double> number(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// Runs a step of a sequence whose failing steps are skipped without a message.
+template <typename Step> void skipping(Step step)
+{
+    try {
+        step();
+    } catch (const rt::Error &) {
+    }
+}
+
+} // namespace
+
+bool mdiMother::MDIForm_Load(const QStringList &arguments)
+{
+    modMain::gTestMode = arguments.size() == 1 && arguments.first() == QLatin1String("TestMode");
+    if (!m_instance.Acquire())
+        return false;
+    SetSchemaMenuEnabled(false);
+    LoadSettings();
+    m_split.SetBorder(cSplitDDC::BorderLeft, 10);
+    m_split.SetBorder(cSplitDDC::BorderRight, 150);
+    m_split.SetOrientation(cSplitDDC::Vertical);
+    m_split.SetSplitObject(picSplit);
+    BuildExplorerBar();
+    BuildCommandBar();
+    SetStatusText(QString());
+    HandleCommandLine(arguments);
+    return true;
+}
+
+void mdiMother::LoadSettings()
+{
+    SetStatusText(QStringLiteral("Load Settings..."));
+    const QString currentPos =
+        QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(x())).arg(rt::PixelsToTwipsY(y()));
+    const QString currentSize =
+        QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(width())).arg(rt::PixelsToTwipsY(height()));
+    const QStringList pos = rt::GetSetting(QStringLiteral("WindowPos"), currentPos).split(QLatin1Char(','));
+    const QStringList size = rt::GetSetting(QStringLiteral("WindowSize"), currentSize).split(QLatin1Char(','));
+    const auto left = number(pos.value(0)), top = number(pos.value(1));
+    const auto w = number(size.value(0)), h = number(size.value(1));
+    if (left && top && w && h && *h > kSmallestRestoredSize && *w > kSmallestRestoredSize) {
+        move(rt::TwipsToPixelsX(*left), rt::TwipsToPixelsY(*top));
+        resize(rt::TwipsToPixelsX(*w), rt::TwipsToPixelsY(*h));
+    }
+
+    bool stateOk = false;
+    const int state = rt::GetSetting(QStringLiteral("WindowState"), QString::number(kStateMaximised)).trimmed().toInt(&stateOk);
+    if (stateOk) {
+        Qt::WindowStates flags = windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized);
+        if (state == kStateMinimised)
+            flags |= Qt::WindowMinimized;
+        else if (state == kStateMaximised)
+            flags |= Qt::WindowMaximized;
+        setWindowState(flags);
+    }
+
+    if (const auto split = number(rt::GetSetting(QStringLiteral("WindowSplit"), kDefaultSplit)))
+        setSideBarWidth(long(*split));
+
+    connectionfile::Load(modMain::gConns(), connectionfile::DefaultPath());
+    SetStatusText(QStringLiteral("Done"));
+}
+
+void mdiMother::SaveSettings()
+{
+    SetStatusText(QStringLiteral("Saving Settings ..."));
+    const int state = isMinimized() ? kStateMinimised : isMaximized() ? kStateMaximised : kStateNormal;
+    rt::SaveSetting(QStringLiteral("WindowState"), QString::number(state));
+    if (state != kStateMaximised) {
+        rt::SaveSetting(QStringLiteral("WindowPos"),
+                        QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(x())).arg(rt::PixelsToTwipsY(y())));
+        rt::SaveSetting(QStringLiteral("WindowSize"),
+                        QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(width())).arg(rt::PixelsToTwipsY(height())));
+    }
+    rt::SaveSetting(QStringLiteral("WindowSplit"), QString::number(SplitLeft()));
+    connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath());
+    SetStatusText(QStringLiteral("Done."));
+}
+
+// The arguments as the shell split them: a query file first, then switches
+// ("R", which the association's Run verb adds, has no effect). A single
+// argument in the one-line form (a quoted path followed by " /R", or "LU/date")
+// is split the same way.
+QWidget *mdiMother::HandleCommandLine(const QStringList &arguments)
+{
+    if (arguments.join(QLatin1Char(' ')).trimmed().isEmpty())
+        return nullptr;
+    QStringList switches = arguments.mid(1);
+    QString name = arguments.first();
+    name.remove(QLatin1Char('"'));
+    static const QRegularExpression trailingSwitch(QStringLiteral("^(.*\\S)\\s+/([^/\\s]+)\\s*$"));
+    for (auto match = trailingSwitch.match(name); match.hasMatch() && !QFileInfo(name.trimmed()).isFile();
+         match = trailingSwitch.match(name)) {
+        switches.prepend(match.captured(2));
+        name = match.captured(1);
+    }
+    while (name.endsWith(QLatin1Char(' ')))
+        name.chop(1);
+
+    if (!QFileInfo(name).isFile()) {
+        const QStringList parts = name.split(QLatin1Char('/'));
+        if (parts.first() == QLatin1String("LU")) {
+            QString date = parts.size() > 1 ? parts.at(1) : switches.value(0);
+            ShowUpdateNotice(date.replace(QLatin1Char('-'), QLatin1Char('/')));
+        }
+        return nullptr;
+    }
+
+    QWidget *editor = nullptr;
+    skipping([&] {
+        const QString text = rt::ReadTextFile(name);
+        const QString chosen = modMain::SelectConnection(false);
+        if (chosen.isEmpty())
+            return;
+        ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
+        for (int i = 0; connections && i < connections->ItemCount(); ++i) {
+            if (connections->ItemAt(i)->Caption() == chosen) {
+                editor = ConnectTo(connections->ItemAt(i), text);
+                return;
+            }
+        }
+    });
+    return editor;
+}
+
+void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
+{
+    setCursor(Qt::WaitCursor);
+    QWidget *editor = files.isEmpty() ? nullptr : HandleCommandLine({files.first()});
+    if (editor) {
+        for (const QString &file : files.mid(1)) {
+            skipping([&] {
+                const QString more = rt::ReadTextFile(file);
+                sqleditor::SetKillFix(editor, true);
+                QString text = sqleditor::Text(editor);
+                if (!text.isEmpty())
+                    text += QStringLiteral("\n\n");
+                sqleditor::SetText(editor, text + more);
+                sqleditor::SetKillFix(editor, false);
+            });
+        }
+        sqleditor::Colorize(editor);
+    }
+    unsetCursor();
+}
+
+void mdiMother::MDIForm_Activate()
+{
+    MDIForm_Resize();
+    ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
+    if (connections && connections->ItemCount() == 0 && !m_blnRookieShown) {
+        m_blnRookieShown = true;
+        // Shown once the activation has been handled, not inside it.
+        QTimer::singleShot(0, this, &mdiMother::showRookie);
+    }
+}
+
+void mdiMother::showRookie()
+{
+    frmRookie rookie(this);
+    rt::ShowModal(rookie);
+}
+
+void mdiMother::ShowUpdateNotice(const QString &patchDate)
+{
+    emit UpdateNoticeRequested(patchDate);
+}

@@ -1,0 +1,98 @@
+#pragma once
+
+// Helpers for tests that drive the main window.
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/ExplorerBar.h"
+#include "platform/runtime/Settings.h"
+#include "shell/ConnectionFile.h"
+#include "shell/mdiMother.h"
+#include "shell/modMain.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QtTest>
+#include <memory>
+
+namespace shelltest {
+
+// Forgets the settings, the connection file and the connections of earlier tests.
+inline void resetState()
+{
+    rt::DeleteSetting(rt::AppTitle(), rt::SettingsSection);
+    QFile::remove(connectionfile::DefaultPath());
+    modMain::gConns().Clear();
+    modMain::gConn.reset();
+    modMain::gTestMode = false;
+}
+
+// Writes a connection file holding these connections (name, connection string).
+inline void saveConnections(const QList<QPair<QString, QString>> &entries)
+{
+    clsConns conns;
+    for (const auto &entry : entries)
+        conns.Add(entry.second, entry.first);
+    QVERIFY(connectionfile::Save(conns, connectionfile::DefaultPath()));
+}
+
+// A main window after its start-up, shown.
+inline std::unique_ptr<mdiMother> start(const QStringList &arguments = {})
+{
+    auto window = std::make_unique<mdiMother>();
+    if (!window->MDIForm_Load(arguments))
+        return nullptr;
+    window->show();
+    return window;
+}
+
+inline ExplorerBarGroup *connections(mdiMother &window)
+{
+    return window.eb->Group(QStringLiteral("CONN"));
+}
+
+inline QStringList connectionNames(mdiMother &window)
+{
+    QStringList names;
+    for (int i = 0; i < connections(window)->ItemCount(); ++i)
+        names << connections(window)->ItemAt(i)->Caption();
+    return names;
+}
+
+inline ExplorerBarItem *connectionItem(mdiMother &window, const QString &name)
+{
+    for (int i = 0; i < connections(window)->ItemCount(); ++i)
+        if (connections(window)->ItemAt(i)->Caption() == name)
+            return connections(window)->ItemAt(i);
+    return nullptr;
+}
+
+inline const QStringList &schemaMenus()
+{
+    static const QStringList names{
+        QStringLiteral("mnuMask"),        QStringLiteral("mnuDBTables"),        QStringLiteral("mnuView"),
+        QStringLiteral("mnuProcedureGrp"), QStringLiteral("mnuDatabaseGrp"),    QStringLiteral("mnuInsert"),
+        QStringLiteral("mnuSQL"),         QStringLiteral("mnuDiagram"),         QStringLiteral("mnuChartMain"),
+        QStringLiteral("mnuImport"),      QStringLiteral("mnuExport"),          QStringLiteral("mnuASP"),
+        QStringLiteral("nmuImportTableData"), QStringLiteral("mnuImportMain")};
+    return names;
+}
+
+// True when every schema menu is enabled, false when every one is disabled;
+// a mixture fails the test.
+inline bool schemaMenusEnabled(mdiMother &window)
+{
+    int enabled = 0;
+    for (const QString &name : schemaMenus()) {
+        QAction *item = window.MenuItem(name);
+        if (!item)
+            qFatal("no menu item %s", qPrintable(name));
+        enabled += item->isEnabled() ? 1 : 0;
+    }
+    if (enabled != 0 && enabled != schemaMenus().size())
+        qFatal("schema menus are partly enabled");
+    return enabled != 0;
+}
+
+} // namespace shelltest
