@@ -71,7 +71,8 @@ public:
     void SetTextRTF(const QString &rtf);
 
     // The selection as an RTF document; writing replaces the selection with
-    // the document's content and adds no paragraph of its own.
+    // the document's content and adds no paragraph of its own: a \par at the
+    // end of the document is a line break, as everywhere else in it.
     QString SelRTF() const;
     void SetSelRTF(const QString &rtf);
 
@@ -171,7 +172,7 @@ private:
     // RTF <-> document, the colour table kept between them.
     RtfDocument documentRange(int from, int to) const;
     void insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument);
-    QString writeRange(int from, int to) const;
+    QString writeRange(int from, int to, bool wholeDocument) const;
 
     // The colour number a run had in the RTF it was read from.
     static constexpr int ColorIndexProperty = QTextFormat::UserProperty + 1;

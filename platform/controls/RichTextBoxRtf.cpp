@@ -158,9 +158,10 @@ RtfDocument RichTextBox::documentRange(int from, int to) const
     return out;
 }
 
-QString RichTextBox::writeRange(int from, int to) const
+QString RichTextBox::writeRange(int from, int to, bool wholeDocument) const
 {
-    return RtfWriter::write(documentRange(from, to), defaultHalfPoints());
+    return RtfWriter::write(documentRange(from, to), defaultHalfPoints(),
+                            wholeDocument ? RtfWriter::Extent::WholeDocument : RtfWriter::Extent::Part);
 }
 
 void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument)
@@ -228,7 +229,7 @@ void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bo
 
 QString RichTextBox::TextRTF() const
 {
-    return writeRange(0, document()->characterCount() - 1);
+    return writeRange(0, document()->characterCount() - 1, true);
 }
 
 void RichTextBox::SetTextRTF(const QString &rtf)
@@ -253,7 +254,7 @@ void RichTextBox::SetTextRTF(const QString &rtf)
 QString RichTextBox::SelRTF() const
 {
     const QTextCursor c = textCursor();
-    return writeRange(c.selectionStart(), c.selectionEnd());
+    return writeRange(c.selectionStart(), c.selectionEnd(), false);
 }
 
 void RichTextBox::SetSelRTF(const QString &rtf)

@@ -51,7 +51,7 @@ void appendEscaped(QString &out, QStringView text)
 
 } // namespace
 
-QString RtfWriter::write(const RtfDocument &doc, int defaultHalfPoints)
+QString RtfWriter::write(const RtfDocument &doc, int defaultHalfPoints, Extent extent)
 {
     qsizetype textSize = 0;
     for (const RtfRun &run : doc.runs)
@@ -119,8 +119,8 @@ QString RtfWriter::write(const RtfDocument &doc, int defaultHalfPoints)
     if (first) {
         out += QLatin1String("\\cf0 ");
     }
-    // The last paragraph ends with its mark like every other one.
-    out += QLatin1String("\\par\r\n}");
+    // A whole document's last paragraph ends with its mark like every other one.
+    out += extent == Extent::WholeDocument ? QLatin1String("\\par\r\n}") : QLatin1String("\r\n}");
     return out;
 }
 

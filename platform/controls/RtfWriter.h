@@ -11,6 +11,9 @@ namespace ctl {
 //   line 1  {\colortbl \redR\greenG\blueB;...}   (no empty entry in front)
 //   line 2  \viewkind4\uc1\pard\lang1033\f0\fsN <text>   (the prefix ends with a blank)
 // then each paragraph ends with \par and CR LF, and the document with "}".
+// A whole document's last paragraph ends with \par too (readers take it as
+// the end of the last line); a part of a document, such as a selection,
+// writes \par only for the line breaks it holds.
 // Every run starts with the control words that differ from the run before;
 // the first run always names its colour. Characters outside ASCII are
 // written as \uN?, control characters as \'hh, and \, {, } are escaped.
@@ -18,7 +21,9 @@ class RtfWriter {
 public:
     // defaultFont is font number 0 of the table unless the document names
     // fonts of its own; defaultHalfPoints is the size the prefix sets.
-    static QString write(const RtfDocument &doc, int defaultHalfPoints);
+    enum class Extent { WholeDocument, Part };
+    static QString write(const RtfDocument &doc, int defaultHalfPoints,
+                         Extent extent = Extent::WholeDocument);
 };
 
 } // namespace ctl

@@ -238,6 +238,38 @@ private slots:
         QCOMPARE(box->Text(), QStringLiteral("abcX{}\r\ndef"));
     }
 
+    void selRtfReadAndWrittenBackChangesNothing_data()
+    {
+        QTest::addColumn<long long>("start");
+        QTest::addColumn<long long>("length");
+        QTest::newRow("inside a line") << 1LL << 2LL;
+        QTest::newRow("across a break") << 2LL << 4LL;
+        QTest::newRow("line with its break") << 5LL << 5LL;
+        QTest::newRow("empty line") << 10LL << 2LL;
+        QTest::newRow("all") << 0LL << 99LL;
+        QTest::newRow("nothing") << 3LL << 0LL;
+    }
+    void selRtfReadAndWrittenBackChangesNothing()
+    {
+        QFETCH(long long, start);
+        QFETCH(long long, length);
+        box->SetText(QStringLiteral("abc\r\nd{e}f\r\n\r\ngh"));
+        box->SetSelStart(1);
+        box->SetSelLength(6);
+        box->SetSelColor(QColor(0, 0, 255));
+        box->SetSelBold(true);
+        const QString text = box->Text();
+        const QString formats = formatsOf(*box);
+        box->SetSelStart(start);
+        box->SetSelLength(length);
+        const QString part = box->SelRTF();
+        static const QRegularExpression par(QStringLiteral(R"(\\par(?![a-z]))"));
+        QCOMPARE(part.count(par), box->SelText().count(QStringLiteral("\r\n")));
+        box->SetSelRTF(part);
+        QCOMPARE(box->Text(), text);
+        QCOMPARE(formatsOf(*box), formats);
+    }
+
     void setTextRtfOfPlainTextKeepsIt()
     {
         box->SetTextRTF(QStringLiteral("no rtf {here}\r\nline"));
