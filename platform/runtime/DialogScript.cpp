@@ -16,6 +16,7 @@ QString kindName(PromptKind kind)
     case PromptKind::InputBox: return QStringLiteral("input box");
     case PromptKind::OpenFile: return QStringLiteral("open dialog");
     case PromptKind::SaveFile: return QStringLiteral("save dialog");
+    case PromptKind::Print: return QStringLiteral("printer dialog");
     case PromptKind::Modal: return QStringLiteral("modal window");
     }
     return {};
@@ -71,6 +72,11 @@ DialogScript &DialogScript::answerOpen(const QString &path)
 DialogScript &DialogScript::answerSave(const QString &path)
 {
     return push({PromptKind::SaveFile, 0, path, {}});
+}
+
+DialogScript &DialogScript::answerPrint(const QString &pdfPath)
+{
+    return push({PromptKind::Print, 0, pdfPath, {}});
 }
 
 DialogScript &DialogScript::answerModal(std::function<void(QDialog &)> handler)

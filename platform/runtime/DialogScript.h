@@ -10,18 +10,19 @@ class QDialog;
 namespace rt {
 
 // What kind of window a prompt was.
-enum class PromptKind { MessageBox, InputBox, OpenFile, SaveFile, Modal };
+enum class PromptKind { MessageBox, InputBox, OpenFile, SaveFile, Print, Modal };
 
 // One prompt as the program asked it.
 struct Prompt {
     PromptKind kind = PromptKind::MessageBox;
     QString text;        // message or input prompt; the window title for modal windows
-    QString title;       // the caption as passed (empty for the default caption)
+    QString title;       // the caption the user sees (the application's name by default)
     int buttons = 0;     // full message box style (button set + icon + default button)
     QString defaultText; // input box default, or the file dialog's starting file name
     QString filter;      // file dialog filter
     QString className;   // modal windows: the dialog's class name
     QString objectName;  // modal windows: the dialog's object name
+    bool landscape = false; // printer dialog: the orientation preset when it opened
 
     int buttonSet() const;
     int icon() const;
@@ -50,6 +51,8 @@ public:
     // The next open or save dialog picks this file; "" cancels it.
     DialogScript &answerOpen(const QString &path);
     DialogScript &answerSave(const QString &path);
+    // The next printer dialog prints into a PDF file at this path; "" cancels it.
+    DialogScript &answerPrint(const QString &pdfPath);
     // The next modal window is shown and, once it is on screen, handed to the
     // function, which fills it in and accepts or rejects it (directly or by
     // clicking its buttons). A window still open afterwards ends the program.

@@ -9,6 +9,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
 
@@ -116,7 +118,7 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
     Prompt asked;
     asked.kind = PromptKind::MessageBox;
     asked.text = prompt;
-    asked.title = title;
+    asked.title = captionOr(title);
     asked.buttons = buttons;
     DialogScript::Answer answer;
     if (scripted(asked, answer))
@@ -148,7 +150,7 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     Prompt asked;
     asked.kind = PromptKind::InputBox;
     asked.text = prompt;
-    asked.title = title;
+    asked.title = captionOr(title);
     asked.defaultText = defaultText;
     DialogScript::Answer answer;
     if (scripted(asked, answer))
@@ -178,6 +180,27 @@ QString ShowSave(const FileDialogOptions &options)
                                                         startPath(options), qtFilter(options.filter),
                                                         nullptr, QFileDialog::DontConfirmOverwrite);
     return withDefaultExt(chosen, options.defaultExt);
+}
+
+bool ShowPrinter(QPrinter &printer, const QString &title)
+{
+    Prompt asked;
+    asked.kind = PromptKind::Print;
+    asked.text = title;
+    asked.title = title;
+    asked.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
+    DialogScript::Answer answer;
+    if (scripted(asked, answer)) {
+        if (answer.text.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(answer.text);
+        return true;
+    }
+    QPrintDialog dialog(&printer, QApplication::activeWindow());
+    if (!title.isEmpty())
+        dialog.setWindowTitle(title);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 int ShowModal(QDialog &dialog)

@@ -3,6 +3,7 @@
 #include <QString>
 
 class QDialog;
+class QPrinter;
 
 // Message boxes, input boxes, file dialogs and modal windows. Every one of
 // them goes through these functions, so that a test can answer them and read
@@ -70,6 +71,11 @@ QString ShowOpen(const FileDialogOptions &options);
 // The save dialog: the chosen file name, or "" when cancelled. It never asks
 // about overwriting: callers ask that themselves with their own words.
 QString ShowSave(const FileDialogOptions &options);
+
+// The printer dialog on the given printer: true when the user chose to print
+// (the printer then holds the choices), false when cancelled. An empty title
+// keeps the dialog's own.
+bool ShowPrinter(QPrinter &printer, const QString &title = {});
 
 // Shows a dialog modally and returns its result (QDialog::Accepted or
 // QDialog::Rejected).

@@ -430,18 +430,6 @@ QString formatUserDate(const QDateTime &value, const QString &format)
     return result;
 }
 
-bool readNumber(const QString &text, double &value)
-{
-    if (!IsNumeric(text))
-        return false;
-    bool ok = false;
-    const QLocale locale;
-    value = locale.toDouble(text.trimmed(), &ok);
-    if (!ok)
-        value = Val(QString(text).remove(QLatin1Char(',')));
-    return true;
-}
-
 } // namespace
 
 QString Format(double value, const QString &format)
@@ -470,9 +458,8 @@ QString Format(const QDateTime &value, const QString &format)
 
 QString Format(const QString &value, const QString &format)
 {
-    double number = 0;
-    if (readNumber(value, number))
-        return Format(number, format);
+    if (IsNumeric(value))
+        return Format(CDbl(value), format);
     if (IsDate(value))
         return Format(CDate(value), format);
     return value;

@@ -105,17 +105,21 @@ double Val(const QString &text)
     return value;
 }
 
-bool IsNumeric(const QString &text)
+namespace {
+
+// A text read as a number in the user's locale (see IsNumeric), or nullopt.
+std::optional<double> readLocaleNumber(const QString &text)
 {
     const QString s = text.trimmed();
     if (s.isEmpty())
-        return false;
+        return std::nullopt;
     if (s.startsWith(QLatin1Char('&')) && s.size() > 1) {
         const QChar radix = s[1].toUpper();
         if (radix == QLatin1Char('H') || radix == QLatin1Char('O'))
-            return radixNumber(s.mid(2), radix == QLatin1Char('H') ? 16 : 8, true).has_value();
+            return radixNumber(s.mid(2), radix == QLatin1Char('H') ? 16 : 8, true);
     }
 
+    // The C locale stands for an unconfigured system: read it as US English.
     const QLocale locale;
     const bool cLocale = locale.language() == QLocale::C;
     const QString decimal = cLocale ? QStringLiteral(".") : locale.decimalPoint();
@@ -123,6 +127,7 @@ bool IsNumeric(const QString &text)
     QString currency = cLocale ? QStringLiteral("$") : locale.currencySymbol();
 
     QString body = s;
+    bool parenthesised = false;
     bool negative = false;
     bool sign = false;
     auto stripBlanks = [&body]() { body = body.trimmed(); };
@@ -139,29 +144,34 @@ bool IsNumeric(const QString &text)
     };
     takeCurrency();
     if (body.startsWith(QLatin1Char('(')) && body.endsWith(QLatin1Char(')'))) {
-        negative = true;
+        parenthesised = negative = true;
         body = body.mid(1, body.size() - 2).trimmed();
         takeCurrency();
     }
     if (!body.isEmpty() && (body.front() == QLatin1Char('+') || body.front() == QLatin1Char('-'))) {
         sign = true;
+        negative = body.front() == QLatin1Char('-');
         body.remove(0, 1);
         stripBlanks();
     } else if (!body.isEmpty() && (body.back() == QLatin1Char('+') || body.back() == QLatin1Char('-'))) {
         sign = true;
+        negative = body.back() == QLatin1Char('-');
         body.chop(1);
         stripBlanks();
     }
-    if (negative && sign)
-        return false;
+    if (parenthesised && sign)
+        return std::nullopt;
     takeCurrency();
 
     // Mantissa: digits with group separators after the first digit, an
-    // optional decimal part; then an optional exponent.
+    // optional decimal part; then an optional exponent. The number is
+    // rewritten plainly as it is read.
+    QString plain = negative ? QStringLiteral("-") : QString();
     qsizetype i = 0;
     int mantissaDigits = 0;
     while (i < body.size()) {
         if (isDigit(body[i])) {
+            plain += body[i];
             ++mantissaDigits;
             ++i;
         } else if (mantissaDigits > 0 && !group.isEmpty() && QStringView(body).mid(i).startsWith(group)) {
@@ -171,27 +181,52 @@ bool IsNumeric(const QString &text)
         }
     }
     if (QStringView(body).mid(i).startsWith(decimal)) {
+        plain += QLatin1Char('.');
         i += decimal.size();
         while (i < body.size() && isDigit(body[i])) {
+            plain += body[i];
             ++mantissaDigits;
             ++i;
         }
     }
     if (mantissaDigits == 0)
-        return false;
+        return std::nullopt;
     if (i < body.size() && (body[i].toUpper() == QLatin1Char('E') || body[i].toUpper() == QLatin1Char('D'))) {
+        plain += QLatin1Char('e');
         ++i;
         if (i < body.size() && (body[i] == QLatin1Char('+') || body[i] == QLatin1Char('-')))
-            ++i;
+            plain += body[i++];
         int expDigits = 0;
         while (i < body.size() && isDigit(body[i])) {
+            plain += body[i];
             ++expDigits;
             ++i;
         }
         if (expDigits == 0)
-            return false;
+            return std::nullopt;
     }
-    return i == body.size();
+    if (i != body.size())
+        return std::nullopt;
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    if (!ok || std::isinf(value))
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+bool IsNumeric(const QString &text)
+{
+    return readLocaleNumber(text).has_value();
+}
+
+double CDbl(const QString &text)
+{
+    const auto value = readLocaleNumber(text);
+    if (!value)
+        throw Error(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("CDbl"));
+    return *value;
 }
 
 QString FixedText(double value, int decimals, HalfRounding halves)

@@ -17,6 +17,11 @@ double Val(const QString &text);
 // "&H"/"&O" whole numbers. Empty text is not numeric.
 bool IsNumeric(const QString &text);
 
+// The number a text stands for by the IsNumeric rule ("$1,234.50" is
+// 1234.5, "(12)" is -12); raises error 13 (type mismatch) for a text that
+// is not numeric.
+double CDbl(const QString &text);
+
 // Rounds to the given number of decimals, halves to the even neighbour
 // (2.5 -> 2, 3.5 -> 4, 0.125 at 2 decimals -> 0.12). The value is rounded as
 // the decimal number it was written as, so 2.675 at 2 decimals is a half and

@@ -6,6 +6,9 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPrinter>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QProcess>
 #include <QPushButton>
@@ -66,6 +69,7 @@ private slots:
         QCOMPARE(prompts[0].title, QStringLiteral("Save"));
         QCOMPARE(prompts[0].buttonSet(), int(rt::vbYesNo));
         QCOMPARE(prompts[0].icon(), int(rt::vbExclamation));
+        QCOMPARE(prompts[1].title, QStringLiteral("Quarrywell")); // the application's title
         QCOMPARE(prompts[1].buttonSet(), int(rt::vbOKOnly));
         QCOMPARE(prompts[1].icon(), 0);
     }
@@ -106,6 +110,29 @@ private slots:
         QCOMPARE(script.prompts(rt::PromptKind::SaveFile).size(), 3);
         QCOMPARE(script.prompts(rt::PromptKind::SaveFile)[0].filter, save.filter);
         QCOMPARE(script.prompts(rt::PromptKind::OpenFile)[0].title, QStringLiteral("Open Query File"));
+    }
+
+    void printerDialogPrintsToPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("page.pdf"));
+        rt::DialogScript script;
+        script.answerPrint(pdf).answerPrint({});
+
+        QPrinter printer;
+        printer.setPageOrientation(QPageLayout::Landscape);
+        QVERIFY(rt::ShowPrinter(printer, QStringLiteral("Print")));
+        {
+            QPainter painter(&printer);
+            painter.drawText(100, 100, QStringLiteral("chart"));
+        }
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(!rt::ShowPrinter(printer));
+
+        const QList<rt::Prompt> asked = script.prompts(rt::PromptKind::Print);
+        QCOMPARE(asked.size(), 2);
+        QCOMPARE(asked[0].title, QStringLiteral("Print"));
+        QVERIFY(asked[0].landscape);
     }
 
     void modalWindowIsFilledOnScreen()

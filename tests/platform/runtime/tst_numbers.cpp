@@ -69,6 +69,34 @@ private slots:
         QCOMPARE(rt::IsNumeric(text), expected);
     }
 
+    void cdbl_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("plain") << "12.5" << 12.5;
+        QTest::newRow("thousands and currency") << "$1,234.50" << 1234.5;
+        QTest::newRow("parentheses") << "(12)" << -12.0;
+        QTest::newRow("trailing minus") << "7-" << -7.0;
+        QTest::newRow("exponent") << " 1.5E+3 " << 1500.0;
+        QTest::newRow("hex") << "&HFF" << 255.0;
+    }
+    void cdbl()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, expected);
+        QCOMPARE(rt::CDbl(text), expected);
+    }
+
+    void cdblRefusesText()
+    {
+        try {
+            rt::CDbl(QStringLiteral("12abc"));
+            QFAIL("read as a number");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), rt::ErrorNumber::TypeMismatch);
+        }
+    }
+
     void round_data()
     {
         QTest::addColumn<double>("value");
@@ -172,6 +200,7 @@ private slots:
     {
         QCOMPARE(rt::Format(QStringLiteral("7"), QStringLiteral("00")), QStringLiteral("07"));
         QCOMPARE(rt::Format(QStringLiteral("abc"), QStringLiteral("00")), QStringLiteral("abc"));
+        QCOMPARE(rt::Format(QStringLiteral("(1,234.5)"), QStringLiteral("0.00")), QStringLiteral("-1234.50"));
         QCOMPARE(rt::Format(QStringLiteral("2/24/2005"), QStringLiteral("MM/DD/YY")), QStringLiteral("02/24/05"));
     }
 };

@@ -2,6 +2,7 @@
 #include "platform/runtime/Desktop.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
+#include "platform/runtime/Screen.h"
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
@@ -209,6 +210,22 @@ private slots:
         // Halves go to the even pixel.
         QCOMPARE(rt::TwipsToPixelsX(2.5 * perPixel), 2);
         QCOMPARE(rt::TwipsToPixelsX(3.5 * perPixel), 4);
+    }
+
+    void screen()
+    {
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        QCOMPARE(rt::ScreenWidthTwips(), screen->geometry().width() * rt::TwipsPerPixelX());
+        QCOMPARE(rt::ScreenHeightTwips(), screen->geometry().height() * rt::TwipsPerPixelY());
+
+        QWidget window;
+        window.resize(200, 100);
+        rt::CentreOnScreen(window);
+        const QRect area = screen->availableGeometry();
+        const QPoint centre = window.frameGeometry().center();
+        QVERIFY2(qAbs(centre.x() - area.center().x()) <= 1 && qAbs(centre.y() - area.center().y()) <= 1,
+                 qPrintable(QStringLiteral("centre %1,%2").arg(centre.x()).arg(centre.y())));
+        QVERIFY(centre != QPoint(100, 50)); // it moved
     }
 
     void hourglass()

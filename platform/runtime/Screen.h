@@ -1,0 +1,17 @@
+#pragma once
+
+class QWidget;
+
+// The screen as windows see it: its size in twips and centring a window on it.
+
+namespace rt {
+
+// The primary screen's width and height in twips (0 without a screen).
+int ScreenWidthTwips();
+int ScreenHeightTwips();
+
+// Moves a window so that its frame sits in the middle of the primary
+// screen's work area (the screen less panels and docks).
+void CentreOnScreen(QWidget &window);
+
+} // namespace rt
