@@ -23,7 +23,8 @@ namespace ctl {
 //
 // TextRTF and SelRTF are read and written through the program's own RTF
 // reader and writer; reading back what was written gives the same text,
-// colours and bold/italic/underline runs.
+// colours and bold/italic/underline runs. Writing TextRTF replaces the
+// QTextDocument behind the box: hold on to the box, not to document().
 //
 // Change is raised once per write of Text, TextRTF, SelRTF or SelText, and
 // once per edit by the user; formatting (SelColor, SelBold, ...) raises none.

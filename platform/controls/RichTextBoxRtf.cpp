@@ -210,9 +210,13 @@ void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bo
             f.setFontFamilies(QStringList{family});
         if (r.halfPoints > 0 && r.halfPoints != defaultSize)
             f.setFontPointSize(r.halfPoints / 2.0);
-        f.setFontWeight(r.bold ? QFont::Bold : QFont::Normal);
-        f.setFontItalic(r.italic);
-        f.setFontUnderline(r.underline);
+        // Only what differs from the default: fewer properties, faster layout.
+        if (r.bold)
+            f.setFontWeight(QFont::Bold);
+        if (r.italic)
+            f.setFontItalic(true);
+        if (r.underline)
+            f.setFontUnderline(true);
         formats.insert(key, f);
         return f;
     };
@@ -236,19 +240,25 @@ void RichTextBox::SetTextRTF(const QString &rtf)
 {
     const RtfDocument doc = RtfReader::read(rtf);
     ProgrammaticWrite write(*this);
-    QTextDocument *d = document();
-    d->setUndoRedoEnabled(false);
-    d->clear();
-    d->setDefaultFont(font());
-    QTextCursor c(d);
+    // The content is built in a document that has no layout yet and then
+    // shown: filling a document while a layout watches it costs several
+    // times as much as laying it out once.
+    const QTextDocument *old = document();
+    auto *fresh = new QTextDocument(this);
+    fresh->setDefaultFont(font());
+    fresh->setDefaultTextOption(old->defaultTextOption());
+    fresh->setDocumentMargin(old->documentMargin());
+    fresh->setUndoRedoEnabled(false);
+    QTextCursor c(fresh);
     c.beginEditBlock();
     if (RtfReader::looksLikeRtf(rtf))
         insertDocument(c, doc, true);
     else
         c.insertText(doc.plainText());
     c.endEditBlock();
-    d->setUndoRedoEnabled(true);
-    setTextCursor(QTextCursor(d));
+    fresh->setUndoRedoEnabled(true);
+    setDocument(fresh); // deletes the previous document when it is the box's own
+    setTextCursor(QTextCursor(fresh));
 }
 
 QString RichTextBox::SelRTF() const

@@ -11,9 +11,26 @@ void appendNumber(QString &out, long long n)
     out += QString::number(n);
 }
 
+bool isPlain(char16_t u)
+{
+    return u >= 0x20 && u < 0x80 && u != '\\' && u != '{' && u != '}';
+}
+
 void appendEscaped(QString &out, QStringView text)
 {
-    for (const QChar c : text) {
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        // Stretches that need no escape go in whole.
+        qsizetype j = i;
+        while (j < n && isPlain(text[j].unicode()))
+            ++j;
+        if (j > i) {
+            out += text.mid(i, j - i);
+            i = j;
+            if (i == n)
+                break;
+        }
+        const QChar c = text[i];
         const char16_t u = c.unicode();
         switch (u) {
         case '\\':
