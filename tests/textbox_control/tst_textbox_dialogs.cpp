@@ -4,6 +4,7 @@
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
 #include "textbox_control/ETextBox.h"
+#include "textbox_control/ETextBoxTaskMenu.h"
 #include "textbox_control/PropertyPageDialog.h"
 #include "textbox_control/frmFind.h"
 #include "textbox_control/ppMain.h"
@@ -12,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QtDesigner/QExtensionManager>
 
 using kestrelpad::frmFind;
 using kestrelpad::ppMain;
@@ -261,6 +263,36 @@ private slots:
         QVERIFY(!frame->Apply());
         QCOMPARE(script.prompts().size(), 1);
         QVERIFY(apply->isEnabled());
+    }
+
+    // Designer asks its extension manager for the control's task menu; its
+    // entry opens the property pages on that control.
+    void designerTaskMenuOpensThePropertyPages()
+    {
+        QExtensionManager manager;
+        manager.registerExtensions(new kestrelpad::ETextBoxTaskMenuFactory(&manager),
+                                   Q_TYPEID(QDesignerTaskMenuExtension));
+        ETextBox box;
+        QObject other;
+        QVERIFY(!qt_extension<QDesignerTaskMenuExtension *>(&manager, &other));
+        auto *menu = qt_extension<QDesignerTaskMenuExtension *>(&manager, &box);
+        QVERIFY(menu);
+        QAction *pages = menu->preferredEditAction();
+        QCOMPARE(menu->taskActions(), QList<QAction *>{pages});
+
+        rt::DialogScript script;
+        script.answerModal([](QDialog &dialog) {
+            auto *frame = qobject_cast<kestrelpad::PropertyPageDialog *>(&dialog);
+            QVERIFY(frame);
+            auto *page = qobject_cast<ppMain *>(frame->Pages().value(0));
+            QVERIFY(page);
+            QCOMPARE(page->txtText->text(), QStringLiteral("ETextBox"));
+            QTest::keyClicks(page->txtToolTipText, "from the page");
+            frame->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        pages->trigger();
+        QCOMPARE(script.pendingAnswers(), 0);
+        QCOMPARE(box.ToolTipText(), QStringLiteral("from the page"));
     }
 };
 
