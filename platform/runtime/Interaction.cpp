@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
 
 namespace rt {
 
@@ -31,6 +34,24 @@ void DoEvents()
         ~Reset() { g_pumping = false; }
     } reset;
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void Pause(double seconds)
+{
+    const int ms = int(seconds * 1000);
+    if (ms <= 0)
+        return;
+    if (g_pumping) {
+        QThread::msleep(ms);
+        return;
+    }
+    g_pumping = true;
+    struct Reset {
+        ~Reset() { g_pumping = false; }
+    } reset;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 void SetMousePointer(MousePointer pointer)

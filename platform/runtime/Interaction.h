@@ -14,6 +14,11 @@ int BeepCount();
 // returns at once, so a handler run by the pump cannot pump again beneath it.
 void DoEvents();
 
+// Waits the given number of seconds while window events run (paints,
+// resizes, clicks), as a drawing animation between its steps. Beneath a
+// running pump, where events may not be pumped again, it only waits.
+void Pause(double seconds);
+
 enum class MousePointer { Default, Hourglass };
 
 // The program-wide mouse pointer: the hourglass stays until it is set back.

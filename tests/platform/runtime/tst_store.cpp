@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -263,6 +264,26 @@ private slots:
         QCOMPARE(innerRuns, 0);
         rt::DoEvents();
         QCOMPARE(innerRuns, 1);
+    }
+
+    void pauseLetsEventsRun()
+    {
+        int ran = 0, nested = 0;
+        bool pumpedInside = false;
+        QTimer::singleShot(10, [&] {
+            ++ran;
+            // A handler run during the pause may not pump again.
+            QTimer::singleShot(0, [&] { ++nested; });
+            rt::DoEvents();
+            pumpedInside = nested > 0;
+        });
+        QElapsedTimer clock;
+        clock.start();
+        rt::Pause(0.2);
+        QVERIFY(clock.elapsed() >= 190);
+        QCOMPARE(ran, 1);
+        QVERIFY(!pumpedInside);
+        QCOMPARE(nested, 1); // it ran later, in the pause itself
     }
 
     void beepsAreCounted()
