@@ -218,12 +218,17 @@ qint64 Recordset::currentId() const
 bool Recordset::Eof() const
 {
     requireOpen();
+    // A deleted record stays current until the next move.
+    if (m_onDeletedRow)
+        return false;
     return m_position >= viewCount() || viewCount() == 0;
 }
 
 bool Recordset::Bof() const
 {
     requireOpen();
+    if (m_onDeletedRow)
+        return false;
     return m_position < 0 || viewCount() == 0;
 }
 
@@ -253,19 +258,20 @@ void Recordset::MoveNext()
 {
     requireOpen();
     finishEditBeforeMove();
+    if (m_onDeletedRow) {
+        m_onDeletedRow = false;
+        return;
+    }
     if (Eof())
         throw noCurrentRecord();
-    if (m_onDeletedRow)
-        m_onDeletedRow = false;
-    else
-        ++m_position;
+    ++m_position;
 }
 
 void Recordset::MovePrevious()
 {
     requireOpen();
     finishEditBeforeMove();
-    if (Bof())
+    if (!m_onDeletedRow && Bof())
         throw noCurrentRecord();
     m_onDeletedRow = false;
     --m_position;

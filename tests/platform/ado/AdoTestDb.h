@@ -39,6 +39,9 @@ private:
 // The backends every database test runs on.
 const QStringList &backends();
 
+// ADO schema numbers the tests open.
+constexpr int SchemaTables = 20;
+
 } // namespace adotest
 
 // Opens the test database for the current row's backend, skipping when it
