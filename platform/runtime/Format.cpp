@@ -314,6 +314,14 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
+// Does a seconds field follow at pos, past separators? ("mm:ss" is minutes.)
+bool beforeSeconds(const QString &format, qsizetype pos)
+{
+    while (pos < format.size() && (format[pos] == QLatin1Char(':') || format[pos] == QLatin1Char(' ')))
+        ++pos;
+    return pos < format.size() && format[pos].toLower() == QLatin1Char('s');
+}
+
 QString formatUserDate(const QDateTime &value, const QString &format)
 {
     const QDate date = value.date();
@@ -377,7 +385,7 @@ QString formatUserDate(const QDateTime &value, const QString &format)
             else
                 result += formatUserDate(value, QStringLiteral("dddd, mmmm d, yyyy"));
             afterHour = false;
-        } else if (lc == QLatin1Char('m') && afterHour && run <= 2) {
+        } else if (lc == QLatin1Char('m') && run <= 2 && (afterHour || beforeSeconds(format, i + run))) {
             result += run == 1 ? QString::number(time.minute()) : twoDigits(time.minute());
             afterHour = false;
         } else if (lc == QLatin1Char('m')) {

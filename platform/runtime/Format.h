@@ -15,7 +15,7 @@
 // Dates: named formats ("General Date", "Long Date", "Medium Date", "Short
 // Date", "Long Time", "Medium Time", "Short Time") and user formats with d,
 // dd, ddd, dddd, m, mm, mmm, mmmm, yy, yyyy, h, hh, n, nn, s, ss (m and mm
-// after an hour are minutes), w (weekday, Sunday 1), ww (week of the year,
+// after an hour or before seconds are minutes), w (weekday, Sunday 1), ww (week of the year,
 // weeks from Sunday, the week of 1 January first), q (quarter), AM/PM, am/pm, A/P, a/p, "/" and ":". Letters
 // are taken without regard to case: "MM/DD/YY" gives 02/24/05.
 //

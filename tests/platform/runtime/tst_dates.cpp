@@ -77,6 +77,7 @@ private slots:
         QTest::newRow("mm/dd/yy one-digit parts") << morning << "mm/dd/yy" << "03/07/05";
         QTest::newRow("m/d/yyyy") << morning << "m/d/yyyy" << "3/7/2005";
         QTest::newRow("minutes after hour") << morning << "hh:mm:ss" << "09:04:00";
+        QTest::newRow("minutes before seconds") << stamp << "mm:ss" << "10:05";
         QTest::newRow("12-hour") << stamp << "h:nn AM/PM" << "5:10 PM";
         QTest::newRow("lower half") << morning << "h:nn am/pm" << "9:04 am";
         QTest::newRow("a/p") << stamp << "hA/P" << "5P";
