@@ -3,6 +3,8 @@
 #include "platform/runtime/Strings.h"
 #include "tests/support/QwTest.h"
 
+#include <stdexcept>
+
 using rt::vbBinaryCompare;
 using rt::vbTextCompare;
 
@@ -179,6 +181,23 @@ private slots:
         QCOMPARE(rt::Trim(QStringLiteral("  a b \t ")), QStringLiteral("a b \t"));
         QCOMPARE(rt::LTrim(QStringLiteral("  a ")), QStringLiteral("a "));
         QCOMPARE(rt::RTrim(QStringLiteral(" a  ")), QStringLiteral(" a"));
+    }
+
+    void skipErrorsRunsEveryStep()
+    {
+        QStringList ran;
+        const int failed = rt::SkipErrors({
+            [&] { ran << "a"; },
+            [&] {
+                throw rt::Error(rt::ErrorNumber::KeyAlreadyAssociated, QStringLiteral("duplicate"));
+            },
+            [&] { ran << "c"; },
+            [&] { rt::Like(QStringLiteral("x"), QStringLiteral("[")); },
+        });
+        QCOMPARE(failed, 2);
+        QCOMPARE(ran, (QStringList{"a", "c"}));
+        // A fault that is not a run-time error is not swallowed.
+        QVERIFY_THROWS_EXCEPTION(std::logic_error, rt::SkipErrors({[] { throw std::logic_error("bug"); }}));
     }
 
     void strComp()
