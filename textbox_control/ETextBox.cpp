@@ -8,7 +8,6 @@
 #include "textbox_control/TextSearch.h"
 #include "textbox_control/frmFind.h"
 
-
 namespace {
 constexpr int CtrlA = 1;
 constexpr int KeyF3 = 114;

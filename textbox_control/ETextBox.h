@@ -21,6 +21,30 @@ class PropertyBag;
 // Qt properties, methods are invokable, events are signals.
 class ETextBox : public QWidget {
     Q_OBJECT
+    // What a host's object browser shows for the members, read through the
+    // meta-object under "Description." and the member's name.
+    Q_CLASSINFO("Description.BackColor",
+                "Returns/sets the background color used to display text and graphics in an object.")
+    Q_CLASSINFO("Description.Enabled",
+                "Returns/sets a value that determines whether an object can respond to user-generated events.")
+    Q_CLASSINFO("Description.Font", "Returns a Font object.")
+    Q_CLASSINFO("Description.BorderStyle", "Returns/sets the border style for an object.")
+    Q_CLASSINFO("Description.Text", "Returns/sets the text contained in the control.")
+    Q_CLASSINFO("Description.MultiLine",
+                "Returns/sets a value that determines whether a control can accept multiple lines of text.")
+    Q_CLASSINFO("Description.MaxLength",
+                "Returns/sets the maximum number of characters that can be entered in a control.")
+    Q_CLASSINFO("Description.Locked", "Determines whether a control can be edited.")
+    Q_CLASSINFO("Description.ToolTipText",
+                "Returns/sets the text displayed when the mouse is paused over the control.")
+    Q_CLASSINFO("Description.SelStart", "Returns/sets the starting point of text selected.")
+    Q_CLASSINFO("Description.SelText", "Returns/sets the string containing the currently selected text.")
+    Q_CLASSINFO("Description.BackStyle",
+                "Indicates whether a Label or the background of a Shape is transparent or opaque.")
+    Q_CLASSINFO("Description.Refresh", "Forces a complete repaint of a control.")
+    Q_CLASSINFO("Description.ScrollBars",
+                "Returns/sets a value indicating whether an object has vertical or horizontal scroll bars.")
+    Q_CLASSINFO("Description.SelLength", "Returns/sets the number of characters selected.")
     Q_PROPERTY(QColor BackColor READ BackColor WRITE SetBackColor)
     Q_PROPERTY(bool Enabled READ Enabled WRITE SetEnabled)
     Q_PROPERTY(QFont Font READ Font WRITE SetFont)

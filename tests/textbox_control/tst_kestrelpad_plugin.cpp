@@ -38,6 +38,10 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(control, "ReplaceString", Q_ARG(QString, QStringLiteral("a-a")),
                                           Q_ARG(QString, QStringLiteral("A")), Q_ARG(QString, QStringLiteral("b"))));
         QCOMPARE(control->property("Text").toString(), QStringLiteral("b-b"));
+        const QMetaObject *meta = control->metaObject();
+        const int description = meta->indexOfClassInfo("Description.Text");
+        QVERIFY(description >= 0);
+        QCOMPARE(meta->classInfo(description).value(), "Returns/sets the text contained in the control.");
         for (const char *signal : {"Click()", "DblClick()", "KeyDown(int,int)", "KeyPress(int)", "KeyUp(int,int)",
                                    "Change()", "MouseDown(int,int,double,double)"})
             QVERIFY2(control->metaObject()->indexOfSignal(signal) >= 0, signal);
