@@ -1,3 +1,4 @@
+#include "platform/ipc/UseRecordsetServer.h"
 #include "shell/SampleConnection.h"
 #include "shell/mdiMother.h"
 
@@ -25,6 +26,10 @@ int main(int argc, char **argv)
             ++it;
         }
     }
+
+    // Every connection is a session in the recordset server, so statements
+    // run directly and through result windows share one session.
+    ipc::UseRecordsetServer();
 
     mdiMother window;
     if (!window.MDIForm_Load(arguments))

@@ -1,5 +1,12 @@
 #include "shell/SqlEditorHook.h"
 
+#include "editor/frmSQL.h"
+#include "platform/controls/RichTextBox.h"
+#include "shell/mdiMother.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
 #include <QTextEdit>
 #include <QVariant>
 
@@ -20,21 +27,31 @@ bool IsEditor(const QWidget *w)
                  w->objectName() == QLatin1String(kEditorClass));
 }
 
-QWidget *OpenEditor(mdiMother &, const QString &)
+QWidget *OpenEditor(mdiMother &frame, const QString &connName)
 {
-    // The editor window is not part of the program yet.
-    return nullptr;
+    auto *editor = new frmSQL;
+    editor->ConnName = connName;
+    QMdiSubWindow *sub = frame.mdiArea()->addSubWindow(editor);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    editor->Form_Load();
+    sub->show();
+    frame.mdiArea()->setActiveSubWindow(sub);
+    return editor;
 }
 
 QString Text(QWidget *editor)
 {
+    if (auto *sql = qobject_cast<frmSQL *>(editor))
+        return sql->txtSQL->Text();
     QTextEdit *box = textBox(editor);
     return box ? box->toPlainText() : QString();
 }
 
 void SetText(QWidget *editor, const QString &text)
 {
-    if (QTextEdit *box = textBox(editor))
+    if (auto *sql = qobject_cast<frmSQL *>(editor))
+        sql->txtSQL->SetText(text);
+    else if (QTextEdit *box = textBox(editor))
         box->setPlainText(text);
 }
 

@@ -1,0 +1,402 @@
+#include "editor/frmSQL.h"
+
+#include "platform/controls/ImageList.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/ExplorerBar.h"
+#include "platform/controls/KeyCodes.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Twips.h"
+#include "shell/modMain.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMetaMethod>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QTreeWidget>
+
+namespace {
+
+// Design of the window, in twips.
+constexpr int kClientWidth = 10665;
+constexpr int kClientHeight = 7515;
+constexpr int kTreeWidth = 3135;
+constexpr int kSplitLeft = 3240;
+constexpr int kSplitWidth = 50;
+constexpr int kProgressHeight = 135;
+// The window is never made smaller than this (outer size, twips).
+constexpr int kMinWidth = 7800;
+constexpr int kMinHeight = 3000;
+// The splitter keeps this far from the window's left and right edges (pixels).
+constexpr long kSplitBorder = 10;
+constexpr long kSplitBorderRightAfterLayout = 50;
+// Command-bar buttons that belong to the editor carry this ItemData.
+constexpr int kEditorButtons = 1;
+constexpr int kKeyX = 88;
+
+// The key code of function key n.
+constexpr int fKey(int n) { return ctl::KeyCodes::F1 + n - 1; }
+
+int pxX(int twips) { return rt::TwipsToPixelsX(twips); }
+int pxY(int twips) { return rt::TwipsToPixelsY(twips); }
+
+} // namespace
+
+frmSQL::frmSQL(QWidget *parent)
+    : QWidget(parent)
+{
+    setWindowTitle(QStringLiteral("SQL Analyzer"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // The window takes part in the refresh after another connection opens.
+    setProperty("Tag", QStringLiteral("1"));
+    resize(pxX(kClientWidth), pxY(kClientHeight));
+
+    tv = new QTreeWidget(this);
+    tv->setObjectName(QStringLiteral("tv"));
+    tv->setHeaderHidden(true);
+    tv->setGeometry(0, 0, pxX(kTreeWidth), pxY(7455));
+
+    picSplit = new QFrame(this);
+    picSplit->setObjectName(QStringLiteral("picSplit"));
+    picSplit->setGeometry(pxX(kSplitLeft), 0, pxX(kSplitWidth), pxY(8175));
+
+    txtSQL = new ctl::RichTextBox(this);
+    txtSQL->setObjectName(QStringLiteral("txtSQL"));
+    QFont courier(QStringLiteral("Courier New"));
+    courier.setStyleHint(QFont::Monospace);
+    courier.setPointSizeF(9.75);
+    txtSQL->SetFont(courier);
+    txtSQL->setGeometry(pxX(3480), 0, pxX(7095), pxY(7455));
+
+    lvQuickList = new QListWidget(this);
+    lvQuickList->setObjectName(QStringLiteral("lvQuickList"));
+    lvQuickList->hide();
+
+    PB = new QProgressBar(this);
+    PB->setObjectName(QStringLiteral("PB"));
+    PB->setGeometry(0, pxY(7320), pxX(kTreeWidth), pxY(kProgressHeight));
+    PB->hide();
+
+    // The window sees every key before its controls do.
+    connect(txtSQL, &ctl::RichTextBox::KeyDown, this, [this](int &k, int s) { Form_KeyDown(k, s); });
+    connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
+    tv->installEventFilter(this);
+    picSplit->installEventFilter(this);
+}
+
+frmSQL::~frmSQL() = default;
+
+bool frmSQL::callMember(const char *name)
+{
+    const QMetaObject *mo = metaObject();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        const QMetaMethod m = mo->method(i);
+        if (m.name() == name && m.parameterCount() == 0)
+            return m.invoke(this, Qt::DirectConnection);
+    }
+    return false;
+}
+
+void frmSQL::Form_Load()
+{
+    rt::SkipErrors({
+        [this] { callMember("LoadTree"); },
+        [this] {
+            Splitter.SetSplitObject(picSplit);
+            Splitter.SetOrientation(cSplitDDC::Vertical);
+            Splitter.SetBorder(cSplitDDC::BorderLeft, kSplitBorder);
+            Splitter.SetBorder(cSplitDDC::BorderRight, kSplitBorder);
+        },
+        [this] {
+            const clsConns::Entry entry = modMain::gConns().Item(ConnName);
+            if (!entry)
+                return;
+            KillFix = true;
+            txtSQL->SetText(entry->SQL);
+            KillFix = false;
+            callMember("FixText");
+        },
+    });
+}
+
+QWidget *frmSQL::mainWindow() const
+{
+    QMdiArea *area = mdiArea();
+    return area ? area->window() : nullptr;
+}
+
+CommandBar *frmSQL::commandBar() const
+{
+    QWidget *w = mainWindow();
+    return w ? w->findChild<CommandBar *>(QStringLiteral("cb")) : nullptr;
+}
+
+ExplorerBar *frmSQL::explorerBar() const
+{
+    QWidget *w = mainWindow();
+    if (!w)
+        w = window();
+    return w ? w->findChild<ExplorerBar *>(QStringLiteral("eb")) : nullptr;
+}
+
+QMdiSubWindow *frmSQL::subWindow() const
+{
+    return qobject_cast<QMdiSubWindow *>(parentWidget());
+}
+
+QMdiArea *frmSQL::mdiArea() const
+{
+    QMdiSubWindow *sub = subWindow();
+    return sub ? sub->mdiArea() : nullptr;
+}
+
+void frmSQL::showChild(QWidget *child)
+{
+    if (QMdiArea *area = mdiArea()) {
+        QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(child->parentWidget());
+        if (!sub || sub->mdiArea() != area) {
+            sub = area->addSubWindow(child);
+            sub->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        sub->show();
+    } else {
+        child->show();
+    }
+}
+
+void frmSQL::setEditorButtonsLocked(bool locked)
+{
+    CommandBar *cb = commandBar();
+    if (!cb)
+        return;
+    cb->SetRedraw(false);
+    for (CommandBarButton *b : cb->findChildren<CommandBarButton *>()) {
+        if (b->ItemData() == kEditorButtons)
+            b->SetLocked(locked);
+    }
+    cb->SetRedraw(true);
+}
+
+void frmSQL::Form_Activate()
+{
+    m_active = true;
+    rt::SkipErrors({
+        [this] { callMember("RefreshHistoryBar"); },
+        [this] { setEditorButtonsLocked(false); },
+        [this] {
+            CommandBar *cb = commandBar();
+            if (!cb)
+                return;
+            if (CommandBarButton *split = cb->Button(QStringLiteral("SQLSplit")))
+                SplitWindow = split->Checked();
+            if (CommandBarButton *multi = cb->Button(QStringLiteral("SQLMulti")))
+                MultiWindow = multi->Checked();
+        },
+    });
+}
+
+void frmSQL::Form_Deactivate()
+{
+    m_active = false;
+    rt::SkipErrors({
+        [this] {
+            if (ExplorerBar *eb = explorerBar())
+                eb->RemoveGroup(QStringLiteral("DYNA"));
+        },
+        [this] { setEditorButtonsLocked(true); },
+        [this] { ClearLog(); },
+    });
+}
+
+void frmSQL::Form_QueryUnload()
+{
+    rt::SkipErrors({
+        [this] {
+            if (const clsConns::Entry entry = modMain::gConns().Item(ConnName))
+                entry->SQL = txtSQL->Text();
+        },
+        [this] {
+            if (ExplorerBar *eb = explorerBar())
+                eb->RemoveGroup(QStringLiteral("DYNA"));
+        },
+    });
+}
+
+void frmSQL::closeEvent(QCloseEvent *event)
+{
+    Form_QueryUnload();
+    if (m_active)
+        Form_Deactivate();
+    event->accept();
+}
+
+void frmSQL::SaveState()
+{
+    Form_QueryUnload();
+}
+
+void frmSQL::RefreshForm(const QString &NewConnName)
+{
+    SaveState();
+    ConnName = NewConnName;
+    Form_Load();
+}
+
+void frmSQL::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    QMdiArea *area = mdiArea();
+    if (!area || m_watchedArea == area)
+        return;
+    m_watchedArea = area;
+    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (w && w == subWindow())
+            Form_Activate();
+        else if (m_active)
+            Form_Deactivate();
+    });
+    if (area->activeSubWindow() == subWindow())
+        Form_Activate();
+}
+
+void frmSQL::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmSQL::Form_Resize()
+{
+    QWidget *outer = subWindow() ? static_cast<QWidget *>(subWindow()) : static_cast<QWidget *>(this);
+    if (outer->isMinimized())
+        return;
+    rt::SkipErrors({
+        [&] {
+            const int minW = pxX(kMinWidth);
+            const int minH = pxY(kMinHeight);
+            if (outer->height() < minH || outer->width() < minW)
+                outer->resize(qMax(outer->width(), minW), qMax(outer->height(), minH));
+        },
+        [this] {
+            const int w = width();
+            const int h = height();
+            picSplit->setGeometry(picSplit->x(), 0, picSplit->width(), h);
+            const int editorLeft = picSplit->x() + picSplit->width();
+            txtSQL->setGeometry(editorLeft, 0, qMax(0, w - editorLeft), h);
+            tv->setGeometry(0, 0, picSplit->x(), h);
+            PB->setGeometry(tv->x(), tv->height() - PB->height(), tv->width(), PB->height());
+        },
+        [this] { Splitter.SetBorder(cSplitDDC::BorderRight, kSplitBorderRightAfterLayout); },
+    });
+}
+
+bool frmSQL::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == picSplit) {
+        auto *me = static_cast<QMouseEvent *>(event);
+        switch (event->type()) {
+        case QEvent::MouseButtonPress: {
+            Splitting = true;
+            const QPoint p = me->position().toPoint();
+            Splitter.SplitterMouseDown(this, rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
+            return true;
+        }
+        case QEvent::MouseMove:
+            if (Splitting) {
+                const QPoint p = picSplit->mapTo(this, me->position().toPoint());
+                Splitter.SplitterFormMouseMove(rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
+            }
+            return true;
+        case QEvent::MouseButtonRelease: {
+            Splitting = false;
+            const QPoint p = picSplit->mapTo(this, me->position().toPoint());
+            if (Splitter.SplitterFormMouseUp(rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y())))
+                Form_Resize();
+            return true;
+        }
+        default:
+            break;
+        }
+    } else if (watched == tv && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
+        auto *ke = static_cast<QKeyEvent *>(event);
+        int code = ctl::keyCode(*ke);
+        const int shift = ctl::shiftMask(ke->modifiers());
+        if (event->type() == QEvent::KeyPress)
+            Form_KeyDown(code, shift);
+        else
+            Form_KeyUp(code, shift);
+        return code == 0;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmSQL::Form_KeyDown(int &KeyCode, int Shift)
+{
+    Q_UNUSED(Shift);
+    if (KeyCode == ctl::KeyCodes::Control)
+        CtrlDown = true;
+    else if (KeyCode == kKeyX && CtrlDown)
+        callMember("mnuCut");
+    else if (KeyCode == ctl::KeyCodes::Tab && !TreeHasFocus)
+        KeyCode = 0;
+}
+
+void frmSQL::Form_KeyUp(int &KeyCode, int Shift)
+{
+    Q_UNUSED(Shift);
+    rt::SkipErrors({[&] {
+        switch (KeyCode) {
+        case fKey(2): callMember("FormatSQLText"); break;
+        case fKey(3): callMember("mnuFind"); break;
+        case fKey(5): RunSQL(); break;
+        case fKey(6): callMember("CopyAsCodeString"); break;
+        case fKey(7): callMember("CheckSyntax"); break;
+        case fKey(11): callMember("CommentIn"); break;
+        case fKey(12): callMember("RemoveComment"); break;
+        case ctl::KeyCodes::Control: CtrlDown = false; break;
+        default: break;
+        }
+    }});
+}
+
+void frmSQL::ToolBar(CommandBarButton *Button)
+{
+    if (!Button)
+        return;
+    setCursor(Qt::WaitCursor);
+    const QString command = Button->Key().mid(3);
+    rt::SkipErrors({[&] {
+        if (command == QLatin1String("Run"))
+            RunSQL();
+        else if (command == QLatin1String("Trans"))
+            RunSQL_Trans();
+        else if (command == QLatin1String("Multi"))
+            MultiWindow = Button->Checked();
+        else if (command == QLatin1String("Split"))
+            SplitWindow = Button->Checked();
+        else if (command == QLatin1String("Refresh"))
+            RefreshForm(ConnName);
+        else if (command == QLatin1String("LCase"))
+            txtSQL->SetSelText(txtSQL->SelText().toLower());
+        else if (command == QLatin1String("UCase"))
+            txtSQL->SetSelText(txtSQL->SelText().toUpper());
+        else if (command == QLatin1String("VBS"))
+            callMember("ShowCodeString");
+        else if (command == QLatin1String("Wiz"))
+            callMember("RunWizard");
+        else if (command == QLatin1String("Brake"))
+            callMember("LineFeedBreak");
+        else if (command == QLatin1String("CommIn"))
+            callMember("CommentIn");
+        else if (command == QLatin1String("CommOut"))
+            callMember("RemoveComment");
+        else if (command == QLatin1String("Syntax"))
+            callMember("CheckSyntax");
+    }});
+    unsetCursor();
+}

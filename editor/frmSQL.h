@@ -1,0 +1,111 @@
+#pragma once
+
+#include "shell/cSplitDDC.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class CommandBar;
+class CommandBarButton;
+class ExplorerBar;
+class QFrame;
+class QListWidget;
+class QMdiArea;
+class QMdiSubWindow;
+class QProgressBar;
+class QTreeWidget;
+class frmHirarchy;
+namespace ctl { class RichTextBox; }
+
+// The SQL editor: an MDI child that works on one saved connection. The
+// schema tree sits on the left, the query text on the right, a splitter bar
+// between them. F5 or Run sends the text under the caret to the database:
+// statements that change data run at once with an affected-rows log, the
+// others go to hierarchical result windows.
+//
+// The main window it lives in is reached through its children "cb" (the
+// command bar, whose "SQL" buttons this window owns while active) and "eb"
+// (the explorer side bar, where the window shows its log); without them the
+// editor still runs, and there is simply no bar to show.
+class frmSQL : public QWidget {
+    Q_OBJECT
+    Q_PROPERTY(bool KillFix MEMBER KillFix)
+    Q_PROPERTY(QString ConnName MEMBER ConnName)
+public:
+    explicit frmSQL(QWidget *parent = nullptr);
+    ~frmSQL() override;
+
+    // The saved connection this window works on; set before Form_Load.
+    QString ConnName;
+    // Each statement's result goes to a new result window.
+    bool MultiWindow = false;
+    // Editor and result window share the main window in halves.
+    bool SplitWindow = false;
+    // While set, colouring requests that are not forced are ignored.
+    bool KillFix = false;
+
+    QTreeWidget *tv = nullptr;
+    QFrame *picSplit = nullptr;
+    ctl::RichTextBox *txtSQL = nullptr;
+    QListWidget *lvQuickList = nullptr;
+    QProgressBar *PB = nullptr;
+
+    // The result window that single statements reuse.
+    QPointer<frmHirarchy> ResultWindow;
+
+    // The loading steps; the creator runs them once ConnName is set.
+    void Form_Load();
+
+public slots:
+    bool RunSQL();
+    bool RunSQL_Trans();
+    void SaveState();
+    void RefreshForm(const QString &NewConnName);
+    void ToolBar(CommandBarButton *Button);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    friend class frmSQLTestAccess;
+
+    void Form_Activate();
+    void Form_Deactivate();
+    void Form_QueryUnload();
+    void Form_Resize();
+    void Form_KeyDown(int &KeyCode, int Shift);
+    void Form_KeyUp(int &KeyCode, int Shift);
+
+    // Execution (frmSQL_Execution.cpp).
+    QString GetSQLText() const;
+    QString GetCurrentBlock() const;
+    void ClearLog();
+    void PrepareLogBar();
+    void AddLogEntry(const QString &text);
+    bool confirmAltering(const QString &text);
+    void executeAltering(const QString &statement);
+    frmHirarchy *resultWindowFor(bool reuse);
+    void sendToResultWindow(frmHirarchy *window, const QString &statement);
+
+    // The main window's bars and MDI area, when the editor stands in one.
+    QWidget *mainWindow() const;
+    CommandBar *commandBar() const;
+    ExplorerBar *explorerBar() const;
+    QMdiArea *mdiArea() const;
+    QMdiSubWindow *subWindow() const;
+    void showChild(QWidget *child);
+
+    // Calls a member that another part of the editor provides, when present.
+    bool callMember(const char *name);
+    void setEditorButtonsLocked(bool locked);
+
+    cSplitDDC Splitter;
+    bool Splitting = false;
+    bool CtrlDown = false;
+    bool TreeHasFocus = false;
+    bool m_active = false;
+    QPointer<QMdiArea> m_watchedArea;
+};

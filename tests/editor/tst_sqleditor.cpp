@@ -1,0 +1,399 @@
+// The SQL editor driven as a user drives it, against the real recordset
+// server on SQLite and PostgreSQL: which text runs, the question before
+// changing data, the affected-rows log, result windows, errors, F5.
+
+#include "editor/frmSQL.h"
+#include "platform/ado/Connection.h"
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/ExplorerBar.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Interaction.h"
+#include "shell/modMain.h"
+#include "tests/support/QwTest.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QUuid>
+
+namespace {
+
+// A main window as the editor expects one: an MDI area, the command bar "cb"
+// with the editor's buttons and the explorer bar "eb".
+struct Frame {
+    QMainWindow main;
+    QMdiArea *area;
+    ExplorerBar *eb;
+    CommandBar *cb;
+
+    Frame()
+    {
+        area = new QMdiArea;
+        main.setCentralWidget(area);
+        eb = new ExplorerBar(&main);
+        eb->setObjectName(QStringLiteral("eb"));
+        cb = new CommandBar(&main);
+        cb->setObjectName(QStringLiteral("cb"));
+        for (const char *key : {"SQLRun", "SQLTrans", "SQLMulti", "SQLSplit"}) {
+            const bool check = QByteArray(key) == "SQLMulti" || QByteArray(key) == "SQLSplit";
+            CommandBarButton *b = cb->AddButton(QString::fromLatin1(key), -1, QString::fromLatin1(key),
+                                                check ? CommandBarButton::Check : CommandBarButton::Plain, {});
+            b->SetItemData(1);
+            b->SetLocked(true);
+        }
+        main.resize(1200, 900);
+        main.show();
+    }
+
+    frmSQL *openEditor(const QString &connName, const QString &text)
+    {
+        auto *editor = new frmSQL;
+        editor->ConnName = connName;
+        editor->setWindowTitle(QStringLiteral("SQL Analyzer: [%1]").arg(connName));
+        QMdiSubWindow *sub = area->addSubWindow(editor);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        editor->Form_Load();
+        sub->show();
+        area->setActiveSubWindow(sub);
+        editor->txtSQL->SetText(text);
+        return editor;
+    }
+
+    QList<frmHirarchy *> resultWindows() const
+    {
+        QList<frmHirarchy *> out;
+        for (QMdiSubWindow *sub : area->subWindowList())
+            if (auto *w = qobject_cast<frmHirarchy *>(sub->widget()))
+                out << w;
+        return out;
+    }
+
+    QStringList logLines() const
+    {
+        QStringList out;
+        if (ExplorerBarGroup *g = eb->Group(QStringLiteral("LOG")))
+            for (int i = 0; i < g->ItemCount(); ++i)
+                out << g->ItemAt(i)->Caption();
+        return out;
+    }
+};
+
+// The statement a result window was given (its status panel 1).
+QStringList statementsShown(const QList<frmHirarchy *> &windows)
+{
+    QStringList out;
+    for (frmHirarchy *w : windows)
+        out << w->panelText(1);
+    out.sort();
+    return out;
+}
+
+bool allAnswered(const QList<frmHirarchy *> &windows)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (frmHirarchy *w : windows)
+                if (w->windowTitle() == QLatin1String("Loading Results..."))
+                    return false;
+            return true;
+        },
+        20000);
+}
+
+void pressF5(QWidget *w)
+{
+    QTest::keyClick(w, Qt::Key_F5);
+}
+
+} // namespace
+
+class TestSqlEditor : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_sqlite;
+
+    void connect(const QString &backend)
+    {
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(backend == QLatin1String("sqlite") ? m_sqlite : qwtest::postgresConnectionString());
+    }
+
+    // A table of its own for one test: three rows 1, 2, 3.
+    QString makeTable()
+    {
+        const QString name = QStringLiteral("t_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, v VARCHAR(20))").arg(name));
+        for (int i = 1; i <= 3; ++i)
+            modMain::gConn->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2, 'v%2')").arg(name).arg(i));
+        return name;
+    }
+
+    qint64 count(const QString &sql)
+    {
+        return modMain::gConn->Execute(sql)->Fields().Item(0).Value().toLongLong();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+        ipc::UseRecordsetServer();
+        m_sqlite = qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()));
+    }
+
+    void cleanup()
+    {
+        if (modMain::gConn)
+            modMain::gConn->Close();
+        modMain::gConn.reset();
+    }
+
+    void textThatRuns_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList all{"SELECT 1 AS a", "SELECT 2 AS b", "SELECT 3 AS c"};
+        for (const char *backend : {"sqlite", "postgres"}) {
+            const QString b = QString::fromLatin1(backend);
+            // The block takes its bounding blank lines along.
+            QTest::addRow("%s: caret in the second block", backend) << b << 20 << 0 << QStringList{" SELECT 2 AS b "};
+            QTest::addRow("%s: caret on the blank line", backend) << b << 15 << 0 << all;
+            QTest::addRow("%s: selection", backend) << b << 7 << 6 << QStringList{"1 AS a"};
+        }
+    }
+
+    void textThatRuns()
+    {
+        QFETCH(QString, backend);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        QFETCH(QStringList, expected);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        connect(backend);
+        Frame f;
+        // "SELECT 1 AS a" CR LF CR LF "SELECT 2 AS b" CR LF CR LF "SELECT 3 AS c"
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"),
+                                      QStringLiteral("SELECT 1 AS a\r\n\r\nSELECT 2 AS b\r\n\r\nSELECT 3 AS c"));
+        editor->txtSQL->SetSelStart(selStart);
+        editor->txtSQL->SetSelLength(selLength);
+        editor->txtSQL->setFocus();
+        pressF5(editor->txtSQL);
+        const auto windows = f.resultWindows();
+        QCOMPARE(windows.size(), expected.size());
+        QVERIFY(allAnswered(windows));
+        QCOMPARE(statementsShown(windows), expected);
+        for (frmHirarchy *w : windows) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("SQL Result: Sample"));
+            QCOMPARE(w->mfg->Rows(), 2);
+            QCOMPARE(w->mfgMessge->TextMatrix(2, 3), QStringLiteral("GO"));
+        }
+        if (expected.size() == 1)
+            QCOMPARE(windows.first(), editor->ResultWindow.data());
+        else
+            QVERIFY(!editor->ResultWindow);
+    }
+
+    void oneStatementReusesItsWindow()
+    {
+        connect(QStringLiteral("sqlite"));
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT 1 AS one"));
+        QVERIFY(editor->RunSQL());
+        QVERIFY(allAnswered(f.resultWindows()));
+        QPointer<frmHirarchy> first = editor->ResultWindow;
+        editor->txtSQL->SetText(QStringLiteral("SELECT 2 AS two"));
+        QVERIFY(editor->RunSQL());
+        QVERIFY(allAnswered(f.resultWindows()));
+        QCOMPARE(f.resultWindows().size(), 1);
+        QCOMPARE(editor->ResultWindow.data(), first.data());
+        QCOMPARE(first->mfg->TextMatrix(0, 1), QStringLiteral("two"));
+
+        // Closed by the user, it is made again on the next run.
+        first->parentWidget()->close();
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(editor->RunSQL());
+        QVERIFY(editor->ResultWindow);
+        QVERIFY(allAnswered(f.resultWindows()));
+        QCOMPARE(f.resultWindows().size(), 1);
+    }
+
+    void multiWindowAndSplit()
+    {
+        connect(QStringLiteral("sqlite"));
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT 1 AS one"));
+        editor->SplitWindow = true;
+        QVERIFY(editor->RunSQL());
+        QVERIFY(allAnswered(f.resultWindows()));
+        const QSize inner = f.area->viewport()->size();
+        QCOMPARE(editor->parentWidget()->geometry(), QRect(0, 0, inner.width(), inner.height() / 2));
+        QCOMPARE(editor->ResultWindow->parentWidget()->geometry(),
+                 QRect(0, inner.height() / 2, inner.width(), inner.height() / 2));
+
+        editor->SplitWindow = false;
+        editor->MultiWindow = true;
+        QVERIFY(editor->RunSQL());
+        const auto windows = f.resultWindows();
+        QCOMPARE(windows.size(), 2);
+        QVERIFY(allAnswered(windows));
+        int minimised = 0;
+        for (frmHirarchy *w : windows)
+            minimised += w->parentWidget()->isMinimized() ? 1 : 0;
+        QCOMPARE(minimised, 0); // a result puts its window back to the normal state
+    }
+
+    void alteringAsksOnce_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+
+    void alteringAsksOnce()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        connect(backend);
+        const QString t = makeTable();
+        Frame f;
+        const QString text = QStringLiteral("SELECT * FROM %1\r\n\r\nUPDATE %1 SET v = 'x' WHERE id = 1").arg(t);
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), text);
+        editor->txtSQL->SetSelStart(0);
+        editor->txtSQL->SetSelLength(text.size());
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbNo);
+            pressF5(editor->txtSQL);
+            QCOMPARE(script.prompts().size(), 1);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v = 'x'").arg(t)), 0);
+        QVERIFY(f.resultWindows().isEmpty());
+        QVERIFY(!f.eb->Group(QStringLiteral("LOG")));
+
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes);
+            QVERIFY(editor->RunSQL());
+            QCOMPARE(script.prompts().size(), 1);
+            QCOMPARE(script.prompts().first().text,
+                     QStringLiteral("This SQL statement(s) may alter the data or structure of the database. Are you "
+                                    "sure you want to continue?"));
+            QCOMPARE(script.prompts().first().title, QStringLiteral("SQL"));
+            QCOMPARE(script.prompts().first().buttons, int(rt::vbYesNo | rt::vbExclamation));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v = 'x'").arg(t)), 1);
+        QCOMPARE(f.resultWindows().size(), 1); // the SELECT went to a window
+        QVERIFY(allAnswered(f.resultWindows()));
+    }
+
+    void affectedRowsLog_data() { alteringAsksOnce_data(); }
+
+    void affectedRowsLog()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        connect(backend);
+        const QString t = makeTable();
+        Frame f;
+        const QString one = QStringLiteral("DELETE FROM %1 WHERE id = 1").arg(t);
+        const QString three = QStringLiteral("UPDATE %1 SET v = 'changed value' WHERE id > 0 OR id IS NULL").arg(t);
+        const QString bad = QStringLiteral("DELETE FROM no_such_table_%1").arg(t);
+        frmSQL *editor =
+            f.openEditor(QStringLiteral("Sample"), one + QStringLiteral("\r\n\r\n") + three + QStringLiteral("\r\n\r\n") + bad);
+        editor->txtSQL->SetSelStart(0);
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        const int beeps = rt::BeepCount();
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        QVERIFY(!editor->RunSQL()); // the bad statement fails the run
+        const QStringList log = f.logLines();
+        QCOMPARE(log.size(), 3);
+        QCOMPARE(log.at(0), one.left(25) + QStringLiteral("... 1 record have been affected"));
+        QCOMPARE(log.at(1), three.left(25) + QStringLiteral("... 2 records have been affected"));
+        QVERIFY2(log.at(2).startsWith(QStringLiteral("Error: ")) && log.at(2).contains(QStringLiteral("no_such_table")),
+                 qPrintable(log.at(2)));
+        QCOMPARE(rt::BeepCount(), beeps + 3);
+        QVERIFY(f.resultWindows().isEmpty());
+    }
+
+    void shortStatementLogLine()
+    {
+        connect(QStringLiteral("sqlite"));
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE s (x INTEGER)"));
+        modMain::gConn->Execute(QStringLiteral("INSERT INTO s VALUES (1)"));
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("DELETE FROM s"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        QVERIFY(editor->RunSQL());
+        QCOMPARE(f.logLines(), QStringList{QStringLiteral("DELETE FROM s 1 record have been affected")});
+    }
+
+    void badSelectStaysInItsWindow_data() { alteringAsksOnce_data(); }
+
+    void badSelectStaysInItsWindow()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        connect(backend);
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT * FROM missing_table_x"));
+        QVERIFY(editor->RunSQL());
+        QVERIFY(allAnswered(f.resultWindows()));
+        frmHirarchy *w = editor->ResultWindow;
+        QVERIFY(w);
+        const QString last = w->mfgMessge->TextMatrix(w->mfgMessge->Rows() - 1, 3);
+        QVERIFY2(last.startsWith(QStringLiteral("Error: ")) && last.contains(QStringLiteral("missing_table_x")),
+                 qPrintable(last));
+        QCOMPARE(w->windowTitle(), QStringLiteral("SQL Result: Sample"));
+    }
+
+    void f5InTheResultWindowRunsAgain()
+    {
+        connect(QStringLiteral("sqlite"));
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT COUNT(*) AS n FROM employees"));
+        QVERIFY(editor->RunSQL());
+        QVERIFY(allAnswered(f.resultWindows()));
+        frmHirarchy *w = editor->ResultWindow;
+        QCOMPARE(w->CallerSQLForm.data(), editor);
+        editor->txtSQL->SetText(QStringLiteral("SELECT 42 AS answer"));
+        pressF5(w->mfg);
+        QVERIFY(allAnswered(f.resultWindows()));
+        QTRY_COMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("42"));
+    }
+
+    void transactionRollsBack()
+    {
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        Frame f;
+        frmSQL *editor = f.openEditor(
+            QStringLiteral("Sample"),
+            QStringLiteral("DELETE FROM %1\r\n\r\nUPDATE no_such_%1 SET a = 1\r\n\r\nINSERT INTO %1 VALUES (9, 'late')")
+                .arg(t));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        QVERIFY(!editor->RunSQL_Trans());
+        QCOMPARE(script.prompts().size(), 2);
+        QVERIFY(script.prompts().at(1).text.endsWith(QStringLiteral("\r\nWill now atempt to rollback.")));
+        QCOMPARE(script.prompts().at(1).title, QStringLiteral("Error"));
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 3);
+    }
+};
+
+QW_TEST_MAIN(TestSqlEditor)
+#include "tst_sqleditor.moc"
