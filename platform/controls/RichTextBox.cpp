@@ -1,7 +1,7 @@
 #include "platform/controls/RichTextBox.h"
 
-#include "platform/controls/RichTextBoxScopes.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Twips.h"
 
 #include <QPrinter>
 #include <QScrollBar>
@@ -17,6 +17,8 @@ namespace {
 
 // The runtime's error for a property value out of range.
 constexpr long InvalidPropertyValue = 380;
+// Default tab stops every half inch, as rich text boxes have them.
+constexpr double DefaultTabStopTwips = 720;
 
 QString normalizedLineBreaks(const QString &text)
 {
@@ -43,11 +45,50 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setLineWrapMode(QTextEdit::NoWrap);
     setContextMenuPolicy(Qt::NoContextMenu);
     setTabChangesFocus(false);
+    setTabStopDistance(DefaultTabStopTwips * logicalDpiX() / rt::TwipsPerInch);
     m_foreColor = palette().color(QPalette::Text);
     connect(this, &QTextEdit::textChanged, this, &RichTextBox::onContentsChanged);
 }
 
 RichTextBox::~RichTextBox() = default;
+
+namespace {
+
+// Counts a nesting depth for the life of a scope, also when it is left by an error.
+class DepthScope {
+public:
+    explicit DepthScope(int &depth) : m_depth(depth) { ++m_depth; }
+    ~DepthScope() { --m_depth; }
+    DepthScope(const DepthScope &) = delete;
+    DepthScope &operator=(const DepthScope &) = delete;
+
+private:
+    int &m_depth;
+};
+
+} // namespace
+
+void RichTextBox::writeByProgram(const std::function<void()> &write, bool raiseChange)
+{
+    {
+        DepthScope scope(m_silent);
+        write();
+    }
+    if (raiseChange)
+        emit Change();
+}
+
+void RichTextBox::editByUser(const std::function<void()> &edit)
+{
+    {
+        DepthScope scope(m_userEdit);
+        edit();
+    }
+    if (m_userEdit == 0 && m_pendingChange) {
+        m_pendingChange = false;
+        emit Change();
+    }
+}
 
 void RichTextBox::onContentsChanged()
 {
@@ -160,13 +201,13 @@ QString RichTextBox::Text() const
 
 void RichTextBox::SetText(const QString &text)
 {
-    ProgrammaticWrite write(*this);
-    QTextDocument *doc = document();
-    doc->setUndoRedoEnabled(false);
-    doc->setPlainText(normalizedLineBreaks(text));
-    doc->setUndoRedoEnabled(true);
-    QTextCursor c(doc);
-    setTextCursor(c);
+    writeByProgram([&] {
+        QTextDocument *doc = document();
+        doc->setUndoRedoEnabled(false);
+        doc->setPlainText(normalizedLineBreaks(text));
+        doc->setUndoRedoEnabled(true);
+        setTextCursor(QTextCursor(doc));
+    });
 }
 
 QString RichTextBox::SelText() const
@@ -178,10 +219,11 @@ QString RichTextBox::SelText() const
 
 void RichTextBox::SetSelText(const QString &text)
 {
-    ProgrammaticWrite write(*this);
-    QTextCursor c = textCursor();
-    c.insertText(normalizedLineBreaks(text));
-    setTextCursor(c);
+    writeByProgram([&] {
+        QTextCursor c = textCursor();
+        c.insertText(normalizedLineBreaks(text));
+        setTextCursor(c);
+    });
 }
 
 // --- formatting of the selection ---------------------------------------------
@@ -202,10 +244,13 @@ QTextCharFormat selectionFormat(const QTextCursor &cursor)
 
 void RichTextBox::mergeSelectionFormat(const QTextCharFormat &format)
 {
-    ProgrammaticWrite write(*this, false);
-    QTextCursor c = textCursor();
-    c.mergeCharFormat(format);
-    setTextCursor(c);
+    writeByProgram(
+        [&] {
+            QTextCursor c = textCursor();
+            c.mergeCharFormat(format);
+            setTextCursor(c);
+        },
+        false);
 }
 
 QColor RichTextBox::SelColor() const

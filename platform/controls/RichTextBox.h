@@ -8,6 +8,8 @@
 #include <QTextEdit>
 #include <QTextFormat>
 
+#include <functional>
+
 class QMimeData;
 class QPrinter;
 class QTextCursor;
@@ -160,11 +162,16 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
-    friend class ProgrammaticWrite;
-    friend class UserEdit;
+    // A write by the program: the document's own change notices inside it
+    // are not Change events; one Change follows when raiseChange is set.
+    void writeByProgram(const std::function<void()> &write, bool raiseChange = true);
+    // An edit by the user (a key, a paste, a drop): however many document
+    // changes it makes, one Change follows it.
+    void editByUser(const std::function<void()> &edit);
 
     // Position conversions between CR LF positions and the document's.
     long long crlfFromDoc(int docPos) const;

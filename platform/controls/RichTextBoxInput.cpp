@@ -2,7 +2,6 @@
 #include "platform/controls/RichTextBox.h"
 
 #include "platform/controls/KeyCodes.h"
-#include "platform/controls/RichTextBoxScopes.h"
 #include "platform/runtime/Twips.h"
 
 #include <QKeyEvent>
@@ -93,35 +92,33 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         // The handler typed another character in place of this one.
         if (isReadOnly() || keyCancelled || asciiArg < 0 || asciiArg > 0xFFFF)
             return;
-        UserEdit edit(*this);
-        QTextCursor c = textCursor();
-        if (asciiArg == 13)
-            c.insertBlock();
-        else if (asciiArg == 9 || asciiArg >= 32)
-            c.insertText(QString(QChar(char16_t(asciiArg))));
-        setTextCursor(c);
+        editByUser([&] {
+            QTextCursor c = textCursor();
+            if (asciiArg == 13)
+                c.insertBlock();
+            else if (asciiArg == 9 || asciiArg >= 32)
+                c.insertText(QString(QChar(char16_t(asciiArg))));
+            setTextCursor(c);
+        });
         return;
     }
     if (keyCancelled) {
         // The key's own action is cancelled; a character it types still arrives.
-        if (ascii >= 32 && !isReadOnly() && keyAllowedByMaxLength(event)) {
-            UserEdit edit(*this);
-            textCursor().insertText(event->text());
-        }
+        if (ascii >= 32 && !isReadOnly() && keyAllowedByMaxLength(event))
+            editByUser([&] { textCursor().insertText(event->text()); });
         return;
     }
     if (!keyAllowedByMaxLength(event))
         return;
-    UserEdit edit(*this);
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
         && (event->modifiers() & Qt::ShiftModifier)) {
         // A line break inside a paragraph has no place in a CR LF text.
         QKeyEvent plain(event->type(), event->key(), event->modifiers() & ~Qt::ShiftModifier,
                         event->text(), event->isAutoRepeat(), ushort(event->count()));
-        QTextEdit::keyPressEvent(&plain);
+        editByUser([&] { QTextEdit::keyPressEvent(&plain); });
         return;
     }
-    QTextEdit::keyPressEvent(event);
+    editByUser([&] { QTextEdit::keyPressEvent(event); });
 }
 
 void RichTextBox::keyReleaseEvent(QKeyEvent *event)
@@ -254,25 +251,30 @@ void RichTextBox::dragLeaveEvent(QDragLeaveEvent *event)
 void RichTextBox::dropEvent(QDropEvent *event)
 {
     if (!isSignalConnected(QMetaMethod::fromSignal(&RichTextBox::OLEDragDrop))) {
-        UserEdit edit(*this);
-        QTextEdit::dropEvent(event);
+        editByUser([&] { QTextEdit::dropEvent(event); });
         return;
     }
     setTextCursor(cursorForPosition(event->position().toPoint()));
     emitDrag(event, StateOver, true);
 }
 
+void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    editByUser([&] { QTextEdit::inputMethodEvent(event); });
+}
+
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
-    UserEdit edit(*this);
-    if (m_maxLength <= 0 || !source->hasText()) {
-        QTextEdit::insertFromMimeData(source);
-        return;
-    }
-    const long long room = std::max(0LL, m_maxLength - (TextLength() - SelLength()));
-    QString text = source->text();
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    textCursor().insertText(text.left(int(std::min<long long>(room, text.size()))));
+    editByUser([&] {
+        if (m_maxLength <= 0 || !source->hasText()) {
+            QTextEdit::insertFromMimeData(source);
+            return;
+        }
+        const long long room = std::max(0LL, m_maxLength - (TextLength() - SelLength()));
+        QString text = source->text();
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        textCursor().insertText(text.left(int(std::min<long long>(room, text.size()))));
+    });
 }
 
 } // namespace ctl

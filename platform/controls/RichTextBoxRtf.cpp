@@ -1,7 +1,6 @@
 // The rich text box's RTF: the document read into runs and written from them.
 #include "platform/controls/RichTextBox.h"
 
-#include "platform/controls/RichTextBoxScopes.h"
 #include "platform/controls/RtfReader.h"
 #include "platform/controls/RtfWriter.h"
 
@@ -239,26 +238,33 @@ QString RichTextBox::TextRTF() const
 void RichTextBox::SetTextRTF(const QString &rtf)
 {
     const RtfDocument doc = RtfReader::read(rtf);
-    ProgrammaticWrite write(*this);
-    // The content is built in a document that has no layout yet and then
-    // shown: filling a document while a layout watches it costs several
-    // times as much as laying it out once.
-    const QTextDocument *old = document();
-    auto *fresh = new QTextDocument(this);
-    fresh->setDefaultFont(font());
-    fresh->setDefaultTextOption(old->defaultTextOption());
-    fresh->setDocumentMargin(old->documentMargin());
-    fresh->setUndoRedoEnabled(false);
-    QTextCursor c(fresh);
-    c.beginEditBlock();
-    if (RtfReader::looksLikeRtf(rtf))
-        insertDocument(c, doc, true);
-    else
-        c.insertText(doc.plainText());
-    c.endEditBlock();
-    fresh->setUndoRedoEnabled(true);
-    setDocument(fresh); // deletes the previous document when it is the box's own
-    setTextCursor(QTextCursor(fresh));
+    writeByProgram([&] {
+        // The content is built in a document that has no layout yet and then
+        // shown: filling a document while a layout watches it costs several
+        // times as much as laying it out once.
+        QTextDocument *old = document();
+        auto *fresh = new QTextDocument(this);
+        fresh->setDefaultFont(font());
+        fresh->setDefaultTextOption(old->defaultTextOption());
+        fresh->setDocumentMargin(old->documentMargin());
+        fresh->setUndoRedoEnabled(false);
+        QTextCursor c(fresh);
+        c.beginEditBlock();
+        if (RtfReader::looksLikeRtf(rtf))
+            insertDocument(c, doc, true);
+        else
+            c.insertText(doc.plainText());
+        c.endEditBlock();
+        fresh->setUndoRedoEnabled(true);
+        // The old document may still be in use further up the stack (a Change
+        // handler running inside the box's own event handling): delete it later.
+        if (old->parent() == this) {
+            old->setParent(nullptr);
+            old->deleteLater();
+        }
+        setDocument(fresh);
+        setTextCursor(QTextCursor(fresh));
+    });
 }
 
 QString RichTextBox::SelRTF() const
@@ -270,16 +276,17 @@ QString RichTextBox::SelRTF() const
 void RichTextBox::SetSelRTF(const QString &rtf)
 {
     const RtfDocument doc = RtfReader::read(rtf);
-    ProgrammaticWrite write(*this);
-    QTextCursor c = textCursor();
-    c.beginEditBlock();
-    c.removeSelectedText();
-    if (RtfReader::looksLikeRtf(rtf))
-        insertDocument(c, doc, false);
-    else
-        c.insertText(doc.plainText());
-    c.endEditBlock();
-    setTextCursor(c);
+    writeByProgram([&] {
+        QTextCursor c = textCursor();
+        c.beginEditBlock();
+        c.removeSelectedText();
+        if (RtfReader::looksLikeRtf(rtf))
+            insertDocument(c, doc, false);
+        else
+            c.insertText(doc.plainText());
+        c.endEditBlock();
+        setTextCursor(c);
+    });
 }
 
 } // namespace ctl

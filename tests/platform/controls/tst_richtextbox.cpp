@@ -4,7 +4,10 @@
 #include "platform/runtime/Twips.h"
 #include "tests/support/QwTest.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QClipboard>
+#include <QScrollBar>
+#include <QTextBlock>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -268,6 +271,70 @@ private slots:
         box->SetSelRTF(part);
         QCOMPARE(box->Text(), text);
         QCOMPARE(formatsOf(*box), formats);
+    }
+
+    void settingsSurviveRtfWrites()
+    {
+        box->SetLocked(true);
+        const qreal tabStop = box->tabStopDistance();
+        box->SetTextRTF(QStringLiteral(R"({\rtf1 )") + QString(400, QLatin1Char('x')) + "}");
+        QVERIFY(box->Locked());
+        QCOMPARE(box->lineWrapMode(), QTextEdit::NoWrap);
+        QCOMPARE(box->tabStopDistance(), tabStop);
+        QCOMPARE(box->document()->defaultFont().family(), box->Font().family());
+        box->document()->documentLayout()->documentSize();
+        QCOMPARE(box->document()->firstBlock().layout()->lineCount(), 1);
+        box->setFocus();
+        QTest::keyClicks(box.get(), QStringLiteral("zz"));
+        QCOMPARE(box->TextLength(), 400LL);
+    }
+
+    void errorsOfAChangeHandlerReachTheWriter()
+    {
+        connect(box.get(), &RichTextBox::Change, this,
+                [] { throw rt::Error(5, QStringLiteral("Invalid procedure call or argument")); });
+        QVERIFY_THROWS_EXCEPTION(rt::Error, box->SetText(QStringLiteral("a")));
+        QVERIFY_THROWS_EXCEPTION(rt::Error, box->SetTextRTF(QStringLiteral(R"({\rtf1 b})")));
+        QCOMPARE(box->Text(), QStringLiteral("b"));
+    }
+
+    void changeHandlerMayRewriteTheWholeText()
+    {
+        // As the editor's colouring does after every key: the handler replaces
+        // the box's whole RTF while the key is still being handled.
+        int depth = 0;
+        connect(box.get(), &RichTextBox::Change, this, [&] {
+            if (depth++ == 0) {
+                const long long caret = box->SelStart();
+                QString body = box->Text();
+                body.replace(QStringLiteral("\r\n"), QStringLiteral("\\par "));
+                if (body.endsWith(QStringLiteral("\\par "))) // a final empty line needs its own mark
+                    body += QStringLiteral("\\par ");
+                box->SetTextRTF(QStringLiteral(R"({\rtf1{\colortbl \red0\green0\blue255;}\cf0 )")
+                                + body + "}");
+                box->SetSelStart(caret);
+            }
+            --depth;
+        });
+        box->setFocus();
+        QTest::keyClicks(box.get(), QStringLiteral("select"));
+        QTest::keyClick(box.get(), Qt::Key_Return);
+        QCOMPARE(box->Text(), QStringLiteral("select\r\n"));
+        QCOMPARE(box->SelStart(), 8LL);
+        QCOMPARE(box->SelColor(), QColor(0, 0, 255));
+    }
+
+    void firstVisibleLineFollowsScrolling()
+    {
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("line %1").arg(i);
+        box->SetText(lines.join(QStringLiteral("\r\n")));
+        QCOMPARE(box->GetFirstVisibleLine(), 0LL);
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+        const long long first = box->GetFirstVisibleLine();
+        QVERIFY(first > 150);
+        QVERIFY(first < 200);
     }
 
     void setTextRtfOfPlainTextKeepsIt()
