@@ -255,6 +255,11 @@ private:
             param = -param;
         if (m_pos < n && m_src.at(m_pos) == QLatin1Char(' '))
             ++m_pos;
+        if (word == QLatin1String("bin")) {
+            // Raw data of the given length follows; it is never text.
+            m_pos += qsizetype(std::clamp<long long>(param, 0, n - m_pos));
+            return;
+        }
         apply(word, hasParam, param);
     }
 

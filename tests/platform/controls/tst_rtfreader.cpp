@@ -91,6 +91,8 @@ private slots:
         QTest::newRow("starred and known destinations skipped")
             << R"({\rtf1{\*\generator Riched20 10.0;}{\stylesheet{\s0 Normal;}}{\info{\title T}}x{\*\unknown y}z})"
             << "c-1:xz" << false;
+        QTest::newRow("binary data is skipped whole")
+            << R"({\rtf1 a{\*\blipuid x}{\pict\bin4 }{\x}b})" << "c-1:ab" << false;
         QTest::newRow("bold italic underline switches")
             << R"({\rtf1 \b bold\b0  \i it\i0  \ul u\ulnone  \ul v\ul0  w})"
             << "c-1b:bold|c-1: |c-1i:it|c-1: |c-1u:u|c-1: |c-1u:v|c-1: w" << false;
