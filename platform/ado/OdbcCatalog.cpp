@@ -196,18 +196,31 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
                            column.ptr(), column.len());
     });
     QVector<Row> rows;
+    // Positions are counted here: some drivers number them across tables
+    // when no table is named. Rows come table by table, in column order.
+    int ordinal = 0;
+    Row previousTable;
     for (const Row &s : t.table) {
-        const int adoType = odbc::adoType(SQLSMALLINT(s.value(4).toInt()));
+        const Row table{s.value(0), s.value(1), s.value(2)};
+        ordinal = table == previousTable ? ordinal + 1 : 1;
+        previousTable = table;
+        int adoType = odbc::adoType(SQLSMALLINT(s.value(4).toInt()));
+        qint64 precision = s.value(6).toLongLong();
+        int scale = s.value(8).toInt();
+        bool hasScale = false;
+        if ((adoType == adVarChar || adoType == adVarWChar)
+            && isDeclaredDecimal(s.value(5).toString(), precision, scale, hasScale))
+            adoType = adNumeric;
         const bool isText = adoType == adChar || adoType == adVarChar || adoType == adWChar || adoType == adVarWChar
             || adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adBinary
             || adoType == adVarBinary || adoType == adLongVarBinary;
         const bool isNumber = !isText && adoType != adDBDate && adoType != adDBTime && adoType != adDBTimeStamp
             && adoType != adGUID && adoType != adBoolean;
         rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(), QVariant(),
-                     integer(s.value(16)), QVariant(!s.value(12).isNull()), text(s.value(12)), QVariant(),
+                     QVariant(ordinal), QVariant(!s.value(12).isNull()), text(s.value(12)), QVariant(),
                      QVariant(s.value(10).toInt() != SQL_NO_NULLS), QVariant(adoType), QVariant(),
                      isText ? integer(s.value(6)) : QVariant(), isText ? integer(s.value(15)) : QVariant(),
-                     isNumber ? integer(s.value(6)) : QVariant(), isNumber ? integer(s.value(8)) : QVariant(),
+                     isNumber ? QVariant(precision) : QVariant(), isNumber ? QVariant(scale) : QVariant(),
                      QVariant(), text(s.value(5)), text(s.value(11))});
     }
     deliver(sink,

@@ -6,7 +6,6 @@
 #include "platform/ado/OdbcTypes.h"
 #include "platform/ado/RowBatch.h"
 
-#include <QRegularExpression>
 #include <sqlext.h>
 #include <cstring>
 #include <vector>
@@ -355,18 +354,14 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
         check(SQLDescribeColW(statement, n, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size,
                               &digits, &nullable),
               SQL_HANDLE_STMT, statement);
-        // SQLite reports a declared DECIMAL(p,s) column as text; its declared
-        // type still tells what the column is.
         if (sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) {
-            static const QRegularExpression declaredDecimal(
-                QStringLiteral(R"(^\s*(?:DECIMAL|NUMERIC)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
-                QRegularExpression::CaseInsensitiveOption);
-            const QRegularExpressionMatch m = declaredDecimal.match(columnText(statement, n, SQL_DESC_TYPE_NAME));
-            if (m.hasMatch()) {
+            qint64 precision = qint64(size);
+            int scale = 0;
+            bool hasScale = false;
+            if (isDeclaredDecimal(columnText(statement, n, SQL_DESC_TYPE_NAME), precision, scale, hasScale)) {
                 sqlType = SQL_DECIMAL;
-                if (!m.captured(1).isEmpty())
-                    size = m.captured(1).toULongLong();
-                digits = m.captured(2).isEmpty() ? declaredScale(dbc, statement, n) : SQLSMALLINT(m.captured(2).toInt());
+                size = SQLULEN(precision);
+                digits = hasScale ? SQLSMALLINT(scale) : declaredScale(dbc, statement, n);
             }
         }
         ColumnInfo info;

@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoEnums.h"
 
+#include <QRegularExpression>
 #include <sqlext.h>
 
 namespace ado::odbc {
@@ -44,6 +45,22 @@ int adoType(SQLSMALLINT sqlType, bool isUnsigned)
     case SQL_GUID: return adGUID;
     default: return adVarWChar;
     }
+}
+
+bool isDeclaredDecimal(const QString &typeName, qint64 &precision, int &scale, bool &hasScale)
+{
+    static const QRegularExpression declared(
+        QStringLiteral(R"(^\s*(?:DECIMAL|NUMERIC)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = declared.match(typeName);
+    if (!m.hasMatch())
+        return false;
+    if (!m.captured(1).isEmpty())
+        precision = m.captured(1).toLongLong();
+    hasScale = !m.captured(2).isEmpty();
+    if (hasScale)
+        scale = m.captured(2).toInt();
+    return true;
 }
 
 void describeColumn(ColumnInfo &info, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits)

@@ -16,4 +16,9 @@ void describeColumn(ColumnInfo &info, SQLSMALLINT sqlType, SQLULEN columnSize, S
 // The ADO type number for an ODBC SQL type.
 int adoType(SQLSMALLINT sqlType, bool isUnsigned = false);
 
+// SQLite reports a column declared DECIMAL(p,s) or NUMERIC as text; the
+// declared type name still says what it is. True when typeName is such a
+// declaration; precision and scale are set when it gives them.
+bool isDeclaredDecimal(const QString &typeName, qint64 &precision, int &scale, bool &hasScale);
+
 } // namespace ado::odbc

@@ -1,0 +1,165 @@
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/Connection.h"
+#include "tests/platform/ado/AdoTestDb.h"
+#include "tests/support/QwTest.h"
+
+using namespace ado;
+using adotest::TestDb;
+
+namespace {
+
+// A small schema with every kind of object the rowsets list.
+struct Objects {
+    QString dept, emp, line, view, index;
+};
+
+Objects makeObjects(TestDb &db)
+{
+    Objects o{db.table(QStringLiteral("dept")), db.table(QStringLiteral("emp")), db.table(QStringLiteral("line")),
+              QString(), QString()};
+    o.view = db.table(QStringLiteral("v_emp"));
+    o.index = QStringLiteral("ix_") + o.emp;
+    db.exec(QStringLiteral("CREATE TABLE %1 (dept_id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL)").arg(o.dept));
+    db.exec(QStringLiteral("CREATE TABLE %1 (emp_id INTEGER PRIMARY KEY, manager_id INTEGER REFERENCES %1(emp_id), "
+                           "dept_id INTEGER REFERENCES %2(dept_id), salary DECIMAL(9,2))")
+                .arg(o.emp, o.dept));
+    db.exec(QStringLiteral("CREATE TABLE %1 (dept_id INTEGER, line_no INTEGER, PRIMARY KEY (dept_id, line_no))").arg(o.line));
+    db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (dept_id, manager_id)").arg(o.index, o.emp));
+    db.exec(QStringLiteral("CREATE VIEW %1 AS SELECT emp_id FROM %2").arg(o.view, o.emp));
+    return o;
+}
+
+// Rows of the rowset passing filter, each as the named columns joined by '|'.
+QStringList rows(Recordset &rs, const QString &filter, const QStringList &columns)
+{
+    rs.setFilter(filter);
+    QStringList out;
+    while (!rs.Eof()) {
+        QStringList cells;
+        for (const QString &c : columns) {
+            const QVariant v = rs.Fields().Item(c).Value();
+            cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+        rs.MoveNext();
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace
+
+class TestSchema : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rowsetsListTheObjectsUnderOleDbNames_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString &backend : adotest::backends())
+            QTest::newRow(qPrintable(backend)) << backend;
+    }
+    void rowsetsListTheObjectsUnderOleDbNames()
+    {
+        ADOTEST_OPEN(db);
+        const Objects o = makeObjects(db);
+        const auto lower = [](const QString &s) { return s.toLower(); };
+
+        RecordsetPtr tables = db.conn().OpenSchema(20);
+        QCOMPARE(rows(*tables, QStringLiteral("TABLE_NAME='%1' OR TABLE_NAME='%2'").arg(o.dept, o.view),
+                      {QStringLiteral("TABLE_NAME"), QStringLiteral("TABLE_TYPE")}),
+                 QStringList({lower(o.dept) + QStringLiteral("|TABLE"), lower(o.view) + QStringLiteral("|VIEW")}));
+        for (const char *name : {"TABLE_CATALOG", "TABLE_SCHEMA", "DESCRIPTION"})
+            QVERIFY(tables->Fields().indexOf(QLatin1String(name)) >= 0);
+
+        RecordsetPtr views = db.conn().OpenSchema(23);
+        QCOMPARE(rows(*views, QStringLiteral("Table_Name='%1'").arg(o.view), {QStringLiteral("TABLE_NAME")}),
+                 QStringList({lower(o.view)}));
+
+        RecordsetPtr columns = db.conn().OpenSchema(4);
+        QCOMPARE(rows(*columns, QStringLiteral("Table_Name='%1'").arg(o.emp),
+                      {QStringLiteral("ORDINAL_POSITION"), QStringLiteral("COLUMN_NAME"), QStringLiteral("DATA_TYPE")}),
+                 QStringList({QStringLiteral("1|emp_id|3"), QStringLiteral("2|manager_id|3"),
+                              QStringLiteral("3|dept_id|3"), QStringLiteral("4|salary|131")}));
+        QCOMPARE(rows(*columns, QStringLiteral("Table_Name='%1' AND Column_Name='salary'").arg(o.emp),
+                      {QStringLiteral("NUMERIC_PRECISION"), QStringLiteral("NUMERIC_SCALE")}),
+                 QStringList({QStringLiteral("9|2")}));
+        QCOMPARE(rows(*columns, QStringLiteral("Table_Name='%1'").arg(o.dept),
+                      {QStringLiteral("COLUMN_NAME"), QStringLiteral("IS_NULLABLE"), QStringLiteral("CHARACTER_MAXIMUM_LENGTH")}),
+                 QStringList({QStringLiteral("dept_id|") + (db.isPostgres() ? QStringLiteral("false|<null>") : QStringLiteral("true|<null>")),
+                              QStringLiteral("name|false|20")}));
+
+        RecordsetPtr keys = db.conn().OpenSchema(28);
+        QCOMPARE(rows(*keys, QStringLiteral("Table_Name='%1'").arg(o.line), {QStringLiteral("COLUMN_NAME"), QStringLiteral("ORDINAL")}),
+                 QStringList({QStringLiteral("dept_id|1"), QStringLiteral("line_no|2")}));
+
+        // Foreign keys without a restriction, the self-reference included.
+        RecordsetPtr foreign = db.conn().OpenSchema(27);
+        QCOMPARE(rows(*foreign, QStringLiteral("FK_TABLE_NAME = '%1'").arg(o.emp),
+                      {QStringLiteral("PK_TABLE_NAME"), QStringLiteral("PK_COLUMN_NAME"), QStringLiteral("FK_TABLE_NAME"),
+                       QStringLiteral("FK_COLUMN_NAME")}),
+                 QStringList({lower(o.dept) + QStringLiteral("|dept_id|") + lower(o.emp) + QStringLiteral("|dept_id"),
+                              lower(o.emp) + QStringLiteral("|emp_id|") + lower(o.emp) + QStringLiteral("|manager_id")}));
+        QCOMPARE(rows(*foreign, QStringLiteral("PK_Table_Name='%1' OR FK_Table_Name='%1'").arg(o.dept),
+                      {QStringLiteral("FK_TABLE_NAME")}),
+                 QStringList({lower(o.emp)}));
+
+        RecordsetPtr indexes = db.conn().OpenSchema(12);
+        QCOMPARE(rows(*indexes, QStringLiteral("INDEX_NAME='%1'").arg(o.index),
+                      {QStringLiteral("TABLE_NAME"), QStringLiteral("ORDINAL_POSITION"), QStringLiteral("COLUMN_NAME"),
+                       QStringLiteral("UNIQUE"), QStringLiteral("PRIMARY_KEY")}),
+                 QStringList({lower(o.emp) + QStringLiteral("|1|dept_id|false|false"),
+                              lower(o.emp) + QStringLiteral("|2|manager_id|false|false")}));
+        // The composite primary key's index is marked as such.
+        const QStringList lineIndexes = rows(*indexes, QStringLiteral("Table_Name='%1'").arg(o.line),
+                                             {QStringLiteral("COLUMN_NAME"), QStringLiteral("UNIQUE"), QStringLiteral("PRIMARY_KEY")});
+        QCOMPARE(lineIndexes, QStringList({QStringLiteral("dept_id|true|true"), QStringLiteral("line_no|true|true")}));
+    }
+
+    void proceduresAndFunctionsAreListed()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString function = db.table(QStringLiteral("fn")).toLower();
+        const QString procedure = db.table(QStringLiteral("pr")).toLower();
+        db.exec(QStringLiteral("CREATE FUNCTION %1(a integer) RETURNS integer LANGUAGE sql AS 'SELECT a + 1'").arg(function));
+        db.exec(QStringLiteral("CREATE PROCEDURE %1(a integer) LANGUAGE sql AS 'SELECT 1'").arg(procedure));
+        RecordsetPtr procs = db.conn().OpenSchema(16);
+        const QStringList listed = rows(*procs, QStringLiteral("PROCEDURE_NAME='%1' OR PROCEDURE_NAME='%2'").arg(function, procedure),
+                                        {QStringLiteral("PROCEDURE_NAME"), QStringLiteral("PROCEDURE_TYPE")});
+        db.exec(QStringLiteral("DROP FUNCTION %1").arg(function));
+        db.exec(QStringLiteral("DROP PROCEDURE %1").arg(procedure));
+        // The PostgreSQL driver reports procedures as functions too.
+        QCOMPARE(listed, QStringList({function + QStringLiteral("|1"), procedure + QStringLiteral("|1")}));
+    }
+
+    void anUnsupportedKindFailsLikeAProvider_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("kind");
+        for (const QString &backend : adotest::backends()) {
+            QTest::addRow("%s: cubes", qPrintable(backend)) << backend << 32;
+            QTest::addRow("%s: asserts", qPrintable(backend)) << backend << 0;
+            QTest::addRow("%s: unknown number", qPrintable(backend)) << backend << 999;
+        }
+    }
+    void anUnsupportedKindFailsLikeAProvider()
+    {
+        QFETCH(int, kind);
+        ADOTEST_OPEN(db);
+        try {
+            db.conn().OpenSchema(kind);
+            QFAIL("an unsupported schema rowset opened");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), ErrorNumber::NotSupported);
+            QVERIFY(!e.Description().isEmpty());
+        }
+        // Other kinds still work afterwards.
+        QVERIFY(db.conn().OpenSchema(22)->RecordCount() > 0);
+        QCOMPARE(db.conn().OpenSchema(1)->State(), adStateOpen);
+        QCOMPARE(db.conn().OpenSchema(17)->State(), adStateOpen);
+    }
+};
+
+QW_TEST_MAIN(TestSchema)
+#include "tst_schema.moc"
