@@ -39,7 +39,8 @@ namespace ctl {
 // another KeyAscii replaces it.
 //
 // Mouse and drag coordinates are twips relative to the box. Drop effects:
-// 0 none, 1 copy, 2 move. Drag-over states: 0 enter, 1 leave, 2 over.
+// 0 none, 1 copy, 2 move. Drag-over states: 0 enter, 1 leave, 2 over; on
+// leave, Data is null.
 // When OLEDragDrop has a receiver, the receiver handles the drop itself (the
 // caret is first moved to the drop point); otherwise the box inserts text.
 class RichTextBox : public QTextEdit {

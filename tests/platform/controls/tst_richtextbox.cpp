@@ -477,6 +477,21 @@ private slots:
         QCOMPARE(box->Text(), QStringLiteral("a\r\nc")); // a plain line break, never a soft one
     }
 
+    void maxLengthLimitsTypingAndPasting()
+    {
+        box->SetMaxLength(4);
+        box->setFocus();
+        QTest::keyClicks(box.get(), QStringLiteral("abcdef"));
+        QCOMPARE(box->Text(), QStringLiteral("abcd"));
+        box->SetSelStart(1);
+        box->SetSelLength(2);
+        QGuiApplication::clipboard()->setText(QStringLiteral("XYZ"));
+        QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(box->Text(), QStringLiteral("aXYd"));
+        box->SetText(QStringLiteral("longer by program")); // the limit is the user's only
+        QCOMPARE(box->TextLength(), 17LL);
+    }
+
     void lockedBoxCanBeSelectedNotEdited()
     {
         box->SetText(QStringLiteral("fixed"));
