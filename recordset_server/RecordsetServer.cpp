@@ -107,6 +107,8 @@ void RecordsetServer::onReadyRead()
     }
     while (std::optional<ipc::Message> message = m_reader.next())
         handle(*message);
+    if (m_reader.corrupt())
+        m_socket->abort();
 }
 
 ado::Session &RecordsetServer::session(quint32 id) const

@@ -300,6 +300,8 @@ void ServerLink::onReadyRead()
                 break;
             dispatch(std::move(*message));
         }
+        if (m_socket == socket && m_reader.corrupt())
+            lose(QStringLiteral("corrupt message"));
     } catch (const rt::Error &) {
         // a batch that does not decode means the stream cannot be trusted
         lose(QStringLiteral("corrupt message"));

@@ -28,31 +28,32 @@ void writeMessage(QIODevice *device, const Message &message)
 bool FrameReader::readFrom(QIODevice *device)
 {
     const qint64 available = device->bytesAvailable();
-    if (available <= 0)
-        return true;
-    if (m_offset >= CompactAfterBytes || (m_offset > 0 && m_offset == m_buffer.size())) {
-        m_buffer.remove(0, m_offset);
-        m_offset = 0;
+    if (available > 0) {
+        if (m_offset >= CompactAfterBytes || (m_offset > 0 && m_offset == m_buffer.size())) {
+            m_buffer.remove(0, m_offset);
+            m_offset = 0;
+        }
+        const qsizetype old = m_buffer.size();
+        m_buffer.resize(old + available);
+        const qint64 got = device->read(m_buffer.data() + old, available);
+        m_buffer.resize(old + qMax<qint64>(got, 0));
+        if (got < 0)
+            m_corrupt = true;
     }
-    const qsizetype old = m_buffer.size();
-    m_buffer.resize(old + available);
-    const qint64 got = device->read(m_buffer.data() + old, available);
-    m_buffer.resize(old + qMax<qint64>(got, 0));
-    if (m_buffer.size() - m_offset >= 4) {
-        const quint32 length = qFromBigEndian<quint32>(m_buffer.constData() + m_offset);
-        if (length > MaxMessageBytes || length < sizeof(quint16) + sizeof(quint32))
-            return false;
-    }
-    return got >= 0;
+    return !m_corrupt;
 }
 
 std::optional<Message> FrameReader::next()
 {
     const qsizetype pending = m_buffer.size() - m_offset;
-    if (pending < HeaderBytes)
+    if (m_corrupt || pending < HeaderBytes)
         return std::nullopt;
     const char *at = m_buffer.constData() + m_offset;
     const quint32 length = qFromBigEndian<quint32>(at);
+    if (length > MaxMessageBytes || length < sizeof(quint16) + sizeof(quint32)) {
+        m_corrupt = true;
+        return std::nullopt;
+    }
     if (pending < qsizetype(sizeof(quint32) + length))
         return std::nullopt;
     Message message;

@@ -71,13 +71,17 @@ void writeMessage(QIODevice *device, const Message &message);
 // Collects bytes from a device and hands out whole messages.
 class FrameReader {
 public:
-    // Reads what the device has; false when the stream is corrupt.
+    // Reads what the device has; false once the stream is corrupt.
     bool readFrom(QIODevice *device);
+    // The next whole message; none when more bytes are needed or the
+    // stream is corrupt (corrupt() tells which).
     std::optional<Message> next();
+    bool corrupt() const { return m_corrupt; }
 
 private:
     QByteArray m_buffer;
     qsizetype m_offset = 0;
+    bool m_corrupt = false;
 };
 
 // Body helpers.

@@ -285,10 +285,21 @@ private slots:
 
         // The next use starts a new server.
         auto again = open(QStringLiteral("postgres"));
-        QVERIFY(ipc::ServerLink::instance().serverProcessId() != pid);
+        const qint64 second = ipc::ServerLink::instance().serverProcessId();
+        QVERIFY(second != pid);
         halyd.OpenRec(QStringLiteral("SELECT 5"), again);
         QTRY_COMPARE(events.log, (QStringList{"error", "opened"}));
         QCOMPARE(firstValue(events.recordsets.at(0)).toInt(), 5);
+
+        // A call waiting for a server that dies fails with the same error.
+        QTimer::singleShot(500, [second] { ::kill(pid_t(second), SIGKILL); });
+        try {
+            again->Execute(QStringLiteral("SELECT pg_sleep(10)"));
+            QFAIL("the call must fail when its server dies");
+        } catch (const rt::Error &error) {
+            QCOMPARE(error.Number(), ipc::ServerError::CallFailed);
+        }
+        QCOMPARE(again->State(), ado::adStateClosed);
     }
 
 private:

@@ -161,6 +161,15 @@ private slots:
         QCOMPARE(describe(*got.received.at(1).first), QStringList{"c:"});
     }
 
+    void cleanupTestCase()
+    {
+        if (!m_pgReady)
+            return;
+        auto conn = open(QStringLiteral("postgres"));
+        for (const char *table : {"both", "child", "uqref", "uq", "tree", "plain", "parent"})
+            conn->Execute(QStringLiteral("DROP TABLE %1%2").arg(prefix(), QLatin1String(table)));
+    }
+
 private:
     QString prefix() const { return QStringLiteral("td%1_").arg(QCoreApplication::applicationPid()); }
 
