@@ -4,7 +4,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QHash>
 #include <QTextEdit>
 #include <QTextFormat>
 
