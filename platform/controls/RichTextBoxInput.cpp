@@ -158,6 +158,13 @@ void RichTextBox::mousePressEvent(QMouseEvent *event)
     emit MouseDown(buttonNumber(event->button()), shiftMask(event->modifiers()), t.x(), t.y());
 }
 
+void RichTextBox::mouseMoveEvent(QMouseEvent *event)
+{
+    // Dragging selected text away runs the whole drag from here; a move that
+    // drops inside the box inserts and removes text, one edit for the user.
+    editByUser([&] { QTextEdit::mouseMoveEvent(event); });
+}
+
 void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QTextEdit::mouseReleaseEvent(event);
