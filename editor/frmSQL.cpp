@@ -297,31 +297,11 @@ void frmSQL::Form_Resize()
 
 bool frmSQL::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == picSplit) {
-        auto *me = static_cast<QMouseEvent *>(event);
-        switch (event->type()) {
-        case QEvent::MouseButtonPress: {
-            Splitting = true;
-            const QPoint p = me->position().toPoint();
-            Splitter.SplitterMouseDown(this, rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
-            return true;
-        }
-        case QEvent::MouseMove:
-            if (Splitting) {
-                const QPoint p = picSplit->mapTo(this, me->position().toPoint());
-                Splitter.SplitterFormMouseMove(rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
-            }
-            return true;
-        case QEvent::MouseButtonRelease: {
-            Splitting = false;
-            const QPoint p = picSplit->mapTo(this, me->position().toPoint());
-            if (Splitter.SplitterFormMouseUp(rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y())))
-                Form_Resize();
-            return true;
-        }
-        default:
-            break;
-        }
+    if (watched == picSplit && event->type() == QEvent::MouseButtonPress) {
+        Splitting = true;
+        const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
+        Splitter.SplitterMouseDown(this, rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
+        return true;
     } else if (watched == tv && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(event);
         int code = ctl::keyCode(*ke);
@@ -333,6 +313,25 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
         return code == 0;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// While the splitter drags, the mouse is held on the window itself.
+void frmSQL::mouseMoveEvent(QMouseEvent *event)
+{
+    if (Splitting) {
+        const QPoint p = event->position().toPoint();
+        Splitter.SplitterFormMouseMove(rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void frmSQL::mouseReleaseEvent(QMouseEvent *event)
+{
+    Splitting = false;
+    const QPoint p = event->position().toPoint();
+    if (Splitter.SplitterFormMouseUp(rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y())))
+        Form_Resize();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void frmSQL::Form_KeyDown(int &KeyCode, int Shift)

@@ -1,0 +1,78 @@
+#pragma once
+
+// A main window as the SQL editor expects one, for tests that drive editors.
+
+#include "editor/frmSQL.h"
+#include "platform/controls/ImageList.h"
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/ExplorerBar.h"
+#include "platform/controls/RichTextBox.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+// A main window as the editor expects one: an MDI area, the command bar "cb"
+// with the editor's buttons and the explorer bar "eb".
+struct Frame {
+    QMainWindow main;
+    QMdiArea *area;
+    ExplorerBar *eb;
+    CommandBar *cb;
+
+    Frame()
+    {
+        area = new QMdiArea;
+        main.setCentralWidget(area);
+        eb = new ExplorerBar(&main);
+        eb->setObjectName(QStringLiteral("eb"));
+        cb = new CommandBar(&main);
+        cb->setObjectName(QStringLiteral("cb"));
+        for (const char *key : {"SQLRun", "SQLTrans", "SQLMulti", "SQLSplit"}) {
+            const bool check = QByteArray(key) == "SQLMulti" || QByteArray(key) == "SQLSplit";
+            CommandBarButton *b = cb->AddButton(QString::fromLatin1(key), -1, QString::fromLatin1(key),
+                                                check ? CommandBarButton::Check : CommandBarButton::Plain, {});
+            b->SetItemData(1);
+            b->SetLocked(true);
+        }
+        main.resize(1200, 900);
+        main.show();
+    }
+
+    frmSQL *openEditor(const QString &connName, const QString &text)
+    {
+        auto *editor = new frmSQL;
+        editor->ConnName = connName;
+        editor->setWindowTitle(QStringLiteral("SQL Analyzer: [%1]").arg(connName));
+        QMdiSubWindow *sub = area->addSubWindow(editor);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        editor->Form_Load();
+        sub->show();
+        area->setActiveSubWindow(sub);
+        editor->txtSQL->SetText(text);
+        return editor;
+    }
+
+    QList<frmHirarchy *> resultWindows() const
+    {
+        QList<frmHirarchy *> out;
+        for (QMdiSubWindow *sub : area->subWindowList())
+            if (auto *w = qobject_cast<frmHirarchy *>(sub->widget()))
+                out << w;
+        return out;
+    }
+
+    QStringList logLines() const
+    {
+        QStringList out;
+        if (ExplorerBarGroup *g = eb->Group(QStringLiteral("LOG")))
+            for (int i = 0; i < g->ItemCount(); ++i)
+                out << g->ItemAt(i)->Caption();
+        return out;
+    }
+};
+
+} // namespace
