@@ -1,6 +1,8 @@
 #include "shell/mdiMother.h"
 
+#include "editor/modSQLMaipulationFieldTypes.h"
 #include "platform/controls/ExplorerBar.h"
+#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Settings.h"
@@ -50,6 +52,10 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
         return false;
     SetSchemaMenuEnabled(false);
     LoadSettings();
+    // Connections live in the recordset server; filling the field-type
+    // catalogue is its first use and starts it.
+    ipc::UseRecordsetServer();
+    modSQLMaipulation::LoadFieldTypes();
     m_split.SetBorder(cSplitDDC::BorderLeft, 10);
     m_split.SetBorder(cSplitDDC::BorderRight, 150);
     m_split.SetOrientation(cSplitDDC::Vertical);

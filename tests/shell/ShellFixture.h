@@ -5,6 +5,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
+#include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Settings.h"
 #include "shell/ConnectionFile.h"
 #include "shell/mdiMother.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QtTest>
+#include "tests/support/QwTest.h"
 #include <memory>
 
 namespace shelltest {
@@ -26,6 +28,7 @@ inline void resetState()
     modMain::gConns().Clear();
     modMain::gConn.reset();
     modMain::gTestMode = false;
+    ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
 }
 
 // Writes a connection file holding these connections (name, connection string).

@@ -1,0 +1,446 @@
+#include "platform/ado/AdoErrors.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "shell/ConnectionString.h"
+#include "shell/SampleConnection.h"
+#include "shell/frmDataLink.h"
+#include "shell/frmLogin.h"
+#include "shell/frmNewConnection.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/QwTest.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+using namespace shelltest;
+
+namespace {
+
+// A window that takes part in the reconnection refresh.
+class RefreshingWindow : public QWidget {
+    Q_OBJECT
+public:
+    RefreshingWindow() { setProperty("Tag", QStringLiteral("1")); }
+    QStringList calls;
+public slots:
+    void SaveState() { calls << QStringLiteral("SaveState"); }
+    void RefreshForm(const QString &NewConnName) { calls << QStringLiteral("RefreshForm ") + NewConnName; }
+};
+
+// Fills the connection dialog for an SQLite file and accepts it.
+void chooseSqliteFile(QDialog &dialog, const QString &file)
+{
+    auto &link = dynamic_cast<frmDataLink &>(dialog);
+    const int driver = link.cboSource->findText(QStringLiteral("Driver: SQLite3"));
+    QVERIFY(driver >= 0);
+    link.cboSource->setCurrentIndex(driver);
+    QVERIFY(link.txtFile->isVisibleTo(&link));
+    QVERIFY(!link.txtServer->isVisibleTo(&link));
+    link.txtFile->setText(file);
+    link.cmdOK->click();
+}
+
+void answerLogin(rt::DialogScript &script, const QString &user, const QString &password, bool cancel = false)
+{
+    script.answerModal([=](QDialog &dialog) {
+        auto &login = dynamic_cast<frmLogin &>(dialog);
+        QCOMPARE(login.windowTitle(), QStringLiteral("Login"));
+        QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
+        if (cancel) {
+            login.cmdCancel->click();
+            return;
+        }
+        QTest::keyClicks(login.txtUserName, user);
+        QTest::keyClicks(login.txtPassword, password);
+        login.cmdOK->click();
+    });
+}
+
+QString postgresString(const QString &user, const QString &password)
+{
+    return connectionstring::Compose({{QStringLiteral("Driver"), QStringLiteral("PostgreSQL Unicode")},
+                                      {QStringLiteral("Server"), qwtest::postgresHost()},
+                                      {QStringLiteral("Port"), qwtest::postgresPort()},
+                                      {QStringLiteral("Database"), qwtest::postgresDatabase()},
+                                      {QStringLiteral("Uid"), user},
+                                      {QStringLiteral("Pwd"), password}});
+}
+
+} // namespace
+
+class TestConnect : public QObject {
+    Q_OBJECT
+private slots:
+    void init() { resetState(); }
+
+    void addConnectionThroughTheDialogsAndConnect()
+    {
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        saveConnections({{QStringLiteral("Old"), qwtest::sqliteConnectionString(db)}});
+        auto window = start();
+        QVERIFY(!modMain::IsConnected(false));
+
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &form = dynamic_cast<frmNewConnection &>(dialog);
+            QVERIFY(!form.cmdOK->isEnabled());
+            QTest::keyClicks(form.txtName, QStringLiteral("   "));
+            form.cmdGetCS->click(); // answered by the connection dialog below
+            QVERIFY(!form.cmdOK->isEnabled()); // a name of blanks only
+            form.txtName->clear();
+            QTest::keyClicks(form.txtName, QStringLiteral("Sample DB"));
+            QVERIFY(form.cmdOK->isEnabled());
+            QVERIFY(form.txtCS->toPlainText().contains(db));
+            form.cmdOK->click();
+        });
+        script.answerModal([&](QDialog &dialog) { chooseSqliteFile(dialog, db); });
+        window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("CONN"))->click();
+        QCOMPARE(script.pendingAnswers(), 0);
+        QCOMPARE(connectionNames(*window), (QStringList{QStringLiteral("Old"), QStringLiteral("Sample DB")}));
+        QVERIFY(modMain::gConns().Item(QStringLiteral("sample db")));
+        const QString composed = modMain::gConns().Item(QStringLiteral("sample db"))->Conn;
+        QCOMPARE(connectionstring::Parse(composed).value(1).second, db);
+        QVERIFY(!schemaMenusEnabled(*window));
+
+        // Clicking it connects: the status line, the icons and the menus follow.
+        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Sample DB"));
+        QCOMPARE(item->IconIndex(), 7);
+        QTest::mouseClick(item, Qt::LeftButton);
+        QVERIFY(modMain::IsConnected(false));
+        QCOMPARE(modMain::gConn->ConnectionString(), composed);
+        QCOMPARE(modMain::gConn->CursorLocation(), ado::adUseClient);
+        QCOMPARE(item->IconIndex(), 1);
+        QCOMPARE(window->StatusText(), QStringLiteral("Done."));
+        QVERIFY(schemaMenusEnabled(*window));
+        QCOMPARE(window->MenuItem(QStringLiteral("mnuViewCS"))->data().toString(), QStringLiteral("Sample DB"));
+        QVERIFY(!window->findChild<QWidget *>(QStringLiteral("frmAni")));
+        QVERIFY(script.prompts(rt::PromptKind::MessageBox).isEmpty());
+
+        // A second connection: the first item goes back to rest.
+        ExplorerBarItem *old = connectionItem(*window, QStringLiteral("Old"));
+        QTest::mouseClick(old, Qt::LeftButton);
+        QCOMPARE(old->IconIndex(), 1);
+        QCOMPARE(item->IconIndex(), 7);
+        QVERIFY(modMain::IsConnected(false));
+    }
+
+    void sampleConnectionForANewcomer()
+    {
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        QVERIFY(samplecon::SaveSampleConnectionIfNone(db));
+        QVERIFY(!samplecon::SaveSampleConnectionIfNone(dir.filePath(QStringLiteral("other.db"))));
+        auto window = start();
+        QCOMPARE(connectionNames(*window), QStringList{QStringLiteral("Sample")});
+        QTest::mouseClick(connectionItem(*window, QStringLiteral("Sample")), Qt::LeftButton);
+        QVERIFY(modMain::IsConnected(false));
+        auto rs = modMain::gConn->Execute(QStringLiteral("select count(*) from sqlite_master"));
+        QVERIFY(rs);
+    }
+
+    void duplicateNameIsRefusedAndAskedAgain()
+    {
+        saveConnections({{QStringLiteral("Dev"), QStringLiteral("Driver={SQLite3};Database=/d.db;")}});
+        auto window = start();
+        rt::DialogScript script;
+        const QString typed = QStringLiteral("Driver={SQLite3};Database=/e.db;Pwd=secret;");
+        script.answerModal([&](QDialog &dialog) {
+            auto &form = dynamic_cast<frmNewConnection &>(dialog);
+            QTest::keyClicks(form.txtName, QStringLiteral("dEV"));
+            form.txtCS->setPlainText(typed);
+            form.cmdOK->click();
+        });
+        script.answerMsgBox(rt::vbOK);
+        script.answerModal([&](QDialog &dialog) {
+            auto &form = dynamic_cast<frmNewConnection &>(dialog);
+            QCOMPARE(form.txtName->text(), QStringLiteral("dEV"));
+            QCOMPARE(form.txtName->selectedText(), QStringLiteral("dEV"));
+            // The kept string comes back with its password masked.
+            QVERIFY(!form.txtCS->toPlainText().contains(QStringLiteral("secret")));
+            QVERIFY(form.txtCS->toPlainText().contains(QStringLiteral("/e.db")));
+            form.cmdCancel->click();
+        });
+        window->mnuConn_Click();
+        const auto boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, QStringLiteral("This name is aready in use. Please enter another connection name."));
+        QCOMPARE(boxes.first().title, QStringLiteral("Connection Name"));
+        QCOMPARE(boxes.first().icon(), int(rt::vbExclamation));
+        QCOMPARE(connectionNames(*window), QStringList{QStringLiteral("Dev")});
+        QCOMPARE(modMain::gConns().Count(), 1);
+    }
+
+    void maskedPasswordIsKeptBehindTheMask()
+    {
+        frmNewConnection form;
+        form.SetConnectionString(QStringLiteral("Driver={PostgreSQL Unicode};Server=h;Uid=u;Pwd={p;w}}};"));
+        QVERIFY(!form.txtCS->toPlainText().contains(QStringLiteral("p;w")));
+        QTest::keyClicks(form.txtName, QStringLiteral("n"));
+        form.cmdOK->click();
+        QCOMPARE(connectionstring::Parse(form.CString).last().second, QStringLiteral("p;w}"));
+        // A string typed by hand is taken as it stands.
+        frmNewConnection typed;
+        QTest::keyClicks(typed.txtName, QStringLiteral("n"));
+        typed.txtCS->setPlainText(QStringLiteral("DSN=x;Pwd=plain;"));
+        typed.cmdOK->click();
+        QCOMPARE(typed.CString, QStringLiteral("DSN=x;Pwd=plain;"));
+        QVERIFY(!typed.Canceled);
+    }
+
+    void connectionStringsQuoteWhatNeedsIt_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::newRow("plain") << QStringLiteral("abc");
+        QTest::newRow("semicolon") << QStringLiteral("a;b");
+        QTest::newRow("braces") << QStringLiteral("{a}}b");
+        QTest::newRow("outer blanks") << QStringLiteral(" a ");
+    }
+    void connectionStringsQuoteWhatNeedsIt()
+    {
+        QFETCH(QString, value);
+        const QString text = connectionstring::Compose({{QStringLiteral("Driver"), QStringLiteral("SQLite3")},
+                                                        {QStringLiteral("Pwd"), value},
+                                                        {QStringLiteral("Port"), QString()}});
+        QVERIFY(text.startsWith(QStringLiteral("Driver={SQLite3};")));
+        QVERIFY(!text.contains(QStringLiteral("Port")));
+        const auto pairs = connectionstring::Parse(text);
+        QCOMPARE(pairs.size(), 2);
+        QCOMPARE(pairs.at(1).second, value);
+    }
+
+    void connectionDialogComposesAndTests()
+    {
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        frmDataLink link;
+        link.show();
+        const int postgres = link.cboSource->findText(QStringLiteral("Driver: PostgreSQL Unicode"));
+        QVERIFY(postgres >= 0);
+        link.cboSource->setCurrentIndex(postgres);
+        QVERIFY(link.txtServer->isVisible());
+        QVERIFY(!link.txtFile->isVisible());
+        QCOMPARE(link.txtPassword->echoMode(), QLineEdit::Password);
+        link.txtServer->setText(QStringLiteral("db.example"));
+        link.txtPort->setText(QStringLiteral("5433"));
+        link.txtDatabase->setText(QStringLiteral("shop"));
+        link.txtUser->setText(QStringLiteral("ann"));
+        link.txtPassword->setText(QStringLiteral("se;cret"));
+        link.txtExtra->setText(QStringLiteral("SSLmode=disable"));
+        QCOMPARE(link.ConnectionString(),
+                 QStringLiteral("Driver={PostgreSQL Unicode};Server=db.example;Port=5433;Database=shop;Uid=ann;"
+                                "Pwd={se;cret};SSLmode=disable;"));
+
+        link.cboSource->setCurrentIndex(link.cboSource->findText(QStringLiteral("Driver: SQLite3")));
+        link.txtUser->clear();
+        link.txtPassword->clear();
+        link.txtExtra->clear();
+        link.txtFile->setText(db);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        link.cmdTest->click();
+        QCOMPARE(script.prompts().first().text, QStringLiteral("Test connection succeeded."));
+        link.txtFile->setText(dir.filePath(QStringLiteral("missing/none.db")));
+        script.answerMsgBox(rt::vbOK);
+        link.cmdTest->click();
+        QVERIFY(script.prompts().last().text.startsWith(QStringLiteral("Test connection failed.")));
+    }
+
+    void cancelledConnectionDialogGivesNothing()
+    {
+        rt::DialogScript script;
+        script.answerModal([](QDialog &dialog) { dynamic_cast<frmDataLink &>(dialog).cmdCancel->click(); });
+        QCOMPARE(modMain::GetConnString(), QString());
+    }
+
+    void clickedNameMissingFromTheListIsOutOfSync()
+    {
+        saveConnections({{QStringLiteral("Gone"), QStringLiteral("Driver={SQLite3};Database=/g.db;")}});
+        auto window = start();
+        modMain::gConns().Remove(QStringLiteral("Gone"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        QTest::mouseClick(connectionItem(*window, QStringLiteral("Gone")), Qt::LeftButton);
+        const auto box = script.prompts().first();
+        QCOMPARE(box.text, QStringLiteral("Quarrywell core files seem to be out of sync. Please restart the program to fix this error."));
+        QCOMPARE(box.title, QStringLiteral("Sync"));
+        QCOMPARE(box.icon(), int(rt::vbCritical));
+        QVERIFY(!modMain::gConn);
+        QCOMPARE(window->StatusText(), QStringLiteral("Done."));
+    }
+
+    void failureWithoutLoginShowsOneMessage()
+    {
+        saveConnections({{QStringLiteral("Broken"), QStringLiteral("Driver={No Such Driver};Database=x;")}});
+        auto window = start();
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Broken"));
+        QTest::mouseClick(item, Qt::LeftButton);
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(script.prompts().first().text, QStringLiteral("Faild to connect.\n"));
+        QCOMPARE(script.prompts().first().title, QStringLiteral("Connection"));
+        QCOMPARE(item->IconIndex(), 7);
+        QVERIFY(!modMain::IsConnected(false));
+        QVERIFY(!schemaMenusEnabled(*window));
+        QCOMPARE(window->StatusText(), QStringLiteral("Done."));
+        QCOMPARE(window->CurrentConnectionString(), QString());
+    }
+
+    void loginErrorsAreRecognised_data()
+    {
+        QTest::addColumn<long>("number");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("login");
+        QTest::newRow("login number") << ado::ErrorNumber::LoginFailed << QStringLiteral("refused") << true;
+        QTest::newRow("PASSWORD in the text") << -1L << QStringLiteral("bad PASSWORD given") << true;
+        QTest::newRow("login failed in words only") << -1L << QStringLiteral("Login failed for user") << false;
+    }
+    void loginErrorsAreRecognised()
+    {
+        QFETCH(long, number);
+        QFETCH(QString, text);
+        QFETCH(bool, login);
+        QCOMPARE(modMain::IsLoginError(rt::Error(number, text)), login);
+    }
+
+    void wrongPasswordAsksOnceThenReports()
+    {
+        QW_REQUIRE_POSTGRES();
+        saveConnections({{QStringLiteral("PG"), postgresString(qwtest::postgresUser(), QStringLiteral("wrong"))}});
+        auto window = start();
+        rt::DialogScript script;
+        answerLogin(script, qwtest::postgresUser(), QStringLiteral("still wrong"));
+        script.answerMsgBox(rt::vbOK);
+        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("PG"));
+        QTest::mouseClick(item, Qt::LeftButton);
+        QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
+        const auto boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first().text.startsWith(QStringLiteral("Faild to connect.\n")));
+        QVERIFY(boxes.first().text.size() > QStringLiteral("Faild to connect.\n").size());
+        QVERIFY(!boxes.first().text.contains(QStringLiteral("still wrong")));
+        QCOMPARE(item->IconIndex(), 7);
+        QVERIFY(!modMain::IsConnected(false));
+        QCOMPARE(window->StatusText(), QStringLiteral("Done."));
+    }
+
+    void rightPasswordInTheLoginDialogConnects()
+    {
+        QW_REQUIRE_POSTGRES();
+        saveConnections({{QStringLiteral("PG"), postgresString(qwtest::postgresUser(), QStringLiteral("wrong"))}});
+        auto window = start();
+        rt::DialogScript script;
+        answerLogin(script, qwtest::postgresUser(), qwtest::postgresPassword());
+        QTest::mouseClick(connectionItem(*window, QStringLiteral("PG")), Qt::LeftButton);
+        QCOMPARE(script.prompts().size(), 1);
+        QVERIFY(modMain::IsConnected(false));
+        QVERIFY(schemaMenusEnabled(*window));
+        // The typed password is not kept in the connection string.
+        QVERIFY(!modMain::gConn->ConnectionString().contains(qwtest::postgresPassword()) ||
+                qwtest::postgresPassword() == QStringLiteral("wrong"));
+    }
+
+    void cancelledLoginCannotOpen()
+    {
+        QW_REQUIRE_POSTGRES();
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start();
+        rt::DialogScript script;
+        answerLogin(script, {}, {}, true);
+        QVERIFY(!modMain::OpenConnection(postgresString(qwtest::postgresUser(), QStringLiteral("wrong"))));
+        QCOMPARE(window->StatusText(), QStringLiteral("Cannot open connection!"));
+        QVERIFY(!schemaMenusEnabled(*window));
+        QVERIFY(!modMain::IsConnected(false));
+        // The second connection of a caller: cancelled login, the provider's text in a box.
+        answerLogin(script, {}, {}, true);
+        script.answerMsgBox(rt::vbOK);
+        QVERIFY(!modMain::OpenAdoConnection(postgresString(qwtest::postgresUser(), QStringLiteral("wrong"))));
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 1);
+    }
+
+    void secondConnectionOfACaller()
+    {
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start();
+        window->SetStatusText(QStringLiteral("untouched"));
+        auto conn = modMain::OpenAdoConnection(qwtest::sqliteConnectionString(db));
+        QVERIFY(conn);
+        QCOMPARE(conn->State(), ado::adStateOpen);
+        QCOMPARE(conn->CursorLocation(), ado::adUseClient);
+        QVERIFY(!modMain::gConn);
+        QCOMPARE(window->StatusText(), QStringLiteral("untouched"));
+    }
+
+    void isConnectedWithoutAConnection()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start();
+        window->SetSchemaMenuEnabled(true);
+        QVERIFY(!modMain::IsConnected(false));
+        QVERIFY(!schemaMenusEnabled(*window));
+        window->SetSchemaMenuEnabled(true);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        QVERIFY(!modMain::IsConnected(true));
+        QCOMPARE(script.prompts().first().text, QStringLiteral("No current database connection is active."));
+        QCOMPARE(script.prompts().first().title, QStringLiteral("Conection"));
+        QVERIFY(!schemaMenusEnabled(*window));
+    }
+
+    void reconnectionRefreshesMarkedWindows()
+    {
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(db)}});
+        auto window = start();
+        auto *marked = new RefreshingWindow;
+        auto *plain = new RefreshingWindow;
+        plain->setProperty("Tag", QString());
+        window->mdiArea()->addSubWindow(marked)->show();
+        window->mdiArea()->addSubWindow(plain)->show();
+        QTest::mouseClick(connectionItem(*window, QStringLiteral("Sample")), Qt::LeftButton);
+        QCOMPARE(marked->calls, (QStringList{QStringLiteral("SaveState"), QStringLiteral("RefreshForm Sample")}));
+        QCOMPARE(plain->calls, QStringList());
+        window->CloseAllChildForms();
+        QTRY_COMPARE(window->mdiArea()->subWindowList().size(), 0);
+    }
+
+    void rightClickOnAConnectionShowsTheFileMenu()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start();
+        QMenu *file = window->Menu(QStringLiteral("mnuFile"));
+        bool shown = false;
+        QTimer::singleShot(50, window.get(), [&] {
+            shown = file->isVisible();
+            QVERIFY(window->MenuItem(QStringLiteral("mnuDeleteConn"))->isVisible());
+            QVERIFY(!window->MenuItem(QStringLiteral("mnuSave"))->isEnabled());
+            QVERIFY(!window->MenuItem(QStringLiteral("mnuOpen"))->isEnabled());
+            file->close();
+        });
+        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("One"));
+        QTest::mouseClick(item, Qt::RightButton);
+        QVERIFY(shown);
+        QCOMPARE(window->MenuItem(QStringLiteral("mnuDeleteConn"))->data().toString(), item->Key());
+        QCOMPARE(window->MenuItem(QStringLiteral("mnuViewCS"))->data().toString(), QStringLiteral("One"));
+        QCOMPARE(file->menuAction()->data().toString(), QString());
+        // Opened from the menu bar the File menu hides Delete Connection again.
+        window->mnuFile_Click();
+        QVERIFY(!window->MenuItem(QStringLiteral("mnuDeleteConn"))->isVisible());
+        // A right click on a tool item shows nothing.
+        QTest::mouseClick(window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("FIND")), Qt::RightButton);
+    }
+};
+
+QW_TEST_MAIN(TestConnect)
+#include "tst_connect.moc"
