@@ -1,4 +1,3 @@
-#include "platform/ipc/UseRecordsetServer.h"
 #include "shell/SampleConnection.h"
 #include "shell/mdiMother.h"
 
@@ -26,10 +25,6 @@ int main(int argc, char **argv)
             ++it;
         }
     }
-
-    // Every connection is a session in the recordset server, so statements
-    // run directly and through result windows share one session.
-    ipc::UseRecordsetServer();
 
     mdiMother window;
     if (!window.MDIForm_Load(arguments))

@@ -52,8 +52,9 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
         return false;
     SetSchemaMenuEnabled(false);
     LoadSettings();
-    // Connections live in the recordset server; filling the field-type
-    // catalogue is its first use and starts it.
+    // Every connection is a session in the recordset server, so statements
+    // run directly and through result windows share one session; filling the
+    // field-type catalogue is the server's first use and starts it.
     ipc::UseRecordsetServer();
     modSQLMaipulation::LoadFieldTypes();
     m_split.SetBorder(cSplitDDC::BorderLeft, 10);
