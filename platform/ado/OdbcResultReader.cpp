@@ -26,6 +26,9 @@ constexpr SQLULEN MaxBoundLength = 4000;
 // that rows stream to the recordset server's client while the fetch goes on.
 constexpr qsizetype BatchBytes = 256 * 1024;
 constexpr int BatchRows = 16384;
+// The last row of a batch may run past BatchBytes by this much before the
+// buffer has to grow.
+constexpr qsizetype BatchSlack = 16 * 1024;
 // Chunk of a long value read by one SQLGetData call.
 constexpr SQLLEN GetDataChunk = 8192;
 
@@ -99,8 +102,10 @@ Column planColumn(const ColumnInfo &info)
         c.cType = SQL_C_WCHAR;
         c.isLong = info.type == adLongVarChar || info.type == adLongVarWChar || info.definedSize <= 0
             || SQLULEN(info.definedSize) > MaxBoundLength;
-        // Room for the characters, a surrogate pair each at worst, and the terminator.
-        c.width = c.isLong ? 0 : SQLLEN((info.definedSize * 2 + 1) * sizeof(SQLWCHAR));
+        // Room for the characters and the terminator; a value that needs more
+        // (characters beyond the basic plane, or SQLite's unchecked lengths)
+        // is read again whole.
+        c.width = c.isLong ? 0 : SQLLEN((info.definedSize + 1) * sizeof(SQLWCHAR));
         if (info.type == adGUID)
             c.width = 40 * sizeof(SQLWCHAR);
         break;
@@ -197,12 +202,12 @@ void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch
 
 class BatchEmitter {
 public:
-    BatchEmitter(RowSink &sink, int columns) : m_sink(sink), m_columns(columns) { m_batch = RowBatch(columns); }
+    BatchEmitter(RowSink &sink, int columns) : m_sink(sink), m_columns(columns) { startBatch(); }
     RowBatch &batch() { return m_batch; }
     void rowDone()
     {
         m_batch.endRow();
-        if (m_batch.rowCount() >= BatchRows || m_batch.byteSize() >= BatchBytes)
+        if (m_batch.rowCount() >= BatchRows || m_batch.dataSize() >= BatchBytes)
             flush();
     }
     void flush()
@@ -211,10 +216,18 @@ public:
             return;
         m_batch.squeeze();
         m_sink.rows(std::move(m_batch));
-        m_batch = RowBatch(m_columns);
+        startBatch();
     }
 
 private:
+    void startBatch()
+    {
+        m_batch = RowBatch(m_columns);
+        // Room for a full batch up front, so that rows are appended without
+        // the buffer being moved as it grows.
+        m_batch.reserve(BatchRows, BatchBytes + BatchSlack);
+    }
+
     RowSink &m_sink;
     int m_columns;
     RowBatch m_batch;

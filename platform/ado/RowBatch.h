@@ -42,6 +42,8 @@ public:
     bool isEmpty() const { return m_rowStarts.isEmpty(); }
     // Bytes held, for memory accounting.
     qsizetype byteSize() const;
+    // Bytes of cell data written so far.
+    qsizetype dataSize() const { return m_data.size(); }
 
     // Reading. Decimals come back as their exact text (QString).
     QVariant value(int row, int column) const;

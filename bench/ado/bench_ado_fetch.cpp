@@ -1,0 +1,230 @@
+// Fetching a 1,000,000-row, 5-column table into a Recordset, on SQLite and
+// PostgreSQL, against two baselines in the same run: a plain ODBC loop that
+// fetches row arrays into bound buffers and drops them (the floor for any
+// layer over ODBC), and the sqlite3 and psql clients writing the rows to
+// /dev/null. Each measurement runs in a child process of its own, so that
+// its peak memory can be read apart from the others.
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/OdbcSession.h"
+#include "platform/runtime/Error.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <sql.h>
+#include <sqlext.h>
+#include <vector>
+
+namespace {
+
+constexpr int Rows = 1000000;
+// Each measurement is repeated; the best time counts (the least disturbed
+// run: the machine is shared, single runs vary by a third).
+constexpr int Repeats = 5;
+// Rows per driver call in the floor loop.
+constexpr SQLULEN FloorArrayRows = 1024;
+const char *const TableName = "bench_fetch";
+
+// Peak resident memory of this process, in bytes.
+qint64 peakMemory()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
+    }
+    return 0;
+}
+
+// The floor: bound row arrays, values dropped.
+qint64 floorFetch(const QString &connectionString)
+{
+    ado::OdbcSession session;
+    session.open(connectionString);
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    SQLAllocHandle(SQL_HANDLE_STMT, session.handle(), &st);
+    const QString sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName));
+    if (!SQL_SUCCEEDED(SQLExecDirectW(st, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16())), SQL_NTS)))
+        qFatal("floor: the statement failed");
+    std::vector<SQLBIGINT> id(FloorArrayRows), qty(FloorArrayRows);
+    std::vector<double> amount(FloorArrayRows);
+    std::vector<SQLWCHAR> name(FloorArrayRows * 33), code(FloorArrayRows * 17);
+    std::vector<SQLLEN> ind(FloorArrayRows * 5);
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(FloorArrayRows), 0);
+    SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    SQLBindCol(st, 1, SQL_C_SBIGINT, id.data(), sizeof(SQLBIGINT), ind.data());
+    SQLBindCol(st, 2, SQL_C_WCHAR, name.data(), 33 * sizeof(SQLWCHAR), ind.data() + FloorArrayRows);
+    SQLBindCol(st, 3, SQL_C_DOUBLE, amount.data(), sizeof(double), ind.data() + 2 * FloorArrayRows);
+    SQLBindCol(st, 4, SQL_C_WCHAR, code.data(), 17 * sizeof(SQLWCHAR), ind.data() + 3 * FloorArrayRows);
+    SQLBindCol(st, 5, SQL_C_SBIGINT, qty.data(), sizeof(SQLBIGINT), ind.data() + 4 * FloorArrayRows);
+    qint64 rows = 0;
+    while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
+        rows += qint64(fetched);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return rows;
+}
+
+qint64 recordsetFetch(const QString &connectionString, qint64 *storedBytes)
+{
+    ado::Connection conn;
+    conn.Open(connectionString);
+    ado::RecordsetPtr rs = conn.Execute(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName)));
+    *storedBytes = rs->storedBytes();
+    return rs->RecordCount();
+}
+
+// Child mode: one measurement, printed as "milliseconds rows peak stored".
+int runChild(const QString &mode, const QString &connectionString)
+{
+    QElapsedTimer timer;
+    timer.start();
+    qint64 stored = 0;
+    qint64 rows = mode == QLatin1String("floor") ? floorFetch(connectionString) : recordsetFetch(connectionString, &stored);
+    std::printf("%lld %lld %lld %lld\n", (long long)timer.elapsed(), (long long)rows, (long long)peakMemory(),
+                (long long)stored);
+    return rows == Rows ? 0 : 1;
+}
+
+struct Result {
+    qint64 ms = 0;
+    qint64 peak = 0;
+    qint64 stored = 0;
+};
+
+Result measureChild(const QString &mode, const QString &connectionString)
+{
+    Result best{std::numeric_limits<qint64>::max(), 0, 0};
+    for (int i = 0; i < Repeats; ++i) {
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, connectionString});
+        child.waitForFinished(-1);
+        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+        if (child.exitCode() != 0 || parts.size() != 4)
+            qFatal("%s run failed: %s", qPrintable(mode), child.readAllStandardError().constData());
+        best.ms = qMin(best.ms, parts[0].toLongLong());
+        best.peak = parts[2].toLongLong();
+        best.stored = parts[3].toLongLong();
+    }
+    return best;
+}
+
+qint64 measureCommand(const QString &program, const QStringList &arguments, const QStringList &environment = {})
+{
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int i = 0; i < Repeats; ++i) {
+        QProcess child;
+        child.setStandardOutputFile(QProcess::nullDevice());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const QString &entry : environment)
+            env.insert(entry.section(QLatin1Char('='), 0, 0), entry.section(QLatin1Char('='), 1));
+        child.setProcessEnvironment(env);
+        QElapsedTimer timer;
+        timer.start();
+        child.start(program, arguments);
+        child.waitForFinished(-1);
+        if (child.exitCode() != 0)
+            qFatal("%s failed: %s", qPrintable(program), child.readAllStandardError().constData());
+        best = qMin(best, timer.elapsed());
+    }
+    return best;
+}
+
+// Bytes of the values themselves in one row: the text as UTF-8, the two
+// integers at 4 bytes and the double at 8.
+double dataBytesPerRow(ado::Connection &conn)
+{
+    ado::RecordsetPtr rs = conn.Execute(QStringLiteral("SELECT AVG(LENGTH(name) + LENGTH(code)) FROM %1").arg(QLatin1String(TableName)));
+    return rs->Fields().Item(0).Value().toDouble() + 4 + 8 + 4;
+}
+
+void report(const char *backend, const Result &floor, const Result &recordset, qint64 client, double dataPerRow)
+{
+    const double peakPerRow = double(recordset.peak - floor.peak) / Rows;
+    const double storedPerRow = double(recordset.stored) / Rows;
+    std::printf("%-10s floor %6lld ms | Recordset %6lld ms (%.2fx floor) | client %6lld ms (floor %.2fx client)\n",
+                backend, (long long)floor.ms, (long long)recordset.ms, double(recordset.ms) / floor.ms,
+                (long long)client, double(floor.ms) / client);
+    std::printf("%-10s rows kept in %.1f bytes/row (values %.1f, overhead %.1f); peak memory %.1f bytes/row above the floor's\n",
+                backend, storedPerRow, dataPerRow, storedPerRow - dataPerRow, peakPerRow);
+}
+
+void run(const QString &dir)
+{
+    // SQLite: a file made by the command-line client.
+    const QString file = dir + QStringLiteral("/bench.db");
+    const QString create = QStringLiteral(
+        "CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(32), amount DOUBLE, code VARCHAR(16), qty INTEGER);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %2) "
+        "INSERT INTO %1 SELECT i, 'name number ' || i, i * 0.25, 'C' || (i % 997), i % 1000 FROM n;")
+                               .arg(QLatin1String(TableName))
+                               .arg(Rows);
+    if (QProcess::execute(QStringLiteral("sqlite3"), {file, create}) != 0)
+        qFatal("cannot create the SQLite table");
+    const QString sqlite = QStringLiteral("Driver=SQLite3;Database=%1;").arg(file);
+    {
+        ado::Connection conn;
+        conn.Open(sqlite);
+        const double data = dataBytesPerRow(conn);
+        const Result floor = measureChild(QStringLiteral("floor"), sqlite);
+        const Result rs = measureChild(QStringLiteral("recordset"), sqlite);
+        const qint64 client = measureCommand(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))});
+        report("SQLite", floor, rs, client, data);
+    }
+
+    const QString host = qEnvironmentVariable("QW_PG_HOST");
+    if (host.isEmpty()) {
+        std::printf("PostgreSQL: no server (run through scripts/bench.sh)\n");
+        return;
+    }
+    const QString port = qEnvironmentVariable("QW_PG_PORT");
+    const QString user = qEnvironmentVariable("QW_PG_USER");
+    const QString password = qEnvironmentVariable("QW_PG_PASSWORD");
+    const QString database = qEnvironmentVariable("QW_PG_DATABASE");
+    const QString pg = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+                           .arg(host, port, database, user, password);
+    ado::Connection conn;
+    conn.Open(pg);
+    conn.Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(QLatin1String(TableName)));
+    conn.Execute(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, name varchar(32), amount double precision, "
+                                "code varchar(16), qty integer)")
+                     .arg(QLatin1String(TableName)));
+    conn.Execute(QStringLiteral("INSERT INTO %1 SELECT i, 'name number ' || i, i * 0.25, 'C' || (i % 997), i % 1000 "
+                                "FROM generate_series(1, %2) AS i")
+                     .arg(QLatin1String(TableName))
+                     .arg(Rows));
+    const double data = dataBytesPerRow(conn);
+    const Result floor = measureChild(QStringLiteral("floor"), pg);
+    const Result rs = measureChild(QStringLiteral("recordset"), pg);
+    const qint64 client = measureCommand(
+        QStringLiteral("psql"),
+        {QStringLiteral("-h"), host, QStringLiteral("-p"), port, QStringLiteral("-U"), user, QStringLiteral("-d"), database,
+         QStringLiteral("-c"), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))},
+        {QStringLiteral("PGPASSWORD=") + password});
+    report("PostgreSQL", floor, rs, client, data);
+    conn.Execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(TableName)));
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    try {
+        if (args.size() == 4 && args[1] == QLatin1String("--child"))
+            return runChild(args[2], args[3]);
+        QTemporaryDir dir;
+        run(dir.path());
+    } catch (const rt::Error &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
