@@ -119,7 +119,11 @@ void frmSQL::Form_Load()
             KillFix = true;
             txtSQL->SetText(entry->SQL);
             KillFix = false;
-            callMember("FixText");
+            // Forced colouring of the whole text by the colouring engine.
+            const int fixText = metaObject()->indexOfMethod("FixText(bool,bool,int)");
+            if (fixText >= 0)
+                metaObject()->method(fixText).invoke(this, Qt::DirectConnection, Q_ARG(bool, true), Q_ARG(bool, true),
+                                                     Q_ARG(int, 2));
         },
     });
 }

@@ -20,8 +20,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kLogGroup = QStringLiteral("LOG");
 // The log shows this many characters of a statement.
 constexpr int kLoggedStatementLength = 25;
-// "Unspecified" command options of an Execute call.
-constexpr long kOptionsUnspecified = -1;
 
 QString affectedLine(const QString &statement, qint64 count)
 {
@@ -113,7 +111,7 @@ void frmSQL::executeAltering(const QString &statement)
 {
     try {
         qint64 affected = 0;
-        modMain::gConn->Execute(statement, &affected, kOptionsUnspecified);
+        modMain::gConn->Execute(statement, &affected, ado::adOptionUnspecified);
         AddLogEntry(affectedLine(statement, affected));
     } catch (const rt::Error &e) {
         AddLogEntry(QStringLiteral("Error: ") + e.Description());

@@ -1,6 +1,9 @@
 #include "editor/modDataShape.h"
 
 #include "editor/clsDStreamBuffer.h"
+#include "platform/ado/Connection.h"
+#include "platform/runtime/Error.h"
+#include "shell/modMain.h"
 
 #include <QRegularExpression>
 
@@ -77,6 +80,17 @@ bool IsAlteringSQL(const QString &strText)
             return true;
     }
     return false;
+}
+
+ado::RecordsetPtr OpenRecordset(const QString &strSQL)
+{
+    if (!modMain::gConn)
+        return nullptr;
+    try {
+        return modMain::gConn->Execute(strSQL, nullptr, ado::adOptionUnspecified);
+    } catch (const rt::Error &) {
+        return nullptr;
+    }
 }
 
 } // namespace modDataShape

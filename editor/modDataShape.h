@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ado/Recordset.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -21,5 +23,9 @@ bool ContainsWord(const QString &text, const QString &word);
 
 // True when the text holds a word that changes data or structure.
 bool IsAlteringSQL(const QString &strText);
+
+// Runs the text on the global connection and returns what it gives; any
+// failure, no connection included, gives null and shows nothing.
+ado::RecordsetPtr OpenRecordset(const QString &strSQL);
 
 } // namespace modDataShape
