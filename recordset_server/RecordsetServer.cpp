@@ -51,7 +51,12 @@ public:
     {
         if (batch.isEmpty())
             return; // nothing to carry
-        ipc::writeMessage(m_socket, ipc::Message{Op::Rows, m_id, batch.serialize()});
+        QByteArray bytes = batch.serialize();
+        if (quint64(bytes.size()) + ipc::HeaderBytes > ipc::MaxMessageBytes)
+            throw rt::Error(ado::ErrorNumber::Fail,
+                            QStringLiteral("A row of the result is too large to pass to the program (over %1 MB).")
+                                .arg(ipc::MaxMessageBytes / (1024 * 1024)));
+        ipc::writeMessage(m_socket, ipc::Message{Op::Rows, m_id, std::move(bytes)});
         m_socket->flush();
         while (m_socket->bytesToWrite() > SendHighWaterBytes) {
             if (!m_socket->waitForBytesWritten(-1))

@@ -9,7 +9,6 @@
 namespace ipc {
 
 namespace {
-constexpr qsizetype HeaderBytes = sizeof(quint32) + sizeof(quint16) + sizeof(quint32);
 // Once this much of the buffer has been consumed it is compacted.
 constexpr qsizetype CompactAfterBytes = 4 * 1024 * 1024;
 }

@@ -61,6 +61,9 @@ struct Message {
 // Stream version shared by both ends; they are always built together.
 constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
 
+// Bytes of a frame before its body: length, operation, id.
+constexpr quint32 HeaderBytes = sizeof(quint32) + sizeof(quint16) + sizeof(quint32);
+
 // Largest message either end accepts. A row batch is cut well below this
 // by its producer; a longer frame means a corrupt stream, not data.
 constexpr quint32 MaxMessageBytes = 512u * 1024u * 1024u;

@@ -29,10 +29,10 @@ QVector<Message> readInChunks(const QByteArray &bytes, int chunk, bool *corrupt)
     QVector<Message> out;
     *corrupt = false;
     for (qsizetype at = 0; at < bytes.size(); at += chunk) {
-        QBuffer piece;
-        piece.setData(bytes.mid(at, chunk));
-        piece.open(QIODevice::ReadOnly);
-        if (!reader.readFrom(&piece))
+        QBuffer slice;
+        slice.setData(bytes.mid(at, chunk));
+        slice.open(QIODevice::ReadOnly);
+        if (!reader.readFrom(&slice))
             *corrupt = true;
         while (std::optional<Message> m = reader.next())
             out.append(*m);
