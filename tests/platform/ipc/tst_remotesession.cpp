@@ -68,6 +68,12 @@ private slots:
         QVERIFY(arguments.contains("--connect"));
         QVERIFY(!arguments.contains("Driver="));
         QVERIFY(!arguments.contains(cs.toUtf8()));
+        // The server is this program's own: its child, not one shared with other programs.
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(server));
+        QVERIFY(stat.open(QIODevice::ReadOnly));
+        const QByteArray fields = stat.readAll();
+        const QList<QByteArray> afterName = fields.mid(fields.lastIndexOf(')') + 2).split(' ');
+        QCOMPARE(afterName.value(1).toLongLong(), QCoreApplication::applicationPid());
 
         // A temporary table made by one call is seen by the next: one session.
         const QString table = QStringLiteral("tmp_rs_%1").arg(QCoreApplication::applicationPid());
