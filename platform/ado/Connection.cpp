@@ -103,17 +103,25 @@ void Connection::requireOpen() const
                             QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-QString commandTextFor(const QString &commandText, long options)
+QString commandTextFor(const QString &commandText, long options, bool tableByName)
 {
     if (options != adOptionUnspecified && (options & (adCmdTable | adCmdTableDirect)))
         return QStringLiteral("SELECT * FROM ") + commandText;
     if (options != adOptionUnspecified && (options & adCmdStoredProc))
         return QStringLiteral("{call ") + commandText + QLatin1Char('}');
-    // A lone name, possibly quoted or qualified, is a table.
+    if (!tableByName)
+        return commandText;
     static const QRegularExpression tableName(
         QStringLiteral(R"(^\s*((\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#]+)(\.(\[[^\]]+\]|"[^"]+"|`[^`]+`|[\w$#]+))*)\s*$)"));
-    if (tableName.match(commandText).hasMatch() && !commandText.trimmed().contains(QLatin1Char(' ')))
-        return QStringLiteral("SELECT * FROM ") + commandText.trimmed();
+    // Statements that are one word on their own stay statements.
+    static const QStringList oneWordStatements{
+        QStringLiteral("ABORT"),   QStringLiteral("ANALYZE"),  QStringLiteral("BEGIN"),
+        QStringLiteral("CHECKPOINT"), QStringLiteral("COMMIT"), QStringLiteral("END"),
+        QStringLiteral("REINDEX"), QStringLiteral("ROLLBACK"), QStringLiteral("SHUTDOWN"),
+        QStringLiteral("VACUUM"),  QStringLiteral("GO"),       QStringLiteral("START")};
+    const QString trimmed = commandText.trimmed();
+    if (tableName.match(trimmed).hasMatch() && !oneWordStatements.contains(trimmed, Qt::CaseInsensitive))
+        return QStringLiteral("SELECT * FROM ") + trimmed;
     return commandText;
 }
 

@@ -99,9 +99,11 @@ private:
     PropertyCollection m_properties{this};
 };
 
-// The text a command becomes for the options ADO allows (a table name with
-// adCmdTable, a procedure call with adCmdStoredProc, a bare table name with
-// unspecified options).
-QString commandTextFor(const QString &commandText, long options);
+// The text a command becomes for the options ADO allows: a table name with
+// adCmdTable, a procedure call with adCmdStoredProc, else the text itself.
+// With tableByName, a lone name (quoted or qualified too) that is not a
+// statement of its own also reads the table: a recordset opened on a
+// table's name.
+QString commandTextFor(const QString &commandText, long options, bool tableByName = false);
 
 } // namespace ado

@@ -150,8 +150,16 @@ private slots:
         // With adExecuteNoRecords nothing is fetched.
         RecordsetPtr none = db.conn().Execute(QStringLiteral("SELECT * FROM %1").arg(table), nullptr, adExecuteNoRecords);
         QCOMPARE(none->State(), adStateClosed);
-        // A bare table name reads the table.
-        QCOMPARE(db.conn().Execute(table)->RecordCount(), 2);
+        // Execute runs the text as given; a table needs adCmdTable.
+        QVERIFY_THROWS_EXCEPTION(rt::Error, db.conn().Execute(table));
+        QCOMPARE(db.conn().Execute(table, nullptr, adCmdTable)->RecordCount(), 2);
+        // A recordset opened on a lone name reads the table; a one-word statement stays one.
+        Recordset byName;
+        byName.Open(table, db.conn());
+        QCOMPARE(byName.RecordCount(), 2);
+        Recordset statement;
+        statement.Open(QStringLiteral("ANALYZE"), db.conn());
+        QCOMPARE(statement.State(), adStateClosed);
     }
 
     void onlyTheFirstResultSetIsKept()
@@ -184,7 +192,7 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO %1 VALUES (2, 'new')").arg(table));
         db.exec(QStringLiteral("UPDATE %1 SET name = 'changed' WHERE id = 1").arg(table));
         // The session sees its own changes inside the transaction.
-        QCOMPARE(db.conn().Execute(table)->RecordCount(), 2);
+        QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM ") + table)->RecordCount(), 2);
         if (commit)
             db.conn().CommitTrans();
         else

@@ -260,7 +260,7 @@ private slots:
         QCOMPARE(rs.Fields().Item(QStringLiteral("name")).Value().toString(), QStringLiteral("Ann"));
         rs.UpdateBatch();
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE name = 'Ann'").arg(table))->RecordCount(), 1);
-        QCOMPARE(db.conn().Execute(table)->RecordCount(), 3);
+        QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM ") + table)->RecordCount(), 3);
     }
 
     void aRowThatChangedUnderneathIsAnError_data() { addBackends(); }
@@ -340,7 +340,7 @@ private slots:
         rs.Update();
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE name = 'Annie'").arg(table))->RecordCount(), 1);
         rs.Delete();
-        QCOMPARE(db.conn().Execute(table)->RecordCount(), 2);
+        QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM ") + table)->RecordCount(), 2);
     }
 };
 
