@@ -175,7 +175,7 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
                 sqleditor::SetKillFix(editor, true);
                 QString text = sqleditor::Text(editor);
                 if (!text.isEmpty())
-                    text += QStringLiteral("\n\n");
+                    text += QStringLiteral("\r\n\r\n");
                 sqleditor::SetText(editor, text + more);
                 sqleditor::SetKillFix(editor, false);
             });

@@ -3,6 +3,8 @@
 #include "platform/runtime/Dialogs.h"
 #include "shell/ConnectionString.h"
 #include "shell/SampleConnection.h"
+#include "platform/controls/Animation.h"
+#include "shell/frmAni.h"
 #include "shell/frmDataLink.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewConnection.h"
@@ -47,9 +49,20 @@ void chooseSqliteFile(QDialog &dialog, const QString &file)
     link.cmdOK->click();
 }
 
+// Whether the login dialog found the status window on screen.
+bool aniDuringLogin = false;
+
 void answerLogin(rt::DialogScript &script, const QString &user, const QString &password, bool cancel = false)
 {
     script.answerModal([=](QDialog &dialog) {
+        aniDuringLogin = false;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            if (auto *ani = qobject_cast<frmAni *>(top); ani && ani->isVisible()) {
+                aniDuringLogin = true;
+                QCOMPARE(ani->windowTitle(), QStringLiteral("Connecting..."));
+                QVERIFY(ani->ani->IsPlaying());
+            }
+        }
         auto &login = dynamic_cast<frmLogin &>(dialog);
         QCOMPARE(login.windowTitle(), QStringLiteral("Login"));
         QCOMPARE(login.txtPassword->echoMode(), QLineEdit::Password);
@@ -322,6 +335,7 @@ private slots:
         ExplorerBarItem *item = connectionItem(*window, QStringLiteral("PG"));
         QTest::mouseClick(item, Qt::LeftButton);
         QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
+        QVERIFY(aniDuringLogin); // the status window plays while the connection opens
         const auto boxes = script.prompts(rt::PromptKind::MessageBox);
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes.first().text.startsWith(QStringLiteral("Faild to connect.\n")));
@@ -336,11 +350,13 @@ private slots:
     {
         QW_REQUIRE_POSTGRES();
         saveConnections({{QStringLiteral("PG"), postgresString(qwtest::postgresUser(), QStringLiteral("wrong"))}});
-        auto window = start();
+        auto window = start({QStringLiteral("TestMode")});
+        QVERIFY(modMain::gTestMode);
         rt::DialogScript script;
         answerLogin(script, qwtest::postgresUser(), qwtest::postgresPassword());
         QTest::mouseClick(connectionItem(*window, QStringLiteral("PG")), Qt::LeftButton);
         QCOMPARE(script.prompts().size(), 1);
+        QVERIFY(!aniDuringLogin); // no status window in diagnostic mode
         QVERIFY(modMain::IsConnected(false));
         QVERIFY(schemaMenusEnabled(*window));
         // The typed password is not kept in the connection string.

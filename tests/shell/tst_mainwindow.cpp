@@ -1,12 +1,14 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Twips.h"
 #include "shell/SingleInstance.h"
+#include "shell/SqlEditorHook.h"
 #include "shell/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
@@ -303,15 +305,27 @@ private slots:
         pickConnection(script, pick);
         for (QString &argument : arguments)
             argument.replace(QStringLiteral("%1"), file);
-        window->HandleCommandLine(arguments);
+        QWidget *editor = window->HandleCommandLine(arguments);
         QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
         QCOMPARE(script.prompts().first().className, QStringLiteral("frmGetSelection"));
         QCOMPARE(modMain::IsConnected(false), connects);
         QCOMPARE(connectionItem(*window, QStringLiteral("Sample"))->IconIndex(), connects ? 1 : 7);
         QCOMPARE(window->CurrentConnectionString(), connects ? qwtest::sqliteConnectionString(db) : QString());
+        QCOMPARE(editor != nullptr, connects);
+        if (!editor)
+            return;
+        QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [Sample]"));
+        QCOMPARE(sqleditor::Text(editor), QStringLiteral("select 1"));
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 1);
+
+        // With an editor open, a second query file opens no window.
+        pickConnection(script, QStringLiteral("Sample"));
+        QCOMPARE(window->HandleCommandLine(arguments), nullptr);
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(sqleditor::Text(editor), QStringLiteral("select 1"));
     }
 
-    void droppedFilesAskOnceForTheConnection()
+    void droppedFilesFillOneEditor()
     {
         QTemporaryDir dir;
         const QString db = qwtest::copySampleDb(dir.path());
@@ -320,16 +334,32 @@ private slots:
         rt::DialogScript script;
         pickConnection(script, QStringLiteral("Sample"));
         QMimeData data;
-        data.setUrls({QUrl::fromLocalFile(writeFile(dir, QStringLiteral("1.sql"), QStringLiteral("a"))),
-                      QUrl::fromLocalFile(writeFile(dir, QStringLiteral("2.sql"), QStringLiteral("b")))});
+        data.setUrls({QUrl::fromLocalFile(writeFile(dir, QStringLiteral("1.sql"), QStringLiteral("select 'one'"))),
+                      QUrl::fromLocalFile(writeFile(dir, QStringLiteral("2.sql"), QStringLiteral("select 'two'"))),
+                      QUrl::fromLocalFile(writeFile(dir, QStringLiteral("3.sql"), QStringLiteral("select 'three'")))});
+        const QString joined = QStringLiteral("select 'one'\r\n\r\nselect 'two'\r\n\r\nselect 'three'");
         const QPoint at = window->mdiArea()->geometry().center();
-        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &enter);
-        QVERIFY(enter.isAccepted());
-        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(window.get(), &drop);
+        auto dropOnWindow = [&] {
+            QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &enter);
+            QVERIFY(enter.isAccepted());
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(window.get(), &drop);
+        };
+        dropOnWindow();
         QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
         QVERIFY(modMain::IsConnected(false));
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 1);
+        QWidget *editor = window->mdiArea()->subWindowList().first()->widget();
+        QCOMPARE(sqleditor::Text(editor), joined);
+        QCOMPARE(editor->property("KillFix").toBool(), false);
+
+        // No connection chosen: nothing opens and the further files change nothing.
+        pickConnection(script, QString());
+        dropOnWindow();
+        QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 2);
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 1);
+        QCOMPARE(sqleditor::Text(editor), joined);
     }
 
     void splitterDragResizesTheSideBar()
