@@ -91,13 +91,15 @@ frmSQL::frmSQL(QWidget *parent)
 
 frmSQL::~frmSQL() = default;
 
-bool frmSQL::callMember(const char *name)
+bool frmSQL::callMember(const char *name, QObject *target)
 {
-    const QMetaObject *mo = metaObject();
+    if (!target)
+        target = this;
+    const QMetaObject *mo = target->metaObject();
     for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
         const QMetaMethod m = mo->method(i);
         if (m.name() == name && m.parameterCount() == 0)
-            return m.invoke(this, Qt::DirectConnection);
+            return m.invoke(target, Qt::DirectConnection);
     }
     return false;
 }
@@ -191,6 +193,10 @@ void frmSQL::Form_Activate()
     m_active = true;
     rt::SkipErrors({
         [this] { callMember("RefreshHistoryBar"); },
+        [this] {
+            if (QWidget *main = mainWindow())
+                callMember("mnuEdit_Click", main);
+        },
         [this] { setEditorButtonsLocked(false); },
         [this] {
             CommandBar *cb = commandBar();

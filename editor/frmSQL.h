@@ -100,8 +100,10 @@ private:
     QMdiSubWindow *subWindow() const;
     void showChild(QWidget *child);
 
-    // Calls a member that another part of the editor provides, when present.
-    bool callMember(const char *name);
+    // Calls a member without arguments by name, on this window or on
+    // another, when the member is there; the window's commands served by
+    // other parts of the program are reached this way.
+    bool callMember(const char *name, QObject *target = nullptr);
     void setEditorButtonsLocked(bool locked);
 
     cSplitDDC Splitter;

@@ -23,7 +23,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 5;
 const QString kQuery = QStringLiteral("SELECT * FROM big");
 
 QString connectionString(const QString &db)
