@@ -317,9 +317,14 @@ private slots:
         QTRY_COMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("42"));
     }
 
+    void transactionRollsBack_data() { alteringAsksOnce_data(); }
+
     void transactionRollsBack()
     {
-        connect(QStringLiteral("sqlite"));
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        connect(backend);
         const QString t = makeTable();
         Frame f;
         frmSQL *editor = f.openEditor(
