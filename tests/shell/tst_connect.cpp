@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QToolBar>
 
 using namespace shelltest;
 
@@ -34,6 +35,17 @@ public:
 public slots:
     void SaveState() { calls << QStringLiteral("SaveState"); }
     void RefreshForm(const QString &NewConnName) { calls << QStringLiteral("RefreshForm ") + NewConnName; }
+};
+
+// A child window with some of the members the main window calls by name.
+class CommandTarget : public QWidget {
+    Q_OBJECT
+public:
+    QStringList calls;
+public slots:
+    void mnuFind() { calls << QStringLiteral("mnuFind"); }
+    void mnuSave() { calls << QStringLiteral("mnuSave ") + mdiMother::Instance()->StatusText(); }
+    void ToolBar(CommandBarButton *Button) { calls << QStringLiteral("ToolBar ") + Button->Key(); }
 };
 
 // Fills the connection dialog for an SQLite file and accepts it.
@@ -429,6 +441,31 @@ private slots:
         QCOMPARE(plain->calls, QStringList());
         window->CloseAllChildForms();
         QTRY_COMPARE(window->mdiArea()->subWindowList().size(), 0);
+    }
+
+    void barCommandsReachTheActiveChild()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        auto window = start();
+        auto *child = new CommandTarget;
+        window->mdiArea()->addSubWindow(child)->show();
+        window->mdiArea()->setActiveSubWindow(window->mdiArea()->subWindowList().first());
+        auto clickButton = [&](const QString &key) {
+            QAction *action = window->cb->Button(key)->Action();
+            QTest::mouseClick(window->cb->Strip()->widgetForAction(action), Qt::LeftButton);
+        };
+        clickButton(QStringLiteral("MTBFIND"));
+        QTest::mouseClick(window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("FIND")), Qt::LeftButton);
+        clickButton(QStringLiteral("MTBSAVE"));
+        // Print and Open: the child lacks them and is not affected.
+        clickButton(QStringLiteral("MTBPRINT"));
+        clickButton(QStringLiteral("MTBOPEN"));
+        CommandBarButton *run = window->cb->AddButton(QStringLiteral("SQLRun"), -1, QString(), 0, QStringLiteral("Run"));
+        window->cb->AppendToToolBar(QStringLiteral("MainTB"), run);
+        clickButton(QStringLiteral("SQLRun"));
+        QCOMPARE(child->calls, (QStringList{QStringLiteral("mnuFind"), QStringLiteral("mnuFind"),
+                                            QStringLiteral("mnuSave Saving..."), QStringLiteral("ToolBar SQLRun")}));
+        QCOMPARE(window->StatusText(), QString());
     }
 
     void rightClickOnAConnectionShowsTheFileMenu()
