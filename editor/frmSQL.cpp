@@ -312,6 +312,8 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
         const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
         Splitter.SplitterMouseDown(this, rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
         return true;
+    } else if (watched == tv && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+        TreeHasFocus = event->type() == QEvent::FocusIn;
     } else if (watched == tv && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(event);
         int code = ctl::keyCode(*ke);

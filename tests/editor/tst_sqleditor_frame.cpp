@@ -113,6 +113,12 @@ private slots:
         editor->txtSQL->SetSelStart(8);
         QTest::keyClick(editor->txtSQL, Qt::Key_Tab); // swallowed at window level
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select 1"));
+
+        // In the tree, Tab moves the focus on as usual.
+        editor->tv->setFocus();
+        QTRY_VERIFY(editor->tv->hasFocus());
+        QTest::keyClick(editor->tv, Qt::Key_Tab);
+        QTRY_VERIFY(!editor->tv->hasFocus());
     }
 
     void dispatcher_data()
