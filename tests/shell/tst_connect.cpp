@@ -468,6 +468,24 @@ private slots:
         QCOMPARE(window->StatusText(), QString());
     }
 
+    void sqlAnalyzerItemOpensAnEditorOnlyWhenConnected()
+    {
+        QTemporaryDir dir;
+        const QString db = qwtest::copySampleDb(dir.path());
+        saveConnections({{QStringLiteral("N"), qwtest::sqliteConnectionString(db)}});
+        auto window = start();
+        ExplorerBarItem *analyzer = window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("RUN"));
+        rt::DialogScript script; // nothing may be asked
+        QTest::mouseClick(analyzer, Qt::LeftButton);
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 0);
+        QTest::mouseClick(connectionItem(*window, QStringLiteral("N")), Qt::LeftButton);
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 1);
+        QTest::mouseClick(analyzer, Qt::LeftButton);
+        QCOMPARE(window->mdiArea()->subWindowList().size(), 2);
+        QCOMPARE(window->mdiArea()->subWindowList().last()->widget()->windowTitle(), QStringLiteral("SQL Analyzer[N]"));
+        QVERIFY(script.prompts().isEmpty());
+    }
+
     void rightClickOnAConnectionShowsTheFileMenu()
     {
         saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
