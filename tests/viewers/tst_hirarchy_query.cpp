@@ -113,6 +113,14 @@ private slots:
         w->ShowRec(QStringLiteral("SELECT 5 AS five"), conn, QStringLiteral("SQL Result: again"));
         QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: again")));
         QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("5"));
+
+        // A statement without rows leaves an empty grid.
+        const QString table = QStringLiteral("no_rows_%1").arg(QCoreApplication::applicationPid());
+        w->ShowRec(QStringLiteral("CREATE TABLE %1 (a INTEGER)").arg(table), conn, QStringLiteral("SQL Result: none"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: none")));
+        QCOMPARE(w->panelText(3), QStringLiteral("Record Count= 0"));
+        QCOMPARE(w->mfg->TextMatrix(1, 1), QString());
+        conn->Execute(QStringLiteral("DROP TABLE %1").arg(table));
         delete w;
     }
 
