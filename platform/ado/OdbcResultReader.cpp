@@ -368,10 +368,14 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
                               &digits, &nullable),
               SQL_HANDLE_STMT, statement);
         if (sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) {
+            const QString typeName = columnText(statement, n, SQL_DESC_TYPE_NAME);
+            // PostgreSQL's driver reports booleans as text unless told otherwise.
+            if (typeName == QLatin1String("bool"))
+                sqlType = SQL_BIT;
             qint64 precision = qint64(size);
             int scale = 0;
             bool hasScale = false;
-            if (isDeclaredDecimal(columnText(statement, n, SQL_DESC_TYPE_NAME), precision, scale, hasScale)) {
+            if (isDeclaredDecimal(typeName, precision, scale, hasScale)) {
                 sqlType = SQL_DECIMAL;
                 size = SQLULEN(precision);
                 digits = hasScale ? SQLSMALLINT(scale) : declaredScale(dbc, statement, n);

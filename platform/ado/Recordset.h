@@ -147,3 +147,6 @@ private:
 };
 
 } // namespace ado
+
+// A recordset can be a field's value (a chapter of a shaped set).
+Q_DECLARE_METATYPE(ado::RecordsetPtr)

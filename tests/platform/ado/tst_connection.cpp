@@ -63,6 +63,8 @@ private slots:
             // SQLite keeps text longer than the declared length; it must come back whole.
             {"text beyond its declared length", "VARCHAR(4)", "varchar", QString(300, QLatin1Char('q')) + QStringLiteral("ë end"), -1, 0},
             {"date", "DATE", "date", QDate(2024, 2, 29), adDBDate, 6},
+            {"time", "TIME", "time", QTime(13, 45, 30), adDBTime, 6},
+            {"bit", "BIT", "boolean", true, adBoolean, 2},
             {"timestamp", "TIMESTAMP", "timestamp", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), adDBTimeStamp, 16},
             {"binary", "BLOB", "bytea", QByteArray("\0\x01\x7f\xff", 4), -3, 0},
             {"null integer", "INTEGER", "integer", QVariant(), adInteger, 4},
@@ -94,8 +96,10 @@ private slots:
         QCOMPARE(rs->RecordCount(), 1);
         Field &field = rs->Fields().Item(0);
         QCOMPARE(field.Value().isNull(), value.isNull());
-        if (!value.isNull())
+        if (!value.isNull()) {
             QCOMPARE(field.Value(), value);
+            QCOMPARE(field.Value().metaType(), value.metaType());
+        }
         // Text and binary types depend on the driver's character and length
         // handling; the cases give a family instead of one number.
         switch (adoType) {
