@@ -305,6 +305,7 @@ public:
         m_table = quoted(rs.m_baseTable);
         if (!rs.m_baseSchema.isEmpty())
             m_table = quoted(rs.m_baseSchema) + QLatin1Char('.') + m_table;
+        m_dbms = rs.m_session->property(QStringLiteral("DBMS Name")).toString();
     }
 
     // Writes one pending row; throws on failure, including a row that the
@@ -329,6 +330,10 @@ public:
             sql = names.isEmpty() ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table)
                                   : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                                         .arg(m_table, names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+            if (keyLeftToTheDatabase(id)) {
+                insertAndReadKey(id, sql, parameters);
+                return;
+            }
         } else if (change == PendingChange::Modified) {
             QStringList sets;
             for (int c = 0; c < infos.size(); ++c) {
@@ -353,6 +358,51 @@ public:
     }
 
 private:
+    bool keyLeftToTheDatabase(qint64 id) const
+    {
+        for (int c : m_rs.m_keyColumns) {
+            if (m_rs.m_store->value(id, c).isNull())
+                return true;
+        }
+        return false;
+    }
+
+    // Inserts a row whose key the database makes (a serial or rowid column)
+    // and keeps the key it made, so that the row can be found again.
+    void insertAndReadKey(qint64 id, QString sql, const QVector<QVariant> &parameters)
+    {
+        RecordStore &store = *m_rs.m_store;
+        const QVector<ColumnInfo> &infos = m_rs.columnInfos();
+        QVector<QVariant> made;
+        if (m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+            QStringList keys;
+            for (int c : m_rs.m_keyColumns)
+                keys << quoted(baseName(infos[c]));
+            sql += QStringLiteral(" RETURNING ") + keys.join(QStringLiteral(", "));
+            TableSink returned;
+            m_rs.m_session->execute(sql, parameters, &returned);
+            if (returned.table.size() == 1)
+                made = returned.table.first();
+        } else {
+            m_rs.m_session->execute(sql, parameters, nullptr);
+            if (m_dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 && m_rs.m_keyColumns.size() == 1) {
+                TableSink rowid;
+                m_rs.m_session->execute(QStringLiteral("SELECT last_insert_rowid()"), {}, &rowid);
+                if (rowid.table.size() == 1)
+                    made = rowid.table.first();
+            }
+        }
+        if (made.size() != m_rs.m_keyColumns.size())
+            return;
+        QVector<QVariant> values = store.rowValues(id);
+        for (int k = 0; k < made.size(); ++k) {
+            const int c = m_rs.m_keyColumns[k];
+            if (values[c].isNull())
+                values[c] = made[k];
+        }
+        store.setRow(id, values);
+    }
+
     QString quoted(const QString &name) const
     {
         QString inner = name;
@@ -381,6 +431,7 @@ private:
     Recordset &m_rs;
     QString m_quote;
     QString m_table;
+    QString m_dbms;
 };
 
 void Recordset::UpdateBatch(AffectEnum affect)

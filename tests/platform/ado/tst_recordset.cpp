@@ -241,6 +241,27 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE name = 'Robert'").arg(table))->RecordCount(), 1);
     }
 
+    void aRowAddedWithoutItsKeyCanBeEditedAgain_data() { addBackends(); }
+    void aRowAddedWithoutItsKeyCanBeEditedAgain()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("serial"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id %2 PRIMARY KEY, name VARCHAR(20))")
+                    .arg(table, db.isPostgres() ? QStringLiteral("serial") : QStringLiteral("INTEGER")));
+        Recordset rs;
+        rs.Open(table, db.conn(), adOpenDynamic, adLockBatchOptimistic);
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("first"));
+        rs.Update();
+        rs.UpdateBatch();
+        QVERIFY(!rs.Fields().Item(QStringLiteral("id")).Value().isNull());
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("second"));
+        rs.UpdateBatch();
+        RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT name FROM %1").arg(table));
+        QCOMPARE(check->RecordCount(), 1);
+        QCOMPARE(check->Fields().Item(0).Value().toString(), QStringLiteral("second"));
+    }
+
     void cancelBatchDiscardsEveryPendingChange_data() { addBackends(); }
     void cancelBatchDiscardsEveryPendingChange()
     {
