@@ -8,6 +8,7 @@
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/ipc/clsHalyard.h"
 
+#include <QThread>
 #include <csignal>
 
 using halyard::clsHalyard;
@@ -143,6 +144,27 @@ private slots:
         QTRY_COMPARE(order.size(), 4);
         QCOMPARE(order, (QStringList{"first:1", "second:2", "first:3", "first:4"}));
         QCOMPARE(conn->CursorLocation(), ado::adUseClient);
+    }
+
+    void answersWaitWhileACallIsInProgress()
+    {
+        auto conn = open(QStringLiteral("sqlite"));
+        clsHalyard halyd;
+        bool inCall = false;
+        QVector<bool> seenInCall;
+        connect(&halyd, &clsHalyard::RecordsetOpened, this, [&](ado::RecordsetPtr) { seenInCall.append(inCall); });
+        halyd.OpenRec(QStringLiteral("SELECT 1"), conn);
+        // Let the request run in the server before the call below reaches it,
+        // so that its answer arrives while the call is waiting.
+        QThread::msleep(50);
+        inCall = true;
+        const ado::RecordsetPtr rec = conn->Execute(QStringLiteral("SELECT COUNT(*) FROM (WITH RECURSIVE n(i) AS "
+                                                                  "(SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200000) "
+                                                                  "SELECT i FROM n)"));
+        inCall = false;
+        QCOMPARE(firstValue(rec).toInt(), 200000);
+        QTRY_COMPARE(seenInCall.size(), 1);
+        QCOMPARE(seenInCall.at(0), false);
     }
 
     void statementWithoutRowsGivesAClosedRecordset()
