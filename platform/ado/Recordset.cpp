@@ -57,8 +57,15 @@ void Recordset::finishStream()
     m_fields.reset(int(m_store->columnInfos.size()));
     m_open = true;
     afterOpen();
-    if (m_lockType != adLockReadOnly)
+    if (m_lockType == adLockReadOnly)
+        return;
+    // A set whose table cannot be told still opens; UpdateBatch reports why.
+    try {
         findKeyColumns();
+    } catch (const rt::Error &e) {
+        m_target = WriteTarget();
+        m_target.problem = e.Description();
+    }
 }
 
 void Recordset::afterOpen()
@@ -126,9 +133,7 @@ void Recordset::Close()
     m_view.reset();
     m_editMode = adEditNone;
     m_position = -1;
-    m_keyColumns.clear();
-    m_baseTable.clear();
-    m_keyProblem.clear();
+    m_target = WriteTarget();
 }
 
 RecordsetPtr Recordset::Clone() const
@@ -142,11 +147,7 @@ RecordsetPtr Recordset::Clone() const
     clone->m_lockType = m_lockType;
     clone->m_cursorType = m_cursorType;
     clone->m_cursorLocation = m_cursorLocation;
-    clone->m_baseCatalog = m_baseCatalog;
-    clone->m_baseSchema = m_baseSchema;
-    clone->m_baseTable = m_baseTable;
-    clone->m_keyColumns = m_keyColumns;
-    clone->m_keyProblem = m_keyProblem;
+    clone->m_target = m_target;
     clone->m_fields.reset(int(m_store->columnInfos.size()));
     clone->m_open = true;
     clone->afterOpen();

@@ -140,10 +140,13 @@ private:
     QVector<QVariant> m_editValues;
 
     // Where UpdateBatch writes: the base table and the result columns that
-    // hold its key, found when the set was opened.
-    QString m_baseCatalog, m_baseSchema, m_baseTable;
-    QVector<int> m_keyColumns;
-    QString m_keyProblem;
+    // hold its key, found when the set was opened; or why there is none.
+    struct WriteTarget {
+        QString catalog, schema, table;
+        QVector<int> keyColumns;
+        QString problem;
+    };
+    WriteTarget m_target;
 };
 
 } // namespace ado
