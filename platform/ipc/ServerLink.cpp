@@ -154,8 +154,10 @@ void ServerLink::start()
         }
     });
     timeout.start(StartTimeoutMs);
-    if (process->state() == QProcess::Running)
+    if (process->state() == QProcess::Running) {
+        const Waiting waiting(this);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     listener.close();
 
     if (!socket) {
@@ -249,15 +251,12 @@ QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
     writeMessage(m_socket, Message{op, id, body});
     m_socket->flush();
 
-    ++m_callDepth;
-    while (!pending.finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    --m_callDepth;
-    m_calls.remove(id);
-    if (m_callDepth == 0 && !m_deferred.empty() && !m_deliveryScheduled) {
-        m_deliveryScheduled = true;
-        QTimer::singleShot(0, this, &ServerLink::deliver);
+    {
+        const Waiting waiting(this);
+        while (!pending.finished)
+            loop.exec(QEventLoop::ExcludeUserInputEvents);
     }
+    m_calls.remove(id);
     if (pending.error)
         throw *pending.error;
     return pending.results;
@@ -363,6 +362,20 @@ void ServerLink::dispatch(Message &&message)
     }
     default:
         break;
+    }
+}
+
+ServerLink::Waiting::Waiting(ServerLink *link)
+    : m_link(link)
+{
+    ++m_link->m_callDepth;
+}
+
+ServerLink::Waiting::~Waiting()
+{
+    if (--m_link->m_callDepth == 0 && !m_link->m_deferred.empty() && !m_link->m_deliveryScheduled) {
+        m_link->m_deliveryScheduled = true;
+        QTimer::singleShot(0, m_link, &ServerLink::deliver);
     }
 }
 

@@ -92,6 +92,17 @@ private:
     void defer(std::function<void()> step);
     void deliver();
 
+    // While the program waits for the server (a call, a start), answers to
+    // requests are held back; they are handed out once the wait is over.
+    class Waiting {
+    public:
+        explicit Waiting(ServerLink *link);
+        ~Waiting();
+
+    private:
+        ServerLink *m_link;
+    };
+
     struct PendingCall {
         ado::RowSink *sink = nullptr;
         bool finished = false;
