@@ -13,6 +13,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <algorithm>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -214,9 +215,12 @@ void ServerLink::lose(const QString &reason)
             call->loop->quit();
     }
     m_calls.clear();
+    // Pending requests fail in the order they were made (ids only grow).
     const auto requests = std::exchange(m_requests, {});
-    for (auto it = requests.begin(); it != requests.end(); ++it) {
-        std::shared_ptr<RequestHandler> handler = it.value();
+    QList<quint32> ids = requests.keys();
+    std::sort(ids.begin(), ids.end());
+    for (quint32 id : std::as_const(ids)) {
+        std::shared_ptr<RequestHandler> handler = requests.value(id);
         defer([handler, error] { handler->failed(error); });
     }
     emit serverLost();

@@ -296,21 +296,29 @@ private slots:
         clsHalyard halyd;
         Events events(halyd, conn);
         halyd.OpenRec(QStringLiteral("SELECT pg_sleep(10)"), conn);
+        halyd.OpenRec(QStringLiteral("SELECT 'after the sleep'"), conn);
+        clsHalyard other;
+        Events otherEvents(other, conn);
+        other.OpenRec(QStringLiteral("SELECT 'last'"), conn);
         QTest::qWait(500);
         const qint64 pid = ipc::ServerLink::instance().serverProcessId();
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), SIGKILL);
-        QTRY_COMPARE(events.log, QStringList{"error"});
+        // Every pending request ends with an error, in the order they were made.
+        QTRY_COMPARE(otherEvents.log, QStringList{"error"});
+        QCOMPARE(events.log, (QStringList{"error", "error"}));
         QCOMPARE(events.errors.at(0).first, ipc::ServerError::CallFailed);
         QCOMPARE(conn->State(), ado::adStateClosed);
         QCOMPARE(conn->CursorLocation(), ado::adUseServer);
+        events.log.clear();
+        events.recordsets.clear();
 
         // The next use starts a new server.
         auto again = open(QStringLiteral("postgres"));
         const qint64 second = ipc::ServerLink::instance().serverProcessId();
         QVERIFY(second != pid);
         halyd.OpenRec(QStringLiteral("SELECT 5"), again);
-        QTRY_COMPARE(events.log, (QStringList{"error", "opened"}));
+        QTRY_COMPARE(events.log, QStringList{"opened"});
         QCOMPARE(firstValue(events.recordsets.at(0)).toInt(), 5);
 
         // A call waiting for a server that dies fails with the same error.
