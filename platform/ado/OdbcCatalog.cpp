@@ -49,6 +49,12 @@ Arg restriction(const QVector<QVariant> &restrictions, int index)
     return Arg(restrictions[index].toString());
 }
 
+// A value of a listing as an argument; empty means any.
+Arg argOf(const QVariant &v)
+{
+    return v.isNull() || v.toString().isEmpty() ? Arg() : Arg(v.toString());
+}
+
 class Catalog {
 public:
     Catalog(SQLHDBC dbc) : m_dbc(dbc)
@@ -111,15 +117,25 @@ public:
         return list;
     }
 
+    // Runs step for one table of a listing. A table dropped since it was
+    // listed (another session at work) is passed over; any other failure
+    // stands.
+    template<typename Step>
+    void forListedTable(const Row &table, Step step) const
+    {
+        try {
+            step();
+        } catch (const rt::Error &) {
+            const TableSink again = tables(argOf(table[0]), argOf(table[1]), argOf(table[2]), Arg());
+            if (!again.table.isEmpty())
+                throw;
+        }
+    }
+
 private:
     SQLHDBC m_dbc;
     QString m_escape;
 };
-
-Arg argOf(const QVariant &v)
-{
-    return v.isNull() || v.toString().isEmpty() ? Arg() : Arg(v.toString());
-}
 
 struct OutColumn {
     const char *name;
@@ -250,10 +266,12 @@ void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
         tables.append({restriction(r, 0).isNull() ? QVariant() : r[0], restriction(r, 1).isNull() ? QVariant() : r[1], r[2]});
     QVector<Row> rows;
     for (const Row &t : tables) {
-        const TableSink k = primaryKeysOf(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]));
-        for (const Row &s : k.table)
-            rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
-                         QVariant(), integer(s.value(4)), text(s.value(5))});
+        cat.forListedTable(t, [&] {
+            const TableSink k = primaryKeysOf(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]));
+            for (const Row &s : k.table)
+                rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
+                             QVariant(), integer(s.value(4)), text(s.value(5))});
+        });
     }
     deliver(sink,
             {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
@@ -279,23 +297,31 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
     // Restrictions: PK catalog, schema, table, FK catalog, schema, table.
     struct Call {
         Arg pkCatalog, pkSchema, pkTable, fkCatalog, fkSchema, fkTable;
+        Row listed; // the table of a listing the call is for, if any
     };
     QVector<Call> calls;
     if (restriction(r, 2).isNull() && restriction(r, 5).isNull()) {
         // The driver needs a table: ask for the keys of every table in turn.
         for (const Row &t : cat.baseTables(restriction(r, 3), restriction(r, 4), Arg()))
-            calls.append({Arg(), Arg(), Arg(), argOf(t[0]), argOf(t[1]), argOf(t[2])});
+            calls.append({Arg(), Arg(), Arg(), argOf(t[0]), argOf(t[1]), argOf(t[2]), t});
     } else {
         calls.append({restriction(r, 0), restriction(r, 1), restriction(r, 2), restriction(r, 3), restriction(r, 4),
-                      restriction(r, 5)});
+                      restriction(r, 5), Row()});
     }
     QVector<Row> rows;
     for (const Call &c : calls) {
-        const TableSink k = cat.run([&](SQLHSTMT h) {
-            return SQLForeignKeysW(h, c.pkCatalog.ptr(), c.pkCatalog.len(), c.pkSchema.ptr(), c.pkSchema.len(),
-                                   c.pkTable.ptr(), c.pkTable.len(), c.fkCatalog.ptr(), c.fkCatalog.len(),
-                                   c.fkSchema.ptr(), c.fkSchema.len(), c.fkTable.ptr(), c.fkTable.len());
-        });
+        TableSink k;
+        const auto read = [&] {
+            k = cat.run([&](SQLHSTMT h) {
+                return SQLForeignKeysW(h, c.pkCatalog.ptr(), c.pkCatalog.len(), c.pkSchema.ptr(), c.pkSchema.len(),
+                                       c.pkTable.ptr(), c.pkTable.len(), c.fkCatalog.ptr(), c.fkCatalog.len(),
+                                       c.fkSchema.ptr(), c.fkSchema.len(), c.fkTable.ptr(), c.fkTable.len());
+            });
+        };
+        if (c.listed.isEmpty())
+            read();
+        else
+            cat.forListedTable(c.listed, read);
         for (const Row &s : k.table)
             rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
                          QVariant(), text(s.value(4)), text(s.value(5)), text(s.value(6)), text(s.value(7)),
@@ -324,12 +350,15 @@ void schemaIndexes(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
     QVector<Row> rows;
     for (const Row &t : tables) {
         const Arg c = argOf(t[0]), s = argOf(t[1]), n = argOf(t[2]);
-        const TableSink stats = cat.run([&](SQLHSTMT h) {
-            return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), n.ptr(), n.len(), SQL_INDEX_ALL, SQL_QUICK);
-        });
+        TableSink stats;
         QSet<QString> keyColumns;
-        for (const Row &k : primaryKeysOf(cat, c, s, n).table)
-            keyColumns.insert(k.value(3).toString());
+        cat.forListedTable(t, [&] {
+            stats = cat.run([&](SQLHSTMT h) {
+                return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), n.ptr(), n.len(), SQL_INDEX_ALL, SQL_QUICK);
+            });
+            for (const Row &k : primaryKeysOf(cat, c, s, n).table)
+                keyColumns.insert(k.value(3).toString());
+        });
         // An index is the primary key's when it is unique over exactly the key's columns.
         QHash<QString, QSet<QString>> indexColumns;
         for (const Row &x : stats.table) {

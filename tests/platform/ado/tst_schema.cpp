@@ -133,6 +133,31 @@ private slots:
         QCOMPARE(listed, QStringList({function + QStringLiteral("|1"), procedure + QStringLiteral("|1")}));
     }
 
+    void everySchemaNumberOpensOrFailsCleanly_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString &backend : adotest::backends())
+            QTest::newRow(qPrintable(backend)) << backend;
+    }
+    void everySchemaNumberOpensOrFailsCleanly()
+    {
+        ADOTEST_OPEN(db, true);
+        // The numbers the schema menus offer, 0 to 39.
+        QStringList opened;
+        for (int kind = 0; kind <= 39; ++kind) {
+            try {
+                RecordsetPtr rs = db.conn().OpenSchema(kind);
+                QCOMPARE(rs->State(), adStateOpen);
+                QVERIFY(rs->Fields().Count() > 0);
+                opened << QString::number(kind);
+            } catch (const rt::Error &e) {
+                QVERIFY2(!e.Description().isEmpty(), qPrintable(QString::number(kind)));
+            }
+        }
+        for (const char *kind : {"4", "12", "20", "22", "23", "27", "28"})
+            QVERIFY2(opened.contains(QLatin1String(kind)), qPrintable(opened.join(',')));
+    }
+
     void anUnsupportedKindFailsLikeAProvider_data()
     {
         QTest::addColumn<QString>("backend");
