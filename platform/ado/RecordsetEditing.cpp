@@ -104,8 +104,10 @@ void Recordset::Update()
             throw;
         }
     }
-    // The updated record stays the current one.
+    // The updated record stays the current one; an added one is the last.
     const qint64 count = viewCount();
+    if (m_position >= 0 && m_position < count && viewId(m_position) == id)
+        return;
     for (qint64 p = count - 1; p >= 0; --p) {
         if (viewId(p) == id) {
             m_position = p;

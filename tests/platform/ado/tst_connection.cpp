@@ -1,5 +1,6 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/OdbcSession.h"
 #include "platform/ado/OdbcSources.h"
 #include "platform/ado/RowBatch.h"
 #include "tests/platform/ado/AdoTestDb.h"
@@ -27,6 +28,46 @@ public:
 
 private:
     bool m_open = false;
+};
+
+// A session that passes every row batch through its wire form, as the
+// recordset server's client does.
+class WireSession : public Session {
+public:
+    struct Relay : RowSink {
+        RowSink *target = nullptr;
+        int batches = 0;
+        void columns(const QVector<ColumnInfo> &c) override { target->columns(c); }
+        void rows(RowBatch &&batch) override
+        {
+            ++batches;
+            target->rows(RowBatch::deserialize(batch.serialize()));
+        }
+    };
+    std::unique_ptr<Session> inner = makeOdbcSession();
+    int *batches;
+    explicit WireSession(int *batchCount) : batches(batchCount) {}
+    void open(const QString &cs) override { inner->open(cs); }
+    void close() override { inner->close(); }
+    bool isOpen() const override { return inner->isOpen(); }
+    ExecuteResult execute(const QString &sql, const QVector<QVariant> &p, RowSink *sink) override
+    {
+        Relay relay;
+        relay.target = sink;
+        const ExecuteResult r = inner->execute(sql, p, sink ? &relay : nullptr);
+        *batches += relay.batches;
+        return r;
+    }
+    void openSchema(SchemaKind kind, const QVector<QVariant> &r, RowSink *sink) override
+    {
+        Relay relay;
+        relay.target = sink;
+        inner->openSchema(kind, r, sink ? &relay : nullptr);
+    }
+    void beginTrans() override { inner->beginTrans(); }
+    void commitTrans() override { inner->commitTrans(); }
+    void rollbackTrans() override { inner->rollbackTrans(); }
+    QVariant property(const QString &name) override { return inner->property(name); }
 };
 
 } // namespace
@@ -305,6 +346,27 @@ private slots:
         // Back to ODBC: an unknown driver is the driver manager's error.
         Connection conn;
         QVERIFY_THROWS_EXCEPTION(rt::Error, conn.Open(QStringLiteral("Driver=NoSuchDriverAnywhere;")));
+    }
+
+    void rowsThatCrossTheWireFillARecordset()
+    {
+        QTemporaryDir dir;
+        int batches = 0;
+        Connection conn(std::make_unique<WireSession>(&batches));
+        conn.Open(qwtest::sqliteConnectionString(qwtest::copySampleDb(dir.path())));
+        conn.Execute(QStringLiteral("CREATE TABLE many (id INTEGER PRIMARY KEY, name VARCHAR(20), amount DOUBLE)"));
+        conn.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 50000) "
+                                    "INSERT INTO many SELECT i, 'näme ' || i, i / 4.0 FROM n"));
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM many ORDER BY id"), conn, adOpenStatic, adLockBatchOptimistic);
+        QVERIFY2(batches > 1, "the rows arrived in one batch; the test needs several");
+        QCOMPARE(rs.RecordCount(), 50000);
+        rs.setAbsolutePosition(40000);
+        QCOMPARE(rs.Fields().Item(QStringLiteral("name")).Value().toString(), QStringLiteral("näme 40000"));
+        QCOMPARE(rs.Fields().Item(QStringLiteral("amount")).Value().toDouble(), 10000.0);
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("changed"));
+        rs.UpdateBatch();
+        QCOMPARE(conn.Execute(QStringLiteral("SELECT id FROM many WHERE name = 'changed'"))->Fields().Item(0).Value(), QVariant(40000));
     }
 
     void propertiesComeFromTheSession()
