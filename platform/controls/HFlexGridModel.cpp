@@ -202,6 +202,21 @@ void HFlexGridModel::setCellForeColor(int row, int col, const QColor &color)
     setColor(row, col, color, &CellColors::fore);
 }
 
+// Drops the sort order and every cell text and colour; the grid keeps
+// ownRows rows of its own.
+void HFlexGridModel::forgetRows(qint64 ownRows)
+{
+    m_ordered = false;
+    m_order.clear();
+    m_order.shrink_to_fit();
+    m_ownRows = ownRows;
+    m_nextOwnId = -1;
+    m_text.clear();
+    m_colors.clear();
+    m_fixedText.clear();
+    m_fixedColors.clear();
+}
+
 void HFlexGridModel::setSource(std::shared_ptr<HFlexGridSource> source)
 {
     beginResetModel();
@@ -210,15 +225,7 @@ void HFlexGridModel::setSource(std::shared_ptr<HFlexGridSource> source)
     m_sourceColOffset = m_fixedCols;
     if (m_source)
         m_cols = m_source->columnCount() + m_sourceColOffset;
-    m_ordered = false;
-    m_order.clear();
-    m_order.shrink_to_fit();
-    m_ownRows = 0;
-    m_nextOwnId = -1;
-    m_text.clear();
-    m_colors.clear();
-    m_fixedText.clear();
-    m_fixedColors.clear();
+    forgetRows(0);
     endResetModel();
 }
 
@@ -248,15 +255,7 @@ void HFlexGridModel::clearText()
     const qint64 rows = dataRowCount();
     m_source.reset();
     m_sourceRows = 0;
-    m_ordered = false;
-    m_order.clear();
-    m_order.shrink_to_fit();
-    m_ownRows = rows;
-    m_nextOwnId = -1;
-    m_text.clear();
-    m_colors.clear();
-    m_fixedText.clear();
-    m_fixedColors.clear();
+    forgetRows(rows);
     endResetModel();
 }
 
@@ -340,12 +339,8 @@ int HFlexGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : qMax(0, m_cols - m_fixedCols);
 }
 
-QVariant HFlexGridModel::data(const QModelIndex &index, int role) const
+QVariant HFlexGridModel::cellData(int row, int col, int role) const
 {
-    if (!index.isValid())
-        return {};
-    const int row = index.row() + m_fixedRows;
-    const int col = index.column() + m_fixedCols;
     switch (role) {
     case Qt::DisplayRole:
         return TextMatrix(row, col);
@@ -362,6 +357,15 @@ QVariant HFlexGridModel::data(const QModelIndex &index, int role) const
     }
 }
 
+QVariant HFlexGridModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const int row = index.row() + m_fixedRows;
+    const int col = index.column() + m_fixedCols;
+    return cellData(row, col, role);
+}
+
 QVariant HFlexGridModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
     int row = 0;
@@ -375,18 +379,5 @@ QVariant HFlexGridModel::headerData(int section, Qt::Orientation orientation, in
             return {};
         row = section + m_fixedRows;
     }
-    switch (role) {
-    case Qt::DisplayRole:
-        return TextMatrix(row, col);
-    case Qt::BackgroundRole: {
-        const QColor c = cellBackColor(row, col);
-        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
-    }
-    case Qt::ForegroundRole: {
-        const QColor c = cellForeColor(row, col);
-        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
-    }
-    default:
-        return {};
-    }
+    return cellData(row, col, role);
 }

@@ -72,6 +72,9 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
 private:
+    // Text and colours of one cell, for both the body and the fixed headers.
+    QVariant cellData(int row, int col, int role) const;
+    void forgetRows(qint64 ownRows);
     // A data row's identity: a source row (0, 1, ...) or a row of the grid's
     // own (-1, -2, ...). Cell text written by the caller is keyed by it.
     using RowId = qint64;
