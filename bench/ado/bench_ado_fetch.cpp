@@ -204,8 +204,10 @@ void run(const QString &dir)
     const Result rs = measureChild(QStringLiteral("recordset"), pg);
     const qint64 client = measureCommand(
         QStringLiteral("psql"),
-        {QStringLiteral("-h"), host, QStringLiteral("-p"), port, QStringLiteral("-U"), user, QStringLiteral("-d"), database,
-         QStringLiteral("-c"), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))},
+        // Unaligned, like the sqlite3 client's list mode: aligned output makes
+        // psql hold and pad every row first, which measures its formatting.
+        {QStringLiteral("-A"), QStringLiteral("-h"), host, QStringLiteral("-p"), port, QStringLiteral("-U"), user,
+         QStringLiteral("-d"), database, QStringLiteral("-c"), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))},
         {QStringLiteral("PGPASSWORD=") + password});
     report("PostgreSQL", floor, rs, client, data);
     conn.Execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(TableName)));

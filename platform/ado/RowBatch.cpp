@@ -200,20 +200,22 @@ void RowBatch::addText(QStringView value)
 
 void RowBatch::addUtf16(const char16_t *units, qsizetype length)
 {
-    // Plain ASCII, the common case, is copied without a conversion object.
-    qsizetype i = 0;
-    while (i < length && units[i] < 0x80)
-        ++i;
-    if (i == length) {
-        m_data.append(char(CellType::Text));
-        putVarint(m_data, quint64(length));
-        const qsizetype at = m_data.size();
-        m_data.resize(at + length);
-        char *out = m_data.data() + at;
-        for (qsizetype k = 0; k < length; ++k)
-            out[k] = char(units[k]);
-        return;
+    // Plain ASCII, the common case, is copied in one pass: its UTF-8 length
+    // is its length. Other text is written again through the converter.
+    const qsizetype start = m_data.size();
+    m_data.append(char(CellType::Text));
+    putVarint(m_data, quint64(length));
+    const qsizetype at = m_data.size();
+    m_data.resize(at + length);
+    char *out = m_data.data() + at;
+    char16_t seen = 0;
+    for (qsizetype k = 0; k < length; ++k) {
+        seen |= units[k];
+        out[k] = char(units[k]);
     }
+    if (seen < 0x80)
+        return;
+    m_data.truncate(start);
     const QByteArray utf8 = QStringView(units, length).toUtf8();
     addUtf8(utf8.constData(), utf8.size());
 }
