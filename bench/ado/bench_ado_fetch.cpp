@@ -98,21 +98,30 @@ struct Result {
     qint64 stored = 0;
 };
 
-Result measureChild(const QString &mode, const QString &connectionString)
+// One run of a child measurement; keeps the best time in result.
+void runChildOnce(const QString &mode, const QString &connectionString, Result &result)
 {
-    Result best{std::numeric_limits<qint64>::max(), 0, 0};
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, connectionString});
+    child.waitForFinished(-1);
+    const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
+    if (child.exitCode() != 0 || parts.size() != 4)
+        qFatal("%s run failed: %s", qPrintable(mode), child.readAllStandardError().constData());
+    result.ms = qMin(result.ms, parts[0].toLongLong());
+    result.peak = parts[2].toLongLong();
+    result.stored = parts[3].toLongLong();
+}
+
+// The floor and the recordset, run in turn so that both meet the same load.
+std::pair<Result, Result> measureFloorAndRecordset(const QString &connectionString)
+{
+    Result floor{std::numeric_limits<qint64>::max(), 0, 0};
+    Result recordset = floor;
     for (int i = 0; i < Repeats; ++i) {
-        QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--child"), mode, connectionString});
-        child.waitForFinished(-1);
-        const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
-        if (child.exitCode() != 0 || parts.size() != 4)
-            qFatal("%s run failed: %s", qPrintable(mode), child.readAllStandardError().constData());
-        best.ms = qMin(best.ms, parts[0].toLongLong());
-        best.peak = parts[2].toLongLong();
-        best.stored = parts[3].toLongLong();
+        runChildOnce(QStringLiteral("floor"), connectionString, floor);
+        runChildOnce(QStringLiteral("recordset"), connectionString, recordset);
     }
-    return best;
+    return {floor, recordset};
 }
 
 qint64 measureCommand(const QString &program, const QStringList &arguments, const QStringList &environment = {})
@@ -172,8 +181,7 @@ void run(const QString &dir)
         ado::Connection conn;
         conn.Open(sqlite);
         const double data = dataBytesPerRow(conn);
-        const Result floor = measureChild(QStringLiteral("floor"), sqlite);
-        const Result rs = measureChild(QStringLiteral("recordset"), sqlite);
+        const auto [floor, rs] = measureFloorAndRecordset(sqlite);
         const qint64 client = measureCommand(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))});
         report("SQLite", floor, rs, client, data);
     }
@@ -200,8 +208,7 @@ void run(const QString &dir)
                      .arg(QLatin1String(TableName))
                      .arg(Rows));
     const double data = dataBytesPerRow(conn);
-    const Result floor = measureChild(QStringLiteral("floor"), pg);
-    const Result rs = measureChild(QStringLiteral("recordset"), pg);
+    const auto [floor, rs] = measureFloorAndRecordset(pg);
     const qint64 client = measureCommand(
         QStringLiteral("psql"),
         // Unaligned, like the sqlite3 client's list mode: aligned output makes
