@@ -164,6 +164,34 @@ private slots:
             QVERIFY(field.NumericScale() > 0 && field.Precision() >= 10);
     }
 
+    void valuesLongerThanDeclaredAreReadWholeInsideBlocks_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString &backend : adotest::backends())
+            QTest::newRow(qPrintable(backend)) << backend;
+    }
+    void valuesLongerThanDeclaredAreReadWholeInsideBlocks()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("longs"));
+        // PostgreSQL's driver declares unsized varchar as 255 characters.
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2, n INTEGER)")
+                    .arg(table, db.isPostgres() ? QStringLiteral("varchar") : QStringLiteral("VARCHAR(4)")));
+        const auto valueOf = [](int i) {
+            return i % 700 == 3 ? QString(300, QLatin1Char('a' + i % 26)) + QString::number(i) : QString::number(i);
+        };
+        db.conn().BeginTrans();
+        for (int i = 0; i < 3000; ++i)
+            db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table), {i, valueOf(i), i * 2});
+        db.conn().CommitTrans();
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table));
+        QCOMPARE(rs->RecordCount(), 3000);
+        for (int i = 0; !rs->Eof(); ++i, rs->MoveNext()) {
+            QCOMPARE(rs->Fields().Item(1).Value().toString(), valueOf(i));
+            QCOMPARE(rs->Fields().Item(2).Value().toInt(), i * 2);
+        }
+    }
+
     void statementsWithoutRowsGiveAClosedRecordset_data()
     {
         QTest::addColumn<QString>("backend");
