@@ -106,6 +106,8 @@ private slots:
             {"date", "DATE", "date", QDate(2024, 2, 29), adDBDate, 6},
             {"time", "TIME", "time", QTime(13, 45, 30), adDBTime, 6},
             {"bit", "BIT", "boolean", true, adBoolean, 2},
+            {"guid", "GUID", "uuid", QStringLiteral("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"), -4, 0},
+            {"real", "REAL", "real", 1.5, -5, 0},
             {"timestamp", "TIMESTAMP", "timestamp", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), adDBTimeStamp, 16},
             {"binary", "BLOB", "bytea", QByteArray("\0\x01\x7f\xff", 4), -3, 0},
             {"null integer", "INTEGER", "integer", QVariant(), adInteger, 4},
@@ -150,6 +152,14 @@ private slots:
         case -2:
             QVERIFY2(field.Type() == adLongVarWChar || field.Type() == adLongVarChar || field.Type() == adVarWChar,
                      qPrintable(QString::number(field.Type())));
+            break;
+        case -4:
+            // SQLite keeps a GUID as text.
+            QCOMPARE(field.Type(), db.isPostgres() ? int(adGUID) : int(adVarChar));
+            break;
+        case -5:
+            // SQLite's REAL is a double.
+            QCOMPARE(field.Type(), db.isPostgres() ? int(adSingle) : int(adDouble));
             break;
         case -3:
             QVERIFY2(field.Type() == adLongVarBinary || field.Type() == adVarBinary || field.Type() == adBinary,
