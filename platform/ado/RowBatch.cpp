@@ -4,6 +4,7 @@
 
 #include <QtEndian>
 #include <cstring>
+#include <limits>
 
 namespace ado {
 
@@ -335,7 +336,7 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
     const quint32 rows = qFromLittleEndian<quint32>(bytes.constData() + 5);
     const qsizetype dataSize = bytes.size() - WireHeaderSize;
     // Every cell takes at least one byte, which bounds what a header may claim.
-    if (columns > quint32(dataSize + 1) || (columns && quint64(rows) * columns > quint64(dataSize))
+    if (columns > quint32(std::numeric_limits<int>::max()) || (columns && quint64(rows) * columns > quint64(dataSize))
         || (!columns && rows))
         throw malformed();
     RowBatch batch{int(columns)};

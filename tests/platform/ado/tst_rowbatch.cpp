@@ -57,6 +57,14 @@ private slots:
         QCOMPARE(RowBatch::deserialize(batch.serialize()).value(0, 0), QVariant(QStringLiteral("-12345678901234567.89")));
     }
 
+    void emptyBatchKeepsItsColumns()
+    {
+        // An empty schema rowset still has its columns; its batch must cross the wire.
+        const RowBatch copy = RowBatch::deserialize(RowBatch(5).serialize());
+        QCOMPARE(copy.columnCount(), 5);
+        QCOMPARE(copy.rowCount(), 0);
+    }
+
     void malformedWireDataIsRefused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
