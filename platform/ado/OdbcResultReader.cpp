@@ -31,6 +31,10 @@ constexpr int BatchRows = 16384;
 constexpr qsizetype BatchSlack = 16 * 1024;
 // Chunk of a long value read by one SQLGetData call.
 constexpr SQLLEN GetDataChunk = 8192;
+// Characters bound per cell of a long text column when the driver can read a
+// bound value again: most values fit, and the few longer ones are read again
+// whole, instead of every cell being read with SQLGetData.
+constexpr SQLLEN LongTextBoundChars = 255;
 
 // A statement handle borrowed from the caller, with the error check at hand.
 struct Stmt {
@@ -161,8 +165,9 @@ void addFixed(RowBatch &batch, Kind kind, const char *data, SQLLEN indicator)
     }
 }
 
-// Reads one column of the current row with SQLGetData and appends it.
-void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch &batch)
+// Reads one column of the current row with SQLGetData and appends it;
+// scratch is the caller's buffer, kept from cell to cell.
+void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch &batch, std::vector<char> &scratch)
 {
     SQLLEN indicator = 0;
     if (column.kind != Kind::Text && column.kind != Kind::Binary && column.kind != Kind::Decimal) {
@@ -177,27 +182,30 @@ void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch
     const bool decimal = column.kind == Kind::Decimal;
     const SQLSMALLINT cType = decimal ? SQL_C_CHAR : column.cType;
     const SQLLEN terminator = text ? SQLLEN(sizeof(SQLWCHAR)) : decimal ? 1 : 0;
-    QByteArray value;
-    std::vector<char> chunk(size_t(GetDataChunk + terminator));
+    // Each chunk lands after the value read so far, so the value is whole
+    // in scratch without a copy of its own.
+    size_t size = 0;
     for (;;) {
-        const SQLRETURN rc = SQLGetData(st.handle(), number, cType, chunk.data(), SQLLEN(chunk.size()), &indicator);
+        const SQLLEN chunk = GetDataChunk + terminator;
+        if (scratch.size() < size + size_t(chunk))
+            scratch.resize(size + size_t(chunk));
+        const SQLRETURN rc = SQLGetData(st.handle(), number, cType, scratch.data() + size, chunk, &indicator);
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc);
         if (indicator == SQL_NULL_DATA)
             return batch.addNull();
-        const SQLLEN room = SQLLEN(chunk.size()) - terminator;
-        const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > room) ? room : indicator;
-        value.append(chunk.data(), got);
+        const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > GetDataChunk) ? GetDataChunk : indicator;
+        size += size_t(got);
         if (rc == SQL_SUCCESS)
             break;
     }
     if (text)
-        batch.addUtf16(reinterpret_cast<const char16_t *>(value.constData()), value.size() / 2);
+        batch.addUtf16(reinterpret_cast<const char16_t *>(scratch.data()), qsizetype(size / 2));
     else if (decimal)
-        batch.addDecimal(value.constData(), value.size());
+        batch.addDecimal(scratch.data(), qsizetype(size));
     else
-        batch.addBytes(value.constData(), value.size());
+        batch.addBytes(scratch.data(), qsizetype(size));
 }
 
 class BatchEmitter {
@@ -235,6 +243,7 @@ private:
 
 void readRowByRow(const Stmt &st, const std::vector<Column> &columns, BatchEmitter &out)
 {
+    std::vector<char> scratch;
     for (;;) {
         const SQLRETURN rc = SQLFetch(st.handle());
         if (rc == SQL_NO_DATA)
@@ -243,27 +252,35 @@ void readRowByRow(const Stmt &st, const std::vector<Column> &columns, BatchEmitt
         RowBatch &batch = out.batch();
         batch.beginRow();
         for (size_t c = 0; c < columns.size(); ++c)
-            getData(st, SQLUSMALLINT(c + 1), columns[c], batch);
+            getData(st, SQLUSMALLINT(c + 1), columns[c], batch, scratch);
         out.rowDone();
     }
+}
+
+// What SQLGetData can do besides reading unbound columns of a one-row fetch.
+SQLUINTEGER getDataExtensions(SQLHDBC dbc)
+{
+    SQLUINTEGER extensions = 0;
+    if (dbc == SQL_NULL_HDBC
+        || !succeeded(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr)))
+        return 0;
+    return extensions;
 }
 
 // Whether the driver can read a value of a bound column again for any row
 // of a fetched block; without it blocks hold one row, so that a value longer
 // than its declared size can still be read again in full.
-bool canReadBackInBlocks(SQLHDBC dbc)
+bool canReadBackInBlocks(SQLUINTEGER extensions)
 {
-    SQLUINTEGER extensions = 0;
-    return dbc != SQL_NULL_HDBC && succeeded(SQLGetInfoW(dbc, SQL_GETDATA_EXTENSIONS, &extensions, sizeof extensions, nullptr))
-        && (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
+    return (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
 }
 
-void readInBlocks(SQLHDBC dbc, const Stmt &st, std::vector<Column> &columns, BatchEmitter &out)
+void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &columns, BatchEmitter &out)
 {
+    const bool blocks = canReadBackInBlocks(extensions);
     SQLLEN rowWidth = 0;
     for (const Column &c : columns)
         rowWidth += c.width + SQLLEN(sizeof(SQLLEN));
-    const bool blocks = canReadBackInBlocks(dbc);
     const SQLULEN blockRows =
         blocks ? qBound<SQLULEN>(1, SQLULEN(BoundBufferBudget / qMax<SQLLEN>(rowWidth, 1)), MaxBlockRows) : 1;
 
@@ -273,6 +290,7 @@ void readInBlocks(SQLHDBC dbc, const Stmt &st, std::vector<Column> &columns, Bat
     st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0));
     std::vector<SQLUSMALLINT> status(blockRows);
     st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_STATUS_PTR, status.data(), 0));
+    std::vector<char> scratch;
     for (size_t c = 0; c < columns.size(); ++c) {
         Column &col = columns[c];
         col.buffer.resize(size_t(col.width) * blockRows);
@@ -305,7 +323,7 @@ void readInBlocks(SQLHDBC dbc, const Stmt &st, std::vector<Column> &columns, Bat
                     // (SQLite does not enforce declared lengths): read it whole.
                     if (blockRows > 1)
                         st.check(SQLSetPos(st.handle(), SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
-                    getData(st, SQLUSMALLINT(c + 1), col, batch);
+                    getData(st, SQLUSMALLINT(c + 1), col, batch, scratch);
                     continue;
                 }
                 addFixed(batch, col.kind, col.buffer.data() + size_t(col.width) * r, ind);
@@ -401,12 +419,18 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink)
     const QVector<ColumnInfo> infos = describeResult(dbc, statement, columnCount);
     sink.columns(infos);
 
+    const SQLUINTEGER extensions = getDataExtensions(dbc);
     std::vector<Column> columns;
     columns.reserve(size_t(infos.size()));
     bool anyLong = false;
     for (const ColumnInfo &info : infos) {
-        columns.push_back(planColumn(info));
-        anyLong = anyLong || columns.back().isLong;
+        Column column = planColumn(info);
+        if (column.isLong && column.kind == Kind::Text && (extensions & SQL_GD_BOUND)) {
+            column.isLong = false;
+            column.width = (LongTextBoundChars + 1) * SQLLEN(sizeof(SQLWCHAR));
+        }
+        anyLong = anyLong || column.isLong;
+        columns.push_back(std::move(column));
     }
 
     const Stmt st{statement};
@@ -415,7 +439,7 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink)
     if (anyLong || columns.empty())
         readRowByRow(st, columns, out);
     else
-        readInBlocks(dbc, st, columns, out);
+        readInBlocks(extensions, st, columns, out);
     out.flush();
 }
 

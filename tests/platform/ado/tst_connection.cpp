@@ -177,18 +177,33 @@ private slots:
     void valuesLongerThanDeclaredAreReadWholeInsideBlocks_data()
     {
         QTest::addColumn<QString>("backend");
-        for (const QString &backend : adotest::backends())
-            QTest::newRow(qPrintable(backend)) << backend;
+        QTest::addColumn<QString>("sqliteType");
+        QTest::addColumn<QString>("postgresType");
+        QTest::addColumn<int>("longLength");
+        for (const QString &backend : adotest::backends()) {
+            // PostgreSQL's driver declares unsized varchar as 255 characters.
+            QTest::addRow("%s: short declared text", qPrintable(backend))
+                << backend << QStringLiteral("VARCHAR(4)") << QStringLiteral("varchar") << 300;
+            // Long text is fetched in blocks like any other column; values
+            // past the bound width, or past one read chunk, come back whole.
+            QTest::addRow("%s: long text", qPrintable(backend))
+                << backend << QStringLiteral("TEXT") << QStringLiteral("text") << 300;
+            QTest::addRow("%s: long text over a read chunk", qPrintable(backend))
+                << backend << QStringLiteral("TEXT") << QStringLiteral("text") << 20000;
+        }
     }
     void valuesLongerThanDeclaredAreReadWholeInsideBlocks()
     {
+        QFETCH(QString, sqliteType);
+        QFETCH(QString, postgresType);
+        QFETCH(int, longLength);
         ADOTEST_OPEN(db);
         const QString table = db.table(QStringLiteral("longs"));
-        // PostgreSQL's driver declares unsized varchar as 255 characters.
         db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2, n INTEGER)")
-                    .arg(table, db.isPostgres() ? QStringLiteral("varchar") : QStringLiteral("VARCHAR(4)")));
-        const auto valueOf = [](int i) {
-            return i % 700 == 3 ? QString(300, QLatin1Char('a' + i % 26)) + QString::number(i) : QString::number(i);
+                    .arg(table, db.isPostgres() ? postgresType : sqliteType));
+        const auto valueOf = [longLength](int i) {
+            return i % 700 == 3 ? QString(longLength, QLatin1Char('a' + i % 26)) + QStringLiteral("ë") + QString::number(i)
+                                : QString::number(i);
         };
         db.conn().BeginTrans();
         for (int i = 0; i < 3000; ++i)
