@@ -30,7 +30,15 @@ rt::Error closedSession()
                               QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-// Streams a result to the program while it is fetched.
+QByteArray executeResult(const ado::ExecuteResult &result)
+{
+    BodyWriter out;
+    out << result.hasRows << result.recordsAffected;
+    return out.take();
+}
+
+// Streams a result to the program while it is fetched, and answers the
+// request as soon as the result is complete.
 class StreamingSink : public ado::RowSink {
 public:
     StreamingSink(QLocalSocket *socket, quint32 id)
@@ -64,17 +72,25 @@ public:
         }
     }
 
+    // The program gets its answer while the session still frees the
+    // statement, which for a large result takes a while.
+    void finished(const ado::ExecuteResult &result) override { answer(result); }
+
+    // Sends the answer unless it went out already.
+    void answer(const ado::ExecuteResult &result)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        ipc::writeMessage(m_socket, ipc::Message{Op::Done, m_id, executeResult(result)});
+        m_socket->flush();
+    }
+
 private:
     QLocalSocket *m_socket;
     quint32 m_id;
+    bool m_answered = false;
 };
-
-QByteArray executeResult(const ado::ExecuteResult &result)
-{
-    BodyWriter out;
-    out << result.hasRows << result.recordsAffected;
-    return out.take();
-}
 
 } // namespace
 
@@ -219,7 +235,7 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         QVector<QVariant> parameters;
         in.stream() >> sessionId >> sql >> parameters;
         StreamingSink sink(m_socket, message.id);
-        send(Op::Done, message.id, executeResult(session(sessionId).execute(sql, parameters, &sink)));
+        sink.answer(session(sessionId).execute(sql, parameters, &sink));
         return;
     }
     case Op::SessionOpenSchema: {
@@ -302,8 +318,7 @@ void RecordsetServer::runRequest(const frmMAin &request)
         switch (request.kind) {
         case frmMAin::Kind::Statement: {
             StreamingSink sink(m_socket, request.requestId);
-            const ado::ExecuteResult result = session(request.sessionId).execute(request.strSQL, {}, &sink);
-            send(Op::Done, request.requestId, executeResult(result));
+            sink.answer(session(request.sessionId).execute(request.strSQL, {}, &sink));
             break;
         }
         case frmMAin::Kind::Schema: {

@@ -65,10 +65,13 @@ void OdbcSession::requireOpen() const
                             QStringLiteral("Operation is not allowed when the object is closed."));
 }
 
-ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink)
+namespace {
+
+// Runs sql on st and reads its first result into sink; st is left to the
+// caller to free.
+ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const QVector<QVariant> &parameters,
+                           RowSink *sink)
 {
-    requireOpen();
-    Statement st(m_dbc);
     ParameterBuffers buffers;
     bindParameters(st.handle(), parameters, buffers);
 
@@ -86,7 +89,7 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
     if (columns > 0) {
         result.hasRows = true;
         if (sink)
-            readResult(m_dbc, st.handle(), *sink);
+            readResult(dbc, st.handle(), *sink);
     } else {
         SQLLEN count = -1;
         if (succeeded(SQLRowCount(st.handle(), &count)))
@@ -99,6 +102,20 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
             break;
         st.check(more);
     }
+    return result;
+}
+
+} // namespace
+
+ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink)
+{
+    requireOpen();
+    Statement st(m_dbc);
+    const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink);
+    // The sink hears that the result is complete before the statement is
+    // freed: a driver that keeps the whole result may take a while to let go.
+    if (sink)
+        sink->finished(result);
     return result;
 }
 

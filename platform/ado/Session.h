@@ -35,18 +35,23 @@ struct ColumnInfo {
     QString baseCatalog;
 };
 
+struct ExecuteResult {
+    bool hasRows = false;       // the statement produced a result set (delivered to the sink)
+    qint64 recordsAffected = -1; // -1 when the driver does not say
+};
+
 // Receives a result as it is fetched: the columns once, then rows in batches.
 class RowSink {
 public:
     virtual ~RowSink() = default;
     virtual void columns(const QVector<ColumnInfo> &columns) = 0;
     virtual void rows(RowBatch &&batch) = 0;
+    // The statement's result is complete: called by a session that can tell
+    // before it has let go of the statement (which may take a while for a
+    // large result); not every session calls it.
+    virtual void finished(const ExecuteResult &) {}
 };
 
-struct ExecuteResult {
-    bool hasRows = false;       // the statement produced a result set (delivered to the sink)
-    qint64 recordsAffected = -1; // -1 when the driver does not say
-};
 
 // Schema rowset kinds, with ADO's SchemaEnum numbers. Any other number may
 // be passed too (as SchemaKind(n)); a kind the session cannot supply fails

@@ -270,6 +270,60 @@ private slots:
         QCOMPARE(rs->RecordCount(), 1);
     }
 
+    // A sink hears once that the result is complete, after all its rows,
+    // with what the call itself returns.
+    void theSinkHearsTheFinishedResultOnce_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<bool>("hasRows");
+        QTest::addColumn<qint64>("affected");
+        QTest::addColumn<int>("rows");
+        for (const QString &backend : adotest::backends()) {
+            QTest::addRow("%s: rows", qPrintable(backend))
+                << backend << QStringLiteral("SELECT id FROM %1") << true << qint64(-1) << 3;
+            QTest::addRow("%s: update", qPrintable(backend))
+                << backend << QStringLiteral("UPDATE %1 SET id = id + 10 WHERE id > 1") << false << qint64(2) << 0;
+            QTest::addRow("%s: update touching none", qPrintable(backend))
+                << backend << QStringLiteral("DELETE FROM %1 WHERE id > 100") << false << qint64(0) << 0;
+        }
+    }
+    void theSinkHearsTheFinishedResultOnce()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, hasRows);
+        QFETCH(qint64, affected);
+        QFETCH(int, rows);
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("finished"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(table));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1), (2), (3)").arg(table));
+
+        struct Sink : RowSink {
+            int received = 0;
+            QList<ExecuteResult> answers;
+            QList<int> receivedWhenFinished;
+            void columns(const QVector<ColumnInfo> &) override {}
+            void rows(RowBatch &&batch) override { received += batch.rowCount(); }
+            void finished(const ExecuteResult &result) override
+            {
+                answers.append(result);
+                receivedWhenFinished.append(received);
+            }
+        } sink;
+        OdbcSession session;
+        session.open(db.connectionString());
+        const ExecuteResult result = session.execute(statement.arg(table), {}, &sink);
+        session.close();
+        QCOMPARE(result.hasRows, hasRows);
+        QCOMPARE(result.recordsAffected, affected);
+        QCOMPARE(sink.answers.size(), 1);
+        QCOMPARE(sink.answers.first().hasRows, hasRows);
+        QCOMPARE(sink.answers.first().recordsAffected, affected);
+        QCOMPARE(sink.receivedWhenFinished.first(), rows);
+        QCOMPARE(sink.received, rows);
+    }
+
     void transactions_data()
     {
         QTest::addColumn<QString>("backend");
