@@ -24,12 +24,6 @@ constexpr qint64 SendHighWaterBytes = 16 * 1024 * 1024;
 // The runtime's error for a catalogue that does not exist yet.
 constexpr long ObjectVariableNotSet = 91;
 
-rt::Error closedSession()
-{
-    return ado::providerError(ado::ErrorNumber::NotAllowedClosed,
-                              QStringLiteral("Operation is not allowed when the object is closed."));
-}
-
 QByteArray executeResult(const ado::ExecuteResult &result)
 {
     BodyWriter out;
@@ -136,7 +130,7 @@ ado::Session &RecordsetServer::session(quint32 id) const
 {
     const auto found = m_sessions.constFind(id);
     if (found == m_sessions.constEnd() || !(*found)->isOpen())
-        throw closedSession();
+        throw ado::closedError();
     return **found;
 }
 

@@ -31,4 +31,26 @@ inline rt::Error providerError(long number, const QString &description)
     return rt::Error(number, description, errorSource());
 }
 
+// The error of an operation on a closed connection, session or recordset.
+inline rt::Error closedError()
+{
+    return providerError(ErrorNumber::NotAllowedClosed,
+                         QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+// The error of an operation that needs a closed recordset.
+inline rt::Error openError()
+{
+    return providerError(ErrorNumber::OperationNotAllowed,
+                         QStringLiteral("Operation is not allowed when the object is open."));
+}
+
+// The error of a collection look-up that finds nothing.
+inline rt::Error itemNotFoundError()
+{
+    return providerError(ErrorNumber::ItemNotFound,
+                         QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
+                                        "or ordinal."));
+}
+
 } // namespace ado

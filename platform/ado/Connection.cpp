@@ -40,9 +40,7 @@ Property &PropertyCollection::Item(const QString &name)
             return p;
     }
     if (!m_owner->session().property(name).isValid())
-        throw providerError(ErrorNumber::ItemNotFound,
-                            QStringLiteral("Item cannot be found in the collection corresponding to the requested "
-                                           "name or ordinal."));
+        throw itemNotFoundError();
     m_items.emplace_back(m_owner, name);
     return m_items.back();
 }
@@ -85,9 +83,7 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
 
 void Connection::Close()
 {
-    if (!m_session->isOpen())
-        throw providerError(ErrorNumber::NotAllowedClosed,
-                            QStringLiteral("Operation is not allowed when the object is closed."));
+    requireOpen();
     m_session->close();
 }
 
@@ -99,8 +95,7 @@ ObjectStateEnum Connection::State() const
 void Connection::requireOpen() const
 {
     if (!m_session->isOpen())
-        throw providerError(ErrorNumber::NotAllowedClosed,
-                            QStringLiteral("Operation is not allowed when the object is closed."));
+        throw closedError();
 }
 
 QString commandTextFor(const QString &commandText, long options, bool tableByName)

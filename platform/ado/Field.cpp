@@ -67,17 +67,10 @@ int FieldCollection::indexOf(const QString &name) const
     return -1;
 }
 
-static rt::Error itemNotFound()
-{
-    return providerError(ErrorNumber::ItemNotFound,
-                         QStringLiteral("Item cannot be found in the collection corresponding to the requested name "
-                                        "or ordinal."));
-}
-
 Field &FieldCollection::Item(int index)
 {
     if (index < 0 || index >= Count())
-        throw itemNotFound();
+        throw itemNotFoundError();
     return m_fields[size_t(index)];
 }
 
@@ -85,7 +78,7 @@ Field &FieldCollection::Item(const QString &name)
 {
     const int index = indexOf(name);
     if (index < 0 || index >= Count())
-        throw itemNotFound();
+        throw itemNotFoundError();
     return m_fields[size_t(index)];
 }
 

@@ -61,8 +61,7 @@ bool OdbcSession::isOpen() const
 void OdbcSession::requireOpen() const
 {
     if (!m_open)
-        throw providerError(ErrorNumber::NotAllowedClosed,
-                            QStringLiteral("Operation is not allowed when the object is closed."));
+        throw closedError();
 }
 
 namespace {

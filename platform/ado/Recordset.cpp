@@ -9,12 +9,6 @@ namespace ado {
 
 namespace {
 
-rt::Error closedError()
-{
-    return providerError(ErrorNumber::NotAllowedClosed,
-                         QStringLiteral("Operation is not allowed when the object is closed."));
-}
-
 rt::Error noCurrentRecord()
 {
     return providerError(ErrorNumber::NoCurrentRecord,
@@ -84,8 +78,7 @@ void Recordset::Open(const QString &source, Connection &connection, CursorTypeEn
                      long options)
 {
     if (m_open)
-        throw providerError(ErrorNumber::OperationNotAllowed,
-                            QStringLiteral("Operation is not allowed when the object is open."));
+        throw openError();
     if (connection.State() != adStateOpen)
         throw closedError();
     m_cursorType = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
@@ -106,8 +99,7 @@ void Recordset::Open(const QString &source, Connection &connection, CursorTypeEn
 void Recordset::Open()
 {
     if (m_open)
-        throw providerError(ErrorNumber::OperationNotAllowed,
-                            QStringLiteral("Operation is not allowed when the object is open."));
+        throw openError();
     if (m_pendingColumns.isEmpty())
         throw providerError(ErrorNumber::ArgumentsWrong,
                             QStringLiteral("A recordset without a source needs fields appended before it opens."));

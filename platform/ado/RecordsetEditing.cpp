@@ -55,8 +55,7 @@ void Recordset::setFieldValue(int column, const QVariant &value)
 void Recordset::appendField(const ColumnInfo &info)
 {
     if (m_open)
-        throw providerError(ErrorNumber::OperationNotAllowed,
-                            QStringLiteral("Operation is not allowed when the object is open."));
+        throw openError();
     m_pendingColumns.append(info);
     m_fields.reset(int(m_pendingColumns.size()));
 }
@@ -180,8 +179,7 @@ void Recordset::UpdateBatch(AffectEnum affect)
     if (m_lockType == adLockReadOnly)
         throw readOnlyError();
     if (!m_session || !m_session->isOpen())
-        throw providerError(ErrorNumber::NotAllowedClosed,
-                            QStringLiteral("Operation is not allowed when the object is closed."));
+        throw closedError();
     if (m_target.keyColumns.isEmpty() && m_target.problem.isEmpty())
         findKeyColumns();
     if (m_target.keyColumns.isEmpty())

@@ -39,8 +39,7 @@ quint32 RemoteSession::serverId() const
 quint32 RemoteSession::requireOpen() const
 {
     if (!isOpen())
-        throw ado::providerError(ado::ErrorNumber::NotAllowedClosed,
-                                 QStringLiteral("Operation is not allowed when the object is closed."));
+        throw ado::closedError();
     return m_id;
 }
 
