@@ -1,46 +1,16 @@
 #include "recordset_server/TableDefinitionReader.h"
 
-#include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
+#include "platform/ado/TableSink.h"
 #include "recordset_server/FieldTypeCollection.h"
 
 namespace halyard {
 
 namespace {
 
-// Keeps a small result whole: the schema rowsets of one table.
-class CollectingSink : public ado::RowSink {
-public:
-    void columns(const QVector<ado::ColumnInfo> &columns) override { m_columns = columns; }
-    void rows(ado::RowBatch &&batch) override { m_batches.append(std::move(batch)); }
-
-    const QVector<ado::ColumnInfo> &columnInfo() const { return m_columns; }
-
-    int columnIndex(const QString &name) const
-    {
-        for (int i = 0; i < m_columns.size(); ++i)
-            if (m_columns.at(i).name.compare(name, Qt::CaseInsensitive) == 0)
-                return i;
-        return -1;
-    }
-
-    // Calls visit(batch, row) for every row.
-    template <typename F>
-    void forEachRow(F &&visit) const
-    {
-        for (const ado::RowBatch &batch : m_batches)
-            for (int row = 0; row < batch.rowCount(); ++row)
-                visit(batch, row);
-    }
-
-private:
-    QVector<ado::ColumnInfo> m_columns;
-    QVector<ado::RowBatch> m_batches;
-};
-
-QString text(const ado::RowBatch &batch, int row, int column)
+QString text(const QVector<QVariant> &row, int column)
 {
-    return column < 0 ? QString() : batch.value(row, column).toString();
+    return row.value(column).toString();
 }
 
 void markColumn(clsFields &fields, const QString &name, const std::function<void(clsField &)> &mark)
@@ -54,14 +24,14 @@ void markColumn(clsFields &fields, const QString &name, const std::function<void
 
 void readPrimaryKeys(ado::Session &session, const QString &table, clsFields &fields)
 {
-    CollectingSink keys;
+    ado::TableSink keys;
     session.openSchema(ado::SchemaKind::PrimaryKeys, {QVariant(), QVariant(), table}, &keys);
-    const int tableColumn = keys.columnIndex(QStringLiteral("TABLE_NAME"));
-    const int nameColumn = keys.columnIndex(QStringLiteral("COLUMN_NAME"));
-    keys.forEachRow([&](const ado::RowBatch &batch, int row) {
-        if (text(batch, row, tableColumn) == table)
-            markColumn(fields, text(batch, row, nameColumn), [](clsField &f) { f.PK = true; });
-    });
+    const int tableColumn = keys.column(QStringLiteral("TABLE_NAME"));
+    const int nameColumn = keys.column(QStringLiteral("COLUMN_NAME"));
+    for (const QVector<QVariant> &row : std::as_const(keys.table)) {
+        if (text(row, tableColumn) == table)
+            markColumn(fields, text(row, nameColumn), [](clsField &f) { f.PK = true; });
+    }
 }
 
 // Rows where this table is the referenced side or the referencing side.
@@ -72,27 +42,27 @@ void readForeignKeys(ado::Session &session, const QString &table, clsFields &fie
         {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), table},
     };
     for (const QVector<QVariant> &restrictions : restrictionSets) {
-        CollectingSink keys;
+        ado::TableSink keys;
         try {
             session.openSchema(ado::SchemaKind::ForeignKeys, restrictions, &keys);
         } catch (const rt::Error &) {
             continue;
         }
-        const int pkTable = keys.columnIndex(QStringLiteral("PK_TABLE_NAME"));
-        const int pkColumn = keys.columnIndex(QStringLiteral("PK_COLUMN_NAME"));
-        const int fkTable = keys.columnIndex(QStringLiteral("FK_TABLE_NAME"));
-        const int fkColumn = keys.columnIndex(QStringLiteral("FK_COLUMN_NAME"));
-        keys.forEachRow([&](const ado::RowBatch &batch, int row) {
-            if (text(batch, row, pkTable) == table) {
-                markColumn(fields, text(batch, row, pkColumn), [](clsField &f) { f.PK = true; });
-            } else if (text(batch, row, fkTable) == table) {
-                const QString referencing = text(batch, row, fkTable);
-                markColumn(fields, text(batch, row, fkColumn), [&](clsField &f) {
+        const int pkTable = keys.column(QStringLiteral("PK_TABLE_NAME"));
+        const int pkColumn = keys.column(QStringLiteral("PK_COLUMN_NAME"));
+        const int fkTable = keys.column(QStringLiteral("FK_TABLE_NAME"));
+        const int fkColumn = keys.column(QStringLiteral("FK_COLUMN_NAME"));
+        for (const QVector<QVariant> &row : std::as_const(keys.table)) {
+            if (text(row, pkTable) == table) {
+                markColumn(fields, text(row, pkColumn), [](clsField &f) { f.PK = true; });
+            } else if (text(row, fkTable) == table) {
+                const QString referencing = text(row, fkTable);
+                markColumn(fields, text(row, fkColumn), [&](clsField &f) {
                     f.FK = true;
                     f.FKTable = referencing;
                 });
             }
-        });
+        }
     }
 }
 
@@ -130,10 +100,10 @@ std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString
     if (!session)
         return fields;
     skipFailure([&] {
-        CollectingSink probe;
+        ado::TableSink probe;
         session->execute(QStringLiteral("SELECT * FROM ") + BracketTableName(strTable) + QStringLiteral(" WHERE 1=0"), {},
                         &probe);
-        for (const ado::ColumnInfo &column : probe.columnInfo()) {
+        for (const ado::ColumnInfo &column : std::as_const(probe.infos)) {
             skipFailure([&] {
                 clsField &field = fields->Add(column.name, column.type, column.name);
                 field.NumericScale = column.numericScale;
