@@ -86,11 +86,6 @@ void describeColumn(ColumnInfo &info, SQLSMALLINT sqlType, SQLULEN columnSize, S
     case adDBTime: info.definedSize = 6; break;
     case adDBTimeStamp: info.definedSize = 16; info.precision = 19; info.numericScale = decimalDigits; break;
     case adGUID: info.definedSize = 16; break;
-    case adLongVarChar:
-    case adLongVarWChar:
-    case adLongVarBinary:
-        info.definedSize = columnSize > 0 && columnSize < SQLULEN(UnboundedSize) ? qint64(columnSize) : UnboundedSize;
-        break;
     default:
         info.definedSize = columnSize > 0 && columnSize < SQLULEN(UnboundedSize) ? qint64(columnSize) : UnboundedSize;
         break;

@@ -3,8 +3,7 @@
 // An ordered collection whose items are reached by position (from 1) or by
 // a string key compared without regard to case; the shape of the runtime's
 // keyed collection that the server's classes are built on. Items are held
-// by shared pointer, so a reference handed out stays valid while the caller
-// keeps it, even after the item is removed.
+// by shared pointer, one shared by the position list and the key index.
 
 #include "platform/runtime/Error.h"
 
@@ -62,12 +61,6 @@ public:
             throw CollectionError::outOfRange();
         return *m_items.at(position - 1).item;
     }
-    Pointer pointer(int position) const
-    {
-        item(position);
-        return m_items.at(position - 1).item;
-    }
-    bool contains(const QString &key) const { return !key.isEmpty() && m_byKey.contains(key.toCaseFolded()); }
 
     int count() const { return int(m_items.size()); }
 

@@ -282,11 +282,6 @@ void ServerLink::post(Op op, quint32 id, const QByteArray &body, std::shared_ptr
     m_socket->flush();
 }
 
-void ServerLink::forget(quint32 id)
-{
-    m_requests.remove(id);
-}
-
 void ServerLink::onReadyRead()
 {
     QLocalSocket *socket = m_socket;

@@ -72,8 +72,6 @@ public:
     void notify(Op op, const QByteArray &body);
     // Sends a request (starting the server when needed); its answer goes to handler.
     void post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler);
-    // The receiver of a request is gone: its answer is dropped.
-    void forget(quint32 id);
 
     // Stops the server at the end of the run.
     void shutdown();
