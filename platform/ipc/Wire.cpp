@@ -95,7 +95,7 @@ void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns)
     out << quint32(columns.size());
     for (const ado::ColumnInfo &c : columns)
         out << c.name << qint32(c.type) << c.definedSize << qint32(c.precision) << qint32(c.numericScale)
-            << c.nullable << c.baseTable << c.baseColumn;
+            << c.nullable << c.baseTable << c.baseColumn << c.baseSchema << c.baseCatalog;
 }
 
 QVector<ado::ColumnInfo> readColumns(QDataStream &in)
@@ -106,7 +106,8 @@ QVector<ado::ColumnInfo> readColumns(QDataStream &in)
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         ado::ColumnInfo c;
         qint32 type = 0, precision = 0, scale = 0;
-        in >> c.name >> type >> c.definedSize >> precision >> scale >> c.nullable >> c.baseTable >> c.baseColumn;
+        in >> c.name >> type >> c.definedSize >> precision >> scale >> c.nullable >> c.baseTable >> c.baseColumn
+            >> c.baseSchema >> c.baseCatalog;
         c.type = type;
         c.precision = precision;
         c.numericScale = scale;

@@ -3,9 +3,12 @@
 
 #include "tests/support/QwTest.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ipc/RemoteSession.h"
 #include "platform/ipc/ServerLink.h"
+
+#include <QScopeGuard>
 
 #include <csignal>
 
@@ -164,6 +167,39 @@ private slots:
         Collect sink;
         session.execute(QStringLiteral("SELECT 1"), {}, &sink);
         QCOMPARE(sink.values.at(0).at(0).toInt(), 1);
+    }
+
+    // The schema of a result's base table crosses the socket too: an edit is
+    // written to the table the rows came from, not to a table of the same
+    // name elsewhere on the search path.
+    void editsReachTheTableOfTheRightSchema()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString suffix = QStringLiteral("%1").arg(QCoreApplication::applicationPid());
+        const QString schema = QStringLiteral("rs_schema_") + suffix;
+        const QString table = QStringLiteral("rs_items_") + suffix;
+        ado::Connection conn(std::make_unique<ipc::RemoteSession>());
+        conn.Open(qwtest::postgresConnectionString());
+        conn.Execute(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        const auto cleanUp = qScopeGuard([&] {
+            conn.Execute(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+            conn.Execute(QStringLiteral("DROP TABLE IF EXISTS public.%1").arg(table));
+        });
+        for (const QString &owner : {schema, QStringLiteral("public")}) {
+            conn.Execute(QStringLiteral("CREATE TABLE %1.%2 (id INTEGER PRIMARY KEY, name VARCHAR(20))").arg(owner, table));
+            conn.Execute(QStringLiteral("INSERT INTO %1.%2 VALUES (1, '%1')").arg(owner, table));
+        }
+
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT id, name FROM %1.%2").arg(schema, table), conn, ado::adOpenStatic,
+                ado::adLockOptimistic);
+        rs.Fields()[QStringLiteral("name")].setValue(QStringLiteral("changed"));
+        rs.Update();
+
+        const ado::RecordsetPtr own = conn.Execute(QStringLiteral("SELECT name FROM %1.%2").arg(schema, table));
+        QCOMPARE(own->Fields()[0].Value().toString(), QStringLiteral("changed"));
+        const ado::RecordsetPtr other = conn.Execute(QStringLiteral("SELECT name FROM public.%1").arg(table));
+        QCOMPARE(other->Fields()[0].Value().toString(), QStringLiteral("public"));
     }
 
 private:
