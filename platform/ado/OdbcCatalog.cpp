@@ -101,9 +101,16 @@ public:
 
     TableSink tables(const Arg &catalog, const Arg &schema, const Arg &table, const Arg &type) const
     {
-        const Arg s = pattern(schema), t = pattern(table);
+        return tablesCall(catalog, pattern(schema), pattern(table), type);
+    }
+
+    // SQLTables with its arguments as they are: the listings of every
+    // catalog or schema name them by a wildcard that must not be escaped.
+    TableSink tablesCall(const Arg &catalog, const Arg &schema, const Arg &table, const Arg &type) const
+    {
         return run([&](SQLHSTMT h) {
-            return SQLTablesW(h, catalog.ptr(), catalog.len(), s.ptr(), s.len(), t.ptr(), t.len(), type.ptr(), type.len());
+            return SQLTablesW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
+                              type.ptr(), type.len());
         });
     }
 
@@ -488,7 +495,8 @@ void schemaProviderTypes(const Catalog &cat, RowSink &sink)
 
 void schemaCatalogs(const Catalog &cat, SQLHDBC dbc, RowSink &sink)
 {
-    const TableSink t = cat.tables(Arg(QStringLiteral(SQL_ALL_CATALOGS)), Arg(QString()), Arg(QString()), Arg(QString()));
+    const TableSink t =
+        cat.tablesCall(Arg(QStringLiteral(SQL_ALL_CATALOGS)), Arg(QString()), Arg(QString()), Arg(QString()));
     QVector<Row> rows;
     for (const Row &s : t.table) {
         if (!s.value(0).isNull())
@@ -505,7 +513,8 @@ void schemaCatalogs(const Catalog &cat, SQLHDBC dbc, RowSink &sink)
 
 void schemaSchemata(const Catalog &cat, RowSink &sink)
 {
-    const TableSink t = cat.tables(Arg(QString()), Arg(QStringLiteral(SQL_ALL_SCHEMAS)), Arg(QString()), Arg(QString()));
+    const TableSink t =
+        cat.tablesCall(Arg(QString()), Arg(QStringLiteral(SQL_ALL_SCHEMAS)), Arg(QString()), Arg(QString()));
     QVector<Row> rows;
     for (const Row &s : t.table)
         rows.append({text(s.value(0)), text(s.value(1)), QVariant()});

@@ -184,6 +184,17 @@ private slots:
         QCOMPARE(db.conn().OpenSchema(1)->State(), adStateOpen);
         QCOMPARE(db.conn().OpenSchema(17)->State(), adStateOpen);
     }
+
+    // Listing the schemas is a catalogue call of its own, not a search for a
+    // schema named by the wildcard.
+    void schemataListTheServersSchemas()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const RecordsetPtr rs = db.conn().OpenSchema(17);
+        const QStringList names = rows(*rs, QString(), {QStringLiteral("SCHEMA_NAME")});
+        QVERIFY2(names.contains(QStringLiteral("public")), qPrintable(names.join(',')));
+    }
 };
 
 QW_TEST_MAIN(TestSchema)
