@@ -35,7 +35,6 @@ void OdbcSession::open(const QString &connectionString)
         throw error;
     }
     m_dbc = dbc;
-    m_open = true;
     m_inTransaction = false;
 }
 
@@ -45,22 +44,20 @@ void OdbcSession::close()
         return;
     if (m_inTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
-    if (m_open)
-        SQLDisconnect(m_dbc);
+    SQLDisconnect(m_dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
     m_dbc = SQL_NULL_HDBC;
-    m_open = false;
     m_inTransaction = false;
 }
 
 bool OdbcSession::isOpen() const
 {
-    return m_open;
+    return m_dbc != SQL_NULL_HDBC;
 }
 
 void OdbcSession::requireOpen() const
 {
-    if (!m_open)
+    if (!isOpen())
         throw closedError();
 }
 

@@ -33,8 +33,8 @@ private:
     void requireOpen() const;
     void endTransaction(SQLSMALLINT completion);
 
+    // Set while connected: the handle is kept only for an open session.
     SQLHDBC m_dbc = SQL_NULL_HDBC;
-    bool m_open = false;
     bool m_inTransaction = false;
 };
 
