@@ -1,15 +1,14 @@
 #include "textbox_control/frmFind.h"
 
 #include "textbox_control/ETextBox.h"
+#include "platform/runtime/Screen.h"
 #include "platform/runtime/Twips.h"
 #include "textbox_control/Placement.h"
 
 #include <QCheckBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 namespace kestrelpad {
 
@@ -63,11 +62,7 @@ QPushButton *frmFind::addButton(const QString &caption, int top)
 
 void frmFind::showEvent(QShowEvent *event)
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    rt::CentreOnScreen(*this);
     QDialog::showEvent(event);
 }
 
