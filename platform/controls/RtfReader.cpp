@@ -1,5 +1,7 @@
 #include "platform/controls/RtfReader.h"
 
+#include "platform/runtime/TextFile.h"
+
 #include <QHash>
 #include <QSet>
 
@@ -17,21 +19,6 @@ constexpr int MaxControlWordLength = 32;
 constexpr int MaxUnicodeSkip = 8;
 // Largest \fs the box can show (half points).
 constexpr int MaxHalfPoints = 3276;
-
-// Windows-1252 characters 0x80 to 0x9F (0 marks the undefined codes, read as
-// the same code point, as the system does).
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-QChar fromCp1252(int byte)
-{
-    if (byte >= 0x80 && byte <= 0x9F && Cp1252High[byte - 0x80] != 0)
-        return QChar(Cp1252High[byte - 0x80]);
-    return QChar(byte);
-}
 
 enum class Destination { Text, Skip, FontTable, ColorTable };
 
@@ -207,7 +194,7 @@ private:
                 }
             }
             if (value >= 0)
-                character(fromCp1252(value));
+                character(rt::Windows1252Char(static_cast<unsigned char>(value)));
             break;
         }
         case '*':

@@ -27,14 +27,17 @@ constexpr char16_t Windows1252High[32] = {
 
 } // namespace
 
+QChar Windows1252Char(unsigned char byte)
+{
+    return (byte >= 0x80 && byte <= 0x9F) ? QChar(Windows1252High[byte - 0x80]) : QChar(byte);
+}
+
 QString DecodeWindows1252(const QByteArray &bytes)
 {
     QString text(bytes.size(), Qt::Uninitialized);
     QChar *out = text.data();
-    for (const char byte : bytes) {
-        const auto b = static_cast<unsigned char>(byte);
-        *out++ = (b >= 0x80 && b <= 0x9F) ? QChar(Windows1252High[b - 0x80]) : QChar(b);
-    }
+    for (const char byte : bytes)
+        *out++ = Windows1252Char(static_cast<unsigned char>(byte));
     return text;
 }
 

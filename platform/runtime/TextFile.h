@@ -29,5 +29,8 @@ QString DecodeText(const QByteArray &bytes);
 // the code page lacks becomes "?").
 QString DecodeWindows1252(const QByteArray &bytes);
 QByteArray EncodeWindows1252(const QString &text);
+// One Windows-1252 byte as a character (the five codes the page leaves
+// undefined stand for the C1 controls of the same value).
+QChar Windows1252Char(unsigned char byte);
 
 } // namespace rt
