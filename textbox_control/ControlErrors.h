@@ -1,11 +1,13 @@
 #pragma once
 
+#include "platform/runtime/Error.h"
+
 #include <QString>
 
 // The run-time errors the control library raises to its host.
 namespace kestrelpad::ControlErrors {
 
-constexpr long InvalidPropertyValue = 380;
+constexpr long InvalidPropertyValue = rt::ErrorNumber::InvalidPropertyValue;
 constexpr long SetAtRunTime = 382;
 constexpr long ReadAtRunTime = 393;
 

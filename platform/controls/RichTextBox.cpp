@@ -15,8 +15,6 @@ namespace ctl {
 
 namespace {
 
-// The runtime's error for a property value out of range.
-constexpr long InvalidPropertyValue = 380;
 // Default tab stops every half inch, as rich text boxes have them.
 constexpr double DefaultTabStopTwips = 720;
 
@@ -33,7 +31,7 @@ QString normalizedLineBreaks(const QString &text)
 void checkNotNegative(long long value, const char *property)
 {
     if (value < 0)
-        throw rt::Error(InvalidPropertyValue, QStringLiteral("Invalid property value"),
+        throw rt::Error(rt::ErrorNumber::InvalidPropertyValue, QStringLiteral("Invalid property value"),
                         QString::fromLatin1(property));
 }
 

@@ -36,6 +36,7 @@ constexpr long TypeMismatch = 13;
 constexpr long FileNotFound = 53;
 constexpr long PathFileAccess = 75;
 constexpr long InvalidPatternString = 93;
+constexpr long InvalidPropertyValue = 380;
 constexpr long ObjectRequired = 424;
 constexpr long KeyAlreadyAssociated = 457;
 }
