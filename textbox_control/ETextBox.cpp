@@ -1,5 +1,6 @@
 #include "textbox_control/ETextBox.h"
 
+#include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -10,7 +11,7 @@
 
 namespace {
 constexpr int CtrlA = 1;
-constexpr int KeyF3 = 114;
+constexpr int KeyF3 = ctl::KeyCodes::F1 + 2;
 const QColor HighlightColor(0, 0, 255);
 const QColor PlainColor(0, 0, 0);
 
