@@ -18,13 +18,6 @@ namespace {
 // Size the prefix names when the box's font has no point size.
 constexpr int FallbackHalfPoints = 20;
 
-quint64 formatKey(const RtfCharFormat &f)
-{
-    return (quint64(quint32(f.color + 1)) << 32) ^ (quint64(quint16(f.font + 1)) << 16)
-           ^ (quint64(f.halfPoints & 0x1FFF) << 3) ^ (f.bold ? 1 : 0) ^ (f.italic ? 2 : 0)
-           ^ (f.underline ? 4 : 0);
-}
-
 QString firstFamily(const QTextCharFormat &f)
 {
     const QStringList families = f.fontFamilies().toStringList();
@@ -189,10 +182,9 @@ void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bo
 
     const QString defaultFamily = font().family();
     const int defaultSize = defaultHalfPoints();
-    QHash<quint64, QTextCharFormat> formats;
+    QHash<RtfCharFormat, QTextCharFormat> formats;
     auto formatFor = [&](const RtfCharFormat &r) {
-        const quint64 key = formatKey(r);
-        const auto it = formats.constFind(key);
+        const auto it = formats.constFind(r);
         if (it != formats.constEnd())
             return *it;
         QTextCharFormat f;
@@ -216,7 +208,7 @@ void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bo
             f.setFontItalic(true);
         if (r.underline)
             f.setFontUnderline(true);
-        formats.insert(key, f);
+        formats.insert(r, f);
         return f;
     };
 

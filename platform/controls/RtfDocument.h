@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QHashFunctions>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -19,6 +20,11 @@ struct RtfCharFormat {
 
     bool operator==(const RtfCharFormat &) const = default;
 };
+
+inline size_t qHash(const RtfCharFormat &f, size_t seed = 0)
+{
+    return qHashMulti(seed, f.color, f.font, f.halfPoints, f.bold, f.italic, f.underline);
+}
 
 // A run of text in one format. A paragraph break is '\n'.
 struct RtfRun {

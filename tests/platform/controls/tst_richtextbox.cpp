@@ -176,6 +176,14 @@ private slots:
         QCOMPARE(other.TextRTF(), rtf);
     }
 
+    void farApartFontNumbersKeepTheirFamilies()
+    {
+        box->SetTextRTF(QStringLiteral(
+            R"({\rtf1{\fonttbl{\f0 Courier New;}{\f1 Arial;}{\f65537 Times;}}\f1 a\f65537 b\f1 c})"));
+        const QString rtf = box->TextRTF();
+        QVERIFY2(rtf.contains(QStringLiteral("Arial;")) && rtf.contains(QStringLiteral("Times;")), qPrintable(rtf));
+    }
+
     void rtfLayoutForTheColouringEngine()
     {
         box->SetText(QStringLiteral("select 1\r\nfrom t"));
