@@ -75,9 +75,9 @@ QString DecodeText(const QByteArray &bytes)
 
 QString ReadTextFile(const QString &path)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() && !QFileInfo::exists(path))
+    if (!QFileInfo::exists(path))
         throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path);
+    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         accessError(path, file.errorString());
     const QByteArray bytes = file.readAll();
