@@ -63,7 +63,6 @@ public:
     QList<Prompt> prompts(PromptKind kind) const;
     // Answers scripted but not used yet.
     int pendingAnswers() const { return int(m_answers.size()); }
-    void clearPrompts() { m_prompts.clear(); }
 
     // The script in force, or nullptr.
     static DialogScript *active();

@@ -47,10 +47,4 @@ QPoint TwipsToPixels(QPoint twips)
     return QPoint(TwipsToPixelsX(twips.x()), TwipsToPixelsY(twips.y()));
 }
 
-QRect PixelsToTwips(const QRect &pixels)
-{
-    return QRect(PixelsToTwipsX(pixels.x()), PixelsToTwipsY(pixels.y()), PixelsToTwipsX(pixels.width()),
-                 PixelsToTwipsY(pixels.height()));
-}
-
 } // namespace rt

@@ -28,7 +28,5 @@ int PixelsToTwipsY(int pixels);
 QRect TwipsToPixels(double left, double top, double width, double height);
 QSize TwipsToPixels(QSize twips);
 QPoint TwipsToPixels(QPoint twips);
-// A pixel rectangle in twips.
-QRect PixelsToTwips(const QRect &pixels);
 
 } // namespace rt
