@@ -6,7 +6,6 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>

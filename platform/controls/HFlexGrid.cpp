@@ -2,11 +2,9 @@
 
 #include "platform/runtime/Twips.h"
 
-#include <QApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
-#include <QScrollBar>
 
 namespace {
 

@@ -4,7 +4,6 @@
 #include "platform/runtime/Twips.h"
 
 #include <QPrinter>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextDocumentFragment>
