@@ -289,6 +289,21 @@ long CLng(double value)
     return long(rounded);
 }
 
+namespace {
+
+// "1.500" -> "1.5", "2.000" -> "2"; a number without a point keeps its zeros.
+void dropTrailingZeros(QString &number)
+{
+    if (!number.contains(QLatin1Char('.')))
+        return;
+    while (number.endsWith(QLatin1Char('0')))
+        number.chop(1);
+    if (number.endsWith(QLatin1Char('.')))
+        number.chop(1);
+}
+
+} // namespace
+
 QString CStr(double value)
 {
     if (value == 0)
@@ -301,12 +316,7 @@ QString CStr(double value)
         const qsizetype e = text.indexOf(QLatin1Char('E'));
         QString mantissa = text.left(e);
         QString exponent = text.mid(e + 1);
-        if (mantissa.contains(QLatin1Char('.'))) {
-            while (mantissa.endsWith(QLatin1Char('0')))
-                mantissa.chop(1);
-            if (mantissa.endsWith(QLatin1Char('.')))
-                mantissa.chop(1);
-        }
+        dropTrailingZeros(mantissa);
         const QChar expSign = exponent.startsWith(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char('+');
         QString expDigits = exponent.mid(1);
         while (expDigits.size() > 2 && expDigits.startsWith(QLatin1Char('0')))
@@ -316,12 +326,7 @@ QString CStr(double value)
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         text = QString::number(value, 'f', 15 - 1 - int(std::floor(std::log10(magnitude))));
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
+    dropTrailingZeros(text);
     return text;
 }
 
