@@ -30,12 +30,17 @@ qint64 HFlexGridModel::dataRowCount() const
     return m_ordered ? qint64(m_order.size()) : m_sourceRows + m_ownRows;
 }
 
+HFlexGridModel::RowId HFlexGridModel::naturalId(qint64 i) const
+{
+    return i < m_sourceRows ? i : -1 - (i - m_sourceRows);
+}
+
 HFlexGridModel::RowId HFlexGridModel::rowId(int row) const
 {
     const qint64 i = row - m_fixedRows;
     if (m_ordered)
         return m_order[size_t(i)];
-    return i < m_sourceRows ? i : -1 - (i - m_sourceRows);
+    return naturalId(i);
 }
 
 void HFlexGridModel::materialiseOrder()
@@ -45,7 +50,7 @@ void HFlexGridModel::materialiseOrder()
     const qint64 n = dataRowCount();
     m_order.resize(size_t(n));
     for (qint64 i = 0; i < n; ++i)
-        m_order[size_t(i)] = i < m_sourceRows ? i : -1 - (i - m_sourceRows);
+        m_order[size_t(i)] = naturalId(i);
     m_nextOwnId = -1 - m_ownRows;
     m_ordered = true;
 }
@@ -77,7 +82,7 @@ void HFlexGridModel::setDataRowCount(qint64 count)
         m_order.resize(size_t(count));
     } else {
         for (qint64 i = count; i < old; ++i)
-            removed.insert(-1 - (i - m_sourceRows));
+            removed.insert(naturalId(i));
         m_ownRows -= old - count;
     }
     for (auto it = m_text.begin(); it != m_text.end();)

@@ -93,6 +93,8 @@ private:
     void setColor(int row, int col, const QColor &color, QColor CellColors::*which);
     void setFixed(int &field, int value);
     qint64 dataRowCount() const;
+    // The id of the i-th data row in the natural order.
+    RowId naturalId(qint64 i) const;
     RowId rowId(int row) const;
     void materialiseOrder();
     void setDataRowCount(qint64 count);
