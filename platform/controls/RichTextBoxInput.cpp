@@ -40,15 +40,14 @@ int buttonMask(Qt::MouseButtons buttons)
 // counts as held on its own key-down and as released on its key-up.
 int shiftWithOwnKey(const QKeyEvent &event, bool down)
 {
-    int mask = shiftMask(event.modifiers());
-    int own = 0;
+    Qt::KeyboardModifiers own;
     switch (event.key()) {
-    case Qt::Key_Shift: own = 1; break;
-    case Qt::Key_Control: own = 2; break;
-    case Qt::Key_Alt: own = 4; break;
+    case Qt::Key_Shift: own = Qt::ShiftModifier; break;
+    case Qt::Key_Control: own = Qt::ControlModifier; break;
+    case Qt::Key_Alt: own = Qt::AltModifier; break;
     default: break;
     }
-    return down ? (mask | own) : (mask & ~own);
+    return shiftMask(down ? (event.modifiers() | own) : (event.modifiers() & ~own));
 }
 
 int effectFromAction(Qt::DropAction action)
