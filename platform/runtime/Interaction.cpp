@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
@@ -30,9 +31,7 @@ void DoEvents()
     if (g_pumping)
         return;
     g_pumping = true;
-    struct Reset {
-        ~Reset() { g_pumping = false; }
-    } reset;
+    const auto reset = qScopeGuard([] { g_pumping = false; });
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
@@ -46,9 +45,7 @@ void Pause(double seconds)
         return;
     }
     g_pumping = true;
-    struct Reset {
-        ~Reset() { g_pumping = false; }
-    } reset;
+    const auto reset = qScopeGuard([] { g_pumping = false; });
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
