@@ -1,7 +1,5 @@
 #include "editor/frmSQL.h"
 
-#include "platform/controls/ImageList.h"
-#include "platform/controls/ImageList.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/KeyCodes.h"
