@@ -34,15 +34,6 @@ std::optional<double> number(const QString &text)
     return ok ? std::optional<double>(value) : std::nullopt;
 }
 
-// Runs a step of a sequence whose failing steps are skipped without a message.
-template <typename Step> void skipping(Step step)
-{
-    try {
-        step();
-    } catch (const rt::Error &) {
-    }
-}
-
 } // namespace
 
 bool mdiMother::MDIForm_Load(const QStringList &arguments)
@@ -148,7 +139,7 @@ QWidget *mdiMother::HandleCommandLine(const QStringList &arguments)
     }
 
     QWidget *editor = nullptr;
-    skipping([&] {
+    rt::SkipErrors({[&] {
         const QString text = rt::ReadTextFile(name);
         const QString chosen = modMain::SelectConnection(false);
         if (chosen.isEmpty())
@@ -160,7 +151,7 @@ QWidget *mdiMother::HandleCommandLine(const QStringList &arguments)
                 return;
             }
         }
-    });
+    }});
     return editor;
 }
 
@@ -170,7 +161,7 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
     QWidget *editor = files.isEmpty() ? nullptr : HandleCommandLine({files.first()});
     if (editor) {
         for (const QString &file : files.mid(1)) {
-            skipping([&] {
+            rt::SkipErrors({[&] {
                 const QString more = rt::ReadTextFile(file);
                 sqleditor::SetKillFix(editor, true);
                 QString text = sqleditor::Text(editor);
@@ -178,7 +169,7 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
                     text += QStringLiteral("\r\n\r\n");
                 sqleditor::SetText(editor, text + more);
                 sqleditor::SetKillFix(editor, false);
-            });
+            }});
         }
         sqleditor::Colorize(editor);
     }
