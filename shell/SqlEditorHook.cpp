@@ -7,24 +7,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-#include <QTextEdit>
-#include <QVariant>
-
 namespace sqleditor {
-
-namespace {
-const char *const kEditorClass = "frmSQL";
-
-QTextEdit *textBox(QWidget *editor)
-{
-    return editor ? editor->findChild<QTextEdit *>(QStringLiteral("txtSQL")) : nullptr;
-}
-} // namespace
 
 bool IsEditor(const QWidget *w)
 {
-    return w && (qstrcmp(w->metaObject()->className(), kEditorClass) == 0 ||
-                 w->objectName() == QLatin1String(kEditorClass));
+    return qobject_cast<const frmSQL *>(w) != nullptr;
 }
 
 QWidget *OpenEditor(mdiMother &frame, const QString &connName)
@@ -41,24 +28,20 @@ QWidget *OpenEditor(mdiMother &frame, const QString &connName)
 
 QString Text(QWidget *editor)
 {
-    if (auto *sql = qobject_cast<frmSQL *>(editor))
-        return sql->txtSQL->Text();
-    QTextEdit *box = textBox(editor);
-    return box ? box->toPlainText() : QString();
+    auto *sql = qobject_cast<frmSQL *>(editor);
+    return sql ? sql->txtSQL->Text() : QString();
 }
 
 void SetText(QWidget *editor, const QString &text)
 {
     if (auto *sql = qobject_cast<frmSQL *>(editor))
         sql->txtSQL->SetText(text);
-    else if (QTextEdit *box = textBox(editor))
-        box->setPlainText(text);
 }
 
 void SetKillFix(QWidget *editor, bool value)
 {
-    if (editor)
-        editor->setProperty("KillFix", value);
+    if (auto *sql = qobject_cast<frmSQL *>(editor))
+        sql->KillFix = value;
 }
 
 void Colorize(QWidget *editor)

@@ -14,7 +14,7 @@ bool IsEditor(const QWidget *w);
 
 // Creates a new editor window for the saved connection connName ("" for an
 // editor whose text is not stored back), shows it as a child of frame and
-// returns it; null while the program has no editor window.
+// returns it.
 QWidget *OpenEditor(mdiMother &frame, const QString &connName);
 
 // The editor's statement text, and replacing it (coloured again afterwards).
