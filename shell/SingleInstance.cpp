@@ -24,10 +24,3 @@ bool SingleInstance::Acquire()
     m_lock->setStaleLockTime(0);
     return m_lock->tryLock(0);
 }
-
-void SingleInstance::Release()
-{
-    if (m_lock)
-        m_lock->unlock();
-    m_lock.reset();
-}

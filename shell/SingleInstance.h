@@ -16,7 +16,6 @@ public:
     // True when this process now holds the lock (or already held it); false
     // when another running instance holds it.
     bool Acquire();
-    void Release();
     static QString LockPath();
 
 private:
