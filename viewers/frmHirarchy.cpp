@@ -5,9 +5,8 @@
 #include "platform/ipc/clsHalyard.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
+#include "shell/modMain.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -88,8 +87,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     ani->hide();
 
     // Load: the busy animation is opened but not played yet.
-    const QString clip = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("exec.dat"));
-    ani->Open(clip);
+    ani->Open(modMain::ProgramFile(QStringLiteral("exec.dat")));
     Halyd = new halyard::clsHalyard(this);
     connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this,
             [this](const ado::RecordsetPtr &rec) { Halyd_RecordsetOpened(rec); });
