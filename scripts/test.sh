@@ -9,8 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QW_BUILD_DIR:-$root/build}
 
 source "$root/scripts/postgres.sh"
-pg_start
+# Set before the start, so that a start failing half-way is cleaned up too.
 trap pg_stop EXIT INT TERM
+pg_start
 
 export QW_PG_HOST QW_PG_PORT QW_PG_USER QW_PG_PASSWORD QW_PG_DATABASE
 jobs=$(nproc)
