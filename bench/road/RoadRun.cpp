@@ -37,7 +37,7 @@ QString halyardPath()
 
 } // namespace
 
-int roadMode(int argc, char **argv, const QString &, const QString &connectionString, const QString &query)
+int roadMode(int argc, char **argv, const QString &connectionString, const QString &query)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

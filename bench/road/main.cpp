@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     if (argc >= 3 && qstrcmp(argv[1], "floor") == 0)
         return floorMode(QString::fromLocal8Bit(argv[2]));
     if (argc >= 3 && qstrcmp(argv[1], "road") == 0)
-        return roadMode(argc, argv, QString::fromLocal8Bit(argv[2]), connectionString(QString::fromLocal8Bit(argv[2])), kQuery);
+        return roadMode(argc, argv, connectionString(QString::fromLocal8Bit(argv[2])), kQuery);
     QCoreApplication app(argc, argv);
     return driver(QCoreApplication::applicationFilePath());
 }
