@@ -15,6 +15,7 @@ Environment::Environment()
         QDir().mkpath(sub);
         qputenv(name, QFile::encodeName(sub));
     }
+    qputenv("TMPDIR", QFile::encodeName(base));
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -13,6 +13,8 @@ namespace qwtest {
 // Points the per-user config, data and cache folders at a fresh temporary
 // folder for the life of the test program, so settings and the connection
 // file never touch the user's own. Create it before the QApplication.
+// The folder is also the temporary folder of the program and of every
+// process it starts, so what a helper that crashes leaves behind goes with it.
 class Environment {
 public:
     Environment();
