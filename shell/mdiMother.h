@@ -5,8 +5,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
-#include <memory>
 
 class CommandBar;
 class CommandBarButton;

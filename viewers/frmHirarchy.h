@@ -2,7 +2,6 @@
 
 #include "platform/ado/Recordset.h"
 
-#include <QDateTime>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
