@@ -1,5 +1,7 @@
 #include "shell/ConnectionString.h"
 
+#include "platform/ado/ConnectionValue.h"
+
 namespace connectionstring {
 
 namespace {
@@ -16,13 +18,9 @@ bool isPasswordKey(const QString &key)
 QString quoted(const QString &key, const QString &value)
 {
     // Driver names are braced always, as driver managers expect them.
-    const bool needsBraces = key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0 || value.contains(QLatin1Char(';')) || value.contains(QLatin1Char('{')) ||
-                             value.contains(QLatin1Char('}')) || value != value.trimmed();
-    if (!needsBraces)
-        return value;
-    QString inner = value;
-    inner.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + inner + QLatin1Char('}');
+    if (key.compare(QLatin1String("Driver"), Qt::CaseInsensitive) == 0)
+        return ado::BraceConnectionValue(value);
+    return ado::QuoteConnectionValue(value);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/ado/Connection.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ConnectionValue.h"
 #include "platform/ado/OdbcSession.h"
 
 #include <QRegularExpression>
@@ -13,17 +14,6 @@ SessionFactory &factorySlot()
 {
     static SessionFactory factory = makeOdbcSession;
     return factory;
-}
-
-// An ODBC attribute value, braced when it holds characters that would end it.
-QString attributeValue(const QString &value)
-{
-    if (!value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) && !value.contains(QLatin1Char('}'))
-        && value.trimmed() == value)
-        return value;
-    QString escaped = value;
-    escaped.replace(QLatin1Char('}'), QLatin1String("}}"));
-    return QLatin1Char('{') + escaped + QLatin1Char('}');
 }
 
 } // namespace
@@ -74,9 +64,9 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
         if (!full.isEmpty() && !full.endsWith(QLatin1Char(';')))
             full += QLatin1Char(';');
         if (!userId.isEmpty())
-            full += QStringLiteral("UID=%1;").arg(attributeValue(userId));
+            full += QStringLiteral("UID=%1;").arg(QuoteConnectionValue(userId));
         if (!password.isEmpty())
-            full += QStringLiteral("PWD=%1;").arg(attributeValue(password));
+            full += QStringLiteral("PWD=%1;").arg(QuoteConnectionValue(password));
     }
     m_session->open(full);
 }
