@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockDateTime.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcTypes.h"
 #include "platform/ado/RowBatch.h"
@@ -121,8 +122,8 @@ QDate dateOf(const SQL_DATE_STRUCT &d) { return QDate(d.year, d.month, d.day); }
 QTime timeOf(const SQL_TIME_STRUCT &t) { return QTime(t.hour, t.minute, t.second); }
 QDateTime timestampOf(const SQL_TIMESTAMP_STRUCT &t)
 {
-    return QDateTime(QDate(t.year, t.month, t.day),
-                     QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+    return ClockDateTime(QDate(t.year, t.month, t.day),
+                         QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
 }
 
 // Appends a cell whose fixed-size value sits at data.

@@ -1,6 +1,7 @@
 #include "platform/ado/RowBatch.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockDateTime.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -149,7 +150,7 @@ QVariant RowBatch::value(int row, int column) const
         p = getVarint(p, end, v);
         const QDate date = QDate::fromJulianDay(unzigzag(v));
         getVarint(p, end, v);
-        return QDateTime(date, QTime::fromMSecsSinceStartOfDay(int(v)));
+        return ClockDateTime(date, QTime::fromMSecsSinceStartOfDay(int(v)));
     }
     }
     return {};

@@ -6,6 +6,9 @@
 #include "tests/platform/ado/AdoTestDb.h"
 #include "tests/support/QwTest.h"
 
+#include <QScopeGuard>
+#include <ctime>
+
 using namespace ado;
 using adotest::TestDb;
 
@@ -215,6 +218,42 @@ private slots:
             QCOMPARE(rs->Fields().Item(1).Value().toString(), valueOf(i));
             QCOMPARE(rs->Fields().Item(2).Value().toInt(), i * 2);
         }
+    }
+
+    void timestampInADaylightSavingGapIsKept_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString &b : adotest::backends())
+            QTest::newRow(qPrintable(b)) << b;
+    }
+    void timestampInADaylightSavingGapIsKept()
+    {
+        // 02:30 on that day does not exist on a Berlin clock; the value must
+        // still come back as written, not as Null.
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        const QByteArray oldTz = qgetenv("TZ");
+        qputenv("TZ", "Europe/Berlin");
+        tzset();
+        const auto restore = qScopeGuard([&] {
+            if (oldTz.isNull())
+                qunsetenv("TZ");
+            else
+                qputenv("TZ", oldTz);
+            tzset();
+        });
+        QVERIFY(!QDateTime(QDate(2024, 3, 31), QTime(2, 30)).isValid());
+
+        adotest::TestDb db(backend);
+        const QString table = db.table(QStringLiteral("gap"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, t TIMESTAMP)").arg(table));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, '2024-03-31 02:30:00')").arg(table));
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT t FROM %1").arg(table));
+        const QVariant value = rs->Fields().Item(0).Value();
+        QVERIFY(!value.isNull());
+        QCOMPARE(value.toDateTime().date(), QDate(2024, 3, 31));
+        QCOMPARE(value.toDateTime().time(), QTime(2, 30));
     }
 
     void statementsWithoutRowsGiveAClosedRecordset_data()
