@@ -91,10 +91,10 @@ void BatchWriter::insertAndReadKey(qint64 id, QString sql, const QVector<QVarian
     RecordStore &store = *m_rs.m_store;
     const QVector<ColumnInfo> &infos = m_rs.columnInfos();
     QVector<QVariant> made;
+    QStringList keys;
+    for (int c : m_rs.m_target.keyColumns)
+        keys << quoted(baseName(infos[c]));
     if (m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
-        QStringList keys;
-        for (int c : m_rs.m_target.keyColumns)
-            keys << quoted(baseName(infos[c]));
         sql += QStringLiteral(" RETURNING ") + keys.join(QStringLiteral(", "));
         TableSink returned;
         m_rs.m_session->execute(sql, parameters, &returned);
@@ -102,11 +102,15 @@ void BatchWriter::insertAndReadKey(qint64 id, QString sql, const QVector<QVarian
             made = returned.table.first();
     } else {
         m_rs.m_session->execute(sql, parameters, nullptr);
-        if (m_dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0 && m_rs.m_target.keyColumns.size() == 1) {
-            TableSink rowid;
-            m_rs.m_session->execute(QStringLiteral("SELECT last_insert_rowid()"), {}, &rowid);
-            if (rowid.table.size() == 1)
-                made = rowid.table.first();
+        if (m_dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
+            // The key columns of the row just inserted, whatever their type:
+            // only an INTEGER primary key is the row id itself.
+            TableSink inserted;
+            m_rs.m_session->execute(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
+                                        .arg(keys.join(QStringLiteral(", ")), m_table),
+                                    {}, &inserted);
+            if (inserted.table.size() == 1)
+                made = inserted.table.first();
         }
     }
     if (made.size() != m_rs.m_target.keyColumns.size())

@@ -262,6 +262,28 @@ private slots:
         QCOMPARE(check->Fields().Item(0).Value().toString(), QStringLiteral("second"));
     }
 
+    void aTextKeyMadeByTheDatabaseIsReadBack()
+    {
+        // On SQLite only an INTEGER primary key is the row id; any other key
+        // the database fills in must be read back as it is.
+        adotest::TestDb db(QStringLiteral("sqlite"));
+        const QString table = db.table(QStringLiteral("textkey"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (code TEXT PRIMARY KEY DEFAULT 'made-here', name VARCHAR(20))")
+                    .arg(table));
+        Recordset rs;
+        rs.Open(table, db.conn(), adOpenDynamic, adLockBatchOptimistic);
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("first"));
+        rs.Update();
+        rs.UpdateBatch();
+        QCOMPARE(rs.Fields().Item(QStringLiteral("code")).Value().toString(), QStringLiteral("made-here"));
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("second"));
+        rs.UpdateBatch();
+        RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT code, name FROM %1").arg(table));
+        QCOMPARE(check->RecordCount(), 1);
+        QCOMPARE(check->Fields().Item(1).Value().toString(), QStringLiteral("second"));
+    }
+
     void cancelBatchDiscardsEveryPendingChange_data() { addBackends(); }
     void cancelBatchDiscardsEveryPendingChange()
     {
