@@ -227,13 +227,11 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
         const Row table{s.value(0), s.value(1), s.value(2)};
         ordinal = table == previousTable ? ordinal + 1 : 1;
         previousTable = table;
-        int adoType = odbc::adoType(SQLSMALLINT(s.value(4).toInt()));
+        SQLSMALLINT sqlType = SQLSMALLINT(s.value(4).toInt());
         qint64 precision = s.value(6).toLongLong();
         int scale = s.value(8).toInt();
-        bool hasScale = false;
-        if ((adoType == adVarChar || adoType == adVarWChar)
-            && isDeclaredDecimal(s.value(5).toString(), precision, scale, hasScale))
-            adoType = adNumeric;
+        correctDeclaredDecimal(s.value(5).toString(), sqlType, precision, scale);
+        const int adoType = odbc::adoType(sqlType);
         const bool isText = adoType == adChar || adoType == adVarChar || adoType == adWChar || adoType == adVarWChar
             || adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adBinary
             || adoType == adVarBinary || adoType == adLongVarBinary;

@@ -347,27 +347,45 @@ QString columnText(SQLHSTMT statement, SQLUSMALLINT number, SQLUSMALLINT field)
     return fromWide(buffer);
 }
 
-// The scale a column was declared with, from the catalogue of its base table.
-SQLSMALLINT declaredScale(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
+// The type a result column was declared with, as the catalogue of its base
+// table names it; empty when the column has no base table.
+QString declaredTypeName(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
 {
     const QString table = columnText(statement, number, SQL_DESC_BASE_TABLE_NAME);
     const QString column = columnText(statement, number, SQL_DESC_BASE_COLUMN_NAME);
     SQLHSTMT lookup = SQL_NULL_HSTMT;
     if (dbc == SQL_NULL_HDBC || table.isEmpty() || column.isEmpty()
         || !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &lookup)))
-        return 0;
-    SQLSMALLINT scale = 0;
+        return {};
+    QString typeName;
     if (succeeded(SQLColumnsW(lookup, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR *>(wide(table)),
                               SQLSMALLINT(table.size()), const_cast<SQLWCHAR *>(wide(column)),
                               SQLSMALLINT(column.size())))
         && SQLFetch(lookup) == SQL_SUCCESS) {
-        SQLSMALLINT value = 0;
+        SQLWCHAR buffer[256] = {};
         SQLLEN indicator = 0;
-        if (succeeded(SQLGetData(lookup, 9, SQL_C_SSHORT, &value, 0, &indicator)) && indicator != SQL_NULL_DATA)
-            scale = value;
+        if (succeeded(SQLGetData(lookup, 6, SQL_C_WCHAR, buffer, sizeof buffer, &indicator))
+            && indicator != SQL_NULL_DATA)
+            typeName = fromWide(buffer);
     }
     SQLFreeHandle(SQL_HANDLE_STMT, lookup);
-    return scale;
+    return typeName;
+}
+
+// The driver types under which a decimal column may hide: SQLite reports
+// declared decimals as text or as a double.
+bool mayHideADecimal(SQLSMALLINT sqlType)
+{
+    switch (sqlType) {
+    case SQL_VARCHAR:
+    case SQL_WVARCHAR:
+    case SQL_DOUBLE:
+    case SQL_FLOAT:
+    case SQL_REAL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace
@@ -386,19 +404,26 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
         check(SQLDescribeColW(statement, n, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size,
                               &digits, &nullable),
               SQL_HANDLE_STMT, statement);
-        if (sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) {
-            const QString typeName = columnText(statement, n, SQL_DESC_TYPE_NAME);
+        if (mayHideADecimal(sqlType)) {
+            QString typeName = columnText(statement, n, SQL_DESC_TYPE_NAME);
             // PostgreSQL's driver reports booleans as text unless told otherwise.
-            if (typeName == QLatin1String("bool"))
+            if ((sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) && typeName == QLatin1String("bool"))
                 sqlType = SQL_BIT;
-            qint64 precision = qint64(size);
-            int scale = 0;
-            bool hasScale = false;
-            if (isDeclaredDecimal(typeName, precision, scale, hasScale)) {
-                sqlType = SQL_DECIMAL;
-                size = SQLULEN(precision);
-                digits = hasScale ? SQLSMALLINT(scale) : declaredScale(dbc, statement, n);
+            // SQLite names a result column DECIMAL or NUMERIC without the
+            // precision and scale it was declared with; its table keeps them.
+            qint64 namedPrecision = -1;
+            int namedScale = 0;
+            bool namesScale = false;
+            if (isDeclaredDecimal(typeName, namedPrecision, namedScale, namesScale) && namedPrecision < 0) {
+                const QString declared = declaredTypeName(dbc, statement, n);
+                if (!declared.isEmpty())
+                    typeName = declared;
             }
+            qint64 precision = qint64(size);
+            int scale = digits;
+            correctDeclaredDecimal(typeName, sqlType, precision, scale);
+            size = SQLULEN(precision);
+            digits = SQLSMALLINT(scale);
         }
         ColumnInfo info;
         info.name = fromWide(name);

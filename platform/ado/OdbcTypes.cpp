@@ -63,6 +63,23 @@ bool isDeclaredDecimal(const QString &typeName, qint64 &precision, int &scale, b
     return true;
 }
 
+void correctDeclaredDecimal(const QString &typeName, SQLSMALLINT &sqlType, qint64 &precision, int &scale)
+{
+    qint64 declaredPrecision = -1;
+    int declaredScale = 0;
+    bool hasScale = false;
+    if (!isDeclaredDecimal(typeName, declaredPrecision, declaredScale, hasScale))
+        return;
+    if (declaredPrecision >= 0) {
+        sqlType = SQL_DECIMAL;
+        precision = declaredPrecision;
+        scale = hasScale ? declaredScale : 0;
+        return;
+    }
+    if (sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR || sqlType == SQL_LONGVARCHAR || sqlType == SQL_WLONGVARCHAR)
+        sqlType = SQL_DECIMAL;
+}
+
 void describeColumn(ColumnInfo &info, SQLSMALLINT sqlType, SQLULEN columnSize, SQLSMALLINT decimalDigits)
 {
     info.type = adoType(sqlType);

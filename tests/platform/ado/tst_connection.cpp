@@ -87,19 +87,25 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<int>("adoType");
         QTest::addColumn<qint64>("definedSize");
+        QTest::addColumn<int>("precision");
+        QTest::addColumn<int>("scale");
         const struct {
             const char *name, *sqlite, *postgres;
             QVariant value;
             int type;
             qint64 size;
+            int precision = 0; // checked for decimals only
+            int scale = 0;
         } cases[] = {
             {"integer", "INTEGER", "integer", 42, adInteger, 4},
             {"negative integer", "INTEGER", "integer", -2147483647, adInteger, 4},
             {"smallint", "SMALLINT", "smallint", 7, adSmallInt, 2},
             {"bigint", "BIGINT", "bigint", qlonglong(9007199254740993LL), adBigInt, 8},
             {"double", "DOUBLE", "double precision", 2.5, adDouble, 8},
-            {"decimal with scale", "DECIMAL(10,2)", "numeric(10,2)", QStringLiteral("12345.67"), adNumeric, 19},
-            {"negative decimal", "DECIMAL(12,4)", "numeric(12,4)", QStringLiteral("-0.0125"), adNumeric, 19},
+            {"decimal with scale", "DECIMAL(10,2)", "numeric(10,2)", QStringLiteral("12345.67"), adNumeric, 19, 10, 2},
+            {"negative decimal", "DECIMAL(12,4)", "numeric(12,4)", QStringLiteral("-0.0125"), adNumeric, 19, 12, 4},
+            {"numeric with scale", "NUMERIC(12,4)", "numeric(12,4)", QStringLiteral("12.3456"), adNumeric, 19, 12, 4},
+            {"decimal without scale", "DECIMAL(7)", "numeric(7)", QStringLiteral("1234567"), adNumeric, 19, 7, 0},
             {"non-ascii text", "VARCHAR(40)", "varchar(40)", QStringLiteral("Zoë Ŋ 日本 😀"), -1, 40},
             {"empty text is not null", "VARCHAR(40)", "varchar(40)", QString(""), -1, 40},
             {"null text", "VARCHAR(40)", "varchar(40)", QVariant(), -1, 40},
@@ -119,7 +125,7 @@ private slots:
             for (const auto &c : cases)
                 QTest::addRow("%s: %s", qPrintable(backend), c.name)
                     << backend << QString::fromLatin1(c.sqlite) << QString::fromLatin1(c.postgres) << c.value
-                    << c.type << c.size;
+                    << c.type << c.size << c.precision << c.scale;
         }
     }
     void everyMappedTypeRoundTrips()
@@ -129,6 +135,8 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(int, adoType);
         QFETCH(qint64, definedSize);
+        QFETCH(int, precision);
+        QFETCH(int, scale);
         ADOTEST_OPEN(db);
         const QString table = db.table(QStringLiteral("types"));
         db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2)")
@@ -173,8 +181,10 @@ private slots:
         }
         if (definedSize > 0)
             QCOMPARE(field.DefinedSize(), definedSize);
-        if (adoType == adNumeric)
-            QVERIFY(field.NumericScale() > 0 && field.Precision() >= 10);
+        if (adoType == adNumeric) {
+            QCOMPARE(field.Precision(), precision);
+            QCOMPARE(field.NumericScale(), scale);
+        }
     }
 
     void valuesLongerThanDeclaredAreReadWholeInsideBlocks_data()

@@ -21,7 +21,7 @@ Objects makeObjects(TestDb &db)
     o.index = QStringLiteral("ix_") + o.emp;
     db.exec(QStringLiteral("CREATE TABLE %1 (dept_id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL)").arg(o.dept));
     db.exec(QStringLiteral("CREATE TABLE %1 (emp_id INTEGER PRIMARY KEY, manager_id INTEGER REFERENCES %1(emp_id), "
-                           "dept_id INTEGER REFERENCES %2(dept_id), salary DECIMAL(9,2))")
+                           "dept_id INTEGER REFERENCES %2(dept_id), salary DECIMAL(9,2), bonus NUMERIC(12,4))")
                 .arg(o.emp, o.dept));
     db.exec(QStringLiteral("CREATE TABLE %1 (dept_id INTEGER, line_no INTEGER, PRIMARY KEY (dept_id, line_no))").arg(o.line));
     db.exec(QStringLiteral("CREATE INDEX %1 ON %2 (dept_id, manager_id)").arg(o.index, o.emp));
@@ -80,10 +80,11 @@ private slots:
         QCOMPARE(rows(*columns, QStringLiteral("Table_Name='%1'").arg(o.emp),
                       {QStringLiteral("ORDINAL_POSITION"), QStringLiteral("COLUMN_NAME"), QStringLiteral("DATA_TYPE")}),
                  QStringList({QStringLiteral("1|emp_id|3"), QStringLiteral("2|manager_id|3"),
-                              QStringLiteral("3|dept_id|3"), QStringLiteral("4|salary|131")}));
-        QCOMPARE(rows(*columns, QStringLiteral("Table_Name='%1' AND Column_Name='salary'").arg(o.emp),
-                      {QStringLiteral("NUMERIC_PRECISION"), QStringLiteral("NUMERIC_SCALE")}),
-                 QStringList({QStringLiteral("9|2")}));
+                              QStringLiteral("3|dept_id|3"), QStringLiteral("4|salary|131"),
+                              QStringLiteral("5|bonus|131")}));
+        QCOMPARE(rows(*columns, QStringLiteral("Table_Name='%1' AND DATA_TYPE=131").arg(o.emp),
+                      {QStringLiteral("COLUMN_NAME"), QStringLiteral("NUMERIC_PRECISION"), QStringLiteral("NUMERIC_SCALE")}),
+                 QStringList({QStringLiteral("bonus|12|4"), QStringLiteral("salary|9|2")}));
         QCOMPARE(rows(*columns, QStringLiteral("Table_Name='%1'").arg(o.dept),
                       {QStringLiteral("COLUMN_NAME"), QStringLiteral("IS_NULLABLE"), QStringLiteral("CHARACTER_MAXIMUM_LENGTH")}),
                  QStringList({QStringLiteral("dept_id|") + (db.isPostgres() ? QStringLiteral("false|<null>") : QStringLiteral("true|<null>")),
