@@ -143,7 +143,15 @@ void OdbcSession::endTransaction(SQLSMALLINT completion)
         throw providerError(ErrorNumber::NotSupported, QStringLiteral("No transaction is active."));
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, completion);
     if (!succeeded(rc)) {
+        // A commit the database refused (a deferred constraint) ends the
+        // transaction all the same: what it held is rolled back, where the
+        // database has not done so itself, and the session is back in
+        // autocommit, so that later statements are not silently held in a
+        // transaction nobody commits.
         const rt::Error error = diagnosticError(SQL_HANDLE_DBC, m_dbc);
+        SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+        m_inTransaction = false;
+        SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
         throw error;
     }
     m_inTransaction = false;

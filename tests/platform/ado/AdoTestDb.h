@@ -38,6 +38,14 @@ private:
 
 // The backends every database test runs on.
 const QStringList &backends();
+// A test's data table of one column, "backend", a row per backend.
+void addBackendRows();
+
+// Makes a commit fail on a constraint checked at the commit, and checks
+// that the failure is reported and ends the transaction: nothing of it is
+// kept, the next statement is committed at once, and a new transaction can
+// begin.
+void checkAFailedCommitEndsTheTransaction(TestDb &db);
 
 // ADO schema numbers the tests open.
 constexpr int SchemaTables = 20;

@@ -409,6 +409,13 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(rt::Error, db.conn().CommitTrans());
     }
 
+    void aFailedCommitEndsTheTransaction_data() { adotest::addBackendRows(); }
+    void aFailedCommitEndsTheTransaction()
+    {
+        ADOTEST_OPEN(db);
+        adotest::checkAFailedCommitEndsTheTransaction(db);
+    }
+
     void badStatementRaisesTheDriversMessage_data()
     {
         QTest::addColumn<QString>("backend");

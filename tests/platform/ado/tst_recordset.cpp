@@ -20,13 +20,6 @@ QStringList column(Recordset &rs, const QString &name)
     return values;
 }
 
-void addBackends()
-{
-    QTest::addColumn<QString>("backend");
-    for (const QString &backend : adotest::backends())
-        QTest::newRow(qPrintable(backend)) << backend;
-}
-
 // A keyed table with three rows.
 QString makePeople(TestDb &db)
 {
@@ -204,7 +197,7 @@ private slots:
         QCOMPARE(rs.RecordCount(), 2);
     }
 
-    void updateBatchInsertsUpdatesAndDeletes_data() { addBackends(); }
+    void updateBatchInsertsUpdatesAndDeletes_data() { adotest::addBackendRows(); }
     void updateBatchInsertsUpdatesAndDeletes()
     {
         ADOTEST_OPEN(db);
@@ -241,7 +234,7 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE name = 'Robert'").arg(table))->RecordCount(), 1);
     }
 
-    void aRowAddedWithoutItsKeyCanBeEditedAgain_data() { addBackends(); }
+    void aRowAddedWithoutItsKeyCanBeEditedAgain_data() { adotest::addBackendRows(); }
     void aRowAddedWithoutItsKeyCanBeEditedAgain()
     {
         ADOTEST_OPEN(db);
@@ -284,7 +277,7 @@ private slots:
         QCOMPARE(check->Fields().Item(1).Value().toString(), QStringLiteral("second"));
     }
 
-    void cancelBatchDiscardsEveryPendingChange_data() { addBackends(); }
+    void cancelBatchDiscardsEveryPendingChange_data() { adotest::addBackendRows(); }
     void cancelBatchDiscardsEveryPendingChange()
     {
         ADOTEST_OPEN(db);
@@ -306,7 +299,7 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM ") + table)->RecordCount(), 3);
     }
 
-    void aRowThatChangedUnderneathIsAnError_data() { addBackends(); }
+    void aRowThatChangedUnderneathIsAnError_data() { adotest::addBackendRows(); }
     void aRowThatChangedUnderneathIsAnError()
     {
         ADOTEST_OPEN(db);
@@ -372,7 +365,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(rt::Error, rs->AddNew());
     }
 
-    void optimisticSetsWriteEachUpdate_data() { addBackends(); }
+    void optimisticSetsWriteEachUpdate_data() { adotest::addBackendRows(); }
     void optimisticSetsWriteEachUpdate()
     {
         ADOTEST_OPEN(db);
