@@ -1,3 +1,4 @@
+#include "platform/ado/NumericLocale.h"
 #include "shell/SampleConnection.h"
 #include "shell/mdiMother.h"
 
@@ -12,6 +13,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ado::UseCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("Quarrywell"));
     QApplication::setOrganizationName(QStringLiteral("Quarrywell"));
 

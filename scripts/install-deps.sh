@@ -8,6 +8,8 @@ packages=(
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
   postgresql xvfb
+  # locale sources: a test builds a German locale to check numbers under a desktop language
+  locales
 )
 
 missing=()

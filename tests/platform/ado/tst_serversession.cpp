@@ -1,0 +1,109 @@
+// The data layer with its sessions in the real recordset server, under a
+// desktop language that writes numbers with a decimal comma.
+
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/Connection.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "tests/platform/ado/AdoTestDb.h"
+#include "tests/support/QwTest.h"
+
+#include <QProcess>
+
+#include <langinfo.h>
+#include <locale.h>
+
+using namespace ado;
+using adotest::TestDb;
+
+namespace {
+
+// The locale the server runs under; built for the test, since a fresh
+// system has no locale but C.
+constexpr const char *GermanLocale = "de_DE.UTF-8";
+
+// True when the locale loads and writes decimals with a comma.
+bool germanLocaleWorks()
+{
+    const locale_t german = newlocale(LC_NUMERIC_MASK, GermanLocale, locale_t(nullptr));
+    if (german == locale_t(nullptr))
+        return false;
+    const bool comma = QByteArray(nl_langinfo_l(RADIXCHAR, german)) == ",";
+    freelocale(german);
+    return comma;
+}
+
+} // namespace
+
+class TestServerSession : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_locales.isValid());
+        // Built from the system's locale sources, into a folder of our own.
+        QProcess localedef;
+        localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
+                                                      QStringLiteral("UTF-8"),
+                                                      m_locales.filePath(QLatin1String(GermanLocale))});
+        const bool built = localedef.waitForFinished(60000) && localedef.exitStatus() == QProcess::NormalExit
+            && localedef.exitCode() == 0;
+        qputenv("LOCPATH", QFile::encodeName(m_locales.path()));
+        if (!built || !germanLocaleWorks()) {
+            const QByteArray why = "the German locale could not be built (localedef and the locales package are needed): "
+                + localedef.readAllStandardError();
+            if (qwtest::mustHaveServers())
+                QFAIL(why.constData());
+            QSKIP(why.constData());
+        }
+        // The server inherits the desktop's language from the program.
+        qputenv("LC_ALL", GermanLocale);
+        qputenv("LANG", GermanLocale);
+        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+        ipc::UseRecordsetServer();
+    }
+
+    void numbersKeepTheirDecimalPoint_data() { adotest::addBackendRows(); }
+    void numbersKeepTheirDecimalPoint()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("numbers"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, n NUMERIC(10,3), d %2)")
+                    .arg(table, db.isPostgres() ? QStringLiteral("double precision") : QStringLiteral("DOUBLE")));
+        // Written as SQL text, and as parameters of both kinds.
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 2.250, 0.125)").arg(table));
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table), {2, QStringLiteral("-7.5"), 2.5});
+
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT id, n, d FROM %1 ORDER BY id").arg(table), db.conn(), adOpenKeyset,
+                adLockOptimistic);
+        QCOMPARE(rs.RecordCount(), 2);
+        QCOMPARE(rs.Fields().Item(QStringLiteral("n")).Value().toDouble(), 2.25);
+        QCOMPARE(rs.Fields().Item(QStringLiteral("d")).Value().toDouble(), 0.125);
+        rs.MoveNext();
+        QCOMPARE(rs.Fields().Item(QStringLiteral("n")).Value().toDouble(), -7.5);
+        QCOMPARE(rs.Fields().Item(QStringLiteral("d")).Value().toDouble(), 2.5);
+
+        // An edit is written back with its decimal point.
+        rs.Fields().Item(QStringLiteral("n")).setValue(1.125);
+        rs.Fields().Item(QStringLiteral("d")).setValue(0.75);
+        rs.Update();
+        RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT n, d FROM %1 WHERE id = 2").arg(table));
+        QCOMPARE(check->Fields().Item(0).Value().toDouble(), 1.125);
+        QCOMPARE(check->Fields().Item(1).Value().toDouble(), 0.75);
+    }
+
+    void aFailedCommitEndsTheTransaction_data() { adotest::addBackendRows(); }
+    void aFailedCommitEndsTheTransaction()
+    {
+        ADOTEST_OPEN(db);
+        adotest::checkAFailedCommitEndsTheTransaction(db);
+    }
+
+private:
+    QTemporaryDir m_locales;
+};
+
+QW_TEST_MAIN(TestServerSession)
+#include "tst_serversession.moc"
