@@ -38,8 +38,10 @@ void BatchWriter::write(qint64 id, PendingChange change)
         QStringList names;
         QStringList marks;
         for (int c = 0; c < infos.size(); ++c) {
+            // A column never given a value is left to its default; one
+            // set to Null is stored as Null.
             const QVariant v = store.value(id, c);
-            if (v.isNull())
+            if (v.isNull() && !store.wasAssigned(id, c))
                 continue;
             names << quoted(baseName(infos[c]));
             marks << QStringLiteral("?");

@@ -89,6 +89,7 @@ void RecordStore::removeRow(qint64 id)
     if (isDeleted(id))
         --m_deletedCount;
     m_pending.erase(id);
+    m_assigned.remove(id);
     m_current.remove(id);
     m_originals.remove(id);
     m_gone.insert(id);
@@ -121,6 +122,7 @@ void RecordStore::markWritten(qint64 id)
         return;
     }
     m_pending.erase(it);
+    m_assigned.remove(id);
     m_originals.insert(id, rowValues(id));
 }
 
@@ -144,6 +146,20 @@ void RecordStore::discardPending(qint64 id)
         m_current.insert(id, *orig);
     else
         m_current.remove(id);
+}
+
+void RecordStore::markAssigned(qint64 id, const QBitArray &columns)
+{
+    QBitArray &assigned = m_assigned[id];
+    if (assigned.size() < columns.size())
+        assigned.resize(columns.size());
+    assigned |= columns;
+}
+
+bool RecordStore::wasAssigned(qint64 id, int column) const
+{
+    const auto it = m_assigned.constFind(id);
+    return it != m_assigned.constEnd() && column < it->size() && it->testBit(column);
 }
 
 } // namespace ado

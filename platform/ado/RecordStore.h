@@ -9,6 +9,7 @@
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
 
+#include <QBitArray>
 #include <QHash>
 #include <QSet>
 #include <map>
@@ -52,6 +53,10 @@ public:
     void markWritten(qint64 id);
     // Drops the pending change and the edits of a row.
     void discardPending(qint64 id);
+    // The columns given a value, Null included, in a row not yet written:
+    // an INSERT names those and leaves the others to their defaults.
+    void markAssigned(qint64 id, const QBitArray &columns);
+    bool wasAssigned(qint64 id, int column) const;
     bool isDeleted(qint64 id) const;
     bool hasDeletedRows() const { return m_deletedCount > 0; }
 
@@ -67,6 +72,7 @@ private:
     QHash<qint64, QVector<QVariant>> m_current;
     QHash<qint64, QVector<QVariant>> m_originals;
     std::map<qint64, PendingChange> m_pending;
+    QHash<qint64, QBitArray> m_assigned;
     QSet<qint64> m_gone;
     int m_deletedCount = 0;
     quint64 m_version = 0;

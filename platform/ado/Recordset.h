@@ -11,6 +11,7 @@
 #include "platform/ado/Field.h"
 #include "platform/ado/Session.h"
 
+#include <QBitArray>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -138,6 +139,8 @@ private:
     EditModeEnum m_editMode = adEditNone;
     qint64 m_editId = -1;
     QVector<QVariant> m_editValues;
+    // The columns the edit gave a value, Null included.
+    QBitArray m_editAssigned;
 
     // Where UpdateBatch writes: the base table and the result columns that
     // hold its key, found when the set was opened; or why there is none.

@@ -47,9 +47,11 @@ void Recordset::setFieldValue(int column, const QVariant &value)
         const qint64 id = currentId();
         m_editId = id;
         m_editValues = m_store->rowValues(id);
+        m_editAssigned = QBitArray(m_editValues.size());
         m_editMode = adEditInProgress;
     }
     m_editValues[column] = coerced;
+    m_editAssigned.setBit(column);
 }
 
 void Recordset::appendField(const ColumnInfo &info)
@@ -69,6 +71,7 @@ void Recordset::AddNew()
         throw readOnlyError();
     finishEditBeforeMove();
     m_editValues = QVector<QVariant>(columnInfos().size());
+    m_editAssigned = QBitArray(m_editValues.size());
     m_editId = m_store->endId(); // the id the row gets when it is added
     m_editMode = adEditAdd;
     m_onDeletedRow = false;
@@ -93,6 +96,9 @@ void Recordset::Update()
         if (!m_fabricated && it == m_store->pending().end())
             m_store->setPending(id, PendingChange::Modified);
     }
+    const auto pending = m_store->pending().find(id);
+    if (pending != m_store->pending().end() && pending->second == PendingChange::New)
+        m_store->markAssigned(id, m_editAssigned);
     // Sets that are not batch-optimistic write each record as it is updated.
     if (!m_fabricated && m_lockType != adLockBatchOptimistic) {
         try {

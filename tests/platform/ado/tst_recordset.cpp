@@ -277,6 +277,40 @@ private slots:
         QCOMPARE(check->Fields().Item(1).Value().toString(), QStringLiteral("second"));
     }
 
+    void aFieldSetToNullIsInsertedAsNull_data() { adotest::addBackendRows(); }
+    void aFieldSetToNullIsInsertedAsNull()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("defaults"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, city VARCHAR(20) DEFAULT 'Nowhere', "
+                               "score INTEGER DEFAULT 5, note VARCHAR(20) DEFAULT 'none')")
+                    .arg(table));
+        Recordset rs;
+        rs.Open(table, db.conn(), adOpenDynamic, adLockBatchOptimistic);
+        // city: set to Null; score: emptied, which is Null for a number;
+        // note: never set, so it takes its default.
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("id")).setValue(1);
+        rs.Fields().Item(QStringLiteral("city")).setValue(QStringLiteral("Oslo"));
+        rs.Fields().Item(QStringLiteral("city")).setValue(QVariant());
+        rs.Fields().Item(QStringLiteral("score")).setValue(QString());
+        rs.Update();
+        // A row added and then edited before the batch keeps what the add set.
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("id")).setValue(2);
+        rs.Fields().Item(QStringLiteral("city")).setValue(QVariant());
+        rs.Update();
+        rs.Fields().Item(QStringLiteral("note")).setValue(QStringLiteral("later"));
+        rs.Update();
+        rs.UpdateBatch();
+        RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT id, city, score, note FROM %1 ORDER BY id").arg(table));
+        QCOMPARE(column(*check, QStringLiteral("city")), QStringList({QStringLiteral("<null>"), QStringLiteral("<null>")}));
+        check->MoveFirst();
+        QCOMPARE(column(*check, QStringLiteral("score")), QStringList({QStringLiteral("<null>"), QStringLiteral("5")}));
+        check->MoveFirst();
+        QCOMPARE(column(*check, QStringLiteral("note")), QStringList({QStringLiteral("none"), QStringLiteral("later")}));
+    }
+
     void cancelBatchDiscardsEveryPendingChange_data() { adotest::addBackendRows(); }
     void cancelBatchDiscardsEveryPendingChange()
     {
