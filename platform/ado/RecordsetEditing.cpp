@@ -20,6 +20,12 @@ rt::Error readOnlyError()
                                         "the provider, or of the selected locktype."));
 }
 
+rt::Error insufficientKeyError(const QString &problem)
+{
+    return providerError(ErrorNumber::Fail,
+                         QStringLiteral("Insufficient key column information for updating or refreshing: %1.").arg(problem));
+}
+
 } // namespace
 
 // ---- values of the current record ---------------------------------------
@@ -188,10 +194,11 @@ void Recordset::UpdateBatch(AffectEnum affect)
         throw closedError();
     if (m_target.keyColumns.isEmpty() && m_target.problem.isEmpty())
         findKeyColumns();
-    if (m_target.keyColumns.isEmpty())
-        throw providerError(ErrorNumber::Fail,
-                            QStringLiteral("Insufficient key column information for updating or refreshing: %1.")
-                                .arg(m_target.problem));
+    // Without a base table nothing can be written; without a key, new rows
+    // still can, but a changed or deleted row cannot be found again.
+    const bool keyless = m_target.keyColumns.isEmpty();
+    if (keyless && m_target.table.isEmpty())
+        throw insufficientKeyError(m_target.problem);
 
     std::vector<std::pair<qint64, PendingChange>> work;
     if (affect == adAffectCurrent) {
@@ -209,6 +216,8 @@ void Recordset::UpdateBatch(AffectEnum affect)
     int failed = 0;
     for (const auto &[id, change] : work) {
         try {
+            if (keyless && change != PendingChange::New)
+                throw insufficientKeyError(m_target.problem);
             writer.write(id, change);
             m_store->markWritten(id);
         } catch (const rt::Error &e) {

@@ -389,6 +389,45 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE name = 'Zed'").arg(log))->RecordCount(), 0);
     }
 
+    void aKeylessTableTakesNewRowsOnly_data() { adotest::addBackendRows(); }
+    void aKeylessTableTakesNewRowsOnly()
+    {
+        ADOTEST_OPEN(db);
+        const QString log = db.table(QStringLiteral("log"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (name VARCHAR(40), n INTEGER DEFAULT 1)").arg(log));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES ('Ann', 0)").arg(log));
+        const auto names = [&] {
+            RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT name, n FROM %1 ORDER BY name").arg(log));
+            QStringList rows;
+            for (; !check->Eof(); check->MoveNext())
+                rows << check->Fields().Item(0).Value().toString() + QLatin1Char('|') + check->Fields().Item(1).Value().toString();
+            return rows;
+        };
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM %1").arg(log), db.conn(), adOpenDynamic, adLockBatchOptimistic);
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("Zed"));
+        rs.Update();
+        rs.UpdateBatch();
+        QCOMPARE(names(), QStringList({QStringLiteral("Ann|0"), QStringLiteral("Zed|1")}));
+
+        // A change to a row needs a key to find it: refused, while a new row
+        // of the same batch is written.
+        rs.MoveFirst();
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("Anna"));
+        rs.Update();
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("name")).setValue(QStringLiteral("Amy"));
+        rs.Update();
+        try {
+            rs.UpdateBatch();
+            QFAIL("a row of a keyless table was updated");
+        } catch (const rt::Error &e) {
+            QVERIFY2(e.Description().startsWith(QLatin1String("Insufficient key column information")), qPrintable(e.Description()));
+        }
+        QCOMPARE(names(), QStringList({QStringLiteral("Amy|1"), QStringLiteral("Ann|0"), QStringLiteral("Zed|1")}));
+    }
+
     void readOnlySetsRefuseEdits()
     {
         QTemporaryDir dir;
