@@ -2,12 +2,18 @@
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
+#include "platform/runtime/Dates.h"
+#include "platform/runtime/Numbers.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTime>
 #include <QUuid>
+
+#include <cmath>
+#include <optional>
 
 namespace ado {
 
@@ -40,6 +46,37 @@ bool isTextType(int type)
     }
 }
 
+// A number written plainly, as the database and the program write it: an
+// optional sign, digits with one decimal point, an optional exponent.
+bool isPlainNumber(const QString &text)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
+    return plain.match(text).hasMatch();
+}
+
+// A value given as a number: a plain number first, then the runtime's own
+// reading of numbers typed by a user ("1,234.56", "$12", "(3)").
+std::optional<double> numberOf(const QVariant &value)
+{
+    if (value.typeId() != QMetaType::QString) {
+        bool ok = false;
+        const double d = value.toDouble(&ok);
+        return ok ? std::optional<double>(d) : std::nullopt;
+    }
+    const QString text = value.toString().trimmed();
+    if (isPlainNumber(text))
+        return text.toDouble();
+    if (rt::IsNumeric(text))
+        return rt::CDbl(text);
+    return std::nullopt;
+}
+
+// The doubles that bound the 64-bit whole numbers: -2^63 and 2^63.
+constexpr double LowestWhole = -9223372036854775808.0;
+constexpr double BeyondHighestWhole = 9223372036854775808.0;
+
+// A date and time written in ISO form, else as the runtime reads dates
+// ("3/15/2024", "Mar 15, 2024 1:30 PM", "13:30").
 QDateTime parseDateTime(const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime)
@@ -52,6 +89,8 @@ QDateTime parseDateTime(const QVariant &value)
         dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
     if (!dt.isValid())
         dt = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
+    if (!dt.isValid() && rt::IsDate(text))
+        dt = rt::CDate(text);
     return dt;
 }
 
@@ -94,32 +133,29 @@ QVariant coerceValue(const QVariant &value, const ColumnInfo &column)
     case adTinyInt:
     case adUnsignedTinyInt:
     case adBigInt: {
-        qlonglong v = 0;
-        if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float) {
-            const double d = value.toDouble();
-            v = qRound64(d);
-        } else if (value.typeId() == QMetaType::QString) {
-            const QString text = value.toString().trimmed();
-            v = text.toLongLong(&ok);
-            if (!ok) {
-                const double d = QLocale::c().toDouble(text, &ok);
-                v = qRound64(d);
-            }
-        } else {
-            v = value.toLongLong(&ok);
+        // A whole number is taken exactly, beyond a double's precision too;
+        // any other number is rounded, halves to the even neighbour as the
+        // runtime rounds.
+        const bool floating = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float;
+        if (!floating) {
+            const qlonglong whole = value.typeId() == QMetaType::QString ? value.toString().trimmed().toLongLong(&ok)
+                                                                          : value.toLongLong(&ok);
+            if (ok)
+                return whole;
         }
-        if (!ok)
+        const std::optional<double> number = numberOf(value);
+        const double rounded = number ? rt::Round(*number) : 0.0;
+        if (!number || !(rounded >= LowestWhole && rounded < BeyondHighestWhole))
             throw conversionError(column, value);
-        return v;
+        return qlonglong(rounded);
     }
     case adSingle:
     case adDouble:
     case adCurrency: {
-        const double d = value.typeId() == QMetaType::QString ? QLocale::c().toDouble(value.toString().trimmed(), &ok)
-                                                              : value.toDouble(&ok);
-        if (!ok)
+        const std::optional<double> number = numberOf(value);
+        if (!number)
             throw conversionError(column, value);
-        return d;
+        return *number;
     }
     case adNumeric:
     case adDecimal: {
@@ -128,11 +164,15 @@ QVariant coerceValue(const QVariant &value, const ColumnInfo &column)
             return scale >= 0 ? QString::number(value.toDouble(), 'f', scale)
                               : QString::number(value.toDouble(), 'g', 17);
         }
+        // A plain decimal is kept digit for digit; any other reading is
+        // sent in the plain form the database takes.
         const QString text = value.toString().trimmed();
-        QLocale::c().toDouble(text, &ok);
-        if (!ok)
+        if (isPlainNumber(text))
+            return text;
+        const std::optional<double> number = numberOf(value);
+        if (!number || !std::isfinite(*number))
             throw conversionError(column, value);
-        return text;
+        return QString::number(*number, 'f', QLocale::FloatingPointShortest);
     }
     case adBoolean: {
         if (value.typeId() == QMetaType::QString) {
@@ -158,8 +198,8 @@ QVariant coerceValue(const QVariant &value, const ColumnInfo &column)
     case adDBTime: {
         QTime t = value.typeId() == QMetaType::QTime ? value.toTime()
                                                       : QTime::fromString(value.toString().trimmed(), Qt::ISODate);
-        if (!t.isValid() && value.typeId() == QMetaType::QDateTime)
-            t = value.toDateTime().time();
+        if (!t.isValid())
+            t = parseDateTime(value).time();
         if (!t.isValid())
             throw conversionError(column, value);
         return t;

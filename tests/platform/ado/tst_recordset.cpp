@@ -311,6 +311,32 @@ private slots:
         QCOMPARE(column(*check, QStringLiteral("note")), QStringList({QStringLiteral("none"), QStringLiteral("later")}));
     }
 
+    void typedTextIsStoredAsTheFieldsType_data() { adotest::addBackendRows(); }
+    void typedTextIsStoredAsTheFieldsType()
+    {
+        ADOTEST_OPEN(db);
+        // Typed text is read by the desktop's rules; these are US English.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        const QString table = db.table(QStringLiteral("typed"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, i INTEGER, n NUMERIC(10,2), d DATE, t TIMESTAMP)")
+                    .arg(table));
+        Recordset rs;
+        rs.Open(table, db.conn(), adOpenDynamic, adLockBatchOptimistic);
+        rs.AddNew();
+        rs.Fields().Item(QStringLiteral("id")).setValue(QStringLiteral("1"));
+        rs.Fields().Item(QStringLiteral("i")).setValue(QStringLiteral("2.5"));
+        rs.Fields().Item(QStringLiteral("n")).setValue(QStringLiteral("1,234.56"));
+        rs.Fields().Item(QStringLiteral("d")).setValue(QStringLiteral("03/15/2024"));
+        rs.Fields().Item(QStringLiteral("t")).setValue(QStringLiteral("3/15/2024 1:30 PM"));
+        rs.Update();
+        rs.UpdateBatch();
+        RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT i, n, d, t FROM %1").arg(table));
+        QCOMPARE(check->Fields().Item(0).Value(), QVariant(2));
+        QCOMPARE(check->Fields().Item(1).Value().toDouble(), 1234.56);
+        QCOMPARE(check->Fields().Item(2).Value(), QVariant(QDate(2024, 3, 15)));
+        QCOMPARE(check->Fields().Item(3).Value(), QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 30))));
+    }
+
     void cancelBatchDiscardsEveryPendingChange_data() { adotest::addBackendRows(); }
     void cancelBatchDiscardsEveryPendingChange()
     {

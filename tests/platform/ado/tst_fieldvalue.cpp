@@ -1,0 +1,90 @@
+// Values assigned to fields: what each type takes, in what form it is sent,
+// and what it refuses.
+
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/FieldValue.h"
+#include "platform/runtime/Error.h"
+#include "tests/support/QwTest.h"
+
+#include <QLocale>
+
+using namespace ado;
+
+class TestFieldValue : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // Texts typed by a user are read by the desktop's number and date
+        // rules; these cases are written for US English.
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+
+    void textIsConvertedToTheFieldsType_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("scale");
+        QTest::addColumn<QVariant>("given");
+        QTest::addColumn<QVariant>("sent");
+        // Whole numbers: halves go to the even neighbour.
+        QTest::newRow("integer from a half") << int(adInteger) << 0 << QVariant(QStringLiteral("2.5")) << QVariant(qlonglong(2));
+        QTest::newRow("integer from an odd half") << int(adInteger) << 0 << QVariant(QStringLiteral("3.5")) << QVariant(qlonglong(4));
+        QTest::newRow("integer from a double half") << int(adSmallInt) << 0 << QVariant(-2.5) << QVariant(qlonglong(-2));
+        QTest::newRow("integer with separators") << int(adInteger) << 0 << QVariant(QStringLiteral("1,234")) << QVariant(qlonglong(1234));
+        QTest::newRow("bigint beyond a double") << int(adBigInt) << 0 << QVariant(QStringLiteral("9007199254740993"))
+                                                << QVariant(qlonglong(9007199254740993LL));
+        // Decimals: sent plainly, digit for digit when they were plain.
+        QTest::newRow("decimal with separators") << int(adNumeric) << 2 << QVariant(QStringLiteral("1,234.56")) << QVariant(QStringLiteral("1234.56"));
+        QTest::newRow("decimal as currency") << int(adNumeric) << 2 << QVariant(QStringLiteral("($12.50)")) << QVariant(QStringLiteral("-12.5"));
+        QTest::newRow("plain decimal kept") << int(adNumeric) << 2 << QVariant(QStringLiteral(" 12345678901234567.10 "))
+                                            << QVariant(QStringLiteral("12345678901234567.10"));
+        QTest::newRow("double with separators") << int(adDouble) << 0 << QVariant(QStringLiteral("1,234.5")) << QVariant(1234.5);
+        // Dates: month/day/year as the runtime reads them, ISO as it stands.
+        QTest::newRow("date m/d/y") << int(adDBDate) << 0 << QVariant(QStringLiteral("03/15/2024")) << QVariant(QDate(2024, 3, 15));
+        QTest::newRow("date iso") << int(adDBDate) << 0 << QVariant(QStringLiteral("2024-03-15")) << QVariant(QDate(2024, 3, 15));
+        QTest::newRow("date in words") << int(adDBDate) << 0 << QVariant(QStringLiteral("Mar 15, 2024")) << QVariant(QDate(2024, 3, 15));
+        QTest::newRow("timestamp m/d/y") << int(adDBTimeStamp) << 0 << QVariant(QStringLiteral("3/15/2024 1:30 PM"))
+                                         << QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 30)));
+        QTest::newRow("time with am/pm") << int(adDBTime) << 0 << QVariant(QStringLiteral("5:10 PM")) << QVariant(QTime(17, 10));
+        QTest::newRow("empty is null") << int(adDBDate) << 0 << QVariant(QStringLiteral(" ")) << QVariant();
+    }
+    void textIsConvertedToTheFieldsType()
+    {
+        QFETCH(int, type);
+        QFETCH(int, scale);
+        QFETCH(QVariant, given);
+        QFETCH(QVariant, sent);
+        ColumnInfo column;
+        column.name = QStringLiteral("f");
+        column.type = type;
+        column.numericScale = scale;
+        const QVariant value = coerceValue(given, column);
+        QCOMPARE(value, sent);
+        QCOMPARE(value.metaType(), sent.metaType());
+    }
+
+    void valuesThatAreNotOfTheTypeAreRefused_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QVariant>("given");
+        QTest::newRow("integer from words") << int(adInteger) << QVariant(QStringLiteral("twelve"));
+        QTest::newRow("integer beyond 64 bits") << int(adBigInt) << QVariant(1e19);
+        QTest::newRow("decimal with two points") << int(adNumeric) << QVariant(QStringLiteral("1.2.3"));
+        QTest::newRow("double from a date") << int(adDouble) << QVariant(QStringLiteral("3/15/2024"));
+        QTest::newRow("date that does not exist") << int(adDBDate) << QVariant(QStringLiteral("13/32/2024"));
+        QTest::newRow("date from words") << int(adDBTimeStamp) << QVariant(QStringLiteral("soon"));
+    }
+    void valuesThatAreNotOfTheTypeAreRefused()
+    {
+        QFETCH(int, type);
+        QFETCH(QVariant, given);
+        ColumnInfo column;
+        column.name = QStringLiteral("f");
+        column.type = type;
+        QVERIFY_THROWS_EXCEPTION(rt::Error, coerceValue(given, column));
+    }
+};
+
+QW_TEST_MAIN(TestFieldValue)
+#include "tst_fieldvalue.moc"
