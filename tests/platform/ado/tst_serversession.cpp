@@ -21,6 +21,8 @@ namespace {
 // The locale the server runs under; built for the test, since a fresh
 // system has no locale but C.
 constexpr const char *GermanLocale = "de_DE.UTF-8";
+// Building a locale takes a second or two; a slow machine gets ample room.
+constexpr int LocaledefTimeoutMs = 60000;
 
 // True when the locale loads and writes decimals with a comma.
 bool germanLocaleWorks()
@@ -47,10 +49,11 @@ private slots:
         localedef.start(QStringLiteral("localedef"), {QStringLiteral("-i"), QStringLiteral("de_DE"), QStringLiteral("-f"),
                                                       QStringLiteral("UTF-8"),
                                                       m_locales.filePath(QLatin1String(GermanLocale))});
-        const bool built = localedef.waitForFinished(60000) && localedef.exitStatus() == QProcess::NormalExit
-            && localedef.exitCode() == 0;
+        // Its exit code also counts warnings; whether the locale loads is
+        // what matters.
+        localedef.waitForFinished(LocaledefTimeoutMs);
         qputenv("LOCPATH", QFile::encodeName(m_locales.path()));
-        if (!built || !germanLocaleWorks()) {
+        if (!germanLocaleWorks()) {
             const QByteArray why = "the German locale could not be built (localedef and the locales package are needed): "
                 + localedef.readAllStandardError();
             if (qwtest::mustHaveServers())
