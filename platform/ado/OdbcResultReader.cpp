@@ -9,6 +9,7 @@
 
 #include <sqlext.h>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace ado::odbc {
@@ -347,9 +348,13 @@ QString columnText(SQLHSTMT statement, SQLUSMALLINT number, SQLUSMALLINT field)
     return fromWide(buffer);
 }
 
-// The type a result column was declared with, as the catalogue of its base
-// table names it; empty when the column has no base table.
-QString declaredTypeName(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
+// A result column as the catalogue of its base table declares it.
+struct DeclaredColumn {
+    QString typeName; // empty when the column has no base table
+    std::optional<SQLSMALLINT> digits;
+};
+
+DeclaredColumn declaredColumn(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
 {
     const QString table = columnText(statement, number, SQL_DESC_BASE_TABLE_NAME);
     const QString column = columnText(statement, number, SQL_DESC_BASE_COLUMN_NAME);
@@ -357,7 +362,7 @@ QString declaredTypeName(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
     if (dbc == SQL_NULL_HDBC || table.isEmpty() || column.isEmpty()
         || !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &lookup)))
         return {};
-    QString typeName;
+    DeclaredColumn declared;
     if (succeeded(SQLColumnsW(lookup, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR *>(wide(table)),
                               SQLSMALLINT(table.size()), const_cast<SQLWCHAR *>(wide(column)),
                               SQLSMALLINT(column.size())))
@@ -366,10 +371,13 @@ QString declaredTypeName(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
         SQLLEN indicator = 0;
         if (succeeded(SQLGetData(lookup, 6, SQL_C_WCHAR, buffer, sizeof buffer, &indicator))
             && indicator != SQL_NULL_DATA)
-            typeName = fromWide(buffer);
+            declared.typeName = fromWide(buffer);
+        SQLSMALLINT digits = 0;
+        if (succeeded(SQLGetData(lookup, 9, SQL_C_SSHORT, &digits, 0, &indicator)) && indicator != SQL_NULL_DATA)
+            declared.digits = digits;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, lookup);
-    return typeName;
+    return declared;
 }
 
 // The driver types under which a decimal column may hide: SQLite reports
@@ -414,13 +422,14 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
             qint64 namedPrecision = -1;
             int namedScale = 0;
             bool namesScale = false;
-            if (isDeclaredDecimal(typeName, namedPrecision, namedScale, namesScale) && namedPrecision < 0) {
-                const QString declared = declaredTypeName(dbc, statement, n);
-                if (!declared.isEmpty())
-                    typeName = declared;
-            }
             qint64 precision = qint64(size);
             int scale = digits;
+            if (isDeclaredDecimal(typeName, namedPrecision, namedScale, namesScale) && namedPrecision < 0) {
+                const DeclaredColumn declared = declaredColumn(dbc, statement, n);
+                if (!declared.typeName.isEmpty())
+                    typeName = declared.typeName;
+                scale = declared.digits.value_or(scale);
+            }
             correctDeclaredDecimal(typeName, sqlType, precision, scale);
             size = SQLULEN(precision);
             digits = SQLSMALLINT(scale);
