@@ -95,6 +95,7 @@ RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession,
 {
     connect(m_socket, &QLocalSocket::readyRead, this, &RecordsetServer::onReadyRead);
     connect(&m_queue, &RequestQueue::run, this, &RecordsetServer::runRequest);
+    connect(&m_queue, &RequestQueue::release, this, &RecordsetServer::serve);
     if (m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
@@ -159,7 +160,36 @@ FieldTypeCollection &RecordsetServer::catalogue(quint32 id) const
     return **found;
 }
 
+namespace {
+// Calls that act on a session: they wait for the requests queued before them.
+bool actsOnSession(Op op)
+{
+    switch (op) {
+    case Op::SessionClose:
+    case Op::SessionExecute:
+    case Op::SessionOpenSchema:
+    case Op::SessionBeginTrans:
+    case Op::SessionCommitTrans:
+    case Op::SessionRollbackTrans:
+    case Op::SessionProperty:
+    case Op::TableDefinitionNow:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void RecordsetServer::handle(const ipc::Message &message)
+{
+    if (m_queue.pending() > 0 && actsOnSession(message.op)) {
+        m_queue.hold(message);
+        return;
+    }
+    serve(message);
+}
+
+void RecordsetServer::serve(const ipc::Message &message)
 {
     BodyReader in(message.body);
     switch (message.op) {

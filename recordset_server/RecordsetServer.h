@@ -30,6 +30,8 @@ public:
 private:
     void onReadyRead();
     void handle(const ipc::Message &message);
+    // Answers a message whose turn has come.
+    void serve(const ipc::Message &message);
     void handleCall(const ipc::Message &message);
     void runRequest(const frmMAin &request);
     // False, with the request answered as failed, when its body did not decode.
