@@ -5,6 +5,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,8 +16,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <limits>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace ipc {
 
@@ -50,20 +57,48 @@ bool peerProcess(qintptr descriptor, pid_t *pid, uid_t *uid)
     return true;
 }
 
+// A socket's name: the program's process id and a random part.
+const QRegularExpression &socketName()
+{
+    static const QRegularExpression name(QStringLiteral("^halyard-(\\d+)-[0-9a-f]{16}$"));
+    return name;
+}
+
 QString uniqueSocketPath()
 {
-    // The user's runtime folder when the session has one; else the temporary
-    // folder, where the socket's own permissions keep other users out.
-    QString dir = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
-        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-        : QString();
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
     const quint64 nonce = QRandomGenerator::system()->generate64();
-    return dir + QStringLiteral("/halyard-%1-%2").arg(QCoreApplication::applicationPid()).arg(nonce, 16, 16, QLatin1Char('0'));
+    return ServerLink::socketFolder()
+        + QStringLiteral("/halyard-%1-%2").arg(QCoreApplication::applicationPid()).arg(nonce, 16, 16, QLatin1Char('0'));
+}
+
+bool processIsGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
+
+void ServerLink::removeStaleSockets()
+{
+    const QString folder = socketFolder();
+    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = socketName().match(name);
+        if (!match.hasMatch())
+            continue;
+        bool isNumber = false;
+        const qint64 pid = match.captured(1).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max()
+            || pid == QCoreApplication::applicationPid())
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat status {};
+        if (::lstat(path.constData(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != geteuid())
+            continue;
+        if (processIsGone(pid_t(pid)))
+            ::unlink(path.constData());
+    }
+}
 
 ServerLink &ServerLink::instance()
 {
@@ -91,6 +126,18 @@ QString ServerLink::program()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/halyard");
 }
 
+QString ServerLink::socketFolder()
+{
+    // The user's runtime folder when the session has one; else the temporary
+    // folder, where the socket's own permissions keep other users out.
+    QString dir = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
+        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+        : QString();
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir;
+}
+
 bool ServerLink::isRunning() const
 {
     return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
@@ -111,6 +158,10 @@ void ServerLink::start()
 {
     if (m_socket || m_process)
         lose(QStringLiteral("restarted"));
+    if (!m_staleSocketsRemoved) {
+        m_staleSocketsRemoved = true;
+        removeStaleSockets();
+    }
 
     QLocalServer listener;
     listener.setSocketOptions(QLocalServer::UserAccessOption);

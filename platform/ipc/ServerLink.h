@@ -55,6 +55,12 @@ public:
     static void setProgram(const QString &path);
     static QString program();
 
+    // The folder of the sockets on which servers connect back.
+    static QString socketFolder();
+    // Removes the sockets that programs of this user left there when they
+    // died while their server started; done before the first start.
+    static void removeStaleSockets();
+
     // Starts a server when none runs; throws rt::Error when it cannot.
     void ensureRunning();
     bool isRunning() const;
@@ -116,6 +122,7 @@ private:
     quint32 m_lastId = 0;
     int m_callDepth = 0;
     bool m_deliveryScheduled = false;
+    bool m_staleSocketsRemoved = false;
     QHash<quint32, PendingCall *> m_calls;
     QHash<quint32, std::shared_ptr<RequestHandler>> m_requests;
     std::deque<std::function<void()>> m_deferred;
