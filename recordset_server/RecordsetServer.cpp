@@ -264,9 +264,11 @@ void RecordsetServer::handleCall(const ipc::Message &message)
     case Op::SessionOpen: {
         quint32 sessionId = 0;
         QString connectionString;
-        in.stream() >> sessionId >> connectionString;
+        qint32 loginTimeout = 0;
+        in.stream() >> sessionId >> connectionString >> loginTimeout;
         ipc::requireWhole(in.stream());
         std::shared_ptr<ado::Session> made = m_makeSession();
+        made->setLoginTimeout(loginTimeout);
         made->open(connectionString);
         m_sessions.insert(sessionId, std::move(made));
         break;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -208,7 +209,7 @@ void ServerLink::start()
     timeout.start(StartTimeoutMs);
     if (process->state() == QProcess::Running) {
         const Waiting waiting(this);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        wait.exec();
     }
     listener.close();
 
@@ -240,6 +241,18 @@ void ServerLink::start()
 
 void ServerLink::lose(const QString &reason)
 {
+    lose(lostError(reason), true);
+}
+
+void ServerLink::abandon()
+{
+    lose(rt::Error(ServerError::CallFailed, QStringLiteral("The call to the recordset server was abandoned."),
+                   QStringLiteral("Halyard")),
+         false);
+}
+
+void ServerLink::lose(const rt::Error &error, bool announce)
+{
     QLocalSocket *socket = m_socket;
     QProcess *process = m_process;
     m_socket = nullptr;
@@ -258,7 +271,6 @@ void ServerLink::lose(const QString &reason)
         process->deleteLater();
     }
 
-    const rt::Error error = lostError(reason);
     for (PendingCall *call : std::as_const(m_calls)) {
         call->error = error;
         call->finished = true;
@@ -274,7 +286,8 @@ void ServerLink::lose(const QString &reason)
         std::shared_ptr<RequestHandler> handler = requests.value(id);
         defer([handler, error] { handler->failed(error); });
     }
-    emit serverLost();
+    if (announce)
+        emit serverLost();
 }
 
 void ServerLink::shutdown()
@@ -309,7 +322,7 @@ QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
     {
         const Waiting waiting(this);
         while (!pending.finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            loop.exec();
     }
     m_calls.remove(id);
     if (pending.error)
@@ -415,14 +428,60 @@ void ServerLink::dispatch(Message &&message)
     }
 }
 
+namespace {
+// Keeps the user's input from the program while it waits for the server.
+// The waits run every other event, so windows paint and a request to close
+// the main window arrives (the window system counts it as input, so a loop
+// that merely leaves input out would hold it back for the whole wait).
+class InputBlocker : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+} // namespace
+
 ServerLink::Waiting::Waiting(ServerLink *link)
     : m_link(link)
 {
-    ++m_link->m_callDepth;
+    if (m_link->m_callDepth++ == 0 && QCoreApplication::instance()) {
+        m_link->m_inputBlocker = std::make_unique<InputBlocker>();
+        QCoreApplication::instance()->installEventFilter(m_link->m_inputBlocker.get());
+    }
 }
 
 ServerLink::Waiting::~Waiting()
 {
+    if (m_link->m_callDepth == 1)
+        m_link->m_inputBlocker.reset();
     if (--m_link->m_callDepth == 0 && !m_link->m_deferred.empty() && !m_link->m_deliveryScheduled) {
         m_link->m_deliveryScheduled = true;
         QTimer::singleShot(0, m_link, &ServerLink::deliver);

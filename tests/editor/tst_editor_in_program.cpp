@@ -8,6 +8,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
+#include "shell/ShellIcons.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
@@ -18,6 +19,8 @@
 
 #include <QMdiArea>
 #include <QScopeGuard>
+
+#include <csignal>
 #include <QMdiSubWindow>
 
 namespace {
@@ -188,6 +191,65 @@ private slots:
         QCOMPARE(results.first()->mfg->TextMatrix(1, 1), QStringLiteral("1"));
         QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))->Fields().Item(0).Value().toInt(),
                  2);
+    }
+
+    // When the server dies, idle or during a query, the user is told once,
+    // the connection's side-bar item shows it closed, and the next F5
+    // opens it again and runs.
+    void lostServerIsToldOnceAndF5Reopens_data()
+    {
+        QTest::addColumn<bool>("duringAQuery");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a query") << true;
+    }
+    void lostServerIsToldOnceAndF5Reopens()
+    {
+        QFETCH(bool, duringAQuery);
+        shelltest::resetState();
+        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+                       QString());
+        auto window = shelltest::start();
+        QVERIFY(window);
+        ExplorerBarItem *item = shelltest::connectionItem(*window, QStringLiteral("Sample"));
+        window->ConnectTo(item, QString());
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
+        const auto pressF5 = [&](const QString &text) {
+            editor->txtSQL->SetText(text);
+            editor->txtSQL->setFocus();
+            QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+        };
+
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        const qint64 first = ipc::ServerLink::instance().serverProcessId();
+        QVERIFY(first > 0);
+        if (duringAQuery) {
+            // A query long enough to be running when the server dies.
+            pressF5(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000000) "
+                                   "SELECT COUNT(*) FROM c"));
+            QVERIFY(editor->ResultWindow);
+            QTest::qWait(300);
+        }
+        QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+        QVERIFY(QTest::qWaitFor([&] { return script.prompts().size() == 1; }, 10000));
+        QCOMPARE(script.prompts().first().title, QStringLiteral("Connection"));
+        QVERIFY(script.prompts().first().text.contains(QLatin1String("connection to the database was lost")));
+        QCOMPARE(item->IconIndex(), int(shellicons::ConnectionIdle));
+        QVERIFY(!shelltest::schemaMenusEnabled(*window));
+        if (duringAQuery)
+            QVERIFY(QTest::qWaitFor([&] { return editor->ResultWindow->windowTitle() == QLatin1String("SQL Result: Sample"); }, 5000));
+
+        pressF5(QStringLiteral("SELECT 42 AS answer"));
+        QPointer<frmHirarchy> result = editor->ResultWindow;
+        QVERIFY(result);
+        QVERIFY(QTest::qWaitFor([&] { return result->mfg->TextMatrix(1, 1) == QLatin1String("42"); }, 20000));
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
+        QVERIFY(shelltest::schemaMenusEnabled(*window));
+        QVERIFY(ipc::ServerLink::instance().serverProcessId() != first);
+        window->close();
     }
 
 private:
