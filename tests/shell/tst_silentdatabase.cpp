@@ -64,18 +64,26 @@ private slots:
     {
         SilentServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        saveConnections({{QStringLiteral("Silent"), silent.connectionString()}});
+        const QString db = qwtest::copySampleDb(m_dir.path());
+        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(db)},
+                         {QStringLiteral("Silent"), silent.connectionString()}});
         rt::SaveSetting(QStringLiteral("LoginTimeout"), QStringLiteral("1"));
         auto window = start();
         QVERIFY(window);
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
+        // While the opening waits, the window paints but takes no input: a
+        // click on another connection does nothing.
         QString statusWhileWaiting;
-        QTimer::singleShot(300, window.get(), [&] { statusWhileWaiting = window->StatusText(); });
+        QTimer::singleShot(300, window.get(), [&] {
+            statusWhileWaiting = window->StatusText();
+            QTest::mouseClick(connectionItem(*window, QStringLiteral("Sample")), Qt::LeftButton);
+        });
         ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Silent"));
         window->ConnectTo(item, QString());
 
         QCOMPARE(statusWhileWaiting, QStringLiteral("Opening Connection ..."));
+        QVERIFY(!editorOf(*window));
         QCOMPARE(script.prompts().size(), 1);
         QCOMPARE(script.prompts().first().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Faild to connect."));
         QCOMPARE(item->IconIndex(), int(shellicons::ConnectionIdle));
