@@ -95,6 +95,7 @@ RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession,
 {
     connect(m_socket, &QLocalSocket::readyRead, this, &RecordsetServer::onReadyRead);
     connect(&m_queue, &RequestQueue::run, this, &RecordsetServer::runRequest);
+    connect(&m_queue, &RequestQueue::release, this, &RecordsetServer::serve);
     if (m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
@@ -112,6 +113,17 @@ void RecordsetServer::fail(quint32 id, const rt::Error &error)
     BodyWriter out;
     ipc::writeError(out.stream(), error);
     send(Op::Failed, id, out.take());
+}
+
+bool RecordsetServer::queueable(const ipc::Message &message, BodyReader &in)
+{
+    try {
+        ipc::requireWhole(in.stream());
+        return true;
+    } catch (const rt::Error &error) {
+        fail(message.id, error);
+        return false;
+    }
 }
 
 void RecordsetServer::onReadyRead()
@@ -148,7 +160,36 @@ FieldTypeCollection &RecordsetServer::catalogue(quint32 id) const
     return **found;
 }
 
+namespace {
+// Calls that act on a session: they wait for the requests queued before them.
+bool actsOnSession(Op op)
+{
+    switch (op) {
+    case Op::SessionClose:
+    case Op::SessionExecute:
+    case Op::SessionOpenSchema:
+    case Op::SessionBeginTrans:
+    case Op::SessionCommitTrans:
+    case Op::SessionRollbackTrans:
+    case Op::SessionProperty:
+    case Op::TableDefinitionNow:
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
+
 void RecordsetServer::handle(const ipc::Message &message)
+{
+    if (m_queue.pending() > 0 && actsOnSession(message.op)) {
+        m_queue.hold(message);
+        return;
+    }
+    serve(message);
+}
+
+void RecordsetServer::serve(const ipc::Message &message)
 {
     BodyReader in(message.body);
     switch (message.op) {
@@ -157,6 +198,8 @@ void RecordsetServer::handle(const ipc::Message &message)
         request.kind = frmMAin::Kind::Statement;
         request.requestId = message.id;
         in.stream() >> request.sessionId >> request.strSQL;
+        if (!queueable(message, in))
+            return;
         request.RecType = -1;
         request.isRecordRequest = true;
         m_queue.enqueue(std::move(request));
@@ -168,6 +211,8 @@ void RecordsetServer::handle(const ipc::Message &message)
         request.requestId = message.id;
         qint32 kind = 0;
         in.stream() >> request.sessionId >> kind;
+        if (!queueable(message, in))
+            return;
         request.RecType = kind;
         request.isRecordRequest = true;
         m_queue.enqueue(std::move(request));
@@ -178,6 +223,8 @@ void RecordsetServer::handle(const ipc::Message &message)
         request.kind = frmMAin::Kind::TableDefinition;
         request.requestId = message.id;
         in.stream() >> request.sessionId >> request.strSQL;
+        if (!queueable(message, in))
+            return;
         request.RecType = 0;
         request.isRecordRequest = false;
         m_queue.enqueue(std::move(request));
@@ -217,8 +264,11 @@ void RecordsetServer::handleCall(const ipc::Message &message)
     case Op::SessionOpen: {
         quint32 sessionId = 0;
         QString connectionString;
-        in.stream() >> sessionId >> connectionString;
+        qint32 loginTimeout = 0;
+        in.stream() >> sessionId >> connectionString >> loginTimeout;
+        ipc::requireWhole(in.stream());
         std::shared_ptr<ado::Session> made = m_makeSession();
+        made->setLoginTimeout(loginTimeout);
         made->open(connectionString);
         m_sessions.insert(sessionId, std::move(made));
         break;
@@ -227,7 +277,9 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         quint32 sessionId = 0;
         QString sql;
         QVector<QVariant> parameters;
-        in.stream() >> sessionId >> sql >> parameters;
+        in.stream() >> sessionId >> sql;
+        parameters = ipc::readValues(in.stream());
+        ipc::requireWhole(in.stream());
         StreamingSink sink(m_socket, message.id);
         sink.answer(session(sessionId).execute(sql, parameters, &sink));
         return;
@@ -236,7 +288,9 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         quint32 sessionId = 0;
         qint32 kind = 0;
         QVector<QVariant> restrictions;
-        in.stream() >> sessionId >> kind >> restrictions;
+        in.stream() >> sessionId >> kind;
+        restrictions = ipc::readValues(in.stream());
+        ipc::requireWhole(in.stream());
         StreamingSink sink(m_socket, message.id);
         session(sessionId).openSchema(ado::SchemaKind(kind), restrictions, &sink);
         break;
@@ -254,6 +308,7 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         quint32 sessionId = 0;
         QString name;
         in.stream() >> sessionId >> name;
+        ipc::requireWhole(in.stream());
         out << session(sessionId).property(name);
         break;
     }
@@ -265,6 +320,7 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         clsFieldType row;
         QString key;
         in.stream() >> objectId >> row >> key;
+        ipc::requireWhole(in.stream());
         out << catalogue(objectId).Add(row.TypeNumber, row.ShortName, row.Name, row.RequiresSizeDefinition,
                                        row.RequiresPersisionDefinition, row.Category, key);
         break;
@@ -272,7 +328,9 @@ void RecordsetServer::handleCall(const ipc::Message &message)
     case Op::CatalogueItem: {
         quint32 objectId = 0;
         QVariant indexKey;
-        in.stream() >> objectId >> indexKey;
+        in.stream() >> objectId;
+        indexKey = ipc::readValue(in.stream());
+        ipc::requireWhole(in.stream());
         out << catalogue(objectId).Item(indexKey);
         break;
     }
@@ -282,7 +340,9 @@ void RecordsetServer::handleCall(const ipc::Message &message)
     case Op::CatalogueRemove: {
         quint32 objectId = 0;
         QVariant indexKey;
-        in.stream() >> objectId >> indexKey;
+        in.stream() >> objectId;
+        indexKey = ipc::readValue(in.stream());
+        ipc::requireWhole(in.stream());
         catalogue(objectId).Remove(indexKey);
         break;
     }
@@ -290,6 +350,7 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         quint32 sessionId = 0;
         QString table;
         in.stream() >> sessionId >> table;
+        ipc::requireWhole(in.stream());
         out << *GetTableFieldCOL(openSession(sessionId), table);
         break;
     }

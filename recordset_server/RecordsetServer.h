@@ -30,8 +30,12 @@ public:
 private:
     void onReadyRead();
     void handle(const ipc::Message &message);
+    // Answers a message whose turn has come.
+    void serve(const ipc::Message &message);
     void handleCall(const ipc::Message &message);
     void runRequest(const frmMAin &request);
+    // False, with the request answered as failed, when its body did not decode.
+    bool queueable(const ipc::Message &message, ipc::BodyReader &in);
     ado::Session &session(quint32 id) const;
     ado::Session *openSession(quint32 id) const; // null when not open
     FieldTypeCollection &catalogue(quint32 id) const;

@@ -14,7 +14,16 @@ RequestQueue::RequestQueue(QObject *parent)
 void RequestQueue::enqueue(frmMAin request)
 {
     request.dueMs = m_clock.elapsed() + RequestDelayMs;
-    m_queue.push_back(std::move(request));
+    m_queue.push_back(Entry{std::move(request), std::nullopt});
+    if (m_queue.size() == 1)
+        arm();
+}
+
+void RequestQueue::hold(ipc::Message call)
+{
+    frmMAin turn;
+    turn.dueMs = m_clock.elapsed(); // due as soon as those before it have run
+    m_queue.push_back(Entry{std::move(turn), std::move(call)});
     if (m_queue.size() == 1)
         arm();
 }
@@ -23,20 +32,23 @@ void RequestQueue::arm()
 {
     if (m_queue.empty())
         return;
-    tmrExecute.start(int(qMax<qint64>(0, m_queue.front().dueMs - m_clock.elapsed())));
+    tmrExecute.start(int(qMax<qint64>(0, m_queue.front().request.dueMs - m_clock.elapsed())));
 }
 
 void RequestQueue::tmrExecute_Timer()
 {
     if (m_queue.empty())
         return;
-    if (m_queue.front().dueMs > m_clock.elapsed()) {
+    if (m_queue.front().request.dueMs > m_clock.elapsed()) {
         arm();
         return;
     }
-    const frmMAin request = std::move(m_queue.front());
+    const Entry entry = std::move(m_queue.front());
     m_queue.pop_front();
-    emit run(request);
+    if (entry.call)
+        emit release(*entry.call);
+    else
+        emit run(entry.request);
     arm();
 }
 

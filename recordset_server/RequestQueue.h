@@ -4,12 +4,19 @@
 // by every object of every client, and runs once, on the server's one
 // thread, no earlier than RequestDelayMs after it was queued; requests run
 // in the order they were queued, each to its end.
+//
+// A call on a session that arrives while requests wait is held in the same
+// queue and handed back right after the requests before it have run, so
+// that statements reach a session in the order the program sent them.
+
+#include "platform/ipc/Wire.h"
 
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <deque>
+#include <optional>
 
 namespace halyard {
 
@@ -34,17 +41,27 @@ public:
     explicit RequestQueue(QObject *parent = nullptr);
 
     void enqueue(frmMAin request);
+    // Holds a call behind the requests queued before it; with none queued
+    // it is released at the next turn of the event loop.
+    void hold(ipc::Message call);
     int pending() const { return int(m_queue.size()); }
 
 signals:
     // Runs one request; the receiver answers it.
     void run(const halyard::frmMAin &request);
+    // Hands back a held call, whose turn has come.
+    void release(const ipc::Message &call);
 
 private:
     void arm();
     void tmrExecute_Timer();
 
-    std::deque<frmMAin> m_queue;
+    struct Entry {
+        frmMAin request;
+        std::optional<ipc::Message> call; // set for a held call
+    };
+
+    std::deque<Entry> m_queue;
     QTimer tmrExecute;
     QElapsedTimer m_clock;
 };

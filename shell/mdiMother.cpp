@@ -3,6 +3,7 @@
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/ImageList.h"
+#include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Twips.h"
 
 #include <QCloseEvent>
@@ -15,6 +16,8 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QStatusBar>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -170,8 +173,35 @@ void mdiMother::changeEvent(QEvent *event)
         MDIForm_Activate();
 }
 
+namespace {
+// The depth of event loops while none but the program's own runs.
+constexpr uint kMainLoopLevel = 1;
+// How often a close that waits for a command to return looks again.
+constexpr int kCloseRetryMs = 50;
+} // namespace
+
+void mdiMother::closeWhenIdle()
+{
+    if (QThread::currentThread()->loopLevel() > kMainLoopLevel || ipc::ServerLink::instance().isWaiting()) {
+        QTimer::singleShot(kCloseRetryMs, this, &mdiMother::closeWhenIdle);
+        return;
+    }
+    close();
+}
+
 void mdiMother::closeEvent(QCloseEvent *event)
 {
+    // A close while the program waits for the server (a database that never
+    // answers) ends that wait with an error; the window closes as usual once
+    // the command that waited has returned, so that no window it works on
+    // goes away under it.
+    if (ipc::ServerLink::instance().isWaiting()) {
+        m_closeWhenIdle = true;
+        event->ignore();
+        ipc::ServerLink::instance().abandon();
+        QTimer::singleShot(0, this, &mdiMother::closeWhenIdle);
+        return;
+    }
     // The close is never cancelled here.
     CloseAllChildForms();
     SaveSettings();

@@ -57,6 +57,10 @@ public:
     QWidget *ConnectTo(ExplorerBarItem *item, const QString &strSQL);
     // Adds a side-bar item for a saved connection.
     ExplorerBarItem *AddConnectionItem(const QString &name);
+    // The global connection went with its server: its side-bar item shows
+    // it closed until ConnectionReopened.
+    void ConnectionLost();
+    void ConnectionReopened();
 
     // The update notice for a newer version released on patchDate.
     void ShowUpdateNotice(const QString &patchDate);
@@ -124,6 +128,7 @@ private:
     void showRookie();
     QList<QWidget *> programWindows() const;
     void refreshWindowsForConnection(const QString &name, bool &editorExists);
+    void closeWhenIdle();
 
     QMdiArea *m_mdiArea;
     QWidget *m_body;
@@ -137,4 +142,8 @@ private:
     bool m_exiting = false;
     long m_sideBarWidth = 2500; // twips
     QString m_currentConnection;
+    // Side-bar items of connections lost with the server.
+    QStringList m_lostConnections;
+    // A close was asked for while the program waited for the server.
+    bool m_closeWhenIdle = false;
 };

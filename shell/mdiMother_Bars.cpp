@@ -241,8 +241,10 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
                 }
             }
         } else {
-            rt::MsgBox(QStringLiteral("Faild to connect.") + QLatin1Char('\n') + failure, rt::vbExclamation | rt::vbOKOnly,
-                       QStringLiteral("Connection"));
+            // A program that closes while the opening waited says nothing.
+            if (!m_closeWhenIdle)
+                rt::MsgBox(QStringLiteral("Faild to connect.") + QLatin1Char('\n') + failure,
+                           rt::vbExclamation | rt::vbOKOnly, QStringLiteral("Connection"));
             m_currentConnection = kept;
             item->SetIconIndex(shellicons::ConnectionIdle);
         }
@@ -251,6 +253,29 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
     SetStatusText(QStringLiteral("Done."));
     unsetCursor();
     return editor;
+}
+
+void mdiMother::ConnectionLost()
+{
+    m_lostConnections.clear();
+    if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+        for (int i = 0; i < connections->ItemCount(); ++i) {
+            ExplorerBarItem *item = connections->ItemAt(i);
+            if (item->IconIndex() == shellicons::NewConnection) {
+                m_lostConnections << item->Caption();
+                item->SetIconIndex(shellicons::ConnectionIdle);
+            }
+        }
+    SetStatusText(QStringLiteral("Connection lost."));
+}
+
+void mdiMother::ConnectionReopened()
+{
+    if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+        for (int i = 0; i < connections->ItemCount(); ++i)
+            if (m_lostConnections.contains(connections->ItemAt(i)->Caption()))
+                connections->ItemAt(i)->SetIconIndex(shellicons::NewConnection);
+    m_lostConnections.clear();
 }
 
 void mdiMother::mnuConn_Click()

@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
+#include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Settings.h"
@@ -9,6 +10,8 @@
 #include "shell/frmGetSelection.h"
 #include "shell/frmLogin.h"
 #include "shell/mdiMother.h"
+
+#include <QTimer>
 
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +21,19 @@ namespace modMain {
 std::shared_ptr<ado::Connection> gConn;
 
 namespace {
+
+// The setting that bounds how long opening a connection waits for the
+// database to answer, in seconds (0 waits as long as the driver does).
+const QString kLoginTimeoutKey = QStringLiteral("LoginTimeout");
+// While the program waits for the server, the notice of a lost connection
+// waits this long before it looks again.
+constexpr int kLostNoticeRetryMs = 100;
+
+// The string gConn was opened with, while it is the open global connection
+// or one lost with its server; empty otherwise.
+QString g_openedWith;
+// gConn was open when its server ended: the next command opens it again.
+bool g_lost = false;
 
 void setSchemaMenus(bool enabled)
 {
@@ -41,10 +57,19 @@ void setBusy(bool busy)
     }
 }
 
+long loginTimeout()
+{
+    bool isNumber = false;
+    const long seconds =
+        rt::GetSetting(kLoginTimeoutKey, QString::number(ado::DefaultLoginTimeoutSeconds)).trimmed().toLong(&isNumber);
+    return isNumber && seconds >= 0 ? seconds : ado::DefaultLoginTimeoutSeconds;
+}
+
 // Opens conn with the cursor location set client-side before and after.
 void openClientSide(ado::Connection &conn, const QString &strConn, const QString &user = {},
                     const QString &password = {})
 {
+    conn.setConnectionTimeout(loginTimeout());
     conn.setCursorLocation(ado::adUseClient);
     conn.Open(strConn, user, password, ado::adOptionUnspecified);
     conn.setCursorLocation(ado::adUseClient);
@@ -61,6 +86,62 @@ Login askLogin()
     frmLogin dialog(mdiMother::Instance());
     rt::ShowModal(dialog);
     return {dialog.Canceled, dialog.UN, dialog.PW};
+}
+
+// Tells the user once that the connection went with its server, when the
+// program is not waiting for the server any more.
+void tellConnectionLost()
+{
+    if (ipc::ServerLink::instance().isWaiting()) {
+        QTimer::singleShot(kLostNoticeRetryMs, &ipc::ServerLink::instance(), &tellConnectionLost);
+        return;
+    }
+    rt::MsgBox(QStringLiteral("The connection to the database was lost. The next command that needs it opens it again."),
+               rt::vbExclamation | rt::vbOKOnly, QStringLiteral("Connection"));
+}
+
+void serverLost()
+{
+    if (!gConn || g_openedWith.isEmpty() || g_lost || gConn->State() == ado::adStateOpen)
+        return;
+    g_lost = true;
+    setSchemaMenus(false);
+    if (mdiMother *main = mdiMother::Instance())
+        main->ConnectionLost();
+    QTimer::singleShot(0, &ipc::ServerLink::instance(), &tellConnectionLost);
+}
+
+void watchServer()
+{
+    static const bool watching = [] {
+        QObject::connect(&ipc::ServerLink::instance(), &ipc::ServerLink::serverLost, &ipc::ServerLink::instance(),
+                         &serverLost);
+        return true;
+    }();
+    Q_UNUSED(watching);
+}
+
+// Opens a connection lost with its server again, with the login retry of
+// every opening; says so when that fails, and the next command tries again.
+bool reopenLost()
+{
+    const QString strConn = g_openedWith;
+    QString failure;
+    try {
+        if (OpenConnection(strConn)) {
+            if (mdiMother *main = mdiMother::Instance())
+                main->ConnectionReopened();
+            return true;
+        }
+    } catch (const rt::Error &error) {
+        failure = error.Description();
+    }
+    g_openedWith = strConn;
+    g_lost = true;
+    setBusy(false);
+    rt::MsgBox(QStringLiteral("Faild to connect.") + QLatin1Char('\n') + failure, rt::vbExclamation | rt::vbOKOnly,
+               QStringLiteral("Connection"));
+    return false;
 }
 
 } // namespace
@@ -83,6 +164,9 @@ bool OpenConnection(const QString &strConn)
 {
     setStatus(QStringLiteral("Opening Connection ..."));
     setBusy(true);
+    watchServer();
+    g_openedWith.clear();
+    g_lost = false;
     gConn.reset();
     gConn = std::make_shared<ado::Connection>();
     try {
@@ -97,6 +181,7 @@ bool OpenConnection(const QString &strConn)
         // A failure of this second try is the caller's to report.
         openClientSide(*gConn, strConn, login.user, login.password);
     }
+    g_openedWith = strConn;
     setSchemaMenus(true);
     setStatus(QStringLiteral("Connection Opened."));
     setBusy(false);
@@ -134,6 +219,8 @@ bool IsConnected(bool ShowMessage)
     }
     if (gConn->State() == ado::adStateOpen)
         return true;
+    if (g_lost)
+        return reopenLost();
     setSchemaMenus(false);
     return false;
 }

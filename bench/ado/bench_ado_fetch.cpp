@@ -195,7 +195,7 @@ void run(const QString &dir)
     const QString user = qEnvironmentVariable("QW_PG_USER");
     const QString password = qEnvironmentVariable("QW_PG_PASSWORD");
     const QString database = qEnvironmentVariable("QW_PG_DATABASE");
-    const QString pg = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+    const QString pg = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;CommLog=0;")
                            .arg(host, port, database, user, password);
     ado::Connection conn;
     conn.Open(pg);

@@ -65,6 +65,9 @@ public:
     QString ConnectionString() const { return m_connectionString; }
     void setConnectionString(const QString &connectionString) { m_connectionString = connectionString; }
     CursorLocationEnum CursorLocation() const { return m_cursorLocation; }
+    // Seconds Open waits for the database to answer the login (ADO's ConnectionTimeout).
+    long ConnectionTimeout() const { return m_session->loginTimeout(); }
+    void setConnectionTimeout(long seconds) { m_session->setLoginTimeout(int(seconds)); }
     void setCursorLocation(CursorLocationEnum location) { m_cursorLocation = location; }
 
     // Runs a statement; the result is the first result set as a read-only

@@ -73,9 +73,17 @@ enum class SchemaKind : int {
     ProcedureColumns = 29,
 };
 
+// ADO's default for how long opening a connection may wait for the database.
+constexpr int DefaultLoginTimeoutSeconds = 15;
+
 class Session {
 public:
     virtual ~Session() = default;
+
+    // How long open() waits for the database to answer the login, in
+    // seconds; 0 waits as long as the driver does.
+    void setLoginTimeout(int seconds) { m_loginTimeout = qMax(0, seconds); }
+    int loginTimeout() const { return m_loginTimeout; }
 
     virtual void open(const QString &connectionString) = 0;
     virtual void close() = 0;
@@ -100,6 +108,9 @@ public:
     // "Current Catalog", "Identifier Quote Char", ...); an invalid QVariant
     // when unknown.
     virtual QVariant property(const QString &name) = 0;
+
+private:
+    int m_loginTimeout = DefaultLoginTimeoutSeconds;
 };
 
 using SessionFactory = std::function<std::unique_ptr<Session>()>;

@@ -52,7 +52,7 @@ void RemoteSession::open(const QString &connectionString)
     link.ensureRunning();
     const quint32 id = link.nextId();
     BodyWriter out;
-    out << id << connectionString;
+    out << id << connectionString << qint32(loginTimeout());
     link.call(Op::SessionOpen, out.take());
     m_id = id;
     m_generation = link.generation();

@@ -5,6 +5,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QEvent>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -14,8 +17,13 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <limits>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace ipc {
 
@@ -50,20 +58,48 @@ bool peerProcess(qintptr descriptor, pid_t *pid, uid_t *uid)
     return true;
 }
 
+// A socket's name: the program's process id and a random part.
+const QRegularExpression &socketName()
+{
+    static const QRegularExpression name(QStringLiteral("^halyard-(\\d+)-[0-9a-f]{16}$"));
+    return name;
+}
+
 QString uniqueSocketPath()
 {
-    // The user's runtime folder when the session has one; else the temporary
-    // folder, where the socket's own permissions keep other users out.
-    QString dir = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
-        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
-        : QString();
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
     const quint64 nonce = QRandomGenerator::system()->generate64();
-    return dir + QStringLiteral("/halyard-%1-%2").arg(QCoreApplication::applicationPid()).arg(nonce, 16, 16, QLatin1Char('0'));
+    return ServerLink::socketFolder()
+        + QStringLiteral("/halyard-%1-%2").arg(QCoreApplication::applicationPid()).arg(nonce, 16, 16, QLatin1Char('0'));
+}
+
+bool processIsGone(pid_t pid)
+{
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
 } // namespace
+
+void ServerLink::removeStaleSockets()
+{
+    const QString folder = socketFolder();
+    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Hidden);
+    for (const QString &name : names) {
+        const QRegularExpressionMatch match = socketName().match(name);
+        if (!match.hasMatch())
+            continue;
+        bool isNumber = false;
+        const qint64 pid = match.captured(1).toLongLong(&isNumber);
+        if (!isNumber || pid <= 0 || pid > std::numeric_limits<pid_t>::max()
+            || pid == QCoreApplication::applicationPid())
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat status {};
+        if (::lstat(path.constData(), &status) != 0 || !S_ISSOCK(status.st_mode) || status.st_uid != geteuid())
+            continue;
+        if (processIsGone(pid_t(pid)))
+            ::unlink(path.constData());
+    }
+}
 
 ServerLink &ServerLink::instance()
 {
@@ -91,6 +127,18 @@ QString ServerLink::program()
     return QCoreApplication::applicationDirPath() + QStringLiteral("/halyard");
 }
 
+QString ServerLink::socketFolder()
+{
+    // The user's runtime folder when the session has one; else the temporary
+    // folder, where the socket's own permissions keep other users out.
+    QString dir = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR")
+        ? QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation)
+        : QString();
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir;
+}
+
 bool ServerLink::isRunning() const
 {
     return m_socket && m_socket->state() == QLocalSocket::ConnectedState;
@@ -111,6 +159,10 @@ void ServerLink::start()
 {
     if (m_socket || m_process)
         lose(QStringLiteral("restarted"));
+    if (!m_staleSocketsRemoved) {
+        m_staleSocketsRemoved = true;
+        removeStaleSockets();
+    }
 
     QLocalServer listener;
     listener.setSocketOptions(QLocalServer::UserAccessOption);
@@ -157,7 +209,7 @@ void ServerLink::start()
     timeout.start(StartTimeoutMs);
     if (process->state() == QProcess::Running) {
         const Waiting waiting(this);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
+        wait.exec();
     }
     listener.close();
 
@@ -189,6 +241,18 @@ void ServerLink::start()
 
 void ServerLink::lose(const QString &reason)
 {
+    lose(lostError(reason), true);
+}
+
+void ServerLink::abandon()
+{
+    lose(rt::Error(ServerError::CallFailed, QStringLiteral("The call to the recordset server was abandoned."),
+                   QStringLiteral("Halyard")),
+         false);
+}
+
+void ServerLink::lose(const rt::Error &error, bool announce)
+{
     QLocalSocket *socket = m_socket;
     QProcess *process = m_process;
     m_socket = nullptr;
@@ -207,7 +271,6 @@ void ServerLink::lose(const QString &reason)
         process->deleteLater();
     }
 
-    const rt::Error error = lostError(reason);
     for (PendingCall *call : std::as_const(m_calls)) {
         call->error = error;
         call->finished = true;
@@ -223,7 +286,8 @@ void ServerLink::lose(const QString &reason)
         std::shared_ptr<RequestHandler> handler = requests.value(id);
         defer([handler, error] { handler->failed(error); });
     }
-    emit serverLost();
+    if (announce)
+        emit serverLost();
 }
 
 void ServerLink::shutdown()
@@ -258,7 +322,7 @@ QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
     {
         const Waiting waiting(this);
         while (!pending.finished)
-            loop.exec(QEventLoop::ExcludeUserInputEvents);
+            loop.exec();
     }
     m_calls.remove(id);
     if (pending.error)
@@ -364,14 +428,60 @@ void ServerLink::dispatch(Message &&message)
     }
 }
 
+namespace {
+// Keeps the user's input from the program while it waits for the server.
+// The waits run every other event, so windows paint and a request to close
+// the main window arrives (the window system counts it as input, so a loop
+// that merely leaves input out would hold it back for the whole wait).
+class InputBlocker : public QObject {
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::NonClientAreaMouseButtonPress:
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::NonClientAreaMouseButtonDblClick:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::Shortcut:
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TouchCancel:
+        case QEvent::TabletPress:
+        case QEvent::TabletMove:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        default:
+            return QObject::eventFilter(watched, event);
+        }
+    }
+};
+} // namespace
+
 ServerLink::Waiting::Waiting(ServerLink *link)
     : m_link(link)
 {
-    ++m_link->m_callDepth;
+    if (m_link->m_callDepth++ == 0 && QCoreApplication::instance()) {
+        m_link->m_inputBlocker = std::make_unique<InputBlocker>();
+        QCoreApplication::instance()->installEventFilter(m_link->m_inputBlocker.get());
+    }
 }
 
 ServerLink::Waiting::~Waiting()
 {
+    if (m_link->m_callDepth == 1)
+        m_link->m_inputBlocker.reset();
     if (--m_link->m_callDepth == 0 && !m_link->m_deferred.empty() && !m_link->m_deliveryScheduled) {
         m_link->m_deliveryScheduled = true;
         QTimer::singleShot(0, m_link, &ServerLink::deliver);

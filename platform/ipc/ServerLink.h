@@ -3,7 +3,7 @@
 // The program's one link to its recordset server. The server is started on
 // first use, beside the program's executable, and connects back to a socket
 // that only this user can open and only the started process may use. Calls
-// wait for their answer in a local event loop that leaves out user input, so
+// wait for their answer in a local event loop that keeps user input out, so
 // windows keep painting; requests return at once and their answers arrive
 // later, one by one, from the program's own event loop.
 //
@@ -55,6 +55,12 @@ public:
     static void setProgram(const QString &path);
     static QString program();
 
+    // The folder of the sockets on which servers connect back.
+    static QString socketFolder();
+    // Removes the sockets that programs of this user left there when they
+    // died while their server started; done before the first start.
+    static void removeStaleSockets();
+
     // Starts a server when none runs; throws rt::Error when it cannot.
     void ensureRunning();
     bool isRunning() const;
@@ -73,10 +79,18 @@ public:
     // Sends a request (starting the server when needed); its answer goes to handler.
     void post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler);
 
+    // True while the program waits for the server (a call, a start).
+    bool isWaiting() const { return m_callDepth > 0; }
+    // Ends every wait with an error and stops the server, without the
+    // serverLost signal: for a program that closes while a call waits on a
+    // database that does not answer.
+    void abandon();
+
     // Stops the server at the end of the run.
     void shutdown();
 
 signals:
+    // The server ended by itself (died, or broke the wire).
     void serverLost();
 
 private:
@@ -87,6 +101,7 @@ private:
     void onReadyRead();
     void dispatch(Message &&message);
     void lose(const QString &reason);
+    void lose(const rt::Error &error, bool announce);
     void defer(std::function<void()> step);
     void deliver();
 
@@ -116,9 +131,11 @@ private:
     quint32 m_lastId = 0;
     int m_callDepth = 0;
     bool m_deliveryScheduled = false;
+    bool m_staleSocketsRemoved = false;
     QHash<quint32, PendingCall *> m_calls;
     QHash<quint32, std::shared_ptr<RequestHandler>> m_requests;
     std::deque<std::function<void()>> m_deferred;
+    std::unique_ptr<QObject> m_inputBlocker; // while the program waits
 };
 
 } // namespace ipc

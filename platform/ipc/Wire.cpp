@@ -1,5 +1,6 @@
 #include "platform/ipc/Wire.h"
 
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
 
@@ -11,7 +12,44 @@ namespace ipc {
 namespace {
 // Once this much of the buffer has been consumed it is compacted.
 constexpr qsizetype CompactAfterBytes = 4 * 1024 * 1024;
+
+// The fewest bytes a value takes on the wire: its type and its null flag.
+constexpr quint32 MinimumValueBytes = sizeof(quint32) + sizeof(qint8);
+// The fewest bytes a column takes: its name's length and its type.
+constexpr quint32 MinimumColumnBytes = sizeof(quint32) + sizeof(qint32);
+
+// The value kinds that cross the wire; their readers allocate no more than
+// the bytes they are given.
+bool isScalarType(int typeId)
+{
+    switch (typeId) {
+    case QMetaType::UnknownType:
+    case QMetaType::Bool:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::QChar:
+    case QMetaType::QString:
+    case QMetaType::QByteArray:
+    case QMetaType::QDate:
+    case QMetaType::QTime:
+    case QMetaType::QDateTime:
+        return true;
+    default:
+        return false;
+    }
 }
+} // namespace
 
 void writeMessage(QIODevice *device, const Message &message)
 {
@@ -90,6 +128,57 @@ rt::Error readError(QDataStream &in)
     return rt::Error(long(number), description, source);
 }
 
+quint32 readCount(QDataStream &in, quint32 minimumBytesEach)
+{
+    quint32 count = 0;
+    in >> count;
+    if (in.status() != QDataStream::Ok)
+        return 0;
+    const qint64 left = in.device() ? in.device()->bytesAvailable() : 0;
+    if (quint64(count) * qMax<quint32>(minimumBytesEach, 1) > quint64(qMax<qint64>(left, 0))) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return 0;
+    }
+    return count;
+}
+
+QVariant readValue(QDataStream &in)
+{
+    if (in.status() != QDataStream::Ok)
+        return {};
+    const QByteArray type = in.device() ? in.device()->peek(sizeof(quint32)) : QByteArray();
+    if (type.size() != sizeof(quint32)) {
+        in.setStatus(QDataStream::ReadPastEnd);
+        return {};
+    }
+    if (!isScalarType(int(qFromBigEndian<quint32>(type.constData())))) {
+        in.setStatus(QDataStream::ReadCorruptData);
+        return {};
+    }
+    QVariant value;
+    in >> value;
+    return value;
+}
+
+QVector<QVariant> readValues(QDataStream &in)
+{
+    const quint32 count = readCount(in, MinimumValueBytes);
+    QVector<QVariant> values;
+    values.reserve(qsizetype(count));
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i)
+        values.append(readValue(in));
+    if (in.status() != QDataStream::Ok)
+        values.clear();
+    return values;
+}
+
+void requireWhole(const QDataStream &in)
+{
+    if (in.status() != QDataStream::Ok)
+        throw rt::Error(ado::ErrorNumber::Fail, QStringLiteral("The recordset server received a malformed message."),
+                        QStringLiteral("Halyard"));
+}
+
 void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns)
 {
     out << quint32(columns.size());
@@ -100,8 +189,7 @@ void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns)
 
 QVector<ado::ColumnInfo> readColumns(QDataStream &in)
 {
-    quint32 count = 0;
-    in >> count;
+    const quint32 count = readCount(in, MinimumColumnBytes);
     QVector<ado::ColumnInfo> columns;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         ado::ColumnInfo c;

@@ -126,6 +126,21 @@ private:
 void writeError(QDataStream &out, const rt::Error &error);
 rt::Error readError(QDataStream &in);
 
+// A count of items that follow in a body. A count that the rest of the body
+// cannot hold, at minimumBytesEach bytes an item, marks the stream corrupt
+// and reads as 0, so that no reader reserves room for what a frame claims.
+quint32 readCount(QDataStream &in, quint32 minimumBytesEach);
+
+// A value or a list of values (parameters, restrictions, keys): the scalar
+// kinds a session binds, each as Qt writes it. Values of any other kind
+// (lists, maps, user types) are refused before they are read, since Qt's
+// own readers would trust the element counts they declare.
+QVariant readValue(QDataStream &in);
+QVector<QVariant> readValues(QDataStream &in);
+
+// Throws rt::Error when a body did not decode as its operation expects.
+void requireWhole(const QDataStream &in);
+
 void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns);
 QVector<ado::ColumnInfo> readColumns(QDataStream &in);
 

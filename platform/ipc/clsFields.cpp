@@ -1,6 +1,7 @@
 #include "platform/ipc/clsFields.h"
 
 #include "platform/ipc/RemoteCatalogue.h"
+#include "platform/ipc/Wire.h"
 
 #include <QDataStream>
 
@@ -34,13 +35,14 @@ QDataStream &operator<<(QDataStream &out, const clsFields &fields)
 
 QDataStream &operator>>(QDataStream &in, clsFields &fields)
 {
-    quint32 count = 0;
-    in >> count;
+    // A key and a name take at least their lengths each.
+    const quint32 count = ipc::readCount(in, 2 * sizeof(quint32));
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         QString key;
         auto field = std::make_shared<clsField>();
         in >> key >> *field;
-        fields.m_items.add(std::move(field), key);
+        if (in.status() == QDataStream::Ok)
+            fields.m_items.add(std::move(field), key);
     }
     return in;
 }

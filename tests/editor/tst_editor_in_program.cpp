@@ -8,11 +8,19 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
+#include "shell/ShellIcons.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+
 #include <QMdiArea>
+#include <QScopeGuard>
+
+#include <csignal>
 #include <QMdiSubWindow>
 
 namespace {
@@ -108,6 +116,150 @@ private slots:
         QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [One]"));
         QCOMPARE(modMain::gConns().Item(QStringLiteral("One"))->SQL, QStringLiteral("SELECT 'edited one'"));
         window->close();
+    }
+
+    // The statements of one run reach the database in the order they are
+    // written, whether they run at once (changes) or in result windows.
+    void oneRunKeepsTheOrderOfItsStatements_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("sqlite") << "sqlite";
+        QTest::newRow("postgres") << "postgres";
+    }
+    void oneRunKeepsTheOrderOfItsStatements()
+    {
+        QFETCH(QString, backend);
+        QString cs;
+        if (backend == QLatin1String("postgres")) {
+            QW_REQUIRE_POSTGRES();
+            cs = qwtest::postgresConnectionString();
+        } else {
+            cs = qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()));
+        }
+        shelltest::resetState();
+        saveConnection(QStringLiteral("Ordered"), cs, QString());
+        auto window = shelltest::start();
+        QVERIFY(window);
+        window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Ordered")), QString());
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        const QString table = QStringLiteral("run_order_%1").arg(QCoreApplication::applicationPid());
+        modMain::gConn->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (n INTEGER)").arg(table));
+        modMain::gConn->Execute(QStringLiteral("INSERT INTO %1 (n) VALUES (1)").arg(table));
+        const auto cleanUp = qScopeGuard([&] {
+            rt::SkipErrors({[&] { modMain::gConn->Execute(QStringLiteral("DROP TABLE %1").arg(table)); }});
+            window->close();
+        });
+
+        // Runs the whole text with F5, agreeing to change data, and waits
+        // until every result window has its answer; returns them in order.
+        const auto run = [&](const QString &text) {
+            for (frmHirarchy *old : resultWindowsOf(*window))
+                delete old->parentWidget();
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes);
+            editor->txtSQL->SetText(text);
+            editor->txtSQL->SetSelStart(0);
+            editor->txtSQL->SetSelLength(editor->txtSQL->Text().size());
+            editor->txtSQL->setFocus();
+            QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+            const bool answered = QTest::qWaitFor([&] {
+                const QList<frmHirarchy *> results = resultWindowsOf(*window);
+                return std::all_of(results.begin(), results.end(), [](frmHirarchy *w) {
+                    return w->windowTitle() == QLatin1String("SQL Result: Ordered");
+                });
+            }, 20000);
+            if (!answered)
+                qFatal("the result windows got no answer");
+            if (script.prompts(rt::PromptKind::MessageBox).size() != 1)
+                qFatal("the run did not ask once before changing data");
+            return resultWindowsOf(*window);
+        };
+        const auto value = [&] {
+            return modMain::gConn->Execute(QStringLiteral("SELECT n FROM %1").arg(table))->Fields().Item(0).Value().toInt();
+        };
+
+        // A change made inside a transaction that the run rolls back is undone.
+        run(QStringLiteral("BEGIN\r\n\r\nUPDATE %1 SET n = 2\r\n\r\nROLLBACK").arg(table));
+        QCOMPARE(value(), 1);
+
+        // A count read before an insert of the same run does not include it.
+        const QList<frmHirarchy *> results =
+            run(QStringLiteral("SELECT COUNT(*) AS c FROM %1\r\n\r\nINSERT INTO %1 (n) VALUES (5)").arg(table));
+        QCOMPARE(results.size(), 1);
+        QCOMPARE(results.first()->mfg->TextMatrix(1, 1), QStringLiteral("1"));
+        QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table))->Fields().Item(0).Value().toInt(),
+                 2);
+    }
+
+    // When the server dies, idle or during a query, the user is told once,
+    // the connection's side-bar item shows it closed, and the next F5
+    // opens it again and runs.
+    void lostServerIsToldOnceAndF5Reopens_data()
+    {
+        QTest::addColumn<bool>("duringAQuery");
+        QTest::newRow("idle") << false;
+        QTest::newRow("during a query") << true;
+    }
+    void lostServerIsToldOnceAndF5Reopens()
+    {
+        QFETCH(bool, duringAQuery);
+        shelltest::resetState();
+        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+                       QString());
+        auto window = shelltest::start();
+        QVERIFY(window);
+        ExplorerBarItem *item = shelltest::connectionItem(*window, QStringLiteral("Sample"));
+        window->ConnectTo(item, QString());
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
+        const auto pressF5 = [&](const QString &text) {
+            editor->txtSQL->SetText(text);
+            editor->txtSQL->setFocus();
+            QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+        };
+
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        const qint64 first = ipc::ServerLink::instance().serverProcessId();
+        QVERIFY(first > 0);
+        if (duringAQuery) {
+            // A query long enough to be running when the server dies.
+            pressF5(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000000) "
+                                   "SELECT COUNT(*) FROM c"));
+            QVERIFY(editor->ResultWindow);
+            QTest::qWait(300);
+        }
+        QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
+        QVERIFY(QTest::qWaitFor([&] { return script.prompts().size() == 1; }, 10000));
+        QCOMPARE(script.prompts().first().title, QStringLiteral("Connection"));
+        QVERIFY(script.prompts().first().text.contains(QLatin1String("connection to the database was lost")));
+        QCOMPARE(item->IconIndex(), int(shellicons::ConnectionIdle));
+        QVERIFY(!shelltest::schemaMenusEnabled(*window));
+        if (duringAQuery)
+            QVERIFY(QTest::qWaitFor([&] { return editor->ResultWindow->windowTitle() == QLatin1String("SQL Result: Sample"); }, 5000));
+
+        pressF5(QStringLiteral("SELECT 42 AS answer"));
+        QPointer<frmHirarchy> result = editor->ResultWindow;
+        QVERIFY(result);
+        QVERIFY(QTest::qWaitFor([&] { return result->mfg->TextMatrix(1, 1) == QLatin1String("42"); }, 20000));
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
+        QVERIFY(shelltest::schemaMenusEnabled(*window));
+        QVERIFY(ipc::ServerLink::instance().serverProcessId() != first);
+        window->close();
+    }
+
+private:
+    static QList<frmHirarchy *> resultWindowsOf(mdiMother &window)
+    {
+        QList<frmHirarchy *> out;
+        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+            if (auto *w = qobject_cast<frmHirarchy *>(sub->widget()))
+                out << w;
+        return out;
     }
 };
 

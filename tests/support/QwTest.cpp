@@ -65,7 +65,7 @@ QString postgresConnectionString()
 {
     if (postgresHost().isEmpty() || postgresPort().isEmpty())
         return {};
-    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;CommLog=0;")
         .arg(postgresHost(), postgresPort(), postgresDatabase(), postgresUser(), postgresPassword());
 }
 
