@@ -7,11 +7,14 @@
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -108,10 +111,6 @@ frmHirarchy::frmHirarchy(QWidget *parent)
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int y) { mfg_MouseDown(b, y); });
     connect(mfgMessge, &HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
 
-    // The window sees every key before its controls do.
-    for (QWidget *w : {static_cast<QWidget *>(mfg), static_cast<QWidget *>(mfgMessge),
-                       static_cast<QWidget *>(txtData), static_cast<QWidget *>(ts)})
-        w->installEventFilter(this);
     layoutControls();
 }
 
@@ -163,6 +162,35 @@ void frmHirarchy::layoutControls()
     ani->raise();
 }
 
+QSize frmHirarchy::sizeHint() const
+{
+    return {px(kDesignWidthTwips), pxY(kDesignHeightTwips)};
+}
+
+// An MDI sub-window activates itself, and takes the keyboard, when it or its
+// widget is shown, unless it is disabled. A window opened while another
+// window of the program has the keyboard (the editor that runs a statement
+// into it) leaves it there: keys typed while the statement runs go on into
+// the editor, and the result hands the focus back to the editor anyway. So
+// the sub-window stays disabled through its show and is enabled again as
+// soon as the event loop runs.
+void frmHirarchy::setVisible(bool visible)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (visible && !isVisible() && sub && sub->isEnabled() && keepsOpenerFocused()) {
+        sub->setEnabled(false);
+        QTimer::singleShot(0, sub, [sub] { sub->setEnabled(true); });
+    }
+    QWidget::setVisible(visible);
+}
+
+bool frmHirarchy::keepsOpenerFocused() const
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QWidget *focus = QApplication::focusWidget();
+    return sub && focus && !sub->isAncestorOf(focus) && focus->window() == sub->window();
+}
+
 void frmHirarchy::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -171,9 +199,7 @@ void frmHirarchy::resizeEvent(QResizeEvent *event)
 
 bool frmHirarchy::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyRelease) {
-        Form_KeyUp(static_cast<QKeyEvent *>(event)->key());
-    } else if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress) {
         const int panel = m_panels.indexOf(qobject_cast<QLabel *>(watched));
         if (panel >= 0)
             SB_PanelClick(panel + 1);
@@ -181,10 +207,24 @@ bool frmHirarchy::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmHirarchy::Form_KeyUp(int key)
+// The window's keys work wherever inside it the keyboard is: none of its
+// controls uses the keys the window handles, so a key they leave travels on
+// to the window, and so does a key sent to the window itself, which takes the
+// keyboard on a mouse press in the grid.
+void frmHirarchy::keyReleaseEvent(QKeyEvent *event)
 {
-    if (key == Qt::Key_F5 && CallerSQLForm)
-        QMetaObject::invokeMethod(CallerSQLForm.data(), "RunSQL");
+    if (Form_KeyUp(event->key()))
+        event->accept();
+    else
+        QWidget::keyReleaseEvent(event);
+}
+
+bool frmHirarchy::Form_KeyUp(int key)
+{
+    if (key != Qt::Key_F5 || !CallerSQLForm)
+        return false;
+    QMetaObject::invokeMethod(CallerSQLForm.data(), "RunSQL");
+    return true;
 }
 
 void frmHirarchy::mfg_SelChange()

@@ -51,6 +51,17 @@ void frmHirarchy::setWindowStateNormal()
         showNormal();
 }
 
+void frmHirarchy::showOnTop()
+{
+    show();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        sub->show();
+        sub->raise();
+    } else {
+        raise();
+    }
+}
+
 void frmHirarchy::returnFocusToCaller()
 {
     if (!CallerSQLForm)
@@ -90,11 +101,15 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
         },
         [&] {
             showTab(kGridTab);
-            show();
+            showOnTop();
             rt::Beep();
         },
         [&] { mfg->unsetCursor(); },
-        [&] { returnFocusToCaller(); },
+        [&] {
+            returnFocusToCaller();
+            // The editor takes the keyboard, the result stays in sight.
+            showOnTop();
+        },
         [&] {
             ani->Stop();
             ani->hide();
@@ -107,7 +122,7 @@ void frmHirarchy::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescr
     Q_UNUSED(ErrorNumber);
     rt::SkipErrors({
         [&] {
-            show();
+            showOnTop();
             unsetCursor();
         },
         [&] {

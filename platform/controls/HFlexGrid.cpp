@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace {
 
@@ -257,6 +258,10 @@ void HFlexGrid::setDataSource(std::shared_ptr<HFlexGridSource> source)
 {
     m_model->setSource(std::move(source));
     m_bands = {Band{}};
+    // A new result is read from its first row and column, whatever the
+    // previous one showed.
+    scrollToTop();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 bool HFlexGrid::ColumnHeaders(int band) const
