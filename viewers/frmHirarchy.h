@@ -86,6 +86,8 @@ private:
     float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
     void layoutControls();
     void bindRecordset(const ado::RecordsetPtr &Rec);
+    // Unbinds the grid and lets the recordset go.
+    void releaseRecordset();
     void setWindowStateNormal();
     void returnFocusToCaller();
     // Shows the window above the other windows of its MDI area.

@@ -27,6 +27,9 @@ constexpr int kClientCursor = 3;
 void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connection> &Conn,
                           const QString &strTitle)
 {
+    // The previous result goes now, not when the next one is bound, so that
+    // two big results are never held at once.
+    releaseRecordset();
     setCursor(Qt::WaitCursor);
     mfg->setCursor(Qt::WaitCursor);
     m_title = strTitle;
