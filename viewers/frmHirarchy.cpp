@@ -8,6 +8,7 @@
 #include "shell/modMain.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMdiSubWindow>
@@ -27,6 +28,7 @@ constexpr int kPaneTopTwips = 360;
 constexpr int kPaneWidthMarginTwips = 100;
 constexpr int kPaneHeightMarginTwips = 700;
 constexpr int kStatusPanels = 4;
+constexpr int kStatusBarHeightTwips = 255;
 // The busy animation's size, in twips.
 constexpr int kAniWidthTwips = 495;
 constexpr int kAniHeightTwips = 255;
@@ -76,7 +78,6 @@ frmHirarchy::frmHirarchy(QWidget *parent)
 
     SB = new QStatusBar(this);
     SB->setSizeGripEnabled(false);
-    SB->setFixedHeight(pxY(255));
     for (int i = 0; i < kStatusPanels; ++i) {
         auto *panel = new QLabel(SB);
         panel->setFrameShape(QFrame::StyledPanel);
@@ -84,6 +85,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
         SB->addWidget(panel, i == 0 ? 3 : 1);
         m_panels.append(panel);
     }
+    fitStatusBarToFont();
 
     ani = new Animation(this);
     ani->resize(px(kAniWidthTwips), pxY(kAniHeightTwips));
@@ -189,6 +191,27 @@ bool frmHirarchy::keepsOpenerFocused() const
     auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
     QWidget *focus = QApplication::focusWidget();
     return sub && focus && !sub->isAncestorOf(focus) && focus->window() == sub->window();
+}
+
+// The designed height, or more where the panels' font needs it, so that an
+// underscore in a statement shows. The window's font changes with the column
+// sizing, which measures in it.
+void frmHirarchy::fitStatusBarToFont()
+{
+    QLabel *panel = m_panels.first();
+    // The bar's own margins around a panel, then a panel that holds a line.
+    const int margins = SB->sizeHint().height() - panel->sizeHint().height();
+    const int line = QFontMetrics(panel->font()).height() + 2 * panel->frameWidth();
+    SB->setFixedHeight(qMax(pxY(kStatusBarHeightTwips), qMax(margins, 0) + line));
+}
+
+void frmHirarchy::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && SB) {
+        fitStatusBarToFont();
+        layoutControls();
+    }
 }
 
 void frmHirarchy::resizeEvent(QResizeEvent *event)

@@ -76,6 +76,7 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -94,6 +95,7 @@ private:
     void showOnTop();
     bool keepsOpenerFocused() const;
     void keepChildFonts();
+    void fitStatusBarToFont();
 
     void mfg_Click();
     void mfg_SelChange();

@@ -227,6 +227,9 @@ private slots:
         w.mfg->setColumnWidth(2, w.mfg->columnWidth(1));
         QVERIFY(captionImage(w.mfg, 2) != captionImage(w.mfg, 3));
         QVERIFY(cellImage(w.mfg, 1, 2) != cellImage(w.mfg, 1, 3));
+        // The status panels, which show the statement, hold a whole line.
+        for (QLabel *panel : w.SB->findChildren<QLabel *>())
+            QTRY_VERIFY(panel->contentsRect().height() >= QFontMetrics(panel->font()).height());
     }
 
     // A column sized to its text shows that text whole: widening the column
