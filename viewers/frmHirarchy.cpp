@@ -208,7 +208,7 @@ void frmHirarchy::fitStatusBarToFont()
 void frmHirarchy::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange && SB) {
+    if (event->type() == QEvent::FontChange && !m_panels.isEmpty()) {
         fitStatusBarToFont();
         layoutControls();
     }
