@@ -7,11 +7,15 @@
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
+#include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -24,6 +28,7 @@ constexpr int kPaneTopTwips = 360;
 constexpr int kPaneWidthMarginTwips = 100;
 constexpr int kPaneHeightMarginTwips = 700;
 constexpr int kStatusPanels = 4;
+constexpr int kStatusBarHeightTwips = 255;
 // The busy animation's size, in twips.
 constexpr int kAniWidthTwips = 495;
 constexpr int kAniHeightTwips = 255;
@@ -73,7 +78,6 @@ frmHirarchy::frmHirarchy(QWidget *parent)
 
     SB = new QStatusBar(this);
     SB->setSizeGripEnabled(false);
-    SB->setFixedHeight(pxY(255));
     for (int i = 0; i < kStatusPanels; ++i) {
         auto *panel = new QLabel(SB);
         panel->setFrameShape(QFrame::StyledPanel);
@@ -81,6 +85,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
         SB->addWidget(panel, i == 0 ? 3 : 1);
         m_panels.append(panel);
     }
+    fitStatusBarToFont();
 
     ani = new Animation(this);
     ani->resize(px(kAniWidthTwips), pxY(kAniHeightTwips));
@@ -108,10 +113,6 @@ frmHirarchy::frmHirarchy(QWidget *parent)
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int y) { mfg_MouseDown(b, y); });
     connect(mfgMessge, &HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
 
-    // The window sees every key before its controls do.
-    for (QWidget *w : {static_cast<QWidget *>(mfg), static_cast<QWidget *>(mfgMessge),
-                       static_cast<QWidget *>(txtData), static_cast<QWidget *>(ts)})
-        w->installEventFilter(this);
     layoutControls();
 }
 
@@ -163,6 +164,56 @@ void frmHirarchy::layoutControls()
     ani->raise();
 }
 
+QSize frmHirarchy::sizeHint() const
+{
+    return {px(kDesignWidthTwips), pxY(kDesignHeightTwips)};
+}
+
+// An MDI sub-window activates itself, and takes the keyboard, when it or its
+// widget is shown, unless it is disabled. A window opened while another
+// window of the program has the keyboard (the editor that runs a statement
+// into it) leaves it there: keys typed while the statement runs go on into
+// the editor, and the result hands the focus back to the editor anyway. So
+// the sub-window stays disabled through its show and is enabled again as
+// soon as the event loop runs.
+void frmHirarchy::setVisible(bool visible)
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    if (visible && !isVisible() && sub && sub->isEnabled() && keepsOpenerFocused()) {
+        sub->setEnabled(false);
+        QTimer::singleShot(0, sub, [sub] { sub->setEnabled(true); });
+    }
+    QWidget::setVisible(visible);
+}
+
+bool frmHirarchy::keepsOpenerFocused() const
+{
+    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
+    QWidget *focus = QApplication::focusWidget();
+    return sub && focus && !sub->isAncestorOf(focus) && focus->window() == sub->window();
+}
+
+// The designed height, or more where the panels' font needs it, so that an
+// underscore in a statement shows. The window's font changes with the column
+// sizing, which measures in it.
+void frmHirarchy::fitStatusBarToFont()
+{
+    QLabel *panel = m_panels.first();
+    // The bar's own margins around a panel, then a panel that holds a line.
+    const int margins = SB->sizeHint().height() - panel->sizeHint().height();
+    const int line = QFontMetrics(panel->font()).height() + 2 * panel->frameWidth();
+    SB->setFixedHeight(qMax(pxY(kStatusBarHeightTwips), qMax(margins, 0) + line));
+}
+
+void frmHirarchy::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange && !m_panels.isEmpty()) {
+        fitStatusBarToFont();
+        layoutControls();
+    }
+}
+
 void frmHirarchy::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
@@ -171,9 +222,7 @@ void frmHirarchy::resizeEvent(QResizeEvent *event)
 
 bool frmHirarchy::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyRelease) {
-        Form_KeyUp(static_cast<QKeyEvent *>(event)->key());
-    } else if (event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress) {
         const int panel = m_panels.indexOf(qobject_cast<QLabel *>(watched));
         if (panel >= 0)
             SB_PanelClick(panel + 1);
@@ -181,10 +230,24 @@ bool frmHirarchy::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void frmHirarchy::Form_KeyUp(int key)
+// The window's keys work wherever inside it the keyboard is: none of its
+// controls uses the keys the window handles, so a key they leave travels on
+// to the window, and so does a key sent to the window itself, which takes the
+// keyboard on a mouse press in the grid.
+void frmHirarchy::keyReleaseEvent(QKeyEvent *event)
 {
-    if (key == Qt::Key_F5 && CallerSQLForm)
-        QMetaObject::invokeMethod(CallerSQLForm.data(), "RunSQL");
+    if (Form_KeyUp(event->key()))
+        event->accept();
+    else
+        QWidget::keyReleaseEvent(event);
+}
+
+bool frmHirarchy::Form_KeyUp(int key)
+{
+    if (key != Qt::Key_F5 || !CallerSQLForm)
+        return false;
+    QMetaObject::invokeMethod(CallerSQLForm.data(), "RunSQL");
+    return true;
 }
 
 void frmHirarchy::mfg_SelChange()

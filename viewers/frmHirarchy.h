@@ -52,6 +52,10 @@ public:
     // The drill-down pane's text as it was put there (line ends as given).
     QString drillDownText() const { return m_drillText; }
 
+    // The design client size: an MDI area opens the window at it.
+    QSize sizeHint() const override;
+    void setVisible(bool visible) override;
+
     // Column sizing of a hierarchical grid to its first rows' text.
     void AutoSize(HFlexGrid *MSFGrid);
     static long PixelsToTwipsX(long Pixels);
@@ -72,6 +76,8 @@ public slots:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -81,9 +87,15 @@ private:
     float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
     void layoutControls();
     void bindRecordset(const ado::RecordsetPtr &Rec);
+    // Unbinds the grid and lets the recordset go.
+    void releaseRecordset();
     void setWindowStateNormal();
     void returnFocusToCaller();
+    // Shows the window above the other windows of its MDI area.
+    void showOnTop();
+    bool keepsOpenerFocused() const;
     void keepChildFonts();
+    void fitStatusBarToFont();
 
     void mfg_Click();
     void mfg_SelChange();
@@ -91,7 +103,8 @@ private:
     void mfg_MouseDown(Qt::MouseButton button, int y);
     void mfgMessge_Click();
     void SB_PanelClick(int panel);
-    void Form_KeyUp(int key);
+    // True when the key was the window's.
+    bool Form_KeyUp(int key);
 
     QVector<QLabel *> m_panels;
     // The recordset the grid shows; the window owns it.

@@ -27,6 +27,9 @@ constexpr int kClientCursor = 3;
 void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connection> &Conn,
                           const QString &strTitle)
 {
+    // The previous result goes now, not when the next one is bound, so that
+    // two big results are never held at once.
+    releaseRecordset();
     setCursor(Qt::WaitCursor);
     mfg->setCursor(Qt::WaitCursor);
     m_title = strTitle;
@@ -49,6 +52,17 @@ void frmHirarchy::setWindowStateNormal()
         sub->showNormal();
     else
         showNormal();
+}
+
+void frmHirarchy::showOnTop()
+{
+    show();
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        sub->show();
+        sub->raise();
+    } else {
+        raise();
+    }
 }
 
 void frmHirarchy::returnFocusToCaller()
@@ -90,11 +104,15 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
         },
         [&] {
             showTab(kGridTab);
-            show();
+            showOnTop();
             rt::Beep();
         },
         [&] { mfg->unsetCursor(); },
-        [&] { returnFocusToCaller(); },
+        [&] {
+            returnFocusToCaller();
+            // The editor takes the keyboard, the result stays in sight.
+            showOnTop();
+        },
         [&] {
             ani->Stop();
             ani->hide();
@@ -107,7 +125,7 @@ void frmHirarchy::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescr
     Q_UNUSED(ErrorNumber);
     rt::SkipErrors({
         [&] {
-            show();
+            showOnTop();
             unsetCursor();
         },
         [&] {

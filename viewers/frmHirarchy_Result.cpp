@@ -12,6 +12,13 @@ void frmHirarchy::bindRecordset(const ado::RecordsetPtr &Rec)
     mfg->setDataSource(std::make_shared<RecordsetGridSource>(Rec));
 }
 
+// The grid keeps its shape, emptied, until the next result is bound.
+void frmHirarchy::releaseRecordset()
+{
+    mfg->Clear();
+    m_rec.reset();
+}
+
 void frmHirarchy::SetDataSourceRec(const ado::RecordsetPtr &Rec)
 {
     AppendMessage(QStringLiteral("Mounting data set"));

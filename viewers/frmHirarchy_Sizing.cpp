@@ -47,7 +47,9 @@ void frmHirarchy::AutoSize(HFlexGrid *MSFGrid)
         }
         const float w = MeasureTextWidth(longest + QLatin1Char(' '), float(gridFont.pointSizeF()), gridFont.family(),
                                          gridFont.bold());
-        MSFGrid->setColWidth(c, int(PixelsToTwipsX(rt::CLng(w)) + kAutoSizePaddingTwips));
+        // The grid's own room around a cell's text comes on top, so that
+        // the measured text shows whole.
+        MSFGrid->setColWidth(c, int(PixelsToTwipsX(rt::CLng(w)) + kAutoSizePaddingTwips) + MSFGrid->CellPaddingTwips());
     }
 }
 

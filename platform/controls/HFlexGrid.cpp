@@ -5,6 +5,8 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
 
 namespace {
 
@@ -32,19 +34,19 @@ HFlexGrid::HFlexGrid(QWidget *parent)
     setSelectionBehavior(QAbstractItemView::SelectItems);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setWordWrap(false);
-    // A narrow column clips its text, as the column sizing expects.
-    setTextElideMode(Qt::ElideNone);
+    // A text wider than its column ends in an ellipsis, so that a cut
+    // number never reads as a shorter one.
+    setTextElideMode(Qt::ElideRight);
     setCornerButtonEnabled(false);
     verticalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     verticalHeader()->setMinimumSectionSize(1);
-    verticalHeader()->setDefaultSectionSize(toPixelsY(kDefaultRowHeightTwips));
     verticalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setMinimumSectionSize(1);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->setHighlightSections(false);
-    horizontalHeader()->setFixedHeight(toPixelsY(kDefaultRowHeightTwips));
     verticalHeader()->setFixedWidth(toPixelsX(kDefaultFixedColWidthTwips));
+    fitRowsToFont();
 
     viewport()->installEventFilter(this);
     horizontalHeader()->viewport()->installEventFilter(this);
@@ -56,6 +58,48 @@ HFlexGrid::HFlexGrid(QWidget *parent)
     connect(this, &QTableView::doubleClicked, this, [this] { emit DblClick(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyFixedLayout(); });
     applyFixedLayout();
+}
+
+int HFlexGrid::gridLineWidth() const
+{
+    return showGrid() ? 1 : 0;
+}
+
+int HFlexGrid::cellTextMargin() const
+{
+    return style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+}
+
+int HFlexGrid::headerTextMargin() const
+{
+    return style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, horizontalHeader());
+}
+
+// Rows start at the usual height and grow with the font, so that a line of
+// text, its descenders and underscores included, fits a row and the caption
+// row; a row height set later is the caller's.
+void HFlexGrid::fitRowsToFont()
+{
+    const int line = QFontMetrics(font()).height();
+    const int row = qMax(toPixelsY(kDefaultRowHeightTwips), line + 2 + gridLineWidth());
+    const int caption = qMax(toPixelsY(kDefaultRowHeightTwips),
+                             line + 2 * headerTextMargin() + gridLineWidth());
+    verticalHeader()->setDefaultSectionSize(row);
+    horizontalHeader()->setFixedHeight(caption);
+}
+
+int HFlexGrid::CellPaddingTwips() const
+{
+    const int cell = 2 * cellTextMargin() + gridLineWidth();
+    const int caption = 2 * headerTextMargin() + gridLineWidth();
+    return toTwipsX(qMax(cell, caption));
+}
+
+void HFlexGrid::changeEvent(QEvent *event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitRowsToFont();
 }
 
 void HFlexGrid::applyFixedLayout()
@@ -257,6 +301,10 @@ void HFlexGrid::setDataSource(std::shared_ptr<HFlexGridSource> source)
 {
     m_model->setSource(std::move(source));
     m_bands = {Band{}};
+    // A new result is read from its first row and column, whatever the
+    // previous one showed.
+    scrollToTop();
+    horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
 
 bool HFlexGrid::ColumnHeaders(int band) const

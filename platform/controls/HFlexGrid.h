@@ -44,6 +44,11 @@ public:
     int ColWidth(int col) const;
     void setColWidth(int col, int twips);
 
+    // The room a cell takes beside its text, both sides together, in twips:
+    // a column as wide as a text plus this shows the whole text, in the
+    // body as in the caption row.
+    int CellPaddingTwips() const;
+
     // Colours of the current cell; an invalid colour means the grid's own.
     QColor CellBackColor() const { return m_model->cellBackColor(m_row, m_col); }
     QColor CellForeColor() const { return m_model->cellForeColor(m_row, m_col); }
@@ -111,6 +116,7 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     struct Band {
@@ -121,6 +127,10 @@ private:
     void syncFromView();
     void syncToView();
     void applyFixedLayout();
+    void fitRowsToFont();
+    int gridLineWidth() const;
+    int cellTextMargin() const;
+    int headerTextMargin() const;
 
     HFlexGridModel *m_model;
     int m_row = 1;

@@ -2,6 +2,7 @@
 
 #include <QBrush>
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -9,14 +10,24 @@ namespace {
 // horizontal header) and one fixed column (drawn as the vertical header).
 constexpr int kMaxFixed = 1;
 
+// A cell text that reads as a finite number; "nan" and "inf" are text.
 bool toNumber(const QString &text, double *value)
 {
     bool ok = false;
     const double v = text.trimmed().toDouble(&ok);
-    if (ok)
-        *value = v;
-    return ok;
+    if (!ok || !std::isfinite(v))
+        return false;
+    *value = v;
+    return true;
 }
+
+// Where a text stands in a generic sort: empty cells first, then numbers by
+// their value, then any other text without regard to case. Two numbers
+// compare as numbers and two texts as texts; putting the two kinds in ranks
+// of their own keeps the order transitive, which a comparison that mixes
+// number and text rules pair by pair is not (2 < 10 as numbers, yet
+// "10" < "1a" < "2" as texts).
+enum class GenericRank { Empty, Number, Text };
 
 } // namespace
 
@@ -303,17 +314,20 @@ void HFlexGridModel::sortRows(int column, int code)
             return descending ? keys[a] > keys[b] : keys[a] < keys[b];
         });
     } else {
-        // Generic: two numbers compare as numbers, anything else as text
-        // without regard to case.
         std::vector<QString> texts(n);
         std::vector<double> numbers(n, 0.0);
-        std::vector<char> isNumber(n, 0);
+        std::vector<GenericRank> ranks(n, GenericRank::Text);
         for (size_t i = 0; i < n; ++i) {
             texts[i] = cellText(m_order[i]);
-            isNumber[i] = toNumber(texts[i], &numbers[i]);
+            if (texts[i].isEmpty())
+                ranks[i] = GenericRank::Empty;
+            else if (toNumber(texts[i], &numbers[i]))
+                ranks[i] = GenericRank::Number;
         }
         auto less = [&](size_t a, size_t b) {
-            if (isNumber[a] && isNumber[b])
+            if (ranks[a] != ranks[b])
+                return ranks[a] < ranks[b];
+            if (ranks[a] == GenericRank::Number)
                 return numbers[a] < numbers[b];
             return QString::compare(texts[a], texts[b], Qt::CaseInsensitive) < 0;
         };
@@ -349,6 +363,12 @@ QVariant HFlexGridModel::cellData(int row, int col, int role) const
     switch (role) {
     case Qt::DisplayRole:
         return TextMatrix(row, col);
+    case Qt::TextAlignmentRole: {
+        // The general alignment: numbers to the right, text to the left.
+        double number = 0;
+        const bool right = row >= m_fixedRows && col >= m_fixedCols && toNumber(TextMatrix(row, col), &number);
+        return int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
     case Qt::BackgroundRole: {
         const QColor c = cellBackColor(row, col);
         return c.isValid() ? QVariant(QBrush(c)) : QVariant();

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 
 namespace {
@@ -46,6 +47,31 @@ QStringList column(const HFlexGrid *g, int col)
     for (int r = 1; r < g->Rows(); ++r)
         out << g->TextMatrix(r, col);
     return out;
+}
+
+// What the result grid shows in a cell (grid coordinates) or a caption.
+QImage cellImage(HFlexGrid *g, int row, int col)
+{
+    return g->viewport()->grab(g->visualRect(g->model()->index(row - 1, col - 1))).toImage();
+}
+
+QImage captionImage(HFlexGrid *g, int col)
+{
+    QHeaderView *h = g->horizontalHeader();
+    return h->viewport()
+        ->grab(QRect(h->sectionViewportPosition(col - 1), 0, h->sectionSize(col - 1), h->height()))
+        .toImage();
+}
+
+// A shown result window holding these captions and rows, nothing selected.
+void showResult(frmHirarchy &w, const QStringList &names, const QList<QStringList> &rows)
+{
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.mfg->setDataSource(std::make_shared<TableSource>(names, rows));
+    w.SpanColumns(false);
+    w.mfg->clearSelection();
+    w.mfg->setCurrentIndex({});
 }
 
 void clickHeader(frmHirarchy &w, int col)
@@ -164,7 +190,7 @@ private slots:
         const QFont f = w.mfg->font();
         auto expected = [&](const QString &text) {
             const double px = QFontMetricsF(f).horizontalAdvance(text + ' ');
-            return int(rt::PixelsToTwipsX(rt::CLng(px))) + 60;
+            return int(rt::PixelsToTwipsX(rt::CLng(px))) + 60 + w.mfg->CellPaddingTwips();
         };
         const int tol = rt::TwipsPerPixelX();
         QVERIFY(qAbs(w.mfg->ColWidth(1) - expected(QStringLiteral("abc"))) <= tol);
@@ -174,6 +200,78 @@ private slots:
         QCOMPARE(w.font().family(), f.family()); // the window keeps the grid's font
         QCOMPARE(w.mfg->FixedRows(), 1);
         QCOMPARE(w.mfg->ColumnHeaders(0), false);
+    }
+
+    // Captions and rows are tall enough for the grid's font: an underscore
+    // shows, so "employee_id" never reads as "employee id". A lone "_" looks
+    // different from an empty caption or cell.
+    void underscoresShow_data()
+    {
+        QTest::addColumn<double>("points");
+        QTest::newRow("the window's font") << 0.0;
+        QTest::newRow("a larger font") << 20.0;
+    }
+
+    void underscoresShow()
+    {
+        QFETCH(double, points);
+        frmHirarchy w;
+        if (points > 0) {
+            QFont f = w.mfg->font();
+            f.setPointSizeF(points);
+            w.mfg->setFont(f);
+        }
+        // The two columns compared sit between two others, so that their
+        // captions are drawn alike but for their text.
+        showResult(w, {"a", "_", "", "b"}, {{"a", "_", "", "b"}});
+        w.mfg->setColumnWidth(2, w.mfg->columnWidth(1));
+        QVERIFY(captionImage(w.mfg, 2) != captionImage(w.mfg, 3));
+        QVERIFY(cellImage(w.mfg, 1, 2) != cellImage(w.mfg, 1, 3));
+        // The status panels, which show the statement, hold a whole line.
+        for (QLabel *panel : w.SB->findChildren<QLabel *>())
+            QTRY_VERIFY(panel->contentsRect().height() >= QFontMetrics(panel->font()).height());
+    }
+
+    // A column sized to its text shows that text whole: widening the column
+    // changes nothing in what the text looks like.
+    void sizedColumnsShowTheirWholeText()
+    {
+        frmHirarchy w;
+        showResult(w, {"unit_price", "employee_id", "Wide_WW"},
+                   {{"25.86", "Wyq_", "-1234567.125"}, {"0.1", "employee_id_99", "x"}});
+        for (int c = 1; c <= 3; ++c) {
+            QList<QImage> sized;
+            sized << captionImage(w.mfg, c) << cellImage(w.mfg, 1, c) << cellImage(w.mfg, 2, c);
+            w.mfg->setColWidth(c, w.mfg->ColWidth(c) + 3000);
+            QList<QImage> wide;
+            wide << captionImage(w.mfg, c) << cellImage(w.mfg, 1, c) << cellImage(w.mfg, 2, c);
+            for (int i = 0; i < sized.size(); ++i) {
+                // Captions end in their section's border line, which the
+                // comparison leaves out; numbers stand at the right.
+                const QImage &s = sized.at(i);
+                const bool right = i > 0 && rt::IsNumeric(w.mfg->TextMatrix(i, c));
+                const int width = s.width() - (i == 0 ? 2 : 0);
+                const QImage a = s.copy(0, 0, width, s.height());
+                const QImage b = wide.at(i).copy(right ? wide.at(i).width() - s.width() : 0, 0, width, s.height());
+                QVERIFY2(a == b, qPrintable(QStringLiteral("column %1, row %2: %3").arg(c).arg(i).arg(
+                                     w.mfg->TextMatrix(i, c))));
+            }
+        }
+    }
+
+    // A text wider than its column shows that it is cut: it ends in an
+    // ellipsis instead of stopping at the column's edge like a shorter text.
+    void aCutTextShowsItIsCut()
+    {
+        frmHirarchy w;
+        const QString text = QStringLiteral("employee_identifier");
+        const QFontMetrics fm(w.mfg->font());
+        const int room = fm.horizontalAdvance(QStringLiteral("employee_i"));
+        const int margin = w.mfg->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.mfg) + 1;
+        showResult(w, {"v"}, {{text}, {fm.elidedText(text, Qt::ElideRight, room)}});
+        w.mfg->setColumnWidth(0, room + 2 * margin + 1);
+        QVERIFY(w.mfg->TextMatrix(2, 1).endsWith(QChar(0x2026)));
+        QVERIFY(cellImage(w.mfg, 1, 1) == cellImage(w.mfg, 2, 1));
     }
 
     void f5RunsTheCallersStatement()

@@ -4,6 +4,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/ipc/ServerLink.h"
+#include "platform/ipc/clsHalyard.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Interaction.h"
 #include "tests/support/QwTest.h"
@@ -121,6 +122,40 @@ private slots:
         QCOMPARE(w->panelText(3), QStringLiteral("Record Count= 0"));
         QCOMPARE(w->mfg->TextMatrix(1, 1), QString());
         conn->Execute(QStringLiteral("DROP TABLE %1").arg(table));
+        delete w;
+    }
+
+    // The previous result goes as soon as the next statement starts: a big
+    // result is not held beside the one that replaces it.
+    void previousResultReleasedWhenTheNextStarts_data() { rows_data(); }
+
+    void previousResultReleasedWhenTheNextStarts()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        auto conn = open(backend);
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        std::weak_ptr<ado::Recordset> delivered;
+        connect(w->Halyd, &halyard::clsHalyard::RecordsetOpened, this,
+                [&](const ado::RecordsetPtr &rec) { delivered = rec; });
+        const QString sql = backend == QLatin1String("sqlite")
+                                ? QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                                 "WHERE i < 5000) SELECT i, 'row ' || i AS t FROM n")
+                                : QStringLiteral("SELECT i, 'row ' || i AS t FROM generate_series(1, 5000) AS i");
+        w->ShowRec(sql, conn, QStringLiteral("SQL Result: big"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: big")));
+        QCOMPARE(w->mfg->Rows(), 5001);
+        std::weak_ptr<HFlexGridSource> shown = w->mfg->DataSource();
+        QVERIFY(!delivered.expired());
+        QVERIFY(!shown.expired());
+
+        w->ShowRec(QStringLiteral("SELECT 1 AS one"), conn, QStringLiteral("SQL Result: next"));
+        QVERIFY(delivered.expired());
+        QVERIFY(shown.expired());
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: next")));
+        QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("1"));
         delete w;
     }
 

@@ -89,6 +89,10 @@ private slots:
             << QStringList{"b", "C", "a"} << 1 << QStringList{"a", "b", "C"};
         QTest::newRow("decimals and negatives")
             << QStringList{"1.5", "-2", "0.25"} << 3 << QStringList{"-2", "0.25", "1.5"};
+        QTest::newRow("nan and inf are text, counted 0")
+            << QStringList{"nan", "1", "-inf", "-1"} << 3 << QStringList{"-1", "nan", "-inf", "1"};
+        QTest::newRow("generic: empty, then numbers, then text")
+            << QStringList{"b", "", "10", "1a", "2"} << 1 << QStringList{"", "2", "10", "1a", "b"};
         QTest::newRow("unknown code leaves the order")
             << QStringList{"b", "a"} << 7 << QStringList{"b", "a"};
     }
@@ -105,6 +109,44 @@ private slots:
         g.Sort(code);
         QCOMPARE(column(g, 1), expected);
         QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("V"));
+    }
+
+    // The generic sort is an ordering: however the rows start out, they end
+    // in the same order (with no two texts alike, so stability plays no
+    // part). Comparing number with number and text with text pair by pair
+    // would not be one: 2 < 10, "10" < "1a" and "1a" < "2".
+    void genericSortIsAnOrdering()
+    {
+        QStringList texts{"2", "10", "1a", "b", "A2", "", "-1.5"};
+        const QStringList ascending{"", "-1.5", "2", "10", "1a", "A2", "b"};
+        QStringList descending = ascending;
+        std::reverse(descending.begin(), descending.end());
+        std::sort(texts.begin(), texts.end());
+        do {
+            HFlexGrid g;
+            g.setDataSource(std::make_shared<ListSource>(texts));
+            g.setCol(1);
+            g.Sort(HFlexGrid::SortGenericAscending);
+            QCOMPARE(column(g, 1), ascending);
+            g.Sort(HFlexGrid::SortGenericDescending);
+            QCOMPARE(column(g, 1), descending);
+        } while (std::next_permutation(texts.begin(), texts.end()));
+    }
+
+    // The general alignment: numbers to the right, anything else, and the
+    // captions, to the left.
+    void generalAlignment()
+    {
+        const QStringList texts{"25.86", "-3", " 1e3", "abc", "", "12 apples", "nan"};
+        HFlexGrid g;
+        g.setDataSource(std::make_shared<ListSource>(texts));
+        for (int i = 0; i < texts.size(); ++i) {
+            const int align = g.model()->index(i, 0).data(Qt::TextAlignmentRole).toInt();
+            const int expected = i < 3 ? Qt::AlignRight : Qt::AlignLeft;
+            QCOMPARE(align & Qt::AlignHorizontal_Mask, expected);
+        }
+        const int caption = g.model()->headerData(0, Qt::Horizontal, Qt::TextAlignmentRole).toInt();
+        QCOMPARE(caption & Qt::AlignHorizontal_Mask, int(Qt::AlignLeft));
     }
 
     void sortCarriesWrittenTextAndColours()

@@ -1,0 +1,176 @@
+// The result window as a user meets it in the real main window: F5 in the
+// editor, the statement runs in the real recordset server, and the window
+// opens at its design size, on top, without taking the keyboard from the
+// editor; F5 works from anywhere inside it; a new result starts at the top.
+
+#include "editor/frmSQL.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/Twips.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/QwTest.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QScrollBar>
+
+namespace {
+
+// The window's client area as designed, in twips.
+constexpr int kClientWidthTwips = 11850;
+constexpr int kClientHeightTwips = 5820;
+
+frmSQL *editorOf(mdiMother &window)
+{
+    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
+        if (auto *e = qobject_cast<frmSQL *>(sub->widget()))
+            return e;
+    return nullptr;
+}
+
+// Counts the "GO" entries of the result window's log: one per run.
+int runsLogged(frmHirarchy &w)
+{
+    int n = 0;
+    for (int r = 1; r < w.mfgMessge->Rows(); ++r)
+        n += w.mfgMessge->TextMatrix(r, 3) == QLatin1String("GO");
+    return n;
+}
+
+bool answered(const QPointer<frmHirarchy> &w)
+{
+    return QTest::qWaitFor([&] { return w && w->windowTitle().startsWith(QLatin1String("SQL Result")); }, 20000);
+}
+
+} // namespace
+
+class TestHirarchyWindow : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<mdiMother> m_main;
+    frmSQL *m_editor = nullptr;
+
+    // The main window connected to a copy of the sample database, its editor
+    // holding `sql` with the keyboard focus.
+    void start(const QString &connection, const QString &sql)
+    {
+        shelltest::resetState();
+        shelltest::saveConnections({{QStringLiteral("Sample"), connection}});
+        m_main = shelltest::start();
+        QVERIFY(m_main);
+        m_main->ConnectTo(shelltest::connectionItem(*m_main, QStringLiteral("Sample")), QString());
+        // The status animation shown while connecting had the keyboard.
+        m_main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        m_editor = editorOf(*m_main);
+        QVERIFY(m_editor);
+        m_editor->txtSQL->SetText(sql);
+        m_editor->txtSQL->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_editor->txtSQL));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+        ipc::UseRecordsetServer();
+    }
+
+    void cleanup()
+    {
+        m_main.reset();
+        m_editor = nullptr;
+    }
+
+    // After F5 the editor keeps the keyboard while the statement runs; the
+    // rows arrive in a window of its design size, inside the main window's
+    // area, on top of the editor, and the keyboard is back in the editor.
+    void opensAtDesignSizeOnTopAndKeepsTheEditorFocused()
+    {
+        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+              QStringLiteral("SELECT * FROM employees"));
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> w = m_editor->ResultWindow;
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Loading Results..."));
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_editor->txtSQL));
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral(" --typed"));
+        QVERIFY(answered(w));
+        QVERIFY(m_editor->txtSQL->Text().contains(QLatin1String(" --typed")));
+
+        auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(sub && sub->isVisible() && !sub->isMinimized());
+        QMdiArea *area = m_main->mdiArea();
+        // The design size, as far as the main window's area holds it (the
+        // offscreen screen is smaller than a desktop).
+        const QSize design(rt::TwipsToPixelsX(kClientWidthTwips), rt::TwipsToPixelsY(kClientHeightTwips));
+        const QSize frame = sub->size() - w->size();
+        QCOMPARE(w->size(), design.boundedTo(area->viewport()->size() - frame));
+        QCOMPARE(w->height(), design.height());
+        QVERIFY(w->mfg->isVisible());
+        QVERIFY(w->mfg->viewport()->height() > 100);
+        QVERIFY2(area->viewport()->rect().contains(sub->geometry()), "the window lies inside the main window's area");
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), sub);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_editor->txtSQL));
+
+        // The editor brought to the front covers the result; the next
+        // result comes up on top of it again.
+        m_editor->parentWidget()->raise();
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last()->widget(), static_cast<QWidget *>(m_editor));
+        m_editor->txtSQL->setFocus();
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QVERIFY(answered(w));
+        QCOMPARE(area->subWindowList(QMdiArea::StackingOrder).last(), sub);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_editor->txtSQL));
+    }
+
+    // A click on a grid cell leaves the keyboard in the result window; F5
+    // there still runs the editor's statement again, as it does from the
+    // log grid and the drill-down pane.
+    void f5WorksWhereverTheFocusIs()
+    {
+        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+              QStringLiteral("SELECT * FROM employees"));
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> w = m_editor->ResultWindow;
+        QVERIFY(answered(w));
+        QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        m_main->mdiArea()->setActiveSubWindow(sub);
+        const QRect cell = w->mfg->visualRect(w->mfg->model()->index(1, 1));
+        QTest::mouseClick(w->mfg->viewport(), Qt::LeftButton, {}, cell.center());
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus && (focus == w || w->isAncestorOf(focus)));
+        const int before = runsLogged(*w);
+        QTest::keyClick(focus, Qt::Key_F5);
+        QCOMPARE(runsLogged(*w), before + 1);
+        QVERIFY(answered(w));
+    }
+
+    // A new result in a reused window starts at its first row and column.
+    void newResultStartsAtTheTop()
+    {
+        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+              QStringLiteral("SELECT ol.*, p.name AS product_name, p.unit_price AS list_price, "
+                             "p.in_stock AS products_in_stock FROM order_lines ol "
+                             "JOIN products p ON p.product_id = ol.product_id"));
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> w = m_editor->ResultWindow;
+        QVERIFY(answered(w));
+        QVERIFY(w->mfg->Rows() > 1000);
+        w->mfg->scrollTo(w->mfg->model()->index(900, w->mfg->model()->columnCount() - 1));
+        QVERIFY(w->mfg->TopRow() > 1);
+        QVERIFY(w->mfg->horizontalScrollBar()->value() > 0);
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QVERIFY(QTest::qWaitFor([&] { return w->windowTitle() == QLatin1String("Loading Results..."); }, 1000));
+        QVERIFY(answered(w));
+        QCOMPARE(w->mfg->TopRow(), 1);
+        QCOMPARE(w->mfg->horizontalScrollBar()->value(), 0);
+    }
+};
+
+QW_TEST_MAIN(TestHirarchyWindow)
+#include "tst_hirarchy_window.moc"
