@@ -28,7 +28,7 @@ int main(int argc, char **argv)
 
     mdiMother window;
     if (!window.MDIForm_Load(arguments))
-        return 0;
+        return window.StartExitCode();
     window.show();
     return app.exec();
 }
