@@ -99,7 +99,13 @@ void mdiMother::LoadSettings()
     if (const auto split = number(rt::GetSetting(QStringLiteral("WindowSplit"), kDefaultSplit)))
         setSideBarWidth(long(*split));
 
-    connectionfile::Load(modMain::gConns(), connectionfile::DefaultPath());
+    const auto loaded = connectionfile::Load(modMain::gConns(), connectionfile::DefaultPath());
+    if (loaded.damaged)
+        rt::MsgBox(QStringLiteral("The connection file \"%1\" is damaged: the connections that could not be read "
+                                  "back exactly as they were saved were not loaded.\nA copy of the file is kept as "
+                                  "\"%2\".")
+                       .arg(connectionfile::DefaultPath(), loaded.damagedCopy),
+                   rt::vbOKOnly | rt::vbExclamation);
     SetStatusText(QStringLiteral("Done"));
 }
 
@@ -115,7 +121,10 @@ void mdiMother::SaveSettings()
                         QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(width())).arg(rt::PixelsToTwipsY(height())));
     }
     rt::SaveSetting(QStringLiteral("WindowSplit"), QString::number(SplitLeft()));
-    connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath());
+    QStringList refused;
+    connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath(), &refused);
+    if (!refused.isEmpty())
+        rt::MsgBox(connectionfile::UnstorableMessage(refused), rt::vbOKOnly | rt::vbExclamation);
     SetStatusText(QStringLiteral("Done."));
 }
 

@@ -171,6 +171,61 @@ private slots:
         QVERIFY(rs);
     }
 
+    // With a key of the user's own, a connection that the file cannot store
+    // is refused with a message when it is made, and left out (by name) of
+    // the rewrite at shut-down while the others are saved.
+    void unstorableConnectionIsRefusedWithAMessage()
+    {
+        rt::SaveSetting(QStringLiteral("ConnectionFileKey"), QStringLiteral("C")); // 'A' ^ 'C' == 2
+        saveConnections({{QStringLiteral("Kept"), QStringLiteral("conn")}, {QStringLiteral("Edited"), QStringLiteral("c2")}});
+        auto window = start();
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &form = dynamic_cast<frmNewConnection &>(dialog);
+            QTest::keyClicks(form.txtName, QStringLiteral("New"));
+            form.txtCS->setPlainText(QStringLiteral("Database=A;"));
+            form.cmdOK->click();
+        });
+        script.answerMsgBox(rt::vbOK);
+        script.answerModal([](QDialog &dialog) { dynamic_cast<frmNewConnection &>(dialog).cmdCancel->click(); });
+        window->mnuConn_Click();
+        QVERIFY(!modMain::gConns().Item(QStringLiteral("New")));
+        QCOMPARE(connectionNames(*window), (QStringList{QStringLiteral("Kept"), QStringLiteral("Edited")}));
+
+        modMain::gConns().Item(QStringLiteral("Edited"))->SQL = QStringLiteral("select 'A'");
+        script.answerMsgBox(rt::vbOK);
+        window->close();
+        const auto boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.at(0).text.contains(QStringLiteral("\"New\" cannot be saved")), qPrintable(boxes.at(0).text));
+        QVERIFY2(boxes.at(1).text.contains(QStringLiteral("\"Edited\" cannot be saved")), qPrintable(boxes.at(1).text));
+        clsConns read;
+        connectionfile::Load(read, connectionfile::DefaultPath());
+        QCOMPARE(read.Count(), 1);
+        QCOMPARE(read.Item(QStringLiteral("Kept"))->Conn, QStringLiteral("conn"));
+    }
+
+    // A damaged connection file is reported at start-up, with its copy.
+    void damagedConnectionFileIsReported()
+    {
+        saveConnections({{QStringLiteral("Good"), QStringLiteral("c1")}, {QStringLiteral("Hit"), QStringLiteral("c2")}});
+        QFile file(connectionfile::DefaultPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[bytes.lastIndexOf('\x02', bytes.size() - 2) + 1] ^= 1; // the first byte of the second record
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        auto window = start();
+        QCOMPARE(connectionNames(*window), QStringList{QStringLiteral("Good")});
+        const auto boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first().text.contains(connectionfile::DefaultPath() + QStringLiteral(".damaged")));
+        QVERIFY(QFile::exists(connectionfile::DefaultPath() + QStringLiteral(".damaged")));
+    }
+
     void duplicateNameIsRefusedAndAskedAgain()
     {
         saveConnections({{QStringLiteral("Dev"), QStringLiteral("Driver={SQLite3};Database=/d.db;")}});
