@@ -1,4 +1,5 @@
 #include "shell/SampleConnection.h"
+#include "shell/WindowReport.h"
 #include "shell/mdiMother.h"
 
 #include <QApplication>
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
     mdiMother window;
     if (!window.MDIForm_Load(arguments))
         return window.StartExitCode();
+    windowreport::InstallIfAsked(window);
     window.show();
     return app.exec();
 }
