@@ -8,10 +8,14 @@
 #include "shell/frmDataLink.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewConnection.h"
+#include "shell/frmRookie.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
+#include "platform/runtime/Twips.h"
+#include <QStatusBar>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +29,9 @@
 using namespace shelltest;
 
 namespace {
+
+// Pixels a dialog may leave between two rows of its form: the layout's spacing, not a gap.
+constexpr int kMostSpaceBetweenRows = 12;
 
 // A window that takes part in the reconnection refresh.
 class RefreshingWindow : public QWidget {
@@ -224,6 +231,82 @@ private slots:
         QCOMPARE(boxes.size(), 1);
         QVERIFY(boxes.first().text.contains(connectionfile::DefaultPath() + QStringLiteral(".damaged")));
         QVERIFY(QFile::exists(connectionfile::DefaultPath() + QStringLiteral(".damaged")));
+    }
+
+    // The status window sits in the main window's bottom-right corner, its
+    // whole frame (title bar included) above the status bar.
+    void statusWindowSitsAboveTheStatusBar()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+        auto window = start();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        frmAni ani(window.get());
+        ani.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ani));
+        const QRect frame = ani.frameGeometry();
+        const QRect main = window->frameGeometry();
+        const int statusTop = window->statusBar()->mapToGlobal(QPoint(0, 0)).y();
+        QVERIFY2(frame.height() > ani.height(), "the status window has a title bar");
+        QCOMPARE(frame.bottom() + 1, statusTop - rt::TwipsToPixelsY(75));
+        QCOMPARE(frame.right(), main.right() - rt::TwipsToPixelsX(50));
+    }
+
+    // The small dialogs as the user sees them: the first-start hint shows its
+    // whole text above its button, the login dialog has a fixed size.
+    void smallDialogsShowEverything()
+    {
+        frmRookie rookie;
+        rookie.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rookie));
+        auto *text = rookie.findChild<QLabel *>(QStringLiteral("lblText"));
+        QVERIFY(text);
+        QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                 qPrintable(QStringLiteral("the text needs %1 px, it has %2").arg(text->heightForWidth(text->width())).arg(text->height())));
+        QVERIFY(text->text().endsWith(QStringLiteral("Click on it to connect and begin.")));
+        QVERIFY(text->geometry().bottom() < rookie.cmdOK->y());
+        QVERIFY(rookie.rect().contains(rookie.cmdOK->geometry()));
+        QCOMPARE(rookie.width(), rt::TwipsToPixelsX(5520));
+
+        frmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QCOMPARE(login.minimumSize(), login.maximumSize());
+        QCOMPARE(login.size(), rt::TwipsToPixels(QSize(3750, 1545)));
+    }
+
+    // The connection dialog lines its labels and fields up in two columns,
+    // gives the database file a field as wide as the others, and leaves no
+    // gap where the rows of another kind of source are hidden.
+    void connectionDialogFieldsLineUp()
+    {
+        frmDataLink link;
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        bool sawFile = false, sawServer = false;
+        for (int i = 0; i < link.cboSource->count(); ++i) {
+            link.cboSource->setCurrentIndex(i);
+            QTest::qWait(0);
+            const bool file = link.txtFile->isVisible();
+            const bool server = link.txtServer->isVisible();
+            sawFile = sawFile || file;
+            sawServer = sawServer || server;
+            const int left = link.txtUser->mapTo(&link, QPoint(0, 0)).x();
+            if (file) {
+                QCOMPARE(link.txtFile->mapTo(&link, QPoint(0, 0)).x(), left);
+                const int browseRight = link.cmdBrowse->mapTo(&link, QPoint(link.cmdBrowse->width(), 0)).x();
+                QCOMPARE(browseRight, left + link.txtUser->width());
+                QVERIFY2(link.txtFile->width() >= link.txtUser->width() / 2,
+                         qPrintable(QStringLiteral("database file field %1 px wide").arg(link.txtFile->width())));
+            }
+            if (server)
+                QCOMPARE(link.txtServer->mapTo(&link, QPoint(0, 0)).x(), left);
+            const int fieldsEnd = link.txtExtra->mapTo(&link, QPoint(0, link.txtExtra->height())).y();
+            const int buttonsTop = link.cmdOK->mapTo(&link, QPoint(0, 0)).y();
+            QVERIFY2(buttonsTop - fieldsEnd <= kMostSpaceBetweenRows,
+                     qPrintable(QStringLiteral("%1 px between the fields and the buttons").arg(buttonsTop - fieldsEnd)));
+        }
+        QVERIFY(sawFile && sawServer);
     }
 
     void duplicateNameIsRefusedAndAskedAgain()

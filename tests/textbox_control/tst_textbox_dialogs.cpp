@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtDesigner/QExtensionManager>
@@ -105,6 +106,16 @@ private slots:
             QCOMPARE(find.cmdReplaceAll->text(), QStringLiteral("Replace All"));
             QVERIFY(find.txtCriteria->text().isEmpty());
             QVERIFY(!find.chkCaseSensitive->isChecked());
+            // Each label shows whole, beside its field; the fields end before the buttons.
+            const QList<QPair<QLabel *, QLineEdit *>> rows{{find.Label1[0], find.txtCriteria},
+                                                           {find.Label1[1], find.txtChange}};
+            for (const auto &[label, field] : rows) {
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+                QVERIFY2(label->geometry().right() < field->x(), qPrintable(label->text()));
+                QVERIFY(field->geometry().right() < find.cmdFind->x());
+                QVERIFY(find.rect().contains(label->geometry()));
+            }
+            QCOMPARE(find.txtChange->x(), find.txtCriteria->x());
         });
     }
 
