@@ -53,6 +53,7 @@ private slots:
     void shippedProgramShowsItsFirstStartHint()
     {
         QFile::remove(connectionfile::DefaultPath());
+        QFile::remove(SingleInstance::LockPath()); // left by the instance ended above
         QProcess program;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.remove(QString::fromLatin1(rt::kScriptedRunVariable));
