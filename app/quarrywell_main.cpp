@@ -1,5 +1,6 @@
 #include "platform/ado/NumericLocale.h"
 #include "shell/SampleConnection.h"
+#include "shell/WindowReport.h"
 #include "shell/mdiMother.h"
 
 #include <QApplication>
@@ -30,7 +31,8 @@ int main(int argc, char **argv)
 
     mdiMother window;
     if (!window.MDIForm_Load(arguments))
-        return 0;
+        return window.StartExitCode();
+    windowreport::InstallIfAsked(window);
     window.show();
     return app.exec();
 }

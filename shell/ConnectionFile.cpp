@@ -4,43 +4,118 @@
 #include "shell/clsConns.h"
 #include "shell/modHash.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
+#include <cctype>
 
 namespace connectionfile {
 
 namespace {
 
 constexpr auto kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+constexpr char kField = char(kFieldSeparator);
+constexpr char kRecord = char(kRecordSeparator);
+// Hexadecimal digits of the record check: 64 bits, so that a damaged record
+// passes it by chance about once in 10^19.
+constexpr int kCheckDigits = 16;
+// Fields of a record: name, connection string, SQL text, check.
+constexpr int kTextFields = 3;
 
-// Each record is decoded on its own, so bytes that are not UTF-8 (an older
-// single-byte file, or damage) affect only the record that holds them.
-QString decode(const QByteArray &bytes)
+QByteArray checkOf(const QByteArray &fields)
 {
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
-        return text;
-    return QString::fromLatin1(bytes);
+    return QCryptographicHash::hash(fields, QCryptographicHash::Sha256).toHex().left(kCheckDigits);
 }
 
-// Scrambles one field. A field character that would scramble into a
-// separator cannot be stored in this format; it is stored as a blank, so the
-// record and every record after it stay readable.
-QString scrambleField(const QString &field, const QString &key)
+// The field's text when its bytes are UTF-8. A field without a check must
+// also unscramble to clean text: no control characters other than tab and
+// line breaks, which a name, a connection string or SQL text never holds.
+std::optional<QString> decodeField(const QByteArray &bytes, const QString &key, bool checked)
 {
-    QString scrambled = modHash::HashString(field, key);
-    const QString blank = QStringLiteral(" ");
-    for (int i = 0; i < scrambled.size(); ++i) {
-        const char16_t c = scrambled.at(i).unicode();
-        if (c == kFieldSeparator || c == kRecordSeparator)
-            scrambled[i] = QChar(char16_t(blank.at(0).unicode() ^ key.at(i % key.size()).unicode()));
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const QString scrambled = utf8(bytes);
+    if (utf8.hasError())
+        return std::nullopt;
+    const QString text = modHash::HashString(scrambled, key);
+    if (checked)
+        return text;
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control && c != u'\t' && c != u'\r' && c != u'\n')
+            return std::nullopt;
+        if (c.isNonCharacter() || c.isSurrogate())
+            return std::nullopt;
     }
-    return scrambled;
+    return text;
+}
+
+struct Record {
+    QString name, conn, sql;
+};
+
+// A record of the three-field layout that is really a checked record whose
+// last field separator was changed: its SQL field ends in one byte and the
+// check of the fields before it.
+bool isCheckedRecordWithoutItsSeparator(const QList<QByteArray> &fields)
+{
+    const QByteArray &last = fields.at(kTextFields - 1);
+    if (last.size() < kCheckDigits + 1)
+        return false;
+    QByteArray body = fields.at(0) + kField + fields.at(1) + kField;
+    body += last.left(last.size() - kCheckDigits - 1);
+    return checkOf(body) == last.right(kCheckDigits);
+}
+
+bool looksLikeCheck(const QByteArray &field)
+{
+    if (field.size() != kCheckDigits)
+        return false;
+    for (const char c : field)
+        if (!isxdigit(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
+enum class Layout { Checked, Unchecked, Damaged };
+
+Layout layoutOf(const QList<QByteArray> &fields, const QByteArray &record)
+{
+    if (fields.size() == kTextFields + 1) {
+        const QByteArray body = record.left(record.size() - kCheckDigits - 1);
+        return fields.last() == checkOf(body) ? Layout::Checked : Layout::Damaged;
+    }
+    // A record of three fields is one written before records had a check,
+    // unless it is a checked record with one of its separators changed.
+    if (fields.size() == kTextFields && !looksLikeCheck(fields.last())
+        && !isCheckedRecordWithoutItsSeparator(fields))
+        return Layout::Unchecked;
+    return Layout::Damaged;
+}
+
+std::optional<Record> decodeRecord(const QList<QByteArray> &fields, const QString &key)
+{
+    const bool checked = fields.size() > kTextFields;
+    const auto name = decodeField(fields.at(0), key, checked);
+    const auto conn = decodeField(fields.at(1), key, checked);
+    const auto sql = decodeField(fields.at(2), key, checked);
+    if (!name || !conn || !sql || name->trimmed().isEmpty())
+        return std::nullopt;
+    return Record{*name, *conn, *sql};
+}
+
+// A copy of the damaged file under a name no earlier copy holds.
+QString keepDamagedCopy(const QString &path)
+{
+    QString copy = path + QStringLiteral(".damaged");
+    for (int n = 2; QFileInfo::exists(copy); ++n)
+        copy = path + QStringLiteral(".damaged.%1").arg(n);
+    if (!QFile::copy(path, copy))
+        return {};
+    QFile::setPermissions(copy, kOwnerOnly);
+    return copy;
 }
 
 } // namespace
@@ -48,6 +123,11 @@ QString scrambleField(const QString &field, const QString &key)
 QString DefaultPath()
 {
     return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/es.dat");
+}
+
+QString BackupPath(const QString &path)
+{
+    return path + QStringLiteral(".bak");
 }
 
 LoadResult Load(clsConns &conns, const QString &path)
@@ -61,69 +141,114 @@ LoadResult Load(clsConns &conns, const QString &path)
 
     const QString key = modHash::CurrentKey();
     // The separator bytes never occur inside a multi-byte UTF-8 sequence.
-    const QList<QByteArray> records = bytes.split(char(kRecordSeparator));
-    for (int r = 0; r < records.size(); ++r) {
-        const QString record = decode(records.at(r));
+    QList<QByteArray> records = bytes.split(kRecord);
+    // The piece after the last separator holds only what a writer cut short
+    // (or nothing, in a whole file).
+    const QByteArray tail = records.takeLast();
+    if (!tail.trimmed().isEmpty())
+        result.damaged = true;
+
+    QList<QList<QByteArray>> checked, unchecked;
+    for (const QByteArray &record : std::as_const(records)) {
         if (record.trimmed().isEmpty())
             continue;
-        const bool terminated = r + 1 < records.size();
-        const QStringList fields = record.split(QChar(kFieldSeparator));
-        // A connection needs a name and a complete connection string; the
-        // string is complete only when the separator after it was written.
-        if (fields.size() < 2 || (!terminated && fields.size() < 3)) {
-            result.damaged = true;
-            continue;
+        const QList<QByteArray> fields = record.split(kField);
+        switch (layoutOf(fields, record)) {
+        case Layout::Checked: checked << fields; break;
+        case Layout::Unchecked: unchecked << fields; break;
+        case Layout::Damaged: result.damaged = true; break;
         }
-        const QString name = modHash::HashString(fields.at(0), key);
-        const QString conn = modHash::HashString(fields.at(1), key);
-        const QString sql = fields.size() > 2 ? modHash::HashString(fields.at(2), key) : QString();
-        if (!terminated)
-            result.damaged = true;
-        if (name.trimmed().isEmpty()) {
+    }
+    // Records without a check come from a file written before records had
+    // one. Nothing tells a damaged one from a saved one but the file as a
+    // whole: they are loaded only from a file of such records alone in which
+    // nothing is damaged. (A checked record split by a changed byte leaves a
+    // piece of three fields beside a damaged piece.)
+    if (!unchecked.isEmpty() && (!checked.isEmpty() || result.damaged)) {
+        result.damaged = true;
+        unchecked.clear();
+    }
+
+    for (const QList<QByteArray> &fields : checked.isEmpty() ? unchecked : checked) {
+        const auto record = decodeRecord(fields, key);
+        if (!record) {
             result.damaged = true;
             continue;
         }
         try {
-            conns.Add(conn, name, sql);
+            conns.Add(record->conn, record->name, record->sql);
             ++result.added;
         } catch (const rt::Error &) {
             // a later record of a name already loaded: the first one wins
         }
     }
-    if (result.damaged) {
-        const QString copy = path + QStringLiteral(".damaged");
-        QFile::remove(copy);
-        QFile::copy(path, copy);
-        QFile::setPermissions(copy, kOwnerOnly);
-    }
+    if (result.damaged)
+        result.damagedCopy = keepDamagedCopy(path);
     return result;
 }
 
-QByteArray Encode(const clsConns &conns, const QString &key)
+bool CanStore(const QString &name, const QString &conn, const QString &sql, const QString &key)
 {
-    QString text;
-    for (const auto &entry : conns) {
-        text += scrambleField(entry->Name, key);
-        text += QChar(kFieldSeparator);
-        text += scrambleField(entry->Conn, key);
-        text += QChar(kFieldSeparator);
-        text += scrambleField(entry->SQL, key);
-        text += QChar(kRecordSeparator);
-    }
-    return text.toUtf8();
+    for (const QString &field : {name, conn, sql})
+        for (const QChar c : modHash::HashString(field, key))
+            if (c == QChar(kFieldSeparator) || c == QChar(kRecordSeparator))
+                return false;
+    return true;
 }
 
-bool Save(const clsConns &conns, const QString &path)
+QString UnstorableMessage(const QStringList &names)
+{
+    QStringList quoted;
+    for (const QString &name : names)
+        quoted << QStringLiteral("\"%1\"").arg(name);
+    return QStringLiteral("The %1 %2 cannot be saved.\nA name, connection string or SQL text holds a character "
+                          "that the connection-file key in use (setting \"%3\") cannot store. Change that text "
+                          "or the key.")
+        .arg(names.size() > 1 ? QStringLiteral("connections") : QStringLiteral("connection"),
+             quoted.join(QStringLiteral(", ")), QString::fromUtf16(modHash::kKeySetting));
+}
+
+QByteArray Encode(const clsConns &conns, const QString &key, QStringList *refused)
+{
+    QByteArray bytes;
+    for (const auto &entry : conns) {
+        if (!CanStore(entry->Name, entry->Conn, entry->SQL, key)) {
+            if (refused)
+                refused->append(entry->Name);
+            continue;
+        }
+        QByteArray record = modHash::HashString(entry->Name, key).toUtf8();
+        record += kField;
+        record += modHash::HashString(entry->Conn, key).toUtf8();
+        record += kField;
+        record += modHash::HashString(entry->SQL, key).toUtf8();
+        bytes += record + kField + checkOf(record) + kRecord;
+    }
+    return bytes;
+}
+
+bool Save(const clsConns &conns, const QString &path, QStringList *refused)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
     file.setPermissions(kOwnerOnly);
-    const QByteArray bytes = Encode(conns, modHash::CurrentKey());
+    const QByteArray bytes = Encode(conns, modHash::CurrentKey(), refused);
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         return false;
+    }
+    // The previous list stays beside the new one, so that no single bad load
+    // and rewrite can lose it.
+    if (QFileInfo::exists(path)) {
+        const QString backup = BackupPath(path);
+        QFile::remove(backup);
+        if (!QFile::copy(path, backup)) {
+            file.cancelWriting();
+            return false;
+        }
+        QFile::setPermissions(backup, kOwnerOnly);
     }
     if (!file.commit())
         return false;

@@ -13,11 +13,17 @@ public:
     SingleInstance();
     ~SingleInstance();
 
-    // True when this process now holds the lock (or already held it); false
-    // when another running instance holds it.
-    bool Acquire();
+    enum class Outcome {
+        Acquired,        // this process holds the lock (or already held it)
+        RunningElsewhere, // another running instance holds it
+        Failed,          // the lock could not be taken at all; see ErrorText()
+    };
+    Outcome Acquire();
+    // Why the last Acquire failed, in words for the user.
+    QString ErrorText() const { return m_error; }
     static QString LockPath();
 
 private:
     std::unique_ptr<QLockFile> m_lock;
+    QString m_error;
 };

@@ -153,6 +153,7 @@ bool cSplitDDC::SplitterFormMouseUp(long, long)
     QPoint cursor = m_cursorPos();
     cursor.setX(int(std::clamp<long>(cursor.x(), m_dragArea.Left + m_margins[0], m_dragArea.Right - m_margins[2])));
     cursor.setY(int(std::clamp<long>(cursor.y(), m_dragArea.Top + m_margins[1], m_dragArea.Bottom - m_margins[3])));
+    m_dropPoint = cursor;
     if (m_splitObject && m_container) {
         const QPoint inContainer = m_container->mapFromGlobal(cursor);
         QWidget *parent = m_splitObject->parentWidget();

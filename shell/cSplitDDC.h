@@ -51,6 +51,10 @@ public:
     // True when a drag ended and the split object moved.
     bool SplitterFormMouseUp(long x, long y);
 
+    // Where the last drag ended, in screen pixels, clamped into the drag
+    // area less its margins.
+    QPoint DropPoint() const { return m_dropPoint; }
+
     bool Dragging() const { return m_dragging; }
     Rect DragArea() const { return m_dragArea; }
     Rect LastDrawn() const { return m_lastDrawn; }
@@ -76,6 +80,7 @@ private:
     bool m_dragging = false;
     Rect m_dragArea;
     Rect m_lastDrawn;
+    QPoint m_dropPoint;
     QPointer<QRubberBand> m_band;
     std::function<QPoint()> m_cursorPos;
 };

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class Animation;
 class QLabel;
+class QMainWindow;
 
 // The status window with its animation, shown while a connection opens.
 class frmAni : public QWidget {
@@ -13,4 +15,14 @@ public:
 
     Animation *ani;
     QLabel *lblText;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    // Puts the whole window, frame included, in the main window's
+    // bottom-right corner just above its status bar.
+    void placeInCorner();
+
+    QPointer<QMainWindow> m_main;
 };

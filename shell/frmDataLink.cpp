@@ -4,6 +4,7 @@
 #include "platform/ado/OdbcSources.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Twips.h"
 #include "shell/ConnectionString.h"
 
 #include <QComboBox>
@@ -18,6 +19,8 @@ namespace {
 // Item data of the source list: what kind of source, and its name.
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kNameRole = Qt::UserRole + 1;
+// Twips; wide enough for a database file's path to show at its full length.
+constexpr int kSmallestWidth = 6000;
 } // namespace
 
 frmDataLink::frmDataLink(QWidget *parent)
@@ -27,7 +30,7 @@ frmDataLink::frmDataLink(QWidget *parent)
       txtPassword(new QLineEdit(this)), txtExtra(new QLineEdit(this)),
       cmdTest(new QPushButton(QStringLiteral("&Test Connection"), this)),
       cmdOK(new QPushButton(QStringLiteral("OK"), this)), cmdCancel(new QPushButton(QStringLiteral("Cancel"), this)),
-      m_filePage(new QWidget(this)), m_serverPage(new QWidget(this))
+      m_filePage(new QWidget(this))
 {
     setObjectName(QStringLiteral("frmDataLink"));
     setWindowTitle(QStringLiteral("Connection Properties"));
@@ -50,22 +53,23 @@ frmDataLink::frmDataLink(QWidget *parent)
         cboSource->setItemData(cboSource->count() - 1, source.name, kNameRole);
     }
 
+    // One form holds every field, so that labels and fields line up in two
+    // columns; the rows a source does not use are hidden.
     auto *fileRow = new QHBoxLayout(m_filePage);
     fileRow->setContentsMargins(0, 0, 0, 0);
-    fileRow->addWidget(new QLabel(QStringLiteral("Database file:"), m_filePage));
     fileRow->addWidget(txtFile, 1);
+    cmdBrowse->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     fileRow->addWidget(cmdBrowse);
 
-    auto *serverForm = new QFormLayout(m_serverPage);
-    serverForm->setContentsMargins(0, 0, 0, 0);
-    serverForm->addRow(QStringLiteral("Server:"), txtServer);
-    serverForm->addRow(QStringLiteral("Port:"), txtPort);
-    serverForm->addRow(QStringLiteral("Database:"), txtDatabase);
-
-    auto *form = new QFormLayout;
-    form->addRow(QStringLiteral("User name:"), txtUser);
-    form->addRow(QStringLiteral("Password:"), txtPassword);
-    form->addRow(QStringLiteral("Other settings:"), txtExtra);
+    m_form = new QFormLayout;
+    m_form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    m_form->addRow(QStringLiteral("Database file:"), m_filePage);
+    m_form->addRow(QStringLiteral("Server:"), txtServer);
+    m_form->addRow(QStringLiteral("Port:"), txtPort);
+    m_form->addRow(QStringLiteral("Database:"), txtDatabase);
+    m_form->addRow(QStringLiteral("User name:"), txtUser);
+    m_form->addRow(QStringLiteral("Password:"), txtPassword);
+    m_form->addRow(QStringLiteral("Other settings:"), txtExtra);
 
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(cmdTest);
@@ -76,11 +80,9 @@ frmDataLink::frmDataLink(QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Driver or data source:"), this));
     layout->addWidget(cboSource);
-    layout->addWidget(m_filePage);
-    layout->addWidget(m_serverPage);
-    layout->addLayout(form);
-    layout->addStretch(1);
+    layout->addLayout(m_form);
     layout->addLayout(buttons);
+    setMinimumWidth(rt::TwipsToPixelsX(kSmallestWidth));
 
     connect(cboSource, &QComboBox::currentIndexChanged, this, &frmDataLink::sourceChanged);
     connect(cmdBrowse, &QPushButton::clicked, this, &frmDataLink::cmdBrowse_Click);
@@ -97,8 +99,15 @@ frmDataLink::SourceKind frmDataLink::kind() const
 
 void frmDataLink::sourceChanged()
 {
-    m_filePage->setVisible(kind() == SourceKind::FileDriver);
-    m_serverPage->setVisible(kind() == SourceKind::ServerDriver);
+    const bool server = kind() == SourceKind::ServerDriver;
+    m_form->setRowVisible(m_filePage, kind() == SourceKind::FileDriver);
+    m_form->setRowVisible(txtServer, server);
+    m_form->setRowVisible(txtPort, server);
+    m_form->setRowVisible(txtDatabase, server);
+    // The dialog takes the height of the rows shown, without a gap where
+    // hidden rows were.
+    layout()->activate();
+    resize(width(), sizeHint().height());
 }
 
 QString frmDataLink::ConnectionString() const

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QComboBox;
+class QFormLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -41,5 +42,5 @@ private:
     void cmdTest_Click();
 
     QWidget *m_filePage;
-    QWidget *m_serverPage;
+    QFormLayout *m_form;
 };

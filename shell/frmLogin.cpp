@@ -9,6 +9,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+constexpr int kDesignWidth = 3750; // twips, client area of the fixed dialog
+constexpr int kDesignHeight = 1545;
+} // namespace
+
 frmLogin::frmLogin(QWidget *parent)
     : QDialog(parent), txtUserName(new QLineEdit(this)), txtPassword(new QLineEdit(this)),
       cmdOK(new QPushButton(QStringLiteral("OK"), this)), cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
@@ -16,7 +21,7 @@ frmLogin::frmLogin(QWidget *parent)
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    setMinimumSize(rt::TwipsToPixels(QSize(3750, 1545)));
+    setFixedSize(rt::TwipsToPixels(QSize(kDesignWidth, kDesignHeight)));
     txtUserName->setObjectName(QStringLiteral("txtUserName"));
     txtPassword->setObjectName(QStringLiteral("txtPassword"));
     txtPassword->setEchoMode(QLineEdit::Password);

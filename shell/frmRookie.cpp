@@ -9,12 +9,16 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+namespace {
+constexpr int kDesignWidth = 5520; // twips, client area
+constexpr int kDesignHeight = 2790;
+} // namespace
+
 frmRookie::frmRookie(QWidget *parent) : QDialog(parent), cmdOK(new QPushButton(QStringLiteral("OK"), this))
 {
     setObjectName(QStringLiteral("frmRookie"));
     setWindowTitle(QStringLiteral("Add Connection"));
     setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
-    setFixedSize(rt::TwipsToPixels(QSize(5520, 2790)));
     setAutoFillBackground(true);
     QPalette white = palette();
     white.setColor(QPalette::Window, Qt::white);
@@ -51,4 +55,9 @@ frmRookie::frmRookie(QWidget *parent) : QDialog(parent), cmdOK(new QPushButton(Q
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(row, 1);
     layout->addLayout(buttons);
+
+    // The design width, and as much height as the wrapped text needs with
+    // the fonts in use (never less than the design height).
+    const QSize design = rt::TwipsToPixels(QSize(kDesignWidth, kDesignHeight));
+    setFixedSize(design.width(), qMax(design.height(), layout->heightForWidth(design.width())));
 }

@@ -107,12 +107,18 @@ void mdiMother::setSideBarWidth(long twips)
     layoutBody();
 }
 
+// The widest the side bar may be laid out, in pixels: the MDI area keeps its room.
+int mdiMother::widestSideBar() const
+{
+    return qMax(0, m_body->width() - rt::TwipsToPixelsX(double(kSplitWidthTwips)) - int(kClientRoomPixels));
+}
+
 // The side bar, the splitter right of it and the MDI area fill the body.
 void mdiMother::layoutBody()
 {
     const int height = m_body->height();
-    const int sideBar = qMin(rt::TwipsToPixelsX(double(m_sideBarWidth)), m_body->width());
     const int split = rt::TwipsToPixelsX(double(kSplitWidthTwips));
+    const int sideBar = qMin(rt::TwipsToPixelsX(double(m_sideBarWidth)), widestSideBar());
     eb->setGeometry(0, 0, sideBar, height);
     picSplit->setGeometry(sideBar, 0, split, height);
     m_mdiArea->setGeometry(sideBar + split, 0, qMax(0, m_body->width() - sideBar - split), height);
@@ -155,8 +161,12 @@ void mdiMother::mouseReleaseEvent(QMouseEvent *event)
     m_blnSplitDrag = false;
     const QPoint inClient = m_mdiArea->mapFromGlobal(event->globalPosition().toPoint());
     if (m_split.SplitterFormMouseUp(inClient.x(), inClient.y())) {
+        // The drop counts where the splitter stopped it, inside the window,
+        // not where the button was let go.
+        const QPoint dropped = m_mdiArea->mapFromGlobal(m_split.DropPoint());
         // X is measured from the MDI area's left edge, so a drop left of it shrinks the bar.
-        setSideBarWidth(m_sideBarWidth + rt::PixelsToTwipsX(inClient.x()) + kSplitDropAllowance);
+        setSideBarWidth(qMin(m_sideBarWidth + rt::PixelsToTwipsX(dropped.x()) + kSplitDropAllowance,
+                             long(rt::PixelsToTwipsX(widestSideBar()))));
         eb->SetRedraw(true);
     }
     if (event->button() == Qt::RightButton) {

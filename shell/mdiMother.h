@@ -31,9 +31,12 @@ public:
     // The program's main window (the one created last), or null.
     static mdiMother *Instance();
 
-    // The start-up sequence with the program's arguments. False when another
-    // instance of the program is running: the caller then ends at once.
+    // The start-up sequence with the program's arguments. False when the
+    // program must end at once, with StartExitCode() as its exit status: 0
+    // when another instance is running (it ends silently), non-zero when the
+    // single-instance lock could not be taken (the user was told why).
     bool MDIForm_Load(const QStringList &arguments);
+    int StartExitCode() const { return m_startExitCode; }
 
     // Enables or disables the fourteen menus that need a database connection.
     void SetSchemaMenuEnabled(bool Value);
@@ -125,6 +128,7 @@ private:
     void MDIForm_Resize();
     void picSplit_MouseDown(QMouseEvent *event);
     void setSideBarWidth(long twips);
+    int widestSideBar() const;
     void showRookie();
     QList<QWidget *> programWindows() const;
     void refreshWindowsForConnection(const QString &name, bool &editorExists);
@@ -135,8 +139,13 @@ private:
     QLabel *m_status;
     QHash<QString, QAction *> m_menuItems;
     QHash<QString, QMenu *> m_menus;
+    // Pixels of the MDI area that the side bar never covers: the splitter's
+    // right margin keeps a drag out of them, and a stored split is laid out
+    // short of them.
+    static constexpr long kClientRoomPixels = 150;
     cSplitDDC m_split;
     SingleInstance m_instance;
+    int m_startExitCode = 0;
     bool m_blnSplitDrag = false;
     bool m_blnRookieShown = false;
     bool m_exiting = false;

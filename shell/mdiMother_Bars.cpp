@@ -5,10 +5,12 @@
 #include "platform/controls/ImageList.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "shell/ConnectionFile.h"
 #include "shell/ShellIcons.h"
 #include "shell/SqlEditorHook.h"
 #include "shell/frmAni.h"
 #include "shell/frmNewConnection.h"
+#include "shell/modHash.h"
 #include "shell/modMain.h"
 
 #include <QApplication>
@@ -295,6 +297,12 @@ void mdiMother::mnuConn_Click()
         SetStatusText(QString());
         if (name.trimmed().isEmpty())
             return;
+        if (!connectionfile::CanStore(name, connectionString, QString(), modHash::CurrentKey())) {
+            SetStatusText(QString());
+            rt::MsgBox(connectionfile::UnstorableMessage({name}), rt::vbOKOnly | rt::vbExclamation,
+                       QStringLiteral("Connection Name"));
+            continue;
+        }
         SetStatusText(QStringLiteral("Creating Connection..."));
         if (!modMain::gConns().Item(name)) {
             modMain::gConns().Add(connectionString, name, QString());

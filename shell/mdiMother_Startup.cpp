@@ -24,6 +24,7 @@ constexpr long kSmallestRestoredSize = 4000; // twips; a stored size this small 
 constexpr int kStateNormal = 0;
 constexpr int kStateMinimised = 1;
 constexpr int kStateMaximised = 2;
+constexpr int kExitLockFailed = 1; // exit status when the single-instance lock cannot be taken
 const QString kDefaultSplit = QStringLiteral("2500");
 
 // The number a settings text holds, or nothing when it is not a number.
@@ -39,8 +40,17 @@ std::optional<double> number(const QString &text)
 bool mdiMother::MDIForm_Load(const QStringList &arguments)
 {
     modMain::gTestMode = arguments.size() == 1 && arguments.first() == QLatin1String("TestMode");
-    if (!m_instance.Acquire())
+    switch (m_instance.Acquire()) {
+    case SingleInstance::Outcome::Acquired:
+        break;
+    case SingleInstance::Outcome::RunningElsewhere:
+        m_startExitCode = 0;
         return false;
+    case SingleInstance::Outcome::Failed:
+        rt::MsgBox(QStringLiteral("Quarrywell cannot start.\n%1").arg(m_instance.ErrorText()), rt::vbCritical);
+        m_startExitCode = kExitLockFailed;
+        return false;
+    }
     SetSchemaMenuEnabled(false);
     LoadSettings();
     // Every connection is a session in the recordset server, so statements
@@ -49,7 +59,7 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     ipc::UseRecordsetServer();
     modSQLMaipulation::LoadFieldTypes();
     m_split.SetBorder(cSplitDDC::BorderLeft, 10);
-    m_split.SetBorder(cSplitDDC::BorderRight, 150);
+    m_split.SetBorder(cSplitDDC::BorderRight, kClientRoomPixels);
     m_split.SetOrientation(cSplitDDC::Vertical);
     m_split.SetSplitObject(picSplit);
     BuildExplorerBar();
@@ -89,7 +99,13 @@ void mdiMother::LoadSettings()
     if (const auto split = number(rt::GetSetting(QStringLiteral("WindowSplit"), kDefaultSplit)))
         setSideBarWidth(long(*split));
 
-    connectionfile::Load(modMain::gConns(), connectionfile::DefaultPath());
+    const auto loaded = connectionfile::Load(modMain::gConns(), connectionfile::DefaultPath());
+    if (loaded.damaged)
+        rt::MsgBox(QStringLiteral("The connection file \"%1\" is damaged: the connections that could not be read "
+                                  "back exactly as they were saved were not loaded.\nA copy of the file is kept as "
+                                  "\"%2\".")
+                       .arg(connectionfile::DefaultPath(), loaded.damagedCopy),
+                   rt::vbOKOnly | rt::vbExclamation);
     SetStatusText(QStringLiteral("Done"));
 }
 
@@ -105,7 +121,10 @@ void mdiMother::SaveSettings()
                         QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(width())).arg(rt::PixelsToTwipsY(height())));
     }
     rt::SaveSetting(QStringLiteral("WindowSplit"), QString::number(SplitLeft()));
-    connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath());
+    QStringList refused;
+    connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath(), &refused);
+    if (!refused.isEmpty())
+        rt::MsgBox(connectionfile::UnstorableMessage(refused), rt::vbOKOnly | rt::vbExclamation);
     SetStatusText(QStringLiteral("Done."));
 }
 

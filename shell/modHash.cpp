@@ -15,7 +15,6 @@ namespace {
 constexpr std::array<char16_t, 14> kDefaultKeyCodes = {
     0x8B, 0x9D, 0x86, 0x93, 0x8E, 0x99, 0x84, 0x97, 0x8A, 0x9C, 0x81, 0x95, 0x8F, 0x9A};
 
-const QString kKeySetting = QStringLiteral("ConnectionFileKey");
 } // namespace
 
 QString GetDefaultKey()
@@ -29,7 +28,7 @@ QString GetDefaultKey()
 
 QString CurrentKey()
 {
-    const QString stored = rt::GetSetting(kKeySetting);
+    const QString stored = rt::GetSetting(QString::fromUtf16(kKeySetting));
     return stored.isEmpty() ? GetDefaultKey() : stored;
 }
 

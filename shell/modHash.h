@@ -10,6 +10,9 @@ namespace modHash {
 // The built-in key, 14 characters, assembled from a table of codes.
 QString GetDefaultKey();
 
+// The setting that holds a key of the user's own.
+inline constexpr char16_t kKeySetting[] = u"ConnectionFileKey";
+
 // The key the program scrambles with: the setting "ConnectionFileKey" when
 // the user has set one, else the built-in key.
 QString CurrentKey();

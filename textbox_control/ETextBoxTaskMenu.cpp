@@ -5,6 +5,7 @@
 #include "textbox_control/PropertyPageDialog.h"
 
 #include <QAction>
+#include <QScopedValueRollback>
 #include <QtDesigner/QDesignerFormWindowCursorInterface>
 #include <QtDesigner/QDesignerFormWindowInterface>
 
@@ -35,10 +36,15 @@ void ETextBoxTaskMenu::showPropertyPages()
     ETextBox *control = m_control;
     // The control reports each property a page writes; Designer must set it
     // through its cursor to mark the form changed and to keep it in the form.
+    // Designer's write sets the property on the control again, which reports
+    // it once more: that report is Designer's own and is not passed back.
+    bool relaying = false;
     const QMetaObject::Connection relay =
-        connect(control, &ETextBox::PropertyChanged, this, [form, control](const QString &name) {
-            if (form)
-                form->cursor()->setWidgetProperty(control, name, control->property(name.toLatin1()));
+        connect(control, &ETextBox::PropertyChanged, this, [form, control, &relaying](const QString &name) {
+            if (!form || relaying)
+                return;
+            const QScopedValueRollback<bool> guard(relaying, true);
+            form->cursor()->setWidgetProperty(control, name, control->property(name.toLatin1()));
         });
     QScopedPointer<PropertyPageDialog> dialog(PropertyPageDialog::ForTextBox({control}, form));
     rt::ShowModal(*dialog);

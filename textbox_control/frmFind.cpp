@@ -15,7 +15,9 @@ namespace kestrelpad {
 namespace {
 constexpr int DialogWidth = 6435;
 constexpr int DialogHeight = 2040;
+constexpr int FieldLeft = 1320;
 constexpr int FieldWidth = 3015;
+constexpr int LabelGap = 90; // twips between a label and its field
 constexpr int ButtonLeft = 4920;
 constexpr int ButtonWidth = 1335;
 } // namespace
@@ -32,13 +34,24 @@ frmFind::frmFind(QWidget *parent)
     Label1[0] = new QLabel(QStringLiteral("Find what:"), this);
     PlaceInTwips(Label1[0], 240, 240);
     txtCriteria = new QLineEdit(this);
-    PlaceInTwips(txtCriteria, 1320, 240, FieldWidth);
+    PlaceInTwips(txtCriteria, FieldLeft, 240, FieldWidth);
     Label1[1] = new QLabel(QStringLiteral("Replace with:"), this);
     PlaceInTwips(Label1[1], 240, 720);
     txtChange = new QLineEdit(this);
-    PlaceInTwips(txtChange, 1320, 720, FieldWidth);
+    PlaceInTwips(txtChange, FieldLeft, 720, FieldWidth);
     chkCaseSensitive = new QCheckBox(QStringLiteral("Case Sensitive"), this);
-    PlaceInTwips(chkCaseSensitive, 1320, 1200);
+    PlaceInTwips(chkCaseSensitive, FieldLeft, 1200);
+    // A label wider than the design allows for ("Replace with:" in most
+    // fonts) moves the fields right, keeping their right edge, so that no
+    // field covers its label.
+    const int fieldLeft = qMax(txtCriteria->x(), qMax(Label1[0]->geometry().right(), Label1[1]->geometry().right())
+                                                     + rt::TwipsToPixelsX(LabelGap));
+    const int fieldRight = txtCriteria->geometry().right();
+    for (QWidget *field : {static_cast<QWidget *>(txtCriteria), static_cast<QWidget *>(txtChange),
+                           static_cast<QWidget *>(chkCaseSensitive)}) {
+        const int right = field == chkCaseSensitive ? fieldLeft + field->width() - 1 : fieldRight;
+        field->setGeometry(fieldLeft, field->y(), right - fieldLeft + 1, field->height());
+    }
 
     cmdFind = addButton(QStringLiteral("Find Next"), 120);
     cmdReplace = addButton(QStringLiteral("Replace"), 600);

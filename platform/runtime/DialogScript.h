@@ -35,7 +35,11 @@ struct Prompt {
 // prompt, so a test never hangs on a window nobody will close.
 //
 // Without a script, a prompt shown on the offscreen platform (where nobody
-// can answer it) ends the program the same way.
+// can answer it) ends a test program the same way. A test program is one
+// started with the environment variable below set (the test fixture sets it);
+// the program as shipped never refuses a prompt and shows it.
+inline constexpr char kScriptedRunVariable[] = "QW_SCRIPTED_DIALOGS";
+
 class DialogScript {
 public:
     DialogScript();

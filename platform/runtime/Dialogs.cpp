@@ -18,11 +18,13 @@ namespace rt {
 
 namespace {
 
-// Nobody can answer a window on the offscreen platform: without a script,
-// showing one would hang the run for ever.
+// In a test run nobody can answer a window on the offscreen platform:
+// without a script, showing one would hang the run for ever. The program
+// itself shows its windows on any platform.
 void refuseUnanswerable(const Prompt &prompt)
 {
-    if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+    if (qEnvironmentVariableIsSet(kScriptedRunVariable)
+        && QGuiApplication::platformName() == QLatin1String("offscreen"))
         qFatal("Unscripted %s on the offscreen platform", qPrintable(describePrompt(prompt)));
 }
 

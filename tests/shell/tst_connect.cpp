@@ -8,10 +8,14 @@
 #include "shell/frmDataLink.h"
 #include "shell/frmLogin.h"
 #include "shell/frmNewConnection.h"
+#include "shell/frmRookie.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
+#include "platform/runtime/Twips.h"
+#include <QStatusBar>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -25,6 +29,9 @@
 using namespace shelltest;
 
 namespace {
+
+// Pixels a dialog may leave between two rows of its form: the layout's spacing, not a gap.
+constexpr int kMostSpaceBetweenRows = 12;
 
 // A window that takes part in the reconnection refresh.
 class RefreshingWindow : public QWidget {
@@ -169,6 +176,137 @@ private slots:
         QVERIFY(modMain::IsConnected(false));
         auto rs = modMain::gConn->Execute(QStringLiteral("select count(*) from sqlite_master"));
         QVERIFY(rs);
+    }
+
+    // With a key of the user's own, a connection that the file cannot store
+    // is refused with a message when it is made, and left out (by name) of
+    // the rewrite at shut-down while the others are saved.
+    void unstorableConnectionIsRefusedWithAMessage()
+    {
+        rt::SaveSetting(QStringLiteral("ConnectionFileKey"), QStringLiteral("C")); // 'A' ^ 'C' == 2
+        saveConnections({{QStringLiteral("Kept"), QStringLiteral("conn")}, {QStringLiteral("Edited"), QStringLiteral("c2")}});
+        auto window = start();
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &form = dynamic_cast<frmNewConnection &>(dialog);
+            QTest::keyClicks(form.txtName, QStringLiteral("New"));
+            form.txtCS->setPlainText(QStringLiteral("Database=A;"));
+            form.cmdOK->click();
+        });
+        script.answerMsgBox(rt::vbOK);
+        script.answerModal([](QDialog &dialog) { dynamic_cast<frmNewConnection &>(dialog).cmdCancel->click(); });
+        window->mnuConn_Click();
+        QVERIFY(!modMain::gConns().Item(QStringLiteral("New")));
+        QCOMPARE(connectionNames(*window), (QStringList{QStringLiteral("Kept"), QStringLiteral("Edited")}));
+
+        modMain::gConns().Item(QStringLiteral("Edited"))->SQL = QStringLiteral("select 'A'");
+        script.answerMsgBox(rt::vbOK);
+        window->close();
+        const auto boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 2);
+        QVERIFY2(boxes.at(0).text.contains(QStringLiteral("\"New\" cannot be saved")), qPrintable(boxes.at(0).text));
+        QVERIFY2(boxes.at(1).text.contains(QStringLiteral("\"Edited\" cannot be saved")), qPrintable(boxes.at(1).text));
+        clsConns read;
+        connectionfile::Load(read, connectionfile::DefaultPath());
+        QCOMPARE(read.Count(), 1);
+        QCOMPARE(read.Item(QStringLiteral("Kept"))->Conn, QStringLiteral("conn"));
+    }
+
+    // A damaged connection file is reported at start-up, with its copy.
+    void damagedConnectionFileIsReported()
+    {
+        saveConnections({{QStringLiteral("Good"), QStringLiteral("c1")}, {QStringLiteral("Hit"), QStringLiteral("c2")}});
+        QFile file(connectionfile::DefaultPath());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[bytes.lastIndexOf('\x02', bytes.size() - 2) + 1] ^= 1; // the first byte of the second record
+        file.seek(0);
+        file.write(bytes);
+        file.close();
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        auto window = start();
+        QCOMPARE(connectionNames(*window), QStringList{QStringLiteral("Good")});
+        const auto boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY(boxes.first().text.contains(connectionfile::DefaultPath() + QStringLiteral(".damaged")));
+        QVERIFY(QFile::exists(connectionfile::DefaultPath() + QStringLiteral(".damaged")));
+    }
+
+    // The status window sits in the main window's bottom-right corner, its
+    // whole frame (title bar included) above the status bar.
+    void statusWindowSitsAboveTheStatusBar()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+        auto window = start();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        frmAni ani(window.get());
+        ani.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&ani));
+        const QRect frame = ani.frameGeometry();
+        const QRect main = window->frameGeometry();
+        const int statusTop = window->statusBar()->mapToGlobal(QPoint(0, 0)).y();
+        QVERIFY2(frame.height() > ani.height(), "the status window has a title bar");
+        QCOMPARE(frame.bottom() + 1, statusTop - rt::TwipsToPixelsY(75));
+        QCOMPARE(frame.right(), main.right() - rt::TwipsToPixelsX(50));
+    }
+
+    // The small dialogs as the user sees them: the first-start hint shows its
+    // whole text above its button, the login dialog has a fixed size.
+    void smallDialogsShowEverything()
+    {
+        frmRookie rookie;
+        rookie.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&rookie));
+        auto *text = rookie.findChild<QLabel *>(QStringLiteral("lblText"));
+        QVERIFY(text);
+        QVERIFY2(text->heightForWidth(text->width()) <= text->height(),
+                 qPrintable(QStringLiteral("the text needs %1 px, it has %2").arg(text->heightForWidth(text->width())).arg(text->height())));
+        QVERIFY(text->text().endsWith(QStringLiteral("Click on it to connect and begin.")));
+        QVERIFY(text->geometry().bottom() < rookie.cmdOK->y());
+        QVERIFY(rookie.rect().contains(rookie.cmdOK->geometry()));
+        QCOMPARE(rookie.width(), rt::TwipsToPixelsX(5520));
+
+        frmLogin login;
+        login.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&login));
+        QCOMPARE(login.minimumSize(), login.maximumSize());
+        QCOMPARE(login.size(), rt::TwipsToPixels(QSize(3750, 1545)));
+    }
+
+    // The connection dialog lines its labels and fields up in two columns,
+    // gives the database file a field as wide as the others, and leaves no
+    // gap where the rows of another kind of source are hidden.
+    void connectionDialogFieldsLineUp()
+    {
+        frmDataLink link;
+        link.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&link));
+        bool sawFile = false, sawServer = false;
+        for (int i = 0; i < link.cboSource->count(); ++i) {
+            link.cboSource->setCurrentIndex(i);
+            QTest::qWait(0);
+            const bool file = link.txtFile->isVisible();
+            const bool server = link.txtServer->isVisible();
+            sawFile = sawFile || file;
+            sawServer = sawServer || server;
+            const int left = link.txtUser->mapTo(&link, QPoint(0, 0)).x();
+            if (file) {
+                QCOMPARE(link.txtFile->mapTo(&link, QPoint(0, 0)).x(), left);
+                const int browseRight = link.cmdBrowse->mapTo(&link, QPoint(link.cmdBrowse->width(), 0)).x();
+                QCOMPARE(browseRight, left + link.txtUser->width());
+                QVERIFY2(link.txtFile->width() >= link.txtUser->width() / 2,
+                         qPrintable(QStringLiteral("database file field %1 px wide").arg(link.txtFile->width())));
+            }
+            if (server)
+                QCOMPARE(link.txtServer->mapTo(&link, QPoint(0, 0)).x(), left);
+            const int fieldsEnd = link.txtExtra->mapTo(&link, QPoint(0, link.txtExtra->height())).y();
+            const int buttonsTop = link.cmdOK->mapTo(&link, QPoint(0, 0)).y();
+            QVERIFY2(buttonsTop - fieldsEnd <= kMostSpaceBetweenRows,
+                     qPrintable(QStringLiteral("%1 px between the fields and the buttons").arg(buttonsTop - fieldsEnd)));
+        }
+        QVERIFY(sawFile && sawServer);
     }
 
     void duplicateNameIsRefusedAndAskedAgain()

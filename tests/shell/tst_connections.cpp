@@ -6,7 +6,9 @@
 #include "tests/support/QwTest.h"
 
 #include <QFile>
+#include <QCryptographicHash>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 namespace {
@@ -22,6 +24,19 @@ void writeAll(const QString &path, const QByteArray &bytes)
     QFile f(path);
     QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
+}
+
+// Bytes of junk appended after the good records.
+constexpr int kJunkBytes = 2 * 1024 * 1024;
+// One damaged file in this many is also rewritten: each rewrite syncs to disk.
+constexpr int kRewriteEvery = 16;
+
+int firstDifference(const QByteArray &a, const QByteArray &b)
+{
+    int i = 0;
+    while (i < a.size() && i < b.size() && a.at(i) == b.at(i))
+        ++i;
+    return i;
 }
 
 QStringList names(const clsConns &conns)
@@ -141,10 +156,28 @@ private slots:
         clsConns conns;
         conns.Add(QStringLiteral("cs"), QStringLiteral("N"));
         const QString key = modHash::GetDefaultKey();
-        const QString expected = modHash::HashString(QStringLiteral("N"), key) + QChar(3) +
-                                 modHash::HashString(QStringLiteral("cs"), key) + QChar(3) + QChar(2);
-        QCOMPARE(connectionfile::Encode(conns, key), expected.toUtf8());
+        const QByteArray fields = (modHash::HashString(QStringLiteral("N"), key) + QChar(3) +
+                                   modHash::HashString(QStringLiteral("cs"), key) + QChar(3)).toUtf8();
+        const QByteArray check = QCryptographicHash::hash(fields, QCryptographicHash::Sha256).toHex().left(16);
+        QCOMPARE(connectionfile::Encode(conns, key), fields + '\x03' + check + '\x02');
         QCOMPARE(connectionfile::Encode(clsConns(), key), QByteArray());
+    }
+
+    // A file written before records carried a check (three fields a record)
+    // still loads.
+    void olderFileWithoutChecksLoads()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("es.dat"));
+        const QString key = modHash::GetDefaultKey();
+        auto field = [&](const QString &text) { return modHash::HashString(text, key).toUtf8(); };
+        writeAll(path, field("Old") + '\x03' + field("conn-old") + '\x03' + field("select 1\r\n") + '\x02' +
+                           field("Ölder") + '\x03' + field("conn") + '\x03' + '\x02');
+        clsConns in;
+        const auto result = connectionfile::Load(in, path);
+        QVERIFY(!result.damaged);
+        QCOMPARE(names(in), (QStringList{QStringLiteral("Old"), QStringLiteral("Ölder")}));
+        QCOMPARE(in.Item(QStringLiteral("old"))->SQL, QStringLiteral("select 1\r\n"));
     }
 
     void emptyListWritesEmptyFile()
@@ -186,76 +219,121 @@ private slots:
         QVERIFY(!result.damaged);
     }
 
-    void damagedFileLoadsWhatItCan_data()
+    // Damage in a saved file, one byte at a time or junk after the records:
+    // a damaged record is never loaded as a connection, the good ones are,
+    // a copy of the damaged file is kept, and the rewrite that follows keeps
+    // the damaged file as its backup and the good records in the new file.
+    void damagedFileNeverLoadsAChangedConnection_data()
     {
-        // The file holds One and Two, then the damaged bytes, then Four when
-        // the damaged part is followed by a record separator.
-        QTest::addColumn<QByteArray>("damage");
-        QTest::addColumn<bool>("terminated");
-        QTest::addColumn<QStringList>("expected");
-        QTest::addColumn<bool>("damaged");
-        const QString key = modHash::GetDefaultKey();
-        auto scrambled = [&](const char *text) { return modHash::HashString(QString::fromUtf8(text), key).toUtf8(); };
-        const QStringList good{QStringLiteral("One"), QStringLiteral("Two")};
-        QTest::newRow("cut inside the connection string")
-            << scrambled("Three") + '\x03' + scrambled("conn-th") << false << good << true;
-        QTest::newRow("cut inside the SQL text")
-            << scrambled("Three") + '\x03' + scrambled("conn-three") + '\x03' + scrambled("sel") << false
-            << good + QStringList{QStringLiteral("Three")} << true;
-        QTest::newRow("a record of one field")
-            << scrambled("garbage") << true << good + QStringList{QStringLiteral("Four")} << true;
-        // Bytes that are not UTF-8 are read one character per byte, in that record only.
-        const QString latin{QChar(char16_t(0xe9 ^ key.at(0).unicode()))};
-        QTest::newRow("a record that is not UTF-8")
-            << QByteArray("\xe9") + '\x03' + scrambled("x") << true << good + QStringList{latin, QStringLiteral("Four")}
-            << false;
+        QTest::addColumn<QStringList>("saved");
+        QTest::addColumn<QString>("damage");
+        const QStringList three{QStringLiteral("One"), QStringLiteral("Two"), QStringLiteral("Three")};
+        const QStringList one{QStringLiteral("Alone")};
+        for (const QString &damage : {QStringLiteral("flip low bit"), QStringLiteral("flip high bit"),
+                                      QStringLiteral("field separator"), QStringLiteral("record separator"),
+                                      QStringLiteral("letter"), QStringLiteral("0xFF")}) {
+            QTest::addRow("three records, %s", qPrintable(damage)) << three << damage;
+            QTest::addRow("one record, %s", qPrintable(damage)) << one << damage;
+        }
+        QTest::newRow("random bytes after the records") << three << QStringLiteral("random junk");
+        QTest::newRow("text with separators after the records") << three << QStringLiteral("text junk");
     }
-    void damagedFileLoadsWhatItCan()
+    void damagedFileNeverLoadsAChangedConnection()
     {
-        QFETCH(QByteArray, damage);
-        QFETCH(bool, terminated);
-        QFETCH(QStringList, expected);
-        QFETCH(bool, damaged);
+        QFETCH(QStringList, saved);
+        QFETCH(QString, damage);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("es.dat"));
-        const QString key = modHash::GetDefaultKey();
-        clsConns first, last;
-        first.Add(QStringLiteral("conn-one"), QStringLiteral("One"));
-        first.Add(QStringLiteral("conn-two"), QStringLiteral("Two"));
-        last.Add(QStringLiteral("conn-four"), QStringLiteral("Four"));
-        QByteArray bytes = connectionfile::Encode(first, key) + damage;
-        if (terminated)
-            bytes += '\x02' + connectionfile::Encode(last, key);
-        writeAll(path, bytes);
+        clsConns out;
+        for (const QString &name : saved)
+            out.Add(QStringLiteral("Driver=SQLite3;Database=/data/%1.db;").arg(name), name,
+                    QStringLiteral("select * from \"%1\"\r\nwhere a = 'ü'").arg(name));
+        QVERIFY(connectionfile::Save(out, path));
+        const QByteArray good = readAll(path);
 
-        clsConns in;
-        const auto result = connectionfile::Load(in, path);
-        QCOMPARE(names(in), expected);
-        QCOMPARE(result.damaged, damaged);
-        QCOMPARE(in.Item(QStringLiteral("two"))->Conn, QStringLiteral("conn-two"));
-        if (terminated)
-            QCOMPARE(in.Item(QStringLiteral("four"))->Conn, QStringLiteral("conn-four"));
-        QCOMPARE(readAll(path), bytes);
-        QCOMPARE(QFile::exists(path + QStringLiteral(".damaged")), damaged);
-        if (damaged)
-            QCOMPARE(readAll(path + QStringLiteral(".damaged")), bytes);
+        QList<QByteArray> variants;
+        if (damage.endsWith(QStringLiteral("junk"))) {
+            QByteArray junk;
+            QRandomGenerator random(7);
+            for (int i = 0; i < kJunkBytes; ++i)
+                junk += damage.startsWith(QStringLiteral("random"))
+                            ? char(random.bounded(256))
+                            : "Lorem ipsum, \x03dolor\x02 sit amet\x03 \n"[random.bounded(24)];
+            variants << good + junk;
+        } else {
+            for (int at = 0; at < good.size(); ++at) {
+                QByteArray bytes = good;
+                const char byte = bytes.at(at);
+                if (damage == QStringLiteral("flip low bit")) bytes[at] = char(byte ^ 0x01);
+                else if (damage == QStringLiteral("flip high bit")) bytes[at] = char(byte ^ 0x80);
+                else if (damage == QStringLiteral("field separator")) bytes[at] = '\x03';
+                else if (damage == QStringLiteral("record separator")) bytes[at] = '\x02';
+                else if (damage == QStringLiteral("letter")) bytes[at] = 'e';
+                else bytes[at] = '\xff';
+                if (bytes != good)
+                    variants << bytes;
+            }
+        }
+
+        int variant = 0;
+        for (const QByteArray &bytes : std::as_const(variants)) {
+            const int at = firstDifference(bytes, good);
+            QFile::remove(path + QStringLiteral(".damaged"));
+            writeAll(path, bytes);
+            clsConns in;
+            const auto result = connectionfile::Load(in, path);
+            for (const auto &e : in) {
+                const auto original = out.Item(e->Name);
+                QVERIFY2(original && original->Name == e->Name && original->Conn == e->Conn
+                             && original->SQL == e->SQL,
+                         qPrintable(QStringLiteral("byte %1 loads a changed connection \"%2\"").arg(at).arg(e->Name)));
+            }
+            if (in.Count() < out.Count()) {
+                QVERIFY2(result.damaged, qPrintable(QStringLiteral("byte %1: a record lost unreported").arg(at)));
+                // A changed byte touches one record, or two when it was the separator between them.
+                QVERIFY(in.Count() >= out.Count() - (good.at(at) == '\x02' ? 2 : 1));
+            }
+            if (result.damaged) {
+                QCOMPARE(result.damagedCopy, path + QStringLiteral(".damaged"));
+                QCOMPARE(readAll(result.damagedCopy), bytes);
+            }
+            QCOMPARE(readAll(path), bytes);
+
+            // Rewriting is the same whatever byte changed: a sample of the
+            // changes is rewritten, which keeps the run short.
+            if (variant++ % kRewriteEvery != 0)
+                continue;
+            QVERIFY(connectionfile::Save(in, path));
+            QCOMPARE(readAll(connectionfile::BackupPath(path)), bytes);
+            clsConns again;
+            const auto reread = connectionfile::Load(again, path);
+            QVERIFY(!reread.damaged);
+            QCOMPARE(names(again), names(in));
+        }
     }
 
-    void separatorCollisionKeepsFileReadable()
+    // With a key of the user's own, a character that would scramble into a
+    // separator cannot be stored: that connection is refused by name, and
+    // the others are saved unchanged.
+    void unstorableConnectionIsRefusedByName()
     {
-        // With this key, 'A' ^ 'C' == 2: that character cannot be stored as is.
+        // With this key, 'A' ^ 'C' == 2: that character cannot be stored.
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("es.dat"));
         rt::SaveSetting(QStringLiteral("ConnectionFileKey"), QStringLiteral("C"));
         clsConns out;
         out.Add(QStringLiteral("xAx"), QStringLiteral("one"));
-        out.Add(QStringLiteral("conn"), QStringLiteral("two"));
-        QVERIFY(connectionfile::Save(out, path));
+        out.Add(QStringLiteral("conn"), QStringLiteral("two"), QStringLiteral("select 'B'"));
+        QVERIFY(!connectionfile::CanStore(QStringLiteral("one"), QStringLiteral("xAx"), QString(), QStringLiteral("C")));
+        QStringList refused;
+        QVERIFY(connectionfile::Save(out, path, &refused));
+        QCOMPARE(refused, QStringList{QStringLiteral("one")});
+        QVERIFY(connectionfile::UnstorableMessage(refused).contains(QStringLiteral("\"one\"")));
         clsConns in;
-        connectionfile::Load(in, path);
-        QCOMPARE(names(in), names(out));
-        QCOMPARE(in.Item(QStringLiteral("one"))->Conn, QStringLiteral("x x"));
+        QVERIFY(!connectionfile::Load(in, path).damaged);
+        QCOMPARE(names(in), QStringList{QStringLiteral("two")});
         QCOMPARE(in.Item(QStringLiteral("two"))->Conn, QStringLiteral("conn"));
+        QCOMPARE(in.Item(QStringLiteral("two"))->SQL, QStringLiteral("select 'B'"));
     }
 
     void keySettingChangesTheScrambling()

@@ -1,10 +1,17 @@
+#include "platform/runtime/DialogScript.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SingleInstance.h"
 #include "shell/clsConns.h"
 #include "tests/support/QwTest.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+
+namespace {
+// Milliseconds the program is given to reach its first-start hint.
+constexpr int kHintSettles = 3000;
+} // namespace
 
 // The real program, started twice for the same user.
 class TestInstance : public QObject {
@@ -38,7 +45,30 @@ private slots:
 
         // A lock left by an instance that is gone does not keep the next one out.
         SingleInstance next;
-        QVERIFY(next.Acquire());
+        QCOMPARE(next.Acquire(), SingleInstance::Outcome::Acquired);
+    }
+    // The program as a user starts it, on the offscreen platform and without
+    // the test run's variable: its first-start hint is a real window that
+    // waits for the user, not a refused prompt that ends the program.
+    void shippedProgramShowsItsFirstStartHint()
+    {
+        QFile::remove(connectionfile::DefaultPath());
+        QFile::remove(SingleInstance::LockPath()); // left by the instance ended above
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QString::fromLatin1(rt::kScriptedRunVariable));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        program.setProcessEnvironment(env);
+        program.start(qwtest::binDir() + QStringLiteral("/quarrywell"), {});
+        QVERIFY(program.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::LockPath()), 20000);
+        // The hint opens as soon as the main window is active; a refused
+        // prompt would end the program well within this time.
+        QVERIFY(!program.waitForFinished(kHintSettles));
+        QCOMPARE(program.state(), QProcess::Running);
+        QVERIFY(!program.readAllStandardError().contains("Unscripted"));
+        program.terminate();
+        QVERIFY(program.waitForFinished(10000));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Twips.h"
 #include "shell/SingleInstance.h"
 #include "shell/SqlEditorHook.h"
@@ -6,6 +7,7 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,6 +22,18 @@
 using namespace shelltest;
 
 namespace {
+
+// The MDI area keeps the splitter's right margin of room, right of the side
+// bar and the splitter, inside the window.
+void expectClientRoom(mdiMother &window)
+{
+    const QRect client(window.mdiArea()->mapTo(&window, QPoint(0, 0)), window.mdiArea()->size());
+    QVERIFY2(client.width() >= 150, qPrintable(QStringLiteral("MDI area %1 px wide").arg(client.width())));
+    QVERIFY(window.rect().contains(client));
+    QVERIFY(window.eb->width() > 0);
+    QVERIFY(window.eb->geometry().right() < window.picSplit->geometry().left());
+    QCOMPARE(window.SplitLeft(), rt::PixelsToTwipsX(window.picSplit->x()));
+}
 
 // Answers the connection pick list with a name (or cancels it with "").
 void pickConnection(rt::DialogScript &script, const QString &name)
@@ -383,16 +397,76 @@ private slots:
         QCOMPARE(window->SideBarWidth(), after);
     }
 
+    // Let go past the window's right edge, the splitter stops where its
+    // margin leaves the MDI area its room; the saved split is that place.
+    void splitterDropPastTheRightEdgeKeepsTheClientArea()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+        auto window = start();
+        window->resize(700, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        QTest::mousePress(window->picSplit, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));
+        const QPoint beyond(window->width() + 400, 50);
+        QCursor::setPos(window->mapToGlobal(beyond));
+        QTest::mouseMove(window.get(), beyond);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, beyond);
+        expectClientRoom(*window);
+        window->close();
+        const long saved = rt::GetSetting(QStringLiteral("WindowSplit")).toLong();
+        QVERIFY2(saved < rt::PixelsToTwipsX(window->width() - 150), qPrintable(QString::number(saved)));
+    }
+
+    // A stored split wider than the window opens with the MDI area usable.
+    void storedSplitThatLeavesNoRoomIsClamped()
+    {
+        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+        rt::SaveSetting(QStringLiteral("WindowSplit"), QStringLiteral("999999"));
+        auto window = start();
+        window->resize(700, 500);
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        expectClientRoom(*window);
+    }
+
     void secondWindowOfTheSameUserDoesNotStart()
     {
         saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
         auto first = start();
         QVERIFY(first);
         mdiMother second;
+        rt::DialogScript script; // the second instance ends silently
         QVERIFY(!second.MDIForm_Load({}));
+        QCOMPARE(second.StartExitCode(), 0);
+        QVERIFY(script.prompts().isEmpty());
         first.reset();
         mdiMother third;
         QVERIFY(third.MDIForm_Load({}));
+    }
+    // A data folder the lock cannot be made in (a file stands where the
+    // folder should be, which stops root as well as any other user) is not
+    // another instance: the user is told, and the start fails.
+    void unusableDataFolderIsReportedNotSilent()
+    {
+        const QString folder = QFileInfo(SingleInstance::LockPath()).absolutePath();
+        const QString moved = folder + QStringLiteral(".aside");
+        QVERIFY(QDir().rename(folder, moved) || !QFileInfo::exists(folder));
+        QFile blocker(folder);
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        mdiMother window;
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        const bool started = window.MDIForm_Load({});
+        QFile::remove(folder);
+        QDir().rename(moved, folder);
+        QVERIFY(!started);
+        QVERIFY(window.StartExitCode() != 0);
+        QCOMPARE(script.prompts().size(), 1);
+        const rt::Prompt told = script.prompts().first();
+        QCOMPARE(told.icon(), int(rt::vbCritical));
+        QVERIFY2(told.text.contains(QStringLiteral("cannot start")) && told.text.contains(folder),
+                 qPrintable(told.text));
     }
 };
 

@@ -1,5 +1,7 @@
 #include "tests/support/QwTest.h"
 
+#include "platform/runtime/DialogScript.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,6 +18,9 @@ Environment::Environment()
         qputenv(name, QFile::encodeName(sub));
     }
     qputenv("TMPDIR", QFile::encodeName(base));
+    // Every prompt must be answered by a script: one that is not ends the
+    // test instead of waiting for a user who is not there.
+    qputenv(rt::kScriptedRunVariable, "1");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 }

@@ -3,7 +3,9 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
+#include "tests/textbox_control/DesignerForm.h"
 #include "textbox_control/ETextBox.h"
+#include "textbox_control/ETextBoxPlugin.h"
 #include "textbox_control/ETextBoxTaskMenu.h"
 #include "textbox_control/PropertyPageDialog.h"
 #include "textbox_control/frmFind.h"
@@ -11,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtDesigner/QExtensionManager>
@@ -70,6 +73,20 @@ void withFindDialog(ETextBox &box, const std::function<void(frmFind &)> &use)
     QCOMPARE(script.pendingAnswers(), 0);
 }
 
+// Answers the next modal window, the property-page frame, by handing its
+// main page to the function; the function closes the frame.
+void answerPropertyPages(rt::DialogScript &script,
+                         const std::function<void(QDialogButtonBox &, ppMain &)> &use)
+{
+    script.answerModal([use](QDialog &dialog) {
+        auto *frame = qobject_cast<kestrelpad::PropertyPageDialog *>(&dialog);
+        QVERIFY(frame);
+        auto *page = qobject_cast<ppMain *>(frame->Pages().value(0));
+        QVERIFY(page);
+        use(*frame->findChild<QDialogButtonBox *>(), *page);
+    });
+}
+
 int selStartOf(ETextBox &box)
 {
     return box.SelStart();
@@ -89,6 +106,16 @@ private slots:
             QCOMPARE(find.cmdReplaceAll->text(), QStringLiteral("Replace All"));
             QVERIFY(find.txtCriteria->text().isEmpty());
             QVERIFY(!find.chkCaseSensitive->isChecked());
+            // Each label shows whole, beside its field; the fields end before the buttons.
+            const QList<QPair<QLabel *, QLineEdit *>> rows{{find.Label1[0], find.txtCriteria},
+                                                           {find.Label1[1], find.txtChange}};
+            for (const auto &[label, field] : rows) {
+                QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->text()));
+                QVERIFY2(label->geometry().right() < field->x(), qPrintable(label->text()));
+                QVERIFY(field->geometry().right() < find.cmdFind->x());
+                QVERIFY(find.rect().contains(label->geometry()));
+            }
+            QCOMPARE(find.txtChange->x(), find.txtCriteria->x());
         });
     }
 
@@ -281,18 +308,54 @@ private slots:
         QCOMPARE(menu->taskActions(), QList<QAction *>{pages});
 
         rt::DialogScript script;
-        script.answerModal([](QDialog &dialog) {
-            auto *frame = qobject_cast<kestrelpad::PropertyPageDialog *>(&dialog);
-            QVERIFY(frame);
-            auto *page = qobject_cast<ppMain *>(frame->Pages().value(0));
-            QVERIFY(page);
-            QCOMPARE(page->txtText->text(), QStringLiteral("ETextBox"));
-            QTest::keyClicks(page->txtToolTipText, "from the page");
-            frame->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        answerPropertyPages(script, [](QDialogButtonBox &buttons, ppMain &page) {
+            QCOMPARE(page.txtText->text(), QStringLiteral("ETextBox"));
+            QTest::keyClicks(page.txtToolTipText, "from the page");
+            buttons.button(QDialogButtonBox::Ok)->click();
         });
         pages->trigger();
         QCOMPARE(script.pendingAnswers(), 0);
         QCOMPARE(box.ToolTipText(), QStringLiteral("from the page"));
+    }
+
+    // The property pages on a control placed on a form as Designer hosts it:
+    // the plug-in initialised with a core, the control created through the
+    // plug-in inside the form, its task menu found through the core's
+    // extension manager. Apply and OK write each property once through the
+    // form, which records it and marks the form changed, and never recurse.
+    void propertyPagesApplyThroughTheDesignerForm()
+    {
+        designerform::Core core;
+        ETextBoxPlugin plugin;
+        plugin.initialize(&core);
+        designerform::FormWindow form;
+        QWidget *control = plugin.createWidget(form.mainContainer());
+        auto *box = qobject_cast<ETextBox *>(control);
+        QVERIFY(box);
+        auto *menu = qt_extension<QDesignerTaskMenuExtension *>(core.extensionManager(), control);
+        QVERIFY(menu);
+
+        rt::DialogScript script;
+        answerPropertyPages(script, [](QDialogButtonBox &buttons, ppMain &page) {
+            QTest::keyClicks(page.txtToolTipText, "tip");
+            buttons.button(QDialogButtonBox::Apply)->click();
+            page.txtMaxLength->setText(QString());
+            QTest::keyClicks(page.txtMaxLength, "40");
+            page.chkLocked->click();
+            buttons.button(QDialogButtonBox::Ok)->click();
+        });
+        menu->preferredEditAction()->trigger();
+        QCOMPARE(script.pendingAnswers(), 0);
+
+        designerform::Cursor &cursor = form.formCursor();
+        QVERIFY(!cursor.runaway);
+        QCOMPARE(cursor.deepest, 1);
+        const QStringList page = {"AllowUserSearch", "NumericOnly", "ToolTipText", "Locked", "MaxLength", "Text", "Enabled"};
+        QCOMPARE(cursor.written, page + page);
+        QVERIFY(form.isDirty());
+        QCOMPARE(box->ToolTipText(), QStringLiteral("tip"));
+        QCOMPARE(box->MaxLength(), 40);
+        QVERIFY(box->Locked());
     }
 };
 
