@@ -8,6 +8,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
+#include "platform/runtime/Strings.h"
 #include "shell/modMain.h"
 #include "viewers/frmHirarchy.h"
 
@@ -31,9 +32,10 @@ QString affectedLine(const QString &statement, qint64 count)
     return line + QStringLiteral(" have been affected");
 }
 
+// Only blanks make a blank line; a Tab is text.
 bool isBlank(const QString &line)
 {
-    return line.trimmed().isEmpty();
+    return rt::Trim(line).isEmpty();
 }
 
 } // namespace
@@ -65,7 +67,7 @@ QString frmSQL::GetSQLText() const
         found = GetCurrentBlock();
         QString stripped = found;
         stripped.remove(kCrLf);
-        if (stripped.trimmed().isEmpty())
+        if (isBlank(stripped))
             found = txtSQL->Text();
     }});
     return found;
@@ -166,7 +168,7 @@ bool frmSQL::RunSQL()
     if (!modMain::IsConnected(false))
         return result;
     const QString text = GetSQLText();
-    if (text.trimmed().isEmpty())
+    if (isBlank(text))
         return result;
     if (!confirmAltering(text))
         return result;
@@ -215,7 +217,7 @@ bool frmSQL::RunSQL_Trans()
     if (!modMain::IsConnected(false))
         return true;
     const QString text = txtSQL->Text();
-    if (text.trimmed().isEmpty())
+    if (isBlank(text))
         return true;
     if (!confirmAltering(text))
         return true;

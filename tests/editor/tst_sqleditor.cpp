@@ -339,6 +339,50 @@ private slots:
         QCOMPARE(script.prompts().at(1).title, QStringLiteral("Error"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 3);
     }
+
+    // What the user typed inside quotes reaches the database unchanged, and
+    // the altering words there ask nothing.
+    void quotedTextIsKeptAsTyped()
+    {
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"),
+                                      QStringLiteral("INSERT INTO %1 VALUES (7,  'Lemon    Drop')").arg(t));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes);
+            QVERIFY(editor->RunSQL());
+            QCOMPARE(script.prompts().size(), 1);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v = 'Lemon    Drop'").arg(t)), 1);
+
+        editor->txtSQL->SetText(QStringLiteral("SELECT id FROM %1 WHERE v = 'Lemon    Drop' -- update later").arg(t));
+        {
+            rt::DialogScript script;
+            QVERIFY(editor->RunSQL());
+            QVERIFY(script.prompts().isEmpty()); // nothing to confirm
+        }
+        QVERIFY(!f.eb->Group(QStringLiteral("LOG")));
+        QVERIFY(editor->ResultWindow);
+        QVERIFY(allAnswered(f.resultWindows()));
+        QCOMPARE(editor->ResultWindow->mfg->Rows(), 2);
+        QCOMPARE(editor->ResultWindow->mfg->TextMatrix(1, 1), QStringLiteral("7"));
+    }
+
+    // Only blanks make a blank line: a line holding a Tab stays in its block.
+    void tabLineIsText()
+    {
+        connect(QStringLiteral("sqlite"));
+        Frame f;
+        frmSQL *editor =
+            f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT 1\r\n\t\r\nAS a\r\n\r\nSELECT 2 AS b"));
+        editor->txtSQL->SetSelStart(0);
+        QVERIFY(editor->RunSQL());
+        QVERIFY(allAnswered(f.resultWindows()));
+        QCOMPARE(f.resultWindows().size(), 1);
+        QCOMPARE(editor->ResultWindow->mfg->TextMatrix(0, 1), QStringLiteral("a"));
+    }
 };
 
 QW_TEST_MAIN(TestSqlEditor)
