@@ -56,6 +56,9 @@ public:
     // The loading steps; the creator runs them once ConnName is set.
     void Form_Load();
 
+    // The design client area.
+    QSize sizeHint() const override;
+
 public slots:
     bool RunSQL();
     bool RunSQL_Trans();
@@ -99,6 +102,8 @@ private:
     QMdiArea *mdiArea() const;
     QMdiSubWindow *subWindow() const;
     void showChild(QWidget *child);
+    // Sizes the MDI frame for the design client area, within the MDI area.
+    void fitIntoArea();
 
     // Calls a member without arguments by name, on this window or on
     // another, when the member is there; the window's commands served by
@@ -111,5 +116,13 @@ private:
     bool CtrlDown = false;
     bool TreeHasFocus = false;
     bool m_active = false;
+    bool m_shownBefore = false;
+    // Set while a result window is being shown: the activations that come
+    // and go meanwhile are not the user's.
+    bool m_showingChild = false;
+    // Until the frame is moved or sized by anyone else, it follows the MDI
+    // area: the design size, as far as the area holds it.
+    bool m_keepFitted = false;
+    QRect m_fitted;
     QPointer<QMdiArea> m_watchedArea;
 };

@@ -383,6 +383,30 @@ private slots:
         QCOMPARE(f.resultWindows().size(), 1);
         QCOMPARE(editor->ResultWindow->mfg->TextMatrix(0, 1), QStringLiteral("a"));
     }
+
+    // A run does not hand the keyboard to the result windows it opens: the
+    // editor stays the active window, so its log keeps every line.
+    void editorKeepsTheFocusWhileItRuns()
+    {
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        Frame f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"),
+                                      QStringLiteral("INSERT INTO %1 VALUES (4, 'a')\r\n\r\nSELECT * FROM %1\r\n\r\n"
+                                                     "INSERT INTO %1 VALUES (5, 'b')")
+                                          .arg(t));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->txtSQL));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        pressF5(QApplication::focusWidget());
+        QCOMPARE(f.resultWindows().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->txtSQL));
+        QCOMPARE(f.area->activeSubWindow(), editor->parentWidget());
+        QCOMPARE(f.logLines().size(), 2);
+        QVERIFY(allAnswered(f.resultWindows()));
+    }
 };
 
 QW_TEST_MAIN(TestSqlEditor)
