@@ -87,9 +87,16 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
+
+    m_runTimer.setSingleShot(true);
+    m_runTimer.setInterval(0);
+    connect(&m_runTimer, &QTimer::timeout, this, &frmSQL::continueRun);
 }
 
-frmSQL::~frmSQL() = default;
+frmSQL::~frmSQL()
+{
+    stopRun();
+}
 
 bool frmSQL::callMember(const char *name, QObject *target)
 {
@@ -254,6 +261,8 @@ void frmSQL::Form_QueryUnload()
 
 void frmSQL::closeEvent(QCloseEvent *event)
 {
+    // Closing ends a long run between two statements.
+    stopRun();
     Form_QueryUnload();
     if (m_active)
         Form_Deactivate();
@@ -267,6 +276,8 @@ void frmSQL::SaveState()
 
 void frmSQL::RefreshForm(const QString &NewConnName)
 {
+    // The text of a run under way was meant for the connection it began on.
+    stopRun();
     SaveState();
     ConnName = NewConnName;
     Form_Load();

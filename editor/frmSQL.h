@@ -3,7 +3,11 @@
 #include "shell/cSplitDDC.h"
 
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class CommandBar;
 class CommandBarButton;
@@ -15,6 +19,8 @@ class QMdiSubWindow;
 class QProgressBar;
 class QTreeWidget;
 class frmHirarchy;
+namespace ado { class Connection; }
+namespace rt { class Error; }
 namespace ctl { class RichTextBox; }
 
 // The SQL editor: an MDI child that works on one saved connection. The
@@ -59,7 +65,18 @@ public:
     // The design client area.
     QSize sizeHint() const override;
 
+    // A run is under way: a long text runs a slice at a time from the event
+    // loop, and RunFinished tells its end.
+    bool Running() const;
+
+signals:
+    // The end of a run, or its stop: false when a statement failed, the
+    // transaction was rolled back or the run was stopped.
+    void RunFinished(bool result);
+
 public slots:
+    // Both start the run and return its result when it ended within the
+    // call; a run that goes on returns true and reports through RunFinished.
     bool RunSQL();
     bool RunSQL_Trans();
     void SaveState();
@@ -90,7 +107,21 @@ private:
     void ClearLog();
     void PrepareLogBar();
     void AddLogEntry(const QString &text);
-    bool confirmAltering(const QString &text);
+    struct PendingRun {
+        QStringList statements;
+        int next = 0;
+        bool transaction = false;
+        bool result = true;
+        // The connection the run began on.
+        std::shared_ptr<ado::Connection> connection;
+    };
+    bool confirmAltering(const QString &text, const QStringList &statements);
+    bool beginRun(bool transaction);
+    void continueRun();
+    void stopRun();
+    void failTransaction(const rt::Error &error, PendingRun &run);
+    void runStatement(const QString &statement, bool single);
+    void runStatementInTransaction(const QString &statement);
     void executeAltering(const QString &statement);
     frmHirarchy *resultWindowFor(bool reuse);
     void sendToResultWindow(frmHirarchy *window, const QString &statement);
@@ -125,4 +156,9 @@ private:
     bool m_keepFitted = false;
     QRect m_fitted;
     QPointer<QMdiArea> m_watchedArea;
+
+    std::shared_ptr<PendingRun> m_run;
+    QTimer m_runTimer;
+    bool m_inRunSlice = false;
+    bool m_lastRunResult = true;
 };
