@@ -107,6 +107,7 @@ private:
     void ClearLog();
     void PrepareLogBar();
     void AddLogEntry(const QString &text);
+    void flushLog();
     struct PendingRun {
         QStringList statements;
         int next = 0;
@@ -161,4 +162,5 @@ private:
     QTimer m_runTimer;
     bool m_inRunSlice = false;
     bool m_lastRunResult = true;
+    QStringList m_pendingLog;
 };

@@ -79,6 +79,7 @@ QString frmSQL::GetSQLText() const
 
 void frmSQL::ClearLog()
 {
+    m_pendingLog.clear();
     rt::SkipErrors({[this] {
         if (ExplorerBar *eb = explorerBar())
             eb->RemoveGroup(kLogGroup);
@@ -98,14 +99,26 @@ void frmSQL::PrepareLogBar()
     }});
 }
 
+// During a slice of a run the lines wait and go to the log together at the
+// slice's end: the waits for the server inside each statement then have no
+// log to lay out and paint, line by line.
 void frmSQL::AddLogEntry(const QString &text)
 {
+    m_pendingLog.append(text);
+    if (!m_inRunSlice)
+        flushLog();
+}
+
+void frmSQL::flushLog()
+{
+    const QStringList lines = std::exchange(m_pendingLog, {});
     rt::SkipErrors({[&] {
         ExplorerBar *eb = explorerBar();
         ExplorerBarGroup *group = eb ? eb->Group(kLogGroup) : nullptr;
         if (!group)
             return;
-        group->AddLine(text);
+        for (const QString &line : lines)
+            group->AddLine(line);
     }});
 }
 
@@ -250,6 +263,7 @@ bool frmSQL::beginRun(bool transaction)
 
 void frmSQL::failTransaction(const rt::Error &error, PendingRun &run)
 {
+    flushLog();
     unsetCursor();
     rt::MsgBox(error.Description() + kCrLf + QStringLiteral("Will now atempt to rollback."),
                rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
@@ -295,6 +309,7 @@ void frmSQL::continueRun()
         }
     }
     m_inRunSlice = false;
+    flushLog();
     if (!m_run)
         return;
     if (m_run->next < m_run->statements.size()) {
@@ -326,6 +341,7 @@ void frmSQL::stopRun()
     if (!m_run)
         return;
     const std::shared_ptr<PendingRun> run = std::move(m_run);
+    flushLog();
     if (run->transaction)
         rt::SkipErrors({[&] { run->connection->RollbackTrans(); }});
     m_lastRunResult = false;
