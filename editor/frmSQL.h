@@ -2,6 +2,7 @@
 
 #include "shell/cSplitDDC.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -119,6 +120,7 @@ private:
     bool confirmAltering(const QString &text, const QStringList &statements);
     bool beginRun(bool transaction);
     void continueRun();
+    void runSlice(const QElapsedTimer &slice);
     void stopRun();
     void failTransaction(const rt::Error &error, PendingRun &run);
     void runStatement(const QString &statement, bool single);

@@ -233,6 +233,10 @@ bool frmSQL::beginRun(bool transaction)
 {
     if (m_run)
         return true;
+    // The first slice counts from here: reading and splitting a long text
+    // takes its share of the time before the event loop turns again.
+    QElapsedTimer started;
+    started.start();
     ClearLog();
     if (!modMain::IsConnected(false))
         return true;
@@ -256,7 +260,7 @@ bool frmSQL::beginRun(bool transaction)
         }
     }
     m_run = std::move(run);
-    continueRun();
+    runSlice(started);
     // A run that goes on from the event loop reports its end with RunFinished.
     return m_run ? true : m_lastRunResult;
 }
@@ -275,12 +279,20 @@ void frmSQL::failTransaction(const rt::Error &error, PendingRun &run)
 // turn (painting, the user's keys and clicks, a close) before the next slice.
 void frmSQL::continueRun()
 {
+    QElapsedTimer slice;
+    slice.start();
+    runSlice(slice);
+}
+
+// A slice runs at least one statement, however long what came before it took.
+void frmSQL::runSlice(const QElapsedTimer &slice)
+{
     if (!m_run || m_inRunSlice)
         return;
     m_inRunSlice = true;
-    QElapsedTimer slice;
-    slice.start();
-    while (m_run && m_run->next < m_run->statements.size() && slice.elapsed() < kRunSliceMs) {
+    bool first = true;
+    while (m_run && m_run->next < m_run->statements.size() && (first || slice.elapsed() < kRunSliceMs)) {
+        first = false;
         if (modMain::gConn != m_run->connection) {
             // Another connection was opened meanwhile: the rest of the text
             // was meant for the old one.

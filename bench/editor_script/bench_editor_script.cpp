@@ -163,6 +163,7 @@ EditorRun runEditor(const QString &db, const QString &script)
 
     // The probe counts only the turns of the top-level loop: the waits for
     // the server inside a statement keep painting but take no input.
+    QElapsedTimer clock;
     QElapsedTimer sinceTurn;
     qint64 longestNs = 0;
     QTimer probe;
@@ -177,7 +178,6 @@ EditorRun runEditor(const QString &db, const QString &script)
 
     rt::DialogScript answers;
     answers.answerMsgBox(rt::vbYes);
-    QElapsedTimer clock;
     // The run's own loop stands for the program's main loop (level 1).
     QEventLoop loop;
     QObject::connect(editor, &frmSQL::RunFinished, &loop, [&](bool ok) {
