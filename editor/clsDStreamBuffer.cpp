@@ -45,10 +45,22 @@ QString clsDStreamBuffer::takeRest()
     return m_lastToken;
 }
 
+// Where the separator begins at or after the next unread character, or -1.
+// An empty separator is found right at the next unread character, so a read
+// with it gives an empty token and consumes one character.
+qsizetype clsDStreamBuffer::findSeparator(const QString &strSeperator, Qt::CaseSensitivity cs) const
+{
+    if (m_position >= m_buffer.size())
+        return -1;
+    if (strSeperator.isEmpty())
+        return m_position;
+    return m_buffer.indexOf(strSeperator, m_position, cs);
+}
+
 QString clsDStreamBuffer::ReadUntill(const QString &strSeperator, int Compare)
 {
     const Qt::CaseSensitivity cs = Compare == TextCompare ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const qsizetype i = strSeperator.isEmpty() ? -1 : m_buffer.indexOf(strSeperator, m_position, cs);
+    const qsizetype i = findSeparator(strSeperator, cs);
     if (i >= 0)
         return takeUpTo(i, i + 1);
     return takeRest();
@@ -56,7 +68,7 @@ QString clsDStreamBuffer::ReadUntill(const QString &strSeperator, int Compare)
 
 QString clsDStreamBuffer::ReadUntill2(const QString &strSeperator)
 {
-    const qsizetype i = strSeperator.isEmpty() ? -1 : m_buffer.indexOf(strSeperator, m_position);
+    const qsizetype i = findSeparator(strSeperator, Qt::CaseSensitive);
     const qsizetype j = m_buffer.indexOf(QLatin1Char('\n'), m_position);
     qsizetype stop = -1;
     if (i >= 0 && j >= 0)

@@ -24,7 +24,8 @@ public:
     void AppendString(const QString &strData);
 
     // The text up to the next separator, or the rest. Only the separator's
-    // first character is consumed.
+    // first character is consumed; an empty separator gives an empty token
+    // and consumes one character.
     QString ReadUntill(const QString &strSeperator, int Compare = BinaryCompare);
 
     // Like ReadUntill (exact comparison), but a line feed ends the token too.
@@ -47,6 +48,7 @@ public:
 private:
     QString takeUpTo(qsizetype stop, qsizetype consumedThrough);
     QString takeRest();
+    qsizetype findSeparator(const QString &strSeperator, Qt::CaseSensitivity cs) const;
 
     bool m_endOfLine = false;
     bool m_endOfStream = false;

@@ -8,6 +8,7 @@
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
 #include <QListWidget>
@@ -16,6 +17,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -85,9 +87,16 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
+
+    m_runTimer.setSingleShot(true);
+    m_runTimer.setInterval(0);
+    connect(&m_runTimer, &QTimer::timeout, this, &frmSQL::continueRun);
 }
 
-frmSQL::~frmSQL() = default;
+frmSQL::~frmSQL()
+{
+    stopRun();
+}
 
 bool frmSQL::callMember(const char *name, QObject *target)
 {
@@ -159,6 +168,8 @@ QMdiArea *frmSQL::mdiArea() const
     return sub ? sub->mdiArea() : nullptr;
 }
 
+// A result window comes up behind the editor: the editor stays the active
+// window, with the keyboard and its log, until the user moves on.
 void frmSQL::showChild(QWidget *child)
 {
     if (QMdiArea *area = mdiArea()) {
@@ -167,8 +178,21 @@ void frmSQL::showChild(QWidget *child)
             sub = area->addSubWindow(child);
             sub->setAttribute(Qt::WA_DeleteOnClose);
         }
+        // The area activates every window it shows; the editor takes the
+        // activation back without going through its deactivation, which
+        // would drop its log.
+        QMdiSubWindow *mine = subWindow();
+        const bool wasActive = mine && area->activeSubWindow() == mine;
+        QPointer<QWidget> focused = QApplication::focusWidget();
+        m_showingChild = true;
         sub->show();
+        if (wasActive && area->activeSubWindow() != mine)
+            area->setActiveSubWindow(mine);
+        m_showingChild = false;
+        if (focused && isAncestorOf(focused))
+            focused->setFocus(Qt::OtherFocusReason);
     } else {
+        child->setAttribute(Qt::WA_ShowWithoutActivating);
         child->show();
     }
 }
@@ -237,6 +261,8 @@ void frmSQL::Form_QueryUnload()
 
 void frmSQL::closeEvent(QCloseEvent *event)
 {
+    // Closing ends a long run between two statements.
+    stopRun();
     Form_QueryUnload();
     if (m_active)
         Form_Deactivate();
@@ -250,19 +276,59 @@ void frmSQL::SaveState()
 
 void frmSQL::RefreshForm(const QString &NewConnName)
 {
+    // The text of a run under way was meant for the connection it began on.
+    stopRun();
     SaveState();
     ConnName = NewConnName;
     Form_Load();
 }
 
+QSize frmSQL::sizeHint() const
+{
+    return QSize(pxX(kClientWidth), pxY(kClientHeight));
+}
+
+void frmSQL::fitIntoArea()
+{
+    QMdiSubWindow *sub = subWindow();
+    QMdiArea *area = mdiArea();
+    if (!sub || !area || sub->isMaximized() || sub->isMinimized()) {
+        m_keepFitted = false;
+        return;
+    }
+    const QSize room = area->viewport()->size();
+    const QSize frame = sub->size() - size();
+    const QSize outer = (sizeHint() + frame).boundedTo(room);
+    const QPoint at(qBound(0, sub->x(), qMax(0, room.width() - outer.width())),
+                    qBound(0, sub->y(), qMax(0, room.height() - outer.height())));
+    m_fitted = QRect(at, outer);
+    sub->setGeometry(m_fitted);
+}
+
 void frmSQL::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    if (!m_shownBefore) {
+        m_shownBefore = true;
+        // A main window shown together with its first editor still settles
+        // its size and bars after this, so the editor follows the area until
+        // it is moved or sized by anyone else.
+        if (QMdiArea *area = mdiArea()) {
+            m_keepFitted = true;
+            area->viewport()->installEventFilter(this);
+            subWindow()->installEventFilter(this);
+        }
+        fitIntoArea();
+        // The keyboard starts in the query text, not in the tree.
+        txtSQL->setFocus(Qt::OtherFocusReason);
+    }
     QMdiArea *area = mdiArea();
     if (!area || m_watchedArea == area)
         return;
     m_watchedArea = area;
     connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
+        if (m_showingChild)
+            return;
         if (w && w == subWindow())
             Form_Activate();
         else if (m_active)
@@ -305,6 +371,13 @@ void frmSQL::Form_Resize()
 
 bool frmSQL::eventFilter(QObject *watched, QEvent *event)
 {
+    if (m_keepFitted && (event->type() == QEvent::Resize || event->type() == QEvent::Move)) {
+        QMdiArea *area = mdiArea();
+        if (area && watched == area->viewport() && event->type() == QEvent::Resize)
+            fitIntoArea();
+        else if (watched == subWindow() && subWindow()->geometry() != m_fitted)
+            m_keepFitted = false;
+    }
     if (watched == picSplit && event->type() == QEvent::MouseButtonPress) {
         Splitting = true;
         const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();

@@ -2,8 +2,13 @@
 
 #include "shell/cSplitDDC.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 #include <QWidget>
+
+#include <memory>
 
 class CommandBar;
 class CommandBarButton;
@@ -15,6 +20,8 @@ class QMdiSubWindow;
 class QProgressBar;
 class QTreeWidget;
 class frmHirarchy;
+namespace ado { class Connection; }
+namespace rt { class Error; }
 namespace ctl { class RichTextBox; }
 
 // The SQL editor: an MDI child that works on one saved connection. The
@@ -56,7 +63,21 @@ public:
     // The loading steps; the creator runs them once ConnName is set.
     void Form_Load();
 
+    // The design client area.
+    QSize sizeHint() const override;
+
+    // A run is under way: a long text runs a slice at a time from the event
+    // loop, and RunFinished tells its end.
+    bool Running() const;
+
+signals:
+    // The end of a run, or its stop: false when a statement failed, the
+    // transaction was rolled back or the run was stopped.
+    void RunFinished(bool result);
+
 public slots:
+    // Both start the run and return its result when it ended within the
+    // call; a run that goes on returns true and reports through RunFinished.
     bool RunSQL();
     bool RunSQL_Trans();
     void SaveState();
@@ -87,7 +108,23 @@ private:
     void ClearLog();
     void PrepareLogBar();
     void AddLogEntry(const QString &text);
-    bool confirmAltering(const QString &text);
+    void flushLog();
+    struct PendingRun {
+        QStringList statements;
+        int next = 0;
+        bool transaction = false;
+        bool result = true;
+        // The connection the run began on.
+        std::shared_ptr<ado::Connection> connection;
+    };
+    bool confirmAltering(const QString &text, const QStringList &statements);
+    bool beginRun(bool transaction);
+    void continueRun();
+    void runSlice(const QElapsedTimer &slice);
+    void stopRun();
+    void failTransaction(const rt::Error &error, PendingRun &run);
+    void runStatement(const QString &statement, bool single);
+    void runStatementInTransaction(const QString &statement);
     void executeAltering(const QString &statement);
     frmHirarchy *resultWindowFor(bool reuse);
     void sendToResultWindow(frmHirarchy *window, const QString &statement);
@@ -99,6 +136,8 @@ private:
     QMdiArea *mdiArea() const;
     QMdiSubWindow *subWindow() const;
     void showChild(QWidget *child);
+    // Sizes the MDI frame for the design client area, within the MDI area.
+    void fitIntoArea();
 
     // Calls a member without arguments by name, on this window or on
     // another, when the member is there; the window's commands served by
@@ -111,5 +150,19 @@ private:
     bool CtrlDown = false;
     bool TreeHasFocus = false;
     bool m_active = false;
+    bool m_shownBefore = false;
+    // Set while a result window is being shown: the activations that come
+    // and go meanwhile are not the user's.
+    bool m_showingChild = false;
+    // Until the frame is moved or sized by anyone else, it follows the MDI
+    // area: the design size, as far as the area holds it.
+    bool m_keepFitted = false;
+    QRect m_fitted;
     QPointer<QMdiArea> m_watchedArea;
+
+    std::shared_ptr<PendingRun> m_run;
+    QTimer m_runTimer;
+    bool m_inRunSlice = false;
+    bool m_lastRunResult = true;
+    QStringList m_pendingLog;
 };

@@ -8,14 +8,19 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
+#include "platform/runtime/Strings.h"
 #include "shell/modMain.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QElapsedTimer>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
 namespace {
 
+// A long run gives the event loop a turn after this long (milliseconds), so
+// the window paints, takes the user's keys and clicks and can be closed.
+constexpr qint64 kRunSliceMs = 25;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLogGroup = QStringLiteral("LOG");
 // The log shows this many characters of a statement.
@@ -31,9 +36,10 @@ QString affectedLine(const QString &statement, qint64 count)
     return line + QStringLiteral(" have been affected");
 }
 
+// Only blanks make a blank line; a Tab is text.
 bool isBlank(const QString &line)
 {
-    return line.trimmed().isEmpty();
+    return rt::Trim(line).isEmpty();
 }
 
 } // namespace
@@ -65,7 +71,7 @@ QString frmSQL::GetSQLText() const
         found = GetCurrentBlock();
         QString stripped = found;
         stripped.remove(kCrLf);
-        if (stripped.trimmed().isEmpty())
+        if (isBlank(stripped))
             found = txtSQL->Text();
     }});
     return found;
@@ -73,6 +79,7 @@ QString frmSQL::GetSQLText() const
 
 void frmSQL::ClearLog()
 {
+    m_pendingLog.clear();
     rt::SkipErrors({[this] {
         if (ExplorerBar *eb = explorerBar())
             eb->RemoveGroup(kLogGroup);
@@ -92,16 +99,26 @@ void frmSQL::PrepareLogBar()
     }});
 }
 
+// During a slice of a run the lines wait and go to the log together at the
+// slice's end: the waits for the server inside each statement then have no
+// log to lay out and paint, line by line.
 void frmSQL::AddLogEntry(const QString &text)
 {
+    m_pendingLog.append(text);
+    if (!m_inRunSlice)
+        flushLog();
+}
+
+void frmSQL::flushLog()
+{
+    const QStringList lines = std::exchange(m_pendingLog, {});
     rt::SkipErrors({[&] {
         ExplorerBar *eb = explorerBar();
         ExplorerBarGroup *group = eb ? eb->Group(kLogGroup) : nullptr;
         if (!group)
             return;
-        eb->SetRedraw(false);
-        group->AddItem(QString(), text);
-        eb->SetRedraw(true);
+        for (const QString &line : lines)
+            group->AddLine(line);
     }});
 }
 
@@ -145,10 +162,15 @@ void frmSQL::sendToResultWindow(frmHirarchy *window, const QString &statement)
     window->ShowRec(statement, modMain::gConn, QStringLiteral("SQL Result: ") + ConnName);
 }
 
-// Asks once before a text that changes data runs; a Yes shows the log.
-bool frmSQL::confirmAltering(const QString &text)
+// Asks once before a text that changes data runs; a Yes shows the log. Each
+// statement is asked about too, so that no statement that the run executes as
+// altering has gone unasked, however the quotes of the whole text read.
+bool frmSQL::confirmAltering(const QString &text, const QStringList &statements)
 {
-    if (!modDataShape::IsAlteringSQL(text))
+    bool altering = modDataShape::IsAlteringSQL(text);
+    for (qsizetype i = 0; !altering && i < statements.size(); ++i)
+        altering = modDataShape::IsAlteringSQL(statements.at(i));
+    if (!altering)
         return true;
     const int answer = rt::MsgBox(QStringLiteral("This SQL statement(s) may alter the data or structure of the "
                                                  "database. Are you sure you want to continue?"),
@@ -159,86 +181,196 @@ bool frmSQL::confirmAltering(const QString &text)
     return true;
 }
 
-bool frmSQL::RunSQL()
+// One statement of RunSQL: an altering one runs at once, any other goes to a
+// result window.
+void frmSQL::runStatement(const QString &statement, bool single)
 {
-    bool result = true;
+    if (modDataShape::IsAlteringSQL(statement)) {
+        executeAltering(statement);
+        return;
+    }
+    const bool reuse = !MultiWindow && single;
+    frmHirarchy *window = resultWindowFor(reuse);
+    showChild(window);
+    if (reuse) {
+        if (QMdiSubWindow *mine = subWindow())
+            mine->showNormal();
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            sub->showNormal();
+        if (SplitWindow && mdiArea()) {
+            const QSize inner = mdiArea()->viewport()->size();
+            const int half = inner.height() / 2;
+            if (QMdiSubWindow *mine = subWindow())
+                mine->setGeometry(0, 0, inner.width(), half);
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+                sub->setGeometry(0, half, inner.width(), half);
+        }
+    } else if (MultiWindow) {
+        if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+            sub->showMinimized();
+        else
+            window->showMinimized();
+    }
+    sendToResultWindow(window, statement);
+}
+
+// One statement of RunSQL_Trans: results always go to a window of their own.
+void frmSQL::runStatementInTransaction(const QString &statement)
+{
+    if (modDataShape::IsAlteringSQL(statement)) {
+        executeAltering(statement);
+        return;
+    }
+    frmHirarchy *window = resultWindowFor(false);
+    showChild(window);
+    sendToResultWindow(window, statement);
+}
+
+// The common start of both runs: the plain run takes what GetSQLText finds,
+// the transaction run the whole text. One text runs at a time; while a run
+// is under way, another start does nothing.
+bool frmSQL::beginRun(bool transaction)
+{
+    if (m_run)
+        return true;
+    // The first slice counts from here: reading and splitting a long text
+    // takes its share of the time before the event loop turns again.
+    QElapsedTimer started;
+    started.start();
     ClearLog();
     if (!modMain::IsConnected(false))
-        return result;
-    const QString text = GetSQLText();
-    if (text.trimmed().isEmpty())
-        return result;
-    if (!confirmAltering(text))
-        return result;
+        return true;
+    const QString text = transaction ? txtSQL->Text() : GetSQLText();
+    if (isBlank(text))
+        return true;
     int last = -1;
     const QStringList statements = modDataShape::SplitStatements(text, last);
-    for (const QString &statement : statements) {
+    if (!confirmAltering(text, statements))
+        return true;
+    auto run = std::make_shared<PendingRun>();
+    run->statements = statements;
+    run->transaction = transaction;
+    run->connection = modMain::gConn;
+    if (transaction) {
         try {
-            if (modDataShape::IsAlteringSQL(statement)) {
-                executeAltering(statement);
-                continue;
+            run->connection->BeginTrans();
+        } catch (const rt::Error &e) {
+            failTransaction(e, *run);
+            return false;
+        }
+    }
+    m_run = std::move(run);
+    runSlice(started);
+    // A run that goes on from the event loop reports its end with RunFinished.
+    return m_run ? true : m_lastRunResult;
+}
+
+void frmSQL::failTransaction(const rt::Error &error, PendingRun &run)
+{
+    flushLog();
+    unsetCursor();
+    rt::MsgBox(error.Description() + kCrLf + QStringLiteral("Will now atempt to rollback."),
+               rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+    rt::SkipErrors({[&] { run.connection->RollbackTrans(); }});
+    run.result = false;
+}
+
+// Runs statements until the slice of time is spent, then lets the event loop
+// turn (painting, the user's keys and clicks, a close) before the next slice.
+void frmSQL::continueRun()
+{
+    QElapsedTimer slice;
+    slice.start();
+    runSlice(slice);
+}
+
+// A slice runs at least one statement, however long what came before it took.
+void frmSQL::runSlice(const QElapsedTimer &slice)
+{
+    if (!m_run || m_inRunSlice)
+        return;
+    m_inRunSlice = true;
+    bool first = true;
+    while (m_run && m_run->next < m_run->statements.size() && (first || slice.elapsed() < kRunSliceMs)) {
+        first = false;
+        if (modMain::gConn != m_run->connection) {
+            // Another connection was opened meanwhile: the rest of the text
+            // was meant for the old one.
+            stopRun();
+            break;
+        }
+        // Held for the statement: a stop meanwhile drops the run, not this.
+        const std::shared_ptr<PendingRun> held = m_run;
+        PendingRun &run = *held;
+        const QString statement = run.statements.at(run.next++);
+        try {
+            if (run.transaction)
+                runStatementInTransaction(statement);
+            else
+                runStatement(statement, run.statements.size() == 1);
+        } catch (const rt::Error &e) {
+            if (m_run != held)
+                break; // stopped meanwhile; the stop has ended the transaction
+            if (run.transaction) {
+                failTransaction(e, run);
+                run.next = int(run.statements.size());
+                break;
             }
-            const bool reuse = !MultiWindow && last == 0;
-            frmHirarchy *window = resultWindowFor(reuse);
-            showChild(window);
-            if (reuse) {
-                if (QMdiSubWindow *mine = subWindow())
-                    mine->showNormal();
-                if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-                    sub->showNormal();
-                if (SplitWindow && mdiArea()) {
-                    const QSize inner = mdiArea()->viewport()->size();
-                    const int half = inner.height() / 2;
-                    if (QMdiSubWindow *mine = subWindow())
-                        mine->setGeometry(0, 0, inner.width(), half);
-                    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-                        sub->setGeometry(0, half, inner.width(), half);
-                }
-            } else if (MultiWindow) {
-                if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-                    sub->showMinimized();
-                else
-                    window->showMinimized();
-            }
-            sendToResultWindow(window, statement);
-        } catch (const rt::Error &) {
-            result = false;
+            run.result = false;
             unsetCursor();
         }
     }
-    return result;
+    m_inRunSlice = false;
+    flushLog();
+    if (!m_run)
+        return;
+    if (m_run->next < m_run->statements.size()) {
+        m_runTimer.start();
+        return;
+    }
+    const std::shared_ptr<PendingRun> held = m_run;
+    PendingRun &run = *held;
+    if (run.transaction && run.result) {
+        // Committed right after the last statement was handed on; result
+        // windows may still be reading theirs.
+        try {
+            run.connection->CommitTrans();
+        } catch (const rt::Error &e) {
+            failTransaction(e, run);
+        }
+    }
+    m_lastRunResult = run.result;
+    m_run.reset();
+    emit RunFinished(m_lastRunResult);
+}
+
+// Stops a run between two statements. What ran outside a transaction stays
+// done; a transaction that had not finished is rolled back, as if it had
+// failed.
+void frmSQL::stopRun()
+{
+    m_runTimer.stop();
+    if (!m_run)
+        return;
+    const std::shared_ptr<PendingRun> run = std::move(m_run);
+    flushLog();
+    if (run->transaction)
+        rt::SkipErrors({[&] { run->connection->RollbackTrans(); }});
+    m_lastRunResult = false;
+    emit RunFinished(false);
+}
+
+bool frmSQL::Running() const
+{
+    return m_run != nullptr;
+}
+
+bool frmSQL::RunSQL()
+{
+    return beginRun(false);
 }
 
 bool frmSQL::RunSQL_Trans()
 {
-    ClearLog();
-    if (!modMain::IsConnected(false))
-        return true;
-    const QString text = txtSQL->Text();
-    if (text.trimmed().isEmpty())
-        return true;
-    if (!confirmAltering(text))
-        return true;
-    try {
-        int last = -1;
-        const QStringList statements = modDataShape::SplitStatements(text, last);
-        modMain::gConn->BeginTrans();
-        for (const QString &statement : statements) {
-            if (modDataShape::IsAlteringSQL(statement)) {
-                executeAltering(statement);
-                continue;
-            }
-            frmHirarchy *window = resultWindowFor(false);
-            showChild(window);
-            sendToResultWindow(window, statement);
-        }
-        modMain::gConn->CommitTrans();
-    } catch (const rt::Error &e) {
-        unsetCursor();
-        rt::MsgBox(e.Description() + kCrLf + QStringLiteral("Will now atempt to rollback."),
-                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
-        rt::SkipErrors({[] { modMain::gConn->RollbackTrans(); }});
-        return false;
-    }
-    return true;
+    return beginRun(true);
 }

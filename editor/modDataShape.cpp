@@ -1,8 +1,10 @@
 #include "editor/modDataShape.h"
 
+#include "editor/SqlSpans.h"
 #include "editor/clsDStreamBuffer.h"
 #include "platform/ado/Connection.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Strings.h"
 #include "shell/modMain.h"
 
 #include <QRegularExpression>
@@ -25,6 +27,22 @@ bool isWordDelimiter(QChar c)
 // The words that make a text "altering", in the order they are tested.
 const char *const kAlteringWords[] = {"Update", "Alter", "Delete", "UPDATETEXT", "Create", "Drop", "Insert"};
 
+// The clean-up of a stretch of text outside quotes: runs of blanks and of
+// blank lines collapsed, one pass each, and a line holding only blanks
+// made empty, so that it separates statements.
+QString cleanBlanks(const QString &part)
+{
+    QString text = clsDStreamBuffer::CleanDuplicates(part, QStringLiteral(" "));
+    text = clsDStreamBuffer::CleanDuplicates(text, kBlankLine);
+    text = clsDStreamBuffer::CleanDuplicates(text, QStringLiteral(" \r\n"));
+    text.replace(QStringLiteral("\r\n \r\n"), kBlankLine);
+    // The single pass above leaves a line of three or more blanks holding
+    // blanks; such a line separates statements all the same.
+    static const QRegularExpression blanksOnlyLine(QStringLiteral("\r\n +(?=\r\n)"));
+    text.replace(blanksOnlyLine, kCrLf);
+    return text;
+}
+
 } // namespace
 
 QString StatementKey(int index)
@@ -34,14 +52,14 @@ QString StatementKey(int index)
 
 QStringList SplitStatements(const QString &strSQL, int &lngCount)
 {
-    QString text = clsDStreamBuffer::CleanDuplicates(strSQL, QStringLiteral(" "));
-    text = clsDStreamBuffer::CleanDuplicates(text, kBlankLine);
-    text = clsDStreamBuffer::CleanDuplicates(text, QStringLiteral(" \r\n"));
-    text.replace(QStringLiteral("\r\n \r\n"), kBlankLine);
-    // The single pass above leaves a line of three or more blanks holding
-    // blanks; such a line separates statements all the same.
-    static const QRegularExpression blanksOnlyLine(QStringLiteral("\r\n +(?=\r\n)"));
-    text.replace(blanksOnlyLine, kCrLf);
+    // The clean-up of blanks and blank lines never reaches into a quoted
+    // literal or name: what the user typed there is data.
+    QString text;
+    text.reserve(strSQL.size());
+    for (const SqlSpan &span : scanSql(strSQL)) {
+        const QString part = strSQL.mid(span.begin, span.end - span.begin);
+        text += span.kind == SqlSpan::Quoted ? part : cleanBlanks(part);
+    }
 
     QStringList statements;
     lngCount = -1;
@@ -49,7 +67,7 @@ QStringList SplitStatements(const QString &strSQL, int &lngCount)
     for (const QString &piece : pieces) {
         QString stripped = piece;
         stripped.remove(kCrLf);
-        if (stripped.trimmed().isEmpty())
+        if (rt::Trim(stripped).isEmpty())
             continue;
         ++lngCount;
         statements.append(piece);
@@ -75,8 +93,18 @@ bool ContainsWord(const QString &text, const QString &word)
 
 bool IsAlteringSQL(const QString &strText)
 {
+    // Words in string literals, quoted names and comments are not SQL: each
+    // of those stands as a single blank while the words are looked for.
+    QString code;
+    code.reserve(strText.size());
+    for (const SqlSpan &span : scanSql(strText)) {
+        if (span.kind == SqlSpan::Code)
+            code += QStringView(strText).mid(span.begin, span.end - span.begin);
+        else
+            code += QLatin1Char(' ');
+    }
     for (const char *word : kAlteringWords) {
-        if (ContainsWord(strText, QString::fromLatin1(word)))
+        if (ContainsWord(code, QString::fromLatin1(word)))
             return true;
     }
     return false;

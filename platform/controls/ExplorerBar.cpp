@@ -5,13 +5,131 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QStyleOptionToolButton>
 #include <QVBoxLayout>
 
 namespace {
 constexpr int kIconSize = 16;
 constexpr int kMargin = 6;
+// Room around a line's text, as an item's style sheet gives it.
+constexpr int kLinePadding = 2;
 } // namespace
+
+ExplorerBarLines::ExplorerBarLines(QWidget *parent)
+    : QWidget(parent)
+{
+    setMouseTracking(true);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+int ExplorerBarLines::lineHeight() const
+{
+    if (m_lineHeight == 0) {
+        // As high as an item showing text only.
+        QStyleOptionToolButton option;
+        option.initFrom(this);
+        option.toolButtonStyle = Qt::ToolButtonTextOnly;
+        option.features = QStyleOptionToolButton::None;
+        const QSize text(0, fontMetrics().height() + 2 * kLinePadding);
+        m_lineHeight = qMax(text.height(), style()->sizeFromContents(QStyle::CT_ToolButton, &option, text, this).height());
+    }
+    return m_lineHeight;
+}
+
+void ExplorerBarLines::AddLine(const QString &text)
+{
+    m_lines.append(text);
+    m_widest = qMax(m_widest, fontMetrics().horizontalAdvance(text));
+    // One geometry request per turn of the event loop, however many lines.
+    updateGeometry();
+    update();
+}
+
+int ExplorerBarLines::LineAt(const QPoint &point) const
+{
+    if (!rect().contains(point))
+        return -1;
+    const int line = point.y() / lineHeight();
+    return line < m_lines.size() ? line : -1;
+}
+
+void ExplorerBarLines::SetColors(const QColor &text, const QColor &hot)
+{
+    m_text = text;
+    m_hotText = hot;
+    update();
+}
+
+QSize ExplorerBarLines::sizeHint() const
+{
+    return QSize(m_widest + 2 * kLinePadding, int(m_lines.size()) * lineHeight());
+}
+
+void ExplorerBarLines::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const int h = lineHeight();
+    const int first = qMax(0, event->rect().top() / h);
+    const int last = qMin(int(m_lines.size()) - 1, event->rect().bottom() / h);
+    for (int i = first; i <= last; ++i) {
+        const QRect row(0, i * h, width(), h);
+        const bool hot = i == m_hot;
+        if (hot && !m_hotText.isValid()) {
+            // Without colours of their own, lines rise under the mouse as
+            // the items' buttons do.
+            QStyleOptionToolButton option;
+            option.initFrom(this);
+            option.rect = row;
+            option.state |= QStyle::State_MouseOver | QStyle::State_AutoRaise | QStyle::State_Raised;
+            style()->drawPrimitive(QStyle::PE_PanelButtonTool, &option, &painter, this);
+        }
+        QColor colour = hot && m_hotText.isValid() ? m_hotText : m_text;
+        if (!colour.isValid())
+            colour = palette().color(QPalette::ButtonText);
+        painter.setPen(colour);
+        painter.drawText(row.adjusted(kLinePadding, 0, -kLinePadding, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                         m_lines.at(i));
+    }
+}
+
+void ExplorerBarLines::setHot(int line)
+{
+    if (line == m_hot)
+        return;
+    const int h = lineHeight();
+    if (m_hot >= 0)
+        update(0, m_hot * h, width(), h);
+    m_hot = line;
+    if (m_hot >= 0)
+        update(0, m_hot * h, width(), h);
+}
+
+void ExplorerBarLines::mouseMoveEvent(QMouseEvent *event)
+{
+    setHot(LineAt(event->position().toPoint()));
+    QWidget::mouseMoveEvent(event);
+}
+
+void ExplorerBarLines::leaveEvent(QEvent *event)
+{
+    setHot(-1);
+    QWidget::leaveEvent(event);
+}
+
+void ExplorerBarLines::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
+        m_lineHeight = 0;
+        m_widest = 0;
+        for (const QString &line : std::as_const(m_lines))
+            m_widest = qMax(m_widest, fontMetrics().horizontalAdvance(line));
+        updateGeometry();
+    }
+    QWidget::changeEvent(event);
+}
 
 ExplorerBarItem::ExplorerBarItem(ExplorerBarGroup *group, const QString &key)
     : QToolButton(group), m_group(group), m_key(key)
@@ -96,8 +214,20 @@ ExplorerBarItem *ExplorerBarGroup::AddItem(const QString &key, const QString &ca
     item->SetCaption(caption);
     item->SetIconIndex(icon);
     m_items.append(item);
-    m_bodyLayout->addWidget(item);
+    // Items stand above the group's text lines.
+    m_bodyLayout->insertWidget(int(m_items.size()) - 1, item);
     return item;
+}
+
+void ExplorerBarGroup::AddLine(const QString &text)
+{
+    if (!m_lines) {
+        m_lines = new ExplorerBarLines(m_body);
+        if (m_itemText.isValid())
+            m_lines->SetColors(m_itemText, m_itemHot);
+        m_bodyLayout->addWidget(m_lines);
+    }
+    m_lines->AddLine(text);
 }
 
 ExplorerBarItem *ExplorerBarGroup::Item(const QString &key) const
@@ -130,8 +260,12 @@ void ExplorerBarGroup::SetColors(const QColor &titleText, const QColor &titleHot
                                 .arg(titleBack.name(), frame.name(), titleText.name()));
     setStyleSheet(QStringLiteral("ExplorerBarGroup { background: %1; border: 1px solid %2; }")
                       .arg(bodyBack.name(), frame.name()));
+    m_itemText = titleText;
+    m_itemHot = titleHot;
     for (ExplorerBarItem *item : m_items)
         item->SetColors(titleText, titleHot);
+    if (m_lines)
+        m_lines->SetColors(titleText, titleHot);
 }
 
 void ExplorerBarGroup::paintEvent(QPaintEvent *event)

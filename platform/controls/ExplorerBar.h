@@ -46,6 +46,44 @@ private:
     int m_iconIndex = -1;
 };
 
+// The plain text lines of a group, such as a log: one widget however many
+// lines it holds, drawn as the group's items are drawn (the text colours, the
+// raised look under the mouse), painting only the lines in view. A line is
+// text to read; it carries no key and no command.
+class ExplorerBarLines : public QWidget {
+    Q_OBJECT
+public:
+    explicit ExplorerBarLines(QWidget *parent = nullptr);
+
+    void AddLine(const QString &text);
+    int LineCount() const { return int(m_lines.size()); }
+    QString Line(int index) const { return m_lines.value(index); }
+    // The line at a point of the widget, or -1.
+    int LineAt(const QPoint &point) const;
+    // Text colour at rest and under the mouse, as the group's items have.
+    void SetColors(const QColor &text, const QColor &hot);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    int lineHeight() const;
+    void setHot(int line);
+
+    QStringList m_lines;
+    int m_widest = 0;
+    int m_hot = -1;
+    mutable int m_lineHeight = 0;
+    QColor m_text;
+    QColor m_hotText;
+};
+
 // A titled group of items.
 class ExplorerBarGroup : public QFrame {
     Q_OBJECT
@@ -64,6 +102,12 @@ public:
     ExplorerBarItem *ItemAt(int index) const;
     int ItemCount() const { return int(m_items.size()); }
     void RemoveItem(ExplorerBarItem *item);
+    // Text lines below the items, all in one widget: a group that collects
+    // thousands of lines (the editor's log) stays cheap to lay out.
+    void AddLine(const QString &text);
+    int LineCount() const { return m_lines ? m_lines->LineCount() : 0; }
+    QString Line(int index) const { return m_lines ? m_lines->Line(index) : QString(); }
+    ExplorerBarLines *Lines() const { return m_lines; }
     // Title text, title background, body background, frame and item colours.
     void SetColors(const QColor &titleText, const QColor &titleHot, const QColor &frame, const QColor &titleBack,
                    const QColor &bodyBack);
@@ -82,6 +126,9 @@ private:
     QVBoxLayout *m_bodyLayout;
     QPixmap m_picture;
     QList<ExplorerBarItem *> m_items;
+    ExplorerBarLines *m_lines = nullptr;
+    QColor m_itemText;
+    QColor m_itemHot;
 };
 
 // The side bar: a scrolling column of groups. Clicks on items come out as

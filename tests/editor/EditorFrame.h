@@ -12,8 +12,22 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 
 namespace {
+
+// Runs the editor's text (RunSQL, or RunSQL_Trans) and waits for the end of
+// a run that goes on from the event loop; gives the run's result.
+inline bool runToEnd(frmSQL *editor, bool transaction = false)
+{
+    QSignalSpy finished(editor, &frmSQL::RunFinished);
+    const bool started = transaction ? editor->RunSQL_Trans() : editor->RunSQL();
+    if (!editor->Running())
+        return started;
+    if (!finished.wait(60000))
+        return false;
+    return finished.first().first().toBool();
+}
 
 // A main window as the editor expects one: an MDI area, the command bar "cb"
 // with the editor's buttons and the explorer bar "eb".
@@ -69,8 +83,8 @@ struct Frame {
     {
         QStringList out;
         if (ExplorerBarGroup *g = eb->Group(QStringLiteral("LOG")))
-            for (int i = 0; i < g->ItemCount(); ++i)
-                out << g->ItemAt(i)->Caption();
+            for (int i = 0; i < g->LineCount(); ++i)
+                out << g->Line(i);
         return out;
     }
 };

@@ -38,6 +38,13 @@ private slots:
             << "abc" << QList<Step>{{"C", "a", false}, {"C", "b", false}, {"C", "c", true}, {"C", "", true}};
         QTest::newRow("line feed ends a ReadUntill2 token")
             << "a\nb;c" << QList<Step>{{"2;", "a", false}, {"2;", "b", false}, {"2;", "c", true}};
+        QTest::newRow("empty separator: empty token, one character consumed")
+            << "ab" << QList<Step>{{"U", "", false}, {"U", "", true}, {"U", "", true}, {"A", "ab", true}};
+        QTest::newRow("empty separator, then the rest")
+            << "abc" << QList<Step>{{"U", "", false}, {"U,", "bc", true}};
+        QTest::newRow("empty separator without regard to case") << "ab" << QList<Step>{{"i", "", false}, {"U,", "b", true}};
+        QTest::newRow("empty separator in ReadUntill2")
+            << "a\nb" << QList<Step>{{"2", "", false}, {"2;", "", false}, {"2;", "b", true}};
         QTest::newRow("ReadAll ignores the position")
             << "a,b,c" << QList<Step>{{"U,", "a", false}, {"A", "a,b,c", false}, {"U,", "b", false}};
         QTest::newRow("Clear keeps the end flag until the next append")

@@ -8,20 +8,23 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Twips.h"
 #include "shell/ShellIcons.h"
+#include "shell/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 
-#include "platform/runtime/DialogScript.h"
-#include "platform/runtime/Dialogs.h"
-#include "platform/runtime/Error.h"
-
+#include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
 #include <QScopeGuard>
 
 #include <csignal>
-#include <QMdiSubWindow>
 
 namespace {
 
@@ -249,6 +252,46 @@ private slots:
         QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
         QVERIFY(shelltest::schemaMenusEnabled(*window));
         QVERIFY(ipc::ServerLink::instance().serverProcessId() != first);
+        window->close();
+    }
+
+    // A query file named on the command line opens an editor at its design
+    // size, with the keyboard in its text: Ctrl+A selects the whole query.
+    void queryFileEditorHasTheFocus()
+    {
+        shelltest::resetState();
+        const QString db = qwtest::copySampleDb(m_dir.path());
+        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(db), QString());
+        const QString file = m_dir.filePath(QStringLiteral("query.sql"));
+        {
+            QFile out(file);
+            QVERIFY(out.open(QIODevice::WriteOnly));
+            out.write("SELECT 1 AS one");
+        }
+        rt::DialogScript script;
+        script.answerModal([](QDialog &dialog) {
+            auto &pick = dynamic_cast<frmGetSelection &>(dialog);
+            QTest::keyClicks(pick.txtCri, QStringLiteral("Sample"));
+            pick.cmdOK->click();
+        });
+        auto window = shelltest::start({file});
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT 1 AS one"));
+        // The design client area, or as much of it as the MDI area holds.
+        const QSize design(rt::TwipsToPixelsX(10665), rt::TwipsToPixelsY(7515));
+        const QRect outer = editor->parentWidget()->geometry();
+        const QRect room = window->mdiArea()->viewport()->rect();
+        QVERIFY(room.contains(outer));
+        const QSize frame = outer.size() - editor->size();
+        QCOMPARE(outer.size(), (design + frame).boundedTo(room.size()));
+        QVERIFY(editor->width() > rt::TwipsToPixelsX(7800) || editor->width() == room.width() - frame.width());
+
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->txtSQL));
+        QTest::keyClick(window->windowHandle(), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(editor->txtSQL->SelText(), QStringLiteral("SELECT 1 AS one"));
         window->close();
     }
 

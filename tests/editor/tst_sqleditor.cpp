@@ -22,6 +22,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QSignalSpy>
 #include <QUuid>
 
 namespace {
@@ -149,11 +150,11 @@ private slots:
         connect(QStringLiteral("sqlite"));
         Frame f;
         frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT 1 AS one"));
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         QVERIFY(allAnswered(f.resultWindows()));
         QPointer<frmHirarchy> first = editor->ResultWindow;
         editor->txtSQL->SetText(QStringLiteral("SELECT 2 AS two"));
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         QVERIFY(allAnswered(f.resultWindows()));
         QCOMPARE(f.resultWindows().size(), 1);
         QCOMPARE(editor->ResultWindow.data(), first.data());
@@ -162,7 +163,7 @@ private slots:
         // Closed by the user, it is made again on the next run.
         first->parentWidget()->close();
         QTRY_VERIFY(first.isNull());
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         QVERIFY(editor->ResultWindow);
         QVERIFY(allAnswered(f.resultWindows()));
         QCOMPARE(f.resultWindows().size(), 1);
@@ -174,7 +175,7 @@ private slots:
         Frame f;
         frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT 1 AS one"));
         editor->SplitWindow = true;
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         QVERIFY(allAnswered(f.resultWindows()));
         const QSize inner = f.area->viewport()->size();
         QCOMPARE(editor->parentWidget()->geometry(), QRect(0, 0, inner.width(), inner.height() / 2));
@@ -183,7 +184,7 @@ private slots:
 
         editor->SplitWindow = false;
         editor->MultiWindow = true;
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         const auto windows = f.resultWindows();
         QCOMPARE(windows.size(), 2);
         QVERIFY(allAnswered(windows));
@@ -225,7 +226,7 @@ private slots:
         {
             rt::DialogScript script;
             script.answerMsgBox(rt::vbYes);
-            QVERIFY(editor->RunSQL());
+            QVERIFY(runToEnd(editor));
             QCOMPARE(script.prompts().size(), 1);
             QCOMPARE(script.prompts().first().text,
                      QStringLiteral("This SQL statement(s) may alter the data or structure of the database. Are you "
@@ -258,7 +259,7 @@ private slots:
         const int beeps = rt::BeepCount();
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes);
-        QVERIFY(!editor->RunSQL()); // the bad statement fails the run
+        QVERIFY(!runToEnd(editor)); // the bad statement fails the run
         const QStringList log = f.logLines();
         QCOMPARE(log.size(), 3);
         QCOMPARE(log.at(0), one.left(25) + QStringLiteral("... 1 record have been affected"));
@@ -278,7 +279,7 @@ private slots:
         frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("DELETE FROM s"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes);
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         QCOMPARE(f.logLines(), QStringList{QStringLiteral("DELETE FROM s 1 record have been affected")});
     }
 
@@ -292,7 +293,7 @@ private slots:
         connect(backend);
         Frame f;
         frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT * FROM missing_table_x"));
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         QVERIFY(allAnswered(f.resultWindows()));
         frmHirarchy *w = editor->ResultWindow;
         QVERIFY(w);
@@ -307,7 +308,7 @@ private slots:
         connect(QStringLiteral("sqlite"));
         Frame f;
         frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT COUNT(*) AS n FROM employees"));
-        QVERIFY(editor->RunSQL());
+        QVERIFY(runToEnd(editor));
         QVERIFY(allAnswered(f.resultWindows()));
         frmHirarchy *w = editor->ResultWindow;
         QCOMPARE(w->CallerSQLForm.data(), editor);
@@ -333,11 +334,155 @@ private slots:
                 .arg(t));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
-        QVERIFY(!editor->RunSQL_Trans());
+        QVERIFY(!runToEnd(editor, true));
         QCOMPARE(script.prompts().size(), 2);
         QVERIFY(script.prompts().at(1).text.endsWith(QStringLiteral("\r\nWill now atempt to rollback.")));
         QCOMPARE(script.prompts().at(1).title, QStringLiteral("Error"));
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 3);
+    }
+
+    // What the user typed inside quotes reaches the database unchanged, and
+    // the altering words there ask nothing.
+    void quotedTextIsKeptAsTyped()
+    {
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"),
+                                      QStringLiteral("INSERT INTO %1 VALUES (7,  'Lemon    Drop')").arg(t));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes);
+            QVERIFY(runToEnd(editor));
+            QCOMPARE(script.prompts().size(), 1);
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE v = 'Lemon    Drop'").arg(t)), 1);
+
+        editor->txtSQL->SetText(QStringLiteral("SELECT id FROM %1 WHERE v = 'Lemon    Drop' -- update later").arg(t));
+        {
+            rt::DialogScript script;
+            QVERIFY(runToEnd(editor));
+            QVERIFY(script.prompts().isEmpty()); // nothing to confirm
+        }
+        QVERIFY(!f.eb->Group(QStringLiteral("LOG")));
+        QVERIFY(editor->ResultWindow);
+        QVERIFY(allAnswered(f.resultWindows()));
+        QCOMPARE(editor->ResultWindow->mfg->Rows(), 2);
+        QCOMPARE(editor->ResultWindow->mfg->TextMatrix(1, 1), QStringLiteral("7"));
+    }
+
+    // Only blanks make a blank line: a line holding a Tab stays in its block.
+    void tabLineIsText()
+    {
+        connect(QStringLiteral("sqlite"));
+        Frame f;
+        frmSQL *editor =
+            f.openEditor(QStringLiteral("Sample"), QStringLiteral("SELECT 1\r\n\t\r\nAS a\r\n\r\nSELECT 2 AS b"));
+        editor->txtSQL->SetSelStart(0);
+        QVERIFY(runToEnd(editor));
+        QVERIFY(allAnswered(f.resultWindows()));
+        QCOMPARE(f.resultWindows().size(), 1);
+        QCOMPARE(editor->ResultWindow->mfg->TextMatrix(0, 1), QStringLiteral("a"));
+    }
+
+    // A run does not hand the keyboard to the result windows it opens: the
+    // editor stays the active window, so its log keeps every line.
+    void editorKeepsTheFocusWhileItRuns()
+    {
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        Frame f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"),
+                                      QStringLiteral("INSERT INTO %1 VALUES (4, 'a')\r\n\r\nSELECT * FROM %1\r\n\r\n"
+                                                     "INSERT INTO %1 VALUES (5, 'b')")
+                                          .arg(t));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->txtSQL));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        pressF5(QApplication::focusWidget());
+        QTRY_VERIFY(!editor->Running());
+        QCOMPARE(f.resultWindows().size(), 1);
+        QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->txtSQL));
+        QCOMPARE(f.area->activeSubWindow(), editor->parentWidget());
+        QCOMPARE(f.logLines().size(), 2);
+        QVERIFY(allAnswered(f.resultWindows()));
+    }
+
+    // A long script logs every statement, in order, in one widget of the
+    // side bar, whatever its length.
+    void longScriptLog()
+    {
+        connect(QStringLiteral("sqlite"));
+        // A temporary table: the log is what is tested, not the disk.
+        modMain::gConn->Execute(QStringLiteral("CREATE TEMP TABLE lg (id INTEGER)"));
+        constexpr int kStatements = 400;
+        QStringList statements;
+        for (int i = 0; i < kStatements; ++i)
+            statements << QStringLiteral("INSERT INTO lg VALUES(%1)").arg(i);
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), statements.join(QStringLiteral("\r\n\r\n")));
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        QVERIFY(runToEnd(editor));
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM lg")), kStatements);
+        const QStringList log = f.logLines();
+        QCOMPARE(log.size(), kStatements);
+        for (int i = 0; i < kStatements; ++i) {
+            const QString &statement = statements.at(i);
+            const QString shown = statement.size() > 25 ? statement.left(25) + QStringLiteral("...") : statement;
+            QCOMPARE(log.at(i), shown + QStringLiteral(" 1 record have been affected"));
+        }
+        ExplorerBarGroup *group = f.eb->Group(QStringLiteral("LOG"));
+        QVERIFY(group->findChildren<QWidget *>().size() < 10);
+        QVERIFY(group->isVisible());
+    }
+
+    // Closing the editor during a long run stops it between two statements:
+    // what ran stays stored, an unfinished transaction is rolled back, and
+    // nothing runs after the window has gone.
+    void closingStopsALongRun_data()
+    {
+        QTest::addColumn<bool>("transaction");
+        QTest::newRow("statement by statement") << false;
+        QTest::newRow("in a transaction") << true;
+    }
+    void closingStopsALongRun()
+    {
+        QFETCH(bool, transaction);
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        // More statements than one slice of the run can take.
+        constexpr int kStatements = 5000;
+        QStringList statements;
+        for (int i = 0; i < kStatements; ++i)
+            statements << QStringLiteral("INSERT INTO %1 VALUES (%2, 'r')").arg(t).arg(i + 10);
+        Frame f;
+        QPointer<frmSQL> editor = f.openEditor(QStringLiteral("Sample"), statements.join(QStringLiteral("\r\n\r\n")));
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        QSignalSpy finished(editor.data(), &frmSQL::RunFinished);
+        QVERIFY(transaction ? editor->RunSQL_Trans() : editor->RunSQL());
+        QVERIFY(editor->Running()); // the window is back in the user's hands
+        QTRY_VERIFY(f.logLines().size() > 0);
+
+        editor->parentWidget()->close();
+        QTRY_VERIFY(editor.isNull());
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        const qint64 rows = count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t));
+        if (transaction) {
+            QCOMPARE(rows, 3);
+        } else {
+            QVERIFY(rows > 3);
+            QVERIFY(rows < 3 + kStatements);
+        }
+        QTest::qWait(100);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), rows);
     }
 };
 

@@ -59,6 +59,48 @@ private slots:
         QCOMPARE(editor->txtSQL->geometry(), before); // a minimised window does no layout
     }
 
+    // The window opens with its design client area, inside the MDI area; a
+    // smaller area gets a smaller window that still fits.
+    void opensAtItsDesignSize_data()
+    {
+        QTest::addColumn<QSize>("mainSize");
+        QTest::newRow("room enough") << QSize(1200, 900);
+        QTest::newRow("smaller area") << QSize(700, 420);
+    }
+    void opensAtItsDesignSize()
+    {
+        QFETCH(QSize, mainSize);
+        Frame f;
+        f.main.resize(mainSize);
+        QCoreApplication::processEvents();
+        frmSQL *editor = f.openEditor(QStringLiteral("X"), QString());
+        QCoreApplication::processEvents();
+        const QSize design(rt::TwipsToPixelsX(10665), rt::TwipsToPixelsY(7515));
+        const QRect area = f.area->viewport()->rect();
+        const QRect outer = editor->parentWidget()->geometry();
+        QVERIFY2(area.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6").arg(outer.x()).arg(outer.y())
+                                                      .arg(outer.width()).arg(outer.height()).arg(area.width()).arg(area.height())));
+        if (area.width() > design.width() + 40 && area.height() > design.height() + 60) {
+            QCOMPARE(editor->size(), design);
+        } else {
+            QVERIFY(outer.width() == area.width() || outer.height() == area.height());
+            QVERIFY(editor->width() <= design.width() && editor->height() <= design.height());
+        }
+        // The layout followed: the text box fills the room right of the bar.
+        QCOMPARE(editor->txtSQL->width(), editor->width() - editor->txtSQL->x());
+        QCOMPARE(editor->txtSQL->height(), editor->height());
+    }
+
+    // The editor keeps the keyboard in its text, also while a run opens
+    // result windows.
+    void keepsTheFocus()
+    {
+        Frame f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        frmSQL *editor = f.openEditor(QStringLiteral("X"), QStringLiteral("SELECT 1"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->txtSQL));
+    }
+
     void splitterDragLaysOutAgain()
     {
         Frame f;

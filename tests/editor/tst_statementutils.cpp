@@ -18,8 +18,18 @@ private slots:
         QTest::newRow("line of one blank") << "A\r\n \r\nB" << QStringList{"A", "B"};
         QTest::newRow("line of many blanks") << "A\r\n     \r\nB" << QStringList{"A", "B"};
         QTest::newRow("three line breaks keep one") << "A\r\n\r\n\r\nB" << QStringList{"A", "\r\nB"};
-        QTest::newRow("four blanks become two, quotes too")
-            << "SELECT    'a    b'" << QStringList{"SELECT  'a  b'"};
+        QTest::newRow("four blanks become two outside quotes")
+            << "SELECT    'a    b'" << QStringList{"SELECT  'a    b'"};
+        QTest::newRow("quoted literals and names kept as typed")
+            << "UPDATE  [My    Table] SET \"a    b\"  =  'x  ''  y   \r\nz' "
+            << QStringList{"UPDATE [My    Table] SET \"a    b\" = 'x  ''  y   \r\nz' "};
+        QTest::newRow("trailing blanks inside a literal kept")
+            << "INSERT INTO t VALUES ('a  \r\nb')" << QStringList{"INSERT INTO t VALUES ('a  \r\nb')"};
+        QTest::newRow("quote in a comment opens no literal")
+            << "-- don't\r\nSELECT  'a  b'   FROM t" << QStringList{"-- don't\r\nSELECT 'a  b'  FROM t"};
+        QTest::newRow("line of a tab is no blank line") << "A\r\n\t\r\nB" << QStringList{"A\r\n\t\r\nB"};
+        QTest::newRow("piece of tabs is a statement")
+            << "A\r\n\r\n\t\t\r\n\r\nB" << QStringList{"A", "\t\t", "B"};
         QTest::newRow("semicolon and GO do not split")
             << "A;\r\nGO\r\nB" << QStringList{"A;\r\nGO\r\nB"};
         QTest::newRow("three statements")
@@ -43,7 +53,15 @@ private slots:
         QTest::addColumn<bool>("altering");
         QTest::newRow("select") << "SELECT * FROM t" << false;
         QTest::newRow("update at the start, any case") << "uPdAtE t SET a=1" << true;
-        QTest::newRow("word at the very end") << "SELECT 1 -- then drop" << true;
+        QTest::newRow("word at the very end") << "SELECT 1, drop" << true;
+        QTest::newRow("inside a string literal") << "SELECT * FROM t WHERE Name = 'Lemon Drop'" << false;
+        QTest::newRow("inside a doubled-quote literal") << "SELECT 'it''s an update' FROM t" << false;
+        QTest::newRow("inside a line comment") << "SELECT 1 -- then drop\r\nFROM t" << false;
+        QTest::newRow("inside a block comment") << "SELECT /* insert\r\nhere */ 1" << false;
+        QTest::newRow("after a comment") << "-- cleanup\r\nDELETE FROM t" << true;
+        QTest::newRow("after a literal") << "SELECT 'x';\r\nUPDATE t SET a=1" << true;
+        QTest::newRow("after a block comment") << "/* x */DELETE FROM t" << true;
+        QTest::newRow("quote in a comment opens no literal") << "-- don't\r\nDROP TABLE t" << true;
         QTest::newRow("inside an identifier") << "SELECT LastUpdated, Creator FROM Inserts" << false;
         QTest::newRow("after a semicolon") << "SELECT 1;DROP TABLE t" << false;
         QTest::newRow("after a tab") << "SELECT 1\tDELETE" << false;

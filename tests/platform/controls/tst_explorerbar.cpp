@@ -86,6 +86,43 @@ private slots:
         QCOMPARE(bar.GroupCount(), 1);
     }
 
+    // Text lines: one widget however many, below the items, in order, each
+    // painted in the group's item colour.
+    void explorerBarLines()
+    {
+        ExplorerBar bar;
+        bar.resize(240, 300);
+        ExplorerBarGroup *log = bar.AddGroup(QStringLiteral("LOG"), QStringLiteral("Log"));
+        log->AddItem(QStringLiteral("K"), QStringLiteral("an item"));
+        const QList<QWidget *> before = log->findChildren<QWidget *>();
+        log->SetColors(Qt::black, Qt::blue, Qt::gray, Qt::white, QColor(0, 128, 0));
+        for (int i = 0; i < 2000; ++i)
+            log->AddLine(QStringLiteral("line %1").arg(i));
+        QCOMPARE(log->findChildren<QWidget *>().size(), before.size() + 1);
+        QCOMPARE(log->ItemCount(), 1);
+        QCOMPARE(log->LineCount(), 2000);
+        QCOMPARE(log->Line(0), QStringLiteral("line 0"));
+        QCOMPARE(log->Line(1999), QStringLiteral("line 1999"));
+        QCOMPARE(log->Line(2000), QString());
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+
+        ExplorerBarLines *lines = log->Lines();
+        QVERIFY(lines->y() > log->ItemAt(0)->y()); // the items stand above
+        QTRY_VERIFY(lines->height() >= 2000 * 10); // every line has room: the bar scrolls to them
+        const int lineHeight = lines->height() / 2000;
+        QCOMPARE(lines->LineAt(QPoint(5, lineHeight * 7 + 1)), 7);
+        QCOMPARE(lines->LineAt(QPoint(5, lines->height() + 1)), -1);
+
+        // The first line is drawn in the items' text colour.
+        const QImage shot = lines->grab(QRect(0, 0, lines->width(), lineHeight)).toImage();
+        bool dark = false;
+        for (int x = 0; x < shot.width() && !dark; ++x)
+            for (int y = 0; y < shot.height() && !dark; ++y)
+                dark = qGray(shot.pixel(x, y)) < 60;
+        QVERIFY(dark);
+    }
+
     void commandBarToolBarsAndClicks()
     {
         ImageList icons;

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+// A stretch of SQL text: plain code, a quoted literal or name ('..', "..",
+// [..], the closing quote doubled inside), or a comment (-- to the end of the
+// line, /* .. */). Begin and end are character indexes, end exclusive.
+struct SqlSpan {
+    enum Kind { Code, Quoted, Comment };
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    Kind kind = Code;
+};
+
+// The text cut into spans that cover it in order, without gaps. A quote or
+// comment left open runs to the end of the text, as the database reads it.
+QList<SqlSpan> scanSql(const QString &text);
