@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark under build/bench (with a PostgreSQL server for those that use one).
+# Builds and runs the benchmarks under build/bench (with a PostgreSQL server for
+# those that use one): the ones named on the command line, or every one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -12,7 +13,8 @@ pg_start
 export QW_PG_HOST QW_PG_PORT QW_PG_USER QW_PG_PASSWORD QW_PG_DATABASE
 export QT_QPA_PLATFORM=offscreen QW_BIN_DIR="$build/bin"
 for b in "$build"/bench/*; do
-  [ -x "$b" ] || continue
+  # Programs only: the folder also holds CMake's own subfolders.
+  [ -f "$b" ] && [ -x "$b" ] || continue
   if [ $# -gt 0 ] && [[ " $* " != *" $(basename "$b") "* ]]; then continue; fi
   echo "== $(basename "$b")"
   "$b"
