@@ -8,6 +8,7 @@ packages=(
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
   postgresql xvfb
+  clang libclang-rt-14-dev
 )
 
 missing=()
