@@ -12,10 +12,16 @@ trap pg_stop EXIT INT TERM
 pg_start
 export QW_PG_HOST QW_PG_PORT QW_PG_USER QW_PG_PASSWORD QW_PG_DATABASE
 export QT_QPA_PLATFORM=offscreen QW_BIN_DIR="$build/bin"
+failed=()
 for b in "$build"/bench/*; do
   # Programs only: the folder also holds CMake's own subfolders.
   [ -f "$b" ] && [ -x "$b" ] || continue
   if [ $# -gt 0 ] && [[ " $* " != *" $(basename "$b") "* ]]; then continue; fi
   echo "== $(basename "$b")"
-  "$b"
+  # A failed benchmark is reported at the end; the others still run.
+  "$b" || failed+=("$(basename "$b")")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi
