@@ -266,8 +266,8 @@ private slots:
         }
     }
 
-    // A value of millions of characters comes back exactly, read as a first
-    // piece and then the rest at once.
+    // A value of millions of characters, and a long binary value beside it,
+    // come back exactly, read as a first piece and then the rest at once.
     void aTextOfEightMillionCharactersRoundTrips_data()
     {
         QTest::addColumn<QString>("backend");
@@ -278,8 +278,9 @@ private slots:
     {
         ADOTEST_OPEN(db);
         const QString table = db.table(QStringLiteral("huge"));
-        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2)")
-                    .arg(table, db.isPostgres() ? QStringLiteral("text") : QStringLiteral("TEXT")));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2, b %3)")
+                    .arg(table, db.isPostgres() ? QStringLiteral("text") : QStringLiteral("TEXT"),
+                         db.isPostgres() ? QStringLiteral("bytea") : QStringLiteral("BLOB")));
         constexpr qsizetype Length = 8 * 1000 * 1000;
         QString value;
         value.reserve(Length);
@@ -287,15 +288,21 @@ private slots:
         // the middle of a character would show.
         for (qsizetype i = 0; i < Length; ++i)
             value.append(i % 1000 == 999 ? QChar(0x0151) : QChar(char16_t(u'a' + i % 26)));
-        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {1, value});
-        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(table), {2, QStringLiteral("after")});
-        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT v FROM %1 ORDER BY id").arg(table));
+        QByteArray bytes(3 * 1000 * 1000 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + i / 256) & 0xff);
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table), {1, value, bytes});
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table),
+                          {2, QStringLiteral("after"), QByteArray("\0\1", 2)});
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT v, b FROM %1 ORDER BY id").arg(table));
         QCOMPARE(rs->RecordCount(), 2);
         const QString read = rs->Fields().Item(0).Value().toString();
         QCOMPARE(read.size(), Length);
         QVERIFY(read == value);
+        QVERIFY(rs->Fields().Item(1).Value().toByteArray() == bytes);
         rs->MoveNext();
         QCOMPARE(rs->Fields().Item(0).Value().toString(), QStringLiteral("after"));
+        QCOMPARE(rs->Fields().Item(1).Value().toByteArray(), QByteArray("\0\1", 2));
     }
 
     void timestampInADaylightSavingGapIsKept_data()
