@@ -113,6 +113,7 @@ int driver(const QString &self)
     QTemporaryDir dir;
     QTextStream out(stdout);
     out << "rows      mode     seconds  ratio-to-floor  peak-MiB  server-peak-MiB  longest-stall-ms\n";
+    out.flush();
     for (const qint64 rows : {qint64(100000), qint64(1000000)}) {
         const QString db = dir.filePath(QStringLiteral("big%1.db").arg(rows));
         if (!makeTable(sqlite3, db, rows)) {
@@ -121,7 +122,7 @@ int driver(const QString &self)
         }
         // Round by round, each mode in turn, so that all meet the same load.
         Figures floor, cli, road;
-        for (int i = 0; i < kRuns; ++i) {
+        for (int i = 0; i < kRuns && !(floor.failed || cli.failed || road.failed); ++i) {
             runSelf(self, {QStringLiteral("floor"), db}, floor);
             runCli(sqlite3, db, cli);
             runSelf(self, {QStringLiteral("road"), db}, road);
