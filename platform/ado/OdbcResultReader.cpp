@@ -319,9 +319,23 @@ bool canReadBackInBlocks(SQLUINTEGER extensions)
     return (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
 }
 
+// Whether the statement's cursor can fetch a row again by its number: then a
+// value longer than its buffer is read by fetching its row again on its own,
+// and rows are fetched in blocks even where the driver cannot read a bound
+// value of any row of a block.
+bool canFetchRowAgain(SQLUINTEGER extensions, SQLHSTMT statement)
+{
+    SQLULEN cursor = SQL_CURSOR_FORWARD_ONLY;
+    return (extensions & SQL_GD_BOUND)
+        && succeeded(SQLGetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, &cursor, 0, nullptr))
+        && cursor == SQL_CURSOR_STATIC;
+}
+
 void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &columns, BatchEmitter &out)
 {
-    const bool blocks = canReadBackInBlocks(extensions);
+    const bool readBack = canReadBackInBlocks(extensions);
+    const bool fetchAgain = !readBack && canFetchRowAgain(extensions, st.handle());
+    const bool blocks = readBack || fetchAgain;
     SQLLEN rowWidth = 0;
     for (const Column &c : columns)
         rowWidth += c.width + SQLLEN(sizeof(SQLLEN));
@@ -343,12 +357,21 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
                             col.indicators.data()));
     }
 
+    // The number of the block's first row; after a row was fetched again on
+    // its own, the next block is fetched by its number.
+    SQLLEN blockStart = 1;
+    bool reposition = false;
     for (;;) {
-        const SQLRETURN rc = SQLFetchScroll(st.handle(), SQL_FETCH_NEXT, 0);
+        const SQLRETURN rc = reposition ? SQLFetchScroll(st.handle(), SQL_FETCH_ABSOLUTE, blockStart)
+                                        : SQLFetchScroll(st.handle(), SQL_FETCH_NEXT, 0);
+        reposition = false;
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc);
-        for (SQLULEN r = 0; r < fetched; ++r) {
+        // Fetching a row again overwrites the count and the block's first
+        // element (a row already taken, or the same row).
+        const SQLULEN rows = fetched;
+        for (SQLULEN r = 0; r < rows; ++r) {
             if (status[r] == SQL_ROW_ERROR)
                 throw diagnosticError(SQL_HANDLE_STMT, st.handle());
             RowBatch &batch = out.batch();
@@ -365,8 +388,15 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
                 if (variable && (ind == SQL_NO_TOTAL || ind > room)) {
                     // The driver's declared size was too small for this value
                     // (SQLite does not enforce declared lengths): read it whole.
-                    if (blockRows > 1)
+                    if (blockRows > 1 && readBack) {
                         st.check(SQLSetPos(st.handle(), SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                    } else if (blockRows > 1) {
+                        st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0));
+                        st.check(SQLFetchScroll(st.handle(), SQL_FETCH_ABSOLUTE, blockStart + SQLLEN(r)));
+                        st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                                reinterpret_cast<SQLPOINTER>(blockRows), 0));
+                        reposition = true;
+                    }
                     getData(st, SQLUSMALLINT(c + 1), col, batch, scratch);
                     continue;
                 }
@@ -374,6 +404,7 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
             }
             out.rowDone();
         }
+        blockStart += SQLLEN(rows);
     }
     SQLFreeStmt(st.handle(), SQL_UNBIND);
     SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
@@ -414,6 +445,20 @@ SQLSMALLINT declaredScale(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
 }
 
 } // namespace
+
+void prepareStatement(SQLHDBC dbc, SQLHSTMT statement)
+{
+    const SQLUINTEGER extensions = getDataExtensions(dbc);
+    if (canReadBackInBlocks(extensions) || !(extensions & SQL_GD_BOUND))
+        return;
+    SQLUINTEGER staticCursor = 0;
+    if (!succeeded(SQLGetInfoW(dbc, SQL_STATIC_CURSOR_ATTRIBUTES1, &staticCursor, sizeof staticCursor, nullptr))
+        || !(staticCursor & SQL_CA1_ABSOLUTE))
+        return;
+    // A driver that refuses keeps its forward-only cursor, and the reader
+    // then fetches row by row.
+    SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+}
 
 QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT columnCount)
 {
