@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs every benchmark under build/bench (with a PostgreSQL server for those that use one).
+# Builds and runs the benchmarks under build/bench (with a PostgreSQL server for
+# those that use one): the ones named on the command line, or every one.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
@@ -11,9 +12,16 @@ trap pg_stop EXIT INT TERM
 pg_start
 export QW_PG_HOST QW_PG_PORT QW_PG_USER QW_PG_PASSWORD QW_PG_DATABASE
 export QT_QPA_PLATFORM=offscreen QW_BIN_DIR="$build/bin"
+failed=()
 for b in "$build"/bench/*; do
-  [ -x "$b" ] || continue
+  # Programs only: the folder also holds CMake's own subfolders.
+  [ -f "$b" ] && [ -x "$b" ] || continue
   if [ $# -gt 0 ] && [[ " $* " != *" $(basename "$b") "* ]]; then continue; fi
   echo "== $(basename "$b")"
-  "$b"
+  # A failed benchmark is reported at the end; the others still run.
+  "$b" || failed+=("$(basename "$b")")
 done
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "failed: ${failed[*]}" >&2
+  exit 1
+fi

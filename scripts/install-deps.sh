@@ -13,6 +13,8 @@ packages=(
   xvfb openbox xdotool x11-utils imagemagick
   # locale sources: a test builds a German locale to check numbers under a desktop language
   locales
+  # the fuzzers: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
 )
 
 missing=()

@@ -1,7 +1,8 @@
 // Fetching a 1,000,000-row, 5-column table into a Recordset, on SQLite and
-// PostgreSQL, against two baselines in the same run: a plain ODBC loop that
-// fetches row arrays into bound buffers and drops them (the floor for any
-// layer over ODBC), and the sqlite3 and psql clients writing the rows to
+// PostgreSQL, against two baselines in the same run: plain ODBC loops that
+// fetch row arrays into bound buffers and drop them, the text bound once as
+// narrow and once as wide characters (the faster is the floor for any layer
+// over ODBC), and the sqlite3 and psql clients writing the rows to
 // /dev/null. Each measurement runs in a child process of its own, so that
 // its peak memory can be read apart from the others.
 
@@ -42,8 +43,13 @@ qint64 peakMemory()
     return 0;
 }
 
-// The floor: bound row arrays, values dropped.
-qint64 floorFetch(const QString &connectionString)
+// How a raw loop binds the two text columns: as UTF-8 (narrow) or as UTF-16
+// (wide) characters. Drivers differ in which one is cheaper, so both are run
+// and the faster one is the floor.
+enum class TextBinding { Narrow, Wide };
+
+// A floor: bound row arrays, values dropped.
+qint64 floorFetch(const QString &connectionString, TextBinding binding)
 {
     ado::OdbcSession session;
     session.open(connectionString);
@@ -52,17 +58,20 @@ qint64 floorFetch(const QString &connectionString)
     const QString sql = QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName));
     if (!SQL_SUCCEEDED(SQLExecDirectW(st, const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(sql.utf16())), SQL_NTS)))
         qFatal("floor: the statement failed");
+    const bool narrow = binding == TextBinding::Narrow;
+    const SQLSMALLINT textType = narrow ? SQL_C_CHAR : SQL_C_WCHAR;
+    const SQLLEN unit = narrow ? 1 : SQLLEN(sizeof(SQLWCHAR));
     std::vector<SQLBIGINT> id(FloorArrayRows), qty(FloorArrayRows);
     std::vector<double> amount(FloorArrayRows);
-    std::vector<SQLWCHAR> name(FloorArrayRows * 33), code(FloorArrayRows * 17);
+    std::vector<char> name(FloorArrayRows * 33 * unit), code(FloorArrayRows * 17 * unit);
     std::vector<SQLLEN> ind(FloorArrayRows * 5);
     SQLULEN fetched = 0;
     SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(FloorArrayRows), 0);
     SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
     SQLBindCol(st, 1, SQL_C_SBIGINT, id.data(), sizeof(SQLBIGINT), ind.data());
-    SQLBindCol(st, 2, SQL_C_WCHAR, name.data(), 33 * sizeof(SQLWCHAR), ind.data() + FloorArrayRows);
+    SQLBindCol(st, 2, textType, name.data(), 33 * unit, ind.data() + FloorArrayRows);
     SQLBindCol(st, 3, SQL_C_DOUBLE, amount.data(), sizeof(double), ind.data() + 2 * FloorArrayRows);
-    SQLBindCol(st, 4, SQL_C_WCHAR, code.data(), 17 * sizeof(SQLWCHAR), ind.data() + 3 * FloorArrayRows);
+    SQLBindCol(st, 4, textType, code.data(), 17 * unit, ind.data() + 3 * FloorArrayRows);
     SQLBindCol(st, 5, SQL_C_SBIGINT, qty.data(), sizeof(SQLBIGINT), ind.data() + 4 * FloorArrayRows);
     qint64 rows = 0;
     while (SQL_SUCCEEDED(SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
@@ -86,7 +95,13 @@ int runChild(const QString &mode, const QString &connectionString)
     QElapsedTimer timer;
     timer.start();
     qint64 stored = 0;
-    qint64 rows = mode == QLatin1String("floor") ? floorFetch(connectionString) : recordsetFetch(connectionString, &stored);
+    qint64 rows = 0;
+    if (mode == QLatin1String("narrow"))
+        rows = floorFetch(connectionString, TextBinding::Narrow);
+    else if (mode == QLatin1String("wide"))
+        rows = floorFetch(connectionString, TextBinding::Wide);
+    else
+        rows = recordsetFetch(connectionString, &stored);
     std::printf("%lld %lld %lld %lld\n", (long long)timer.elapsed(), (long long)rows, (long long)peakMemory(),
                 (long long)stored);
     return rows == Rows ? 0 : 1;
@@ -112,16 +127,25 @@ void runChildOnce(const QString &mode, const QString &connectionString, Result &
     result.stored = parts[3].toLongLong();
 }
 
-// The floor and the recordset, run in turn so that both meet the same load.
-std::pair<Result, Result> measureFloorAndRecordset(const QString &connectionString)
+struct Measured {
+    Result narrow, wide, recordset;
+    // The floor is the faster raw loop.
+    const Result &floor() const { return narrow.ms <= wide.ms ? narrow : wide; }
+    const char *floorName() const { return narrow.ms <= wide.ms ? "narrow" : "wide"; }
+};
+
+// The raw loops and the recordset, run in turn round by round so that all
+// meet the same load.
+Measured measureFloorAndRecordset(const QString &connectionString)
 {
-    Result floor{std::numeric_limits<qint64>::max(), 0, 0};
-    Result recordset = floor;
+    const Result unset{std::numeric_limits<qint64>::max(), 0, 0};
+    Measured m{unset, unset, unset};
     for (int i = 0; i < Repeats; ++i) {
-        runChildOnce(QStringLiteral("floor"), connectionString, floor);
-        runChildOnce(QStringLiteral("recordset"), connectionString, recordset);
+        runChildOnce(QStringLiteral("narrow"), connectionString, m.narrow);
+        runChildOnce(QStringLiteral("wide"), connectionString, m.wide);
+        runChildOnce(QStringLiteral("recordset"), connectionString, m.recordset);
     }
-    return {floor, recordset};
+    return m;
 }
 
 qint64 measureCommand(const QString &program, const QStringList &arguments, const QStringList &environment = {})
@@ -153,8 +177,12 @@ double dataBytesPerRow(ado::Connection &conn)
     return rs->Fields().Item(0).Value().toDouble() + 4 + 8 + 4;
 }
 
-void report(const char *backend, const Result &floor, const Result &recordset, qint64 client, double dataPerRow)
+void report(const char *backend, const Measured &m, qint64 client, double dataPerRow)
 {
+    const Result &floor = m.floor();
+    const Result &recordset = m.recordset;
+    std::printf("%-10s raw loops: narrow text %6lld ms, wide text %6lld ms; the floor is the %s one\n", backend,
+                (long long)m.narrow.ms, (long long)m.wide.ms, m.floorName());
     const double peakPerRow = double(recordset.peak - floor.peak) / Rows;
     const double storedPerRow = double(recordset.stored) / Rows;
     std::printf("%-10s floor %6lld ms | Recordset %6lld ms (%.2fx floor) | client %6lld ms (floor %.2fx client)\n",
@@ -181,9 +209,9 @@ void run(const QString &dir)
         ado::Connection conn;
         conn.Open(sqlite);
         const double data = dataBytesPerRow(conn);
-        const auto [floor, rs] = measureFloorAndRecordset(sqlite);
+        const Measured m = measureFloorAndRecordset(sqlite);
         const qint64 client = measureCommand(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))});
-        report("SQLite", floor, rs, client, data);
+        report("SQLite", m, client, data);
     }
 
     const QString host = qEnvironmentVariable("QW_PG_HOST");
@@ -208,7 +236,7 @@ void run(const QString &dir)
                      .arg(QLatin1String(TableName))
                      .arg(Rows));
     const double data = dataBytesPerRow(conn);
-    const auto [floor, rs] = measureFloorAndRecordset(pg);
+    const Measured m = measureFloorAndRecordset(pg);
     const qint64 client = measureCommand(
         QStringLiteral("psql"),
         // Unaligned, like the sqlite3 client's list mode: aligned output makes
@@ -216,7 +244,7 @@ void run(const QString &dir)
         {QStringLiteral("-A"), QStringLiteral("-h"), host, QStringLiteral("-p"), port, QStringLiteral("-U"), user,
          QStringLiteral("-d"), database, QStringLiteral("-c"), QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))},
         {QStringLiteral("PGPASSWORD=") + password});
-    report("PostgreSQL", floor, rs, client, data);
+    report("PostgreSQL", m, client, data);
     conn.Execute(QStringLiteral("DROP TABLE %1").arg(QLatin1String(TableName)));
 }
 

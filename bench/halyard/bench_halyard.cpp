@@ -1,6 +1,8 @@
-// The same 1,000,000-row SQLite query fetched into a Recordset in this
-// process and through the recordset server, in one run. Prints each
-// figure's best and median time and the ratio of the medians.
+// The same query on a 1,000,000-row, 5-column SQLite table (the table of the
+// road benchmark) fetched into a Recordset in this process and through the
+// recordset server, in one run, round by round: each round fetches once in
+// every way, so that all meet the same load. Prints each figure's best and
+// median time and the ratio of the medians.
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSession.h"
@@ -39,21 +41,18 @@ struct Figures {
     }
 };
 
-const QString Query = QStringLiteral("SELECT id, name, amount, created FROM big");
+const QString Query = QStringLiteral("SELECT * FROM big");
 
+// One timed fetch, added to figures.
 template <typename F>
-Figures measure(F &&fetch)
+void measureOnce(Figures &figures, F &&fetch)
 {
-    Figures figures;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer clock;
-        clock.start();
-        const qint64 count = fetch();
-        figures.ms.append(double(clock.nsecsElapsed()) / 1e6);
-        if (count != Rows)
-            qFatal("fetched %lld rows, expected %d", count, Rows);
-    }
-    return figures;
+    QElapsedTimer clock;
+    clock.start();
+    const qint64 count = fetch();
+    figures.ms.append(double(clock.nsecsElapsed()) / 1e6);
+    if (count != Rows)
+        qFatal("fetched %lld rows, expected %d", count, Rows);
 }
 
 void print(const char *what, const Figures &f)
@@ -73,11 +72,12 @@ int main(int argc, char **argv)
     {
         ado::Connection setup(ado::makeOdbcSession());
         setup.Open(cs);
-        setup.Execute(QStringLiteral("CREATE TABLE big (id INTEGER PRIMARY KEY, name VARCHAR(40), amount NUMERIC(12,2), "
-                                     "created DATE)"));
-        setup.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) "
-                                     "INSERT INTO big SELECT i, 'customer number ' || i, (i % 100000) / 100.0, "
-                                     "date('2020-01-01', '+' || (i % 1000) || ' days') FROM n")
+        setup.Execute(QStringLiteral("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT, amount REAL, created TEXT, "
+                                     "note TEXT)"));
+        setup.Execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                     "INSERT INTO big SELECT x, 'name ' || x, x * 1.25, "
+                                     "date('2020-01-01', '+' || (x % 1000) || ' days'), "
+                                     "CASE WHEN x % 7 = 0 THEN NULL ELSE 'note ' || (x % 100) END FROM c")
                           .arg(Rows));
     }
 
@@ -86,10 +86,8 @@ int main(int argc, char **argv)
     auto remote = std::make_shared<ado::Connection>(std::make_unique<ipc::RemoteSession>());
     remote->Open(cs);
 
-    const Figures inProcess = measure([&] { return local.Execute(Query)->RecordCount(); });
-    const Figures throughServer = measure([&] { return remote->Execute(Query)->RecordCount(); });
     halyard::clsHalyard halyd;
-    const Figures request = measure([&] {
+    const auto openRec = [&] {
         qint64 count = -1;
         QEventLoop wait;
         QObject::connect(&halyd, &halyard::clsHalyard::RecordsetOpened, &wait, [&](ado::RecordsetPtr rec) {
@@ -101,7 +99,13 @@ int main(int argc, char **argv)
         wait.exec();
         QObject::disconnect(&halyd, nullptr, &wait, nullptr);
         return count;
-    });
+    };
+    Figures inProcess, throughServer, request;
+    for (int i = 0; i < Runs; ++i) {
+        measureOnce(inProcess, [&] { return local.Execute(Query)->RecordCount(); });
+        measureOnce(throughServer, [&] { return remote->Execute(Query)->RecordCount(); });
+        measureOnce(request, openRec);
+    }
 
     std::printf("%d rows, %d runs each\n", Rows, Runs);
     print("in process (Connection.Execute)", inProcess);

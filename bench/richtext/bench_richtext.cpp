@@ -1,5 +1,5 @@
 // Setting and reading TextRTF of a large coloured script against setting the
-// same text as plain text in a QTextEdit, in one run.
+// same text as plain text in a QTextEdit, in one run, round by round.
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/RtfReader.h"
 
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -46,18 +47,40 @@ Line makeLine(int i)
     }
 }
 
-double medianMs(const std::function<void()> &work)
-{
-    QList<double> times;
-    for (int r = 0; r < Rounds; ++r) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.append(t.nsecsElapsed() / 1e6);
+// Timed pieces of work, run round by round: each round runs every piece
+// once, in turn, so that all meet the same load. A piece's time includes
+// letting go of what it deleted (documents and blocks that Qt deletes later).
+class RoundRobin {
+public:
+    int add(std::function<void()> work)
+    {
+        m_work.push_back(std::move(work));
+        m_times.emplace_back();
+        return int(m_work.size()) - 1;
     }
-    std::sort(times.begin(), times.end());
-    return times.at(Rounds / 2);
-}
+    void run()
+    {
+        for (int r = 0; r < Rounds; ++r) {
+            for (size_t i = 0; i < m_work.size(); ++i) {
+                QElapsedTimer t;
+                t.start();
+                m_work[i]();
+                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+                m_times[i].append(t.nsecsElapsed() / 1e6);
+            }
+        }
+    }
+    double medianMs(int piece) const
+    {
+        QList<double> times = m_times[size_t(piece)];
+        std::sort(times.begin(), times.end());
+        return times.at(times.size() / 2);
+    }
+
+private:
+    std::vector<std::function<void()>> m_work;
+    std::vector<QList<double>> m_times;
+};
 
 } // namespace
 
@@ -89,21 +112,29 @@ int main(int argc, char **argv)
     box.resize(800, 600);
     box.show();
 
+    RoundRobin rounds;
     // Both sides include laying the document out, which is what makes it showable.
-    const double plainMs = medianMs([&] {
+    const int plainSet = rounds.add([&] {
         baseline.setPlainText(plain);
         baseline.document()->documentLayout()->documentSize();
     });
-    const double setMs = medianMs([&] {
+    const int rtfSet = rounds.add([&] {
         box.SetTextRTF(rtf);
         box.document()->documentLayout()->documentSize();
     });
     // The calls alone, leaving the layout to the event loop as a shown box does.
-    const double plainCallMs = medianMs([&] { baseline.setPlainText(plain); });
-    const double setCallMs = medianMs([&] { box.SetTextRTF(rtf); });
-    const double parseMs = medianMs([&] { ctl::RtfReader::read(rtf); });
+    const int plainCall = rounds.add([&] { baseline.setPlainText(plain); });
+    const int rtfCall = rounds.add([&] { box.SetTextRTF(rtf); });
+    const int parse = rounds.add([&] { ctl::RtfReader::read(rtf); });
     QString written;
-    const double readMs = medianMs([&] { written = box.TextRTF(); });
+    const int read = rounds.add([&] { written = box.TextRTF(); });
+    rounds.run();
+    const double plainMs = rounds.medianMs(plainSet);
+    const double setMs = rounds.medianMs(rtfSet);
+    const double plainCallMs = rounds.medianMs(plainCall);
+    const double setCallMs = rounds.medianMs(rtfCall);
+    const double parseMs = rounds.medianMs(parse);
+    const double readMs = rounds.medianMs(read);
 
     const bool same = box.Text() == QString(plain).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     std::printf("script: %d lines, %lld characters of text, %lld of RTF\n", Lines,

@@ -26,6 +26,40 @@ namespace {
 constexpr int kProbeIntervalMs = 1;
 // A query that takes longer than this is a failed run.
 constexpr int kGiveUpMs = 600000;
+// How long the grid may stay unpainted once the result is in (its title
+// set) before the run fails: a grid with no visible area never paints.
+constexpr int kPaintGraceMs = 5000;
+
+// Watches the result grid's viewport for a paint that shows rows: the
+// viewport has an area and the first scrolling row lies inside it. The paint
+// has finished once control is back in the waiting loop.
+class GridPaintWatch : public QObject {
+public:
+    explicit GridPaintWatch(HFlexGrid *grid) : m_grid(grid) { grid->viewport()->installEventFilter(this); }
+    bool rowsPainted() const { return m_rowsPainted; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && watched == m_grid->viewport() && firstRowVisible())
+            m_rowsPainted = true;
+        return false;
+    }
+
+private:
+    bool firstRowVisible() const
+    {
+        const QWidget *viewport = m_grid->viewport();
+        if (viewport->size().isEmpty() || !viewport->isVisible() || m_grid->Rows() <= m_grid->FixedRows())
+            return false;
+        const QModelIndex first = m_grid->model()->index(m_grid->FixedRows(), m_grid->FixedCols());
+        const QRect cell = m_grid->visualRect(first);
+        return !cell.isEmpty() && viewport->rect().intersects(cell);
+    }
+
+    HFlexGrid *m_grid;
+    bool m_rowsPainted = false;
+};
 
 QString halyardPath()
 {
@@ -76,15 +110,36 @@ int roadMode(int argc, char **argv, const QString &connectionString, const QStri
     clock.start();
     editor->RunSQL();
     frmHirarchy *result = editor->ResultWindow;
+    if (!result) {
+        std::fprintf(stderr, "no result window opened\n");
+        return 1;
+    }
+    // Timed to the grid visibly painted with its rows: binding, sizing and
+    // that paint are part of the road, and so are their stalls.
+    GridPaintWatch painted(result->mfg);
     const QString title = QStringLiteral("SQL Result: Bench");
-    while (result && result->windowTitle() != title && clock.elapsed() < kGiveUpMs)
+    QElapsedTimer sinceTitle;
+    while (!painted.rowsPainted() && clock.elapsed() < kGiveUpMs
+           && !(sinceTitle.isValid() && sinceTitle.elapsed() > kPaintGraceMs)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    if (result)
-        result->grab(); // the grid painted with its sized columns
+        if (!sinceTitle.isValid() && result->windowTitle() == title)
+            sinceTitle.start();
+    }
     const double seconds = clock.nsecsElapsed() / 1e9;
+    // The gap that ends with the paint counts as well.
+    longestGapNs = qMax(longestGapNs, sinceTick.nsecsElapsed());
     probe.stop();
+    if (!painted.rowsPainted()) {
+        const QSize window = result->size();
+        const QSize grid = result->mfg->viewport()->size();
+        std::fprintf(stderr,
+                     "the result grid never painted its rows: window %dx%d, grid viewport %dx%d, %d rows, title \"%s\"\n",
+                     window.width(), window.height(), grid.width(), grid.height(), result->mfg->Rows(),
+                     qPrintable(result->windowTitle()));
+        return 1;
+    }
     const long serverPeak = childrenPeakKiB();
-    const qint64 rows = result ? result->mfg->Rows() - 1 : 0;
+    const qint64 rows = result->mfg->Rows() - result->mfg->FixedRows();
     const double stallMs = qMax<double>(0, longestGapNs / 1e6 - kProbeIntervalMs);
     std::printf("%lld %.4f %ld %.1f %ld\n", static_cast<long long>(rows), seconds, serverPeak, stallMs, ownPeakKiB());
     std::fflush(stdout);

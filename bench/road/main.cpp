@@ -1,11 +1,12 @@
 // The road of one query, timed: SELECT * on a 100,000-row and a 1,000,000-row
 // SQLite table through the whole program (editor, recordset server, result
-// window shown with sized columns), beside two baselines in the same run: a
+// window's grid visibly painted with its rows), beside two baselines in the same run: a
 // plain ODBC loop fetching into bound buffers (the floor) and the sqlite3
 // command-line client writing the rows to /dev/null. Each figure is the
-// median of a few runs, each run a process of its own, so that peak memory
-// is per run. The road also reports the longest stall of the program's
-// event loop while the query runs and its result is delivered.
+// median of a few rounds, each round running every mode in turn, each run a
+// process of its own, so that peak memory is per run. The road also reports the longest stall of the program's
+// event loop from the query's start to that paint. A grid that never shows
+// its rows (no visible area) fails the run: no time is reported for it.
 
 #include "OdbcFloor.h"
 #include "ProcessRun.h"
@@ -42,61 +43,55 @@ bool makeTable(const QString &sqlite3, const QString &db, qint64 rows)
     return runProcess(sqlite3, {db, script}).exitCode == 0;
 }
 
+// The figures of one mode: every run's, then summed up.
 struct Figures {
-    double seconds = 0;
-    long peakKiB = 0;
-    long serverPeakKiB = 0;
-    double stallMs = 0;
+    std::vector<double> secs, peaks, server, stalls;
     qint64 rows = 0;
+    bool failed = false;
+
+    double seconds() const { return median(secs); }
+    long peakKiB() const { return long(median(peaks)); }
+    long serverPeakKiB() const { return long(median(server)); }
+    // The worst stall of any run.
+    double stallMs() const { return stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end()); }
+
+    static double median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    }
 };
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Runs one mode of this program kRuns times; the child prints
+// One run of a mode of this program; the child prints
 // "rows seconds serverPeakKiB stallMs [ownPeakKiB]" on its last line.
-Figures measure(const QString &self, const QStringList &args)
+void runSelf(const QString &self, const QStringList &args, Figures &f)
 {
-    std::vector<double> secs, peaks, server, stalls;
-    Figures f;
-    for (int i = 0; i < kRuns; ++i) {
-        const ProcessRun run = runProcess(self, args);
-        const QStringList lines = run.output.trimmed().split(QLatin1Char('\n'));
-        const QStringList parts = lines.isEmpty() ? QStringList() : lines.last().split(QLatin1Char(' '));
-        if (run.exitCode != 0 || parts.size() < 4) {
-            std::fprintf(stderr, "run failed: %s\n%s\n", qPrintable(args.join(' ')), qPrintable(run.output));
-            continue;
-        }
-        f.rows = parts.at(0).toLongLong();
-        secs.push_back(parts.at(1).toDouble());
-        // The road reports its own peak: the wait's figure would include
-        // the server it started and reaped.
-        peaks.push_back(parts.size() >= 5 ? parts.at(4).toDouble() : run.peakKiB);
-        server.push_back(parts.at(2).toDouble());
-        stalls.push_back(parts.at(3).toDouble());
+    const ProcessRun run = runProcess(self, args);
+    const QStringList lines = run.output.trimmed().split(QLatin1Char('\n'));
+    const QStringList parts = lines.isEmpty() ? QStringList() : lines.last().split(QLatin1Char(' '));
+    if (run.exitCode != 0 || parts.size() < 4) {
+        std::fprintf(stderr, "run failed: %s\n%s\n", qPrintable(args.join(' ')), qPrintable(run.output));
+        f.failed = true;
+        return;
     }
-    f.seconds = median(secs);
-    f.peakKiB = long(median(peaks));
-    f.serverPeakKiB = long(median(server));
-    f.stallMs = stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end());
-    return f;
+    f.rows = parts.at(0).toLongLong();
+    f.secs.push_back(parts.at(1).toDouble());
+    // The road reports its own peak: the wait's figure would include
+    // the server it started and reaped.
+    f.peaks.push_back(parts.size() >= 5 ? parts.at(4).toDouble() : run.peakKiB);
+    f.server.push_back(parts.at(2).toDouble());
+    f.stalls.push_back(parts.at(3).toDouble());
 }
 
-Figures measureCli(const QString &sqlite3, const QString &db)
+void runCli(const QString &sqlite3, const QString &db, Figures &f)
 {
-    std::vector<double> secs, peaks;
-    for (int i = 0; i < kRuns; ++i) {
-        const ProcessRun run = runProcess(sqlite3, {db, kQuery}, true);
-        secs.push_back(run.seconds);
-        peaks.push_back(run.peakKiB);
+    const ProcessRun run = runProcess(sqlite3, {db, kQuery}, true);
+    if (run.exitCode != 0) {
+        f.failed = true;
+        return;
     }
-    Figures f;
-    f.seconds = median(secs);
-    f.peakKiB = long(median(peaks));
-    return f;
+    f.secs.push_back(run.seconds);
+    f.peaks.push_back(run.peakKiB);
 }
 
 int floorMode(const QString &db)
@@ -118,28 +113,40 @@ int driver(const QString &self)
     QTemporaryDir dir;
     QTextStream out(stdout);
     out << "rows      mode     seconds  ratio-to-floor  peak-MiB  server-peak-MiB  longest-stall-ms\n";
+    out.flush();
     for (const qint64 rows : {qint64(100000), qint64(1000000)}) {
         const QString db = dir.filePath(QStringLiteral("big%1.db").arg(rows));
         if (!makeTable(sqlite3, db, rows)) {
             std::fprintf(stderr, "could not build the table\n");
             return 1;
         }
-        const Figures floor = measure(self, {QStringLiteral("floor"), db});
-        const Figures cli = measureCli(sqlite3, db);
-        const Figures road = measure(self, {QStringLiteral("road"), db});
+        // Round by round, each mode in turn, so that all meet the same load.
+        Figures floor, cli, road;
+        for (int i = 0; i < kRuns && !(floor.failed || cli.failed || road.failed); ++i) {
+            runSelf(self, {QStringLiteral("floor"), db}, floor);
+            runCli(sqlite3, db, cli);
+            runSelf(self, {QStringLiteral("road"), db}, road);
+        }
+        if (floor.failed || cli.failed || road.failed) {
+            std::fprintf(stderr, "a run failed (above): no figures for %lld rows\n", static_cast<long long>(rows));
+            return 1;
+        }
         auto line = [&](const char *mode, const Figures &f, bool server) {
             out << QString::asprintf("%-9lld %-8s %7.3f  %14.2f  %8.1f  %15s  %16s\n", static_cast<long long>(rows),
-                                     mode, f.seconds, floor.seconds > 0 ? f.seconds / floor.seconds : 0.0,
-                                     f.peakKiB / 1024.0,
-                                     server ? qPrintable(QString::number(f.serverPeakKiB / 1024.0, 'f', 1)) : "-",
-                                     server ? qPrintable(QString::number(f.stallMs, 'f', 1)) : "-");
+                                     mode, f.seconds(), floor.seconds() > 0 ? f.seconds() / floor.seconds() : 0.0,
+                                     f.peakKiB() / 1024.0,
+                                     server ? qPrintable(QString::number(f.serverPeakKiB() / 1024.0, 'f', 1)) : "-",
+                                     server ? qPrintable(QString::number(f.stallMs(), 'f', 1)) : "-");
         };
         line("floor", floor, false);
         line("sqlite3", cli, false);
         line("road", road, true);
-        if (road.rows != rows)
-            out << "road delivered " << road.rows << " rows, expected " << rows << "\n";
         out.flush();
+        if (road.rows != rows) {
+            std::fprintf(stderr, "the road delivered %lld rows, expected %lld\n", static_cast<long long>(road.rows),
+                         static_cast<long long>(rows));
+            return 1;
+        }
     }
     return 0;
 }

@@ -31,8 +31,20 @@ constexpr int BatchRows = 16384;
 // The last row of a batch may run past BatchBytes by this much before the
 // buffer has to grow.
 constexpr qsizetype BatchSlack = 16 * 1024;
-// Chunk of a long value read by one SQLGetData call.
+// First piece of a long value read by one SQLGetData call; once the driver
+// has said how long the rest is, the rest is read in one call (drivers that
+// convert text convert what is left on every call, so reading in fixed pieces
+// costs time with the square of the value's length).
 constexpr SQLLEN GetDataChunk = 8192;
+// Bytes of UTF-8 per character of a declared length, for characters of the
+// basic plane; a value that needs more is read again whole.
+constexpr SQLLEN MaxUtf8BytesPerChar = 3;
+// Drivers (by their file's base name) whose narrow text is UTF-8 whatever the
+// locale: the SQLite driver hands out the database's own UTF-8, and the
+// PostgreSQL Unicode driver talks UTF-8 to the server and passes it on.
+// Their text is bound narrow, which spares the driver and this reader a
+// conversion to UTF-16 and back for every cell.
+constexpr const char *Utf8NarrowDrivers[] = {"sqlite3odbc", "psqlodbcw"};
 // Characters bound per cell of a long text column when the driver can read a
 // bound value again: most values fit, and the few longer ones are read again
 // whole, instead of every cell being read with SQLGetData.
@@ -52,6 +64,15 @@ struct Column {
     SQLSMALLINT cType = SQL_C_WCHAR;
     SQLLEN width = 0; // bytes per element in the bound buffer
     bool isLong = false;
+    // Text read as UTF-8 (SQL_C_CHAR) instead of UTF-16.
+    bool narrow = false;
+    // Bytes of the terminator the driver writes after text.
+    SQLLEN terminator() const
+    {
+        if (kind == Kind::Text)
+            return narrow ? 1 : SQLLEN(sizeof(SQLWCHAR));
+        return kind == Kind::Decimal ? 1 : 0;
+    }
     std::vector<char> buffer;
     std::vector<SQLLEN> indicators;
 };
@@ -87,7 +108,13 @@ Kind kindFor(int adoType)
     }
 }
 
-Column planColumn(const ColumnInfo &info)
+// Bytes of a bound text cell for chars characters and the terminator.
+SQLLEN textWidth(SQLLEN chars, bool narrow)
+{
+    return narrow ? chars * MaxUtf8BytesPerChar + 1 : (chars + 1) * SQLLEN(sizeof(SQLWCHAR));
+}
+
+Column planColumn(const ColumnInfo &info, bool narrowText)
 {
     Column c;
     c.kind = kindFor(info.type);
@@ -105,15 +132,16 @@ Column planColumn(const ColumnInfo &info)
         c.width = c.isLong ? 0 : SQLLEN(info.definedSize);
         break;
     case Kind::Text:
-        c.cType = SQL_C_WCHAR;
+        c.narrow = narrowText;
+        c.cType = narrowText ? SQL_C_CHAR : SQL_C_WCHAR;
         c.isLong = info.type == adLongVarChar || info.type == adLongVarWChar || info.definedSize <= 0
             || SQLULEN(info.definedSize) > MaxBoundLength;
         // Room for the characters and the terminator; a value that needs more
         // (characters beyond the basic plane, or SQLite's unchecked lengths)
         // is read again whole.
-        c.width = c.isLong ? 0 : SQLLEN((info.definedSize + 1) * sizeof(SQLWCHAR));
+        c.width = c.isLong ? 0 : textWidth(SQLLEN(info.definedSize), narrowText);
         if (info.type == adGUID)
-            c.width = 40 * sizeof(SQLWCHAR);
+            c.width = textWidth(40, narrowText);
         break;
     }
     return c;
@@ -127,10 +155,19 @@ QDateTime timestampOf(const SQL_TIMESTAMP_STRUCT &t)
                          QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
 }
 
-// Appends a cell whose fixed-size value sits at data.
-void addFixed(RowBatch &batch, Kind kind, const char *data, SQLLEN indicator)
+// Appends a text value of size bytes, UTF-8 or UTF-16 as read.
+void addText(RowBatch &batch, bool narrow, const char *data, qsizetype size)
 {
-    switch (kind) {
+    if (narrow)
+        batch.addUtf8(data, size);
+    else
+        batch.addUtf16(reinterpret_cast<const char16_t *>(data), size / qsizetype(sizeof(SQLWCHAR)));
+}
+
+// Appends a cell whose bound value sits at data.
+void addBound(RowBatch &batch, const Column &column, const char *data, SQLLEN indicator)
+{
+    switch (column.kind) {
     case Kind::Integer: {
         SQLBIGINT v;
         std::memcpy(&v, data, sizeof v);
@@ -161,7 +198,7 @@ void addFixed(RowBatch &batch, Kind kind, const char *data, SQLLEN indicator)
         return batch.addDateTime(timestampOf(v));
     }
     case Kind::Text:
-        return batch.addUtf16(reinterpret_cast<const char16_t *>(data), indicator / qsizetype(sizeof(SQLWCHAR)));
+        return addText(batch, column.narrow, data, indicator);
     case Kind::Binary:
         return batch.addBytes(data, indicator);
     }
@@ -177,34 +214,40 @@ void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch
         st.check(SQLGetData(st.handle(), number, column.cType, value, sizeof value, &indicator));
         if (indicator == SQL_NULL_DATA)
             return batch.addNull();
-        return addFixed(batch, column.kind, value, indicator);
+        return addBound(batch, column, value, indicator);
     }
-    // Variable length: read in chunks until the driver has no more.
+    // Variable length: a first piece, then the rest in one call once its
+    // length is known (in growing pieces while the driver cannot tell).
     const bool text = column.kind == Kind::Text;
-    const bool decimal = column.kind == Kind::Decimal;
-    const SQLSMALLINT cType = decimal ? SQL_C_CHAR : column.cType;
-    const SQLLEN terminator = text ? SQLLEN(sizeof(SQLWCHAR)) : decimal ? 1 : 0;
-    // Each chunk lands after the value read so far, so the value is whole
+    const SQLSMALLINT cType = column.kind == Kind::Decimal ? SQL_C_CHAR : column.cType;
+    const SQLLEN terminator = column.terminator();
+    // Each piece lands after the value read so far, so the value is whole
     // in scratch without a copy of its own.
     size_t size = 0;
+    SQLLEN piece = GetDataChunk;
     for (;;) {
-        const SQLLEN chunk = GetDataChunk + terminator;
-        if (scratch.size() < size + size_t(chunk))
-            scratch.resize(size + size_t(chunk));
-        const SQLRETURN rc = SQLGetData(st.handle(), number, cType, scratch.data() + size, chunk, &indicator);
+        const SQLLEN room = piece + terminator;
+        if (scratch.size() < size + size_t(room))
+            scratch.resize(size + size_t(room));
+        char *at = scratch.data() + size;
+        const SQLRETURN rc = SQLGetData(st.handle(), number, cType, at, room, &indicator);
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc);
         if (indicator == SQL_NULL_DATA)
             return batch.addNull();
-        const SQLLEN got = (indicator == SQL_NO_TOTAL || indicator > GetDataChunk) ? GetDataChunk : indicator;
-        size += size_t(got);
-        if (rc == SQL_SUCCESS)
+        const bool truncated = rc == SQL_SUCCESS_WITH_INFO && (indicator == SQL_NO_TOTAL || indicator > piece);
+        if (!truncated) {
+            size += size_t(indicator == SQL_NO_TOTAL ? piece : qMin(indicator, piece));
             break;
+        }
+        // A piece of a longer value: the buffer is full up to the terminator.
+        size += size_t(piece);
+        piece = indicator == SQL_NO_TOTAL ? qMax<SQLLEN>(piece, SQLLEN(size)) : qMax<SQLLEN>(indicator - piece, 1);
     }
     if (text)
-        batch.addUtf16(reinterpret_cast<const char16_t *>(scratch.data()), qsizetype(size / 2));
-    else if (decimal)
+        addText(batch, column.narrow, scratch.data(), qsizetype(size));
+    else if (column.kind == Kind::Decimal)
         batch.addDecimal(scratch.data(), qsizetype(size));
     else
         batch.addBytes(scratch.data(), qsizetype(size));
@@ -277,9 +320,23 @@ bool canReadBackInBlocks(SQLUINTEGER extensions)
     return (extensions & SQL_GD_BLOCK) && (extensions & SQL_GD_BOUND);
 }
 
+// Whether the statement's cursor can fetch a row again by its number: then a
+// value longer than its buffer is read by fetching its row again on its own,
+// and rows are fetched in blocks even where the driver cannot read a bound
+// value of any row of a block.
+bool canFetchRowAgain(SQLUINTEGER extensions, SQLHSTMT statement)
+{
+    SQLULEN cursor = SQL_CURSOR_FORWARD_ONLY;
+    return (extensions & SQL_GD_BOUND)
+        && succeeded(SQLGetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, &cursor, 0, nullptr))
+        && cursor == SQL_CURSOR_STATIC;
+}
+
 void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &columns, BatchEmitter &out)
 {
-    const bool blocks = canReadBackInBlocks(extensions);
+    const bool readBack = canReadBackInBlocks(extensions);
+    const bool fetchAgain = !readBack && canFetchRowAgain(extensions, st.handle());
+    const bool blocks = readBack || fetchAgain;
     SQLLEN rowWidth = 0;
     for (const Column &c : columns)
         rowWidth += c.width + SQLLEN(sizeof(SQLLEN));
@@ -301,12 +358,21 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
                             col.indicators.data()));
     }
 
+    // The number of the block's first row; after a row was fetched again on
+    // its own, the next block is fetched by its number.
+    SQLLEN blockStart = 1;
+    bool reposition = false;
     for (;;) {
-        const SQLRETURN rc = SQLFetchScroll(st.handle(), SQL_FETCH_NEXT, 0);
+        const SQLRETURN rc = reposition ? SQLFetchScroll(st.handle(), SQL_FETCH_ABSOLUTE, blockStart)
+                                        : SQLFetchScroll(st.handle(), SQL_FETCH_NEXT, 0);
+        reposition = false;
         if (rc == SQL_NO_DATA)
             break;
         st.check(rc);
-        for (SQLULEN r = 0; r < fetched; ++r) {
+        // Fetching a row again overwrites the count and the block's first
+        // element (a row already taken, or the same row).
+        const SQLULEN rows = fetched;
+        for (SQLULEN r = 0; r < rows; ++r) {
             if (status[r] == SQL_ROW_ERROR)
                 throw diagnosticError(SQL_HANDLE_STMT, st.handle());
             RowBatch &batch = out.batch();
@@ -319,19 +385,27 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
                     continue;
                 }
                 const bool variable = col.kind == Kind::Text || col.kind == Kind::Binary;
-                const SQLLEN room = col.width - (col.kind == Kind::Text ? SQLLEN(sizeof(SQLWCHAR)) : 0);
+                const SQLLEN room = col.width - (col.kind == Kind::Text ? col.terminator() : 0);
                 if (variable && (ind == SQL_NO_TOTAL || ind > room)) {
                     // The driver's declared size was too small for this value
                     // (SQLite does not enforce declared lengths): read it whole.
-                    if (blockRows > 1)
+                    if (blockRows > 1 && readBack) {
                         st.check(SQLSetPos(st.handle(), SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE));
+                    } else if (blockRows > 1) {
+                        st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0));
+                        st.check(SQLFetchScroll(st.handle(), SQL_FETCH_ABSOLUTE, blockStart + SQLLEN(r)));
+                        st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE,
+                                                reinterpret_cast<SQLPOINTER>(blockRows), 0));
+                        reposition = true;
+                    }
                     getData(st, SQLUSMALLINT(c + 1), col, batch, scratch);
                     continue;
                 }
-                addFixed(batch, col.kind, col.buffer.data() + size_t(col.width) * r, ind);
+                addBound(batch, col, col.buffer.data() + size_t(col.width) * r, ind);
             }
             out.rowDone();
         }
+        blockStart += SQLLEN(rows);
     }
     SQLFreeStmt(st.handle(), SQL_UNBIND);
     SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(1), 0);
@@ -398,6 +472,20 @@ bool mayHideADecimal(SQLSMALLINT sqlType)
 
 } // namespace
 
+void prepareStatement(SQLHDBC dbc, SQLHSTMT statement)
+{
+    const SQLUINTEGER extensions = getDataExtensions(dbc);
+    if (canReadBackInBlocks(extensions) || !(extensions & SQL_GD_BOUND))
+        return;
+    SQLUINTEGER staticCursor = 0;
+    if (!succeeded(SQLGetInfoW(dbc, SQL_STATIC_CURSOR_ATTRIBUTES1, &staticCursor, sizeof staticCursor, nullptr))
+        || !(staticCursor & SQL_CA1_ABSOLUTE))
+        return;
+    // A driver that refuses keeps its forward-only cursor, and the reader
+    // then fetches row by row.
+    SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
+}
+
 QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT columnCount)
 {
     QVector<ColumnInfo> result;
@@ -447,6 +535,33 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
     return result;
 }
 
+namespace {
+
+// Whether the connection's driver hands out narrow text as UTF-8.
+bool narrowTextIsUtf8(SQLHDBC dbc)
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (dbc == SQL_NULL_HDBC || !succeeded(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return false;
+    QString base = fromWide(name).section(QLatin1Char('/'), -1);
+    if (base.startsWith(QLatin1String("lib")))
+        base.remove(0, 3);
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        if (base.at(i) == QLatin1Char('.') || base.at(i) == QLatin1Char('-')) {
+            base.truncate(i);
+            break;
+        }
+    }
+    for (const char *driver : Utf8NarrowDrivers) {
+        if (base == QLatin1String(driver))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink)
 {
     SQLSMALLINT columnCount = 0;
@@ -455,14 +570,17 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink)
     sink.columns(infos);
 
     const SQLUINTEGER extensions = getDataExtensions(dbc);
+    // Narrow text only where a bound cell can be read again whole (a value
+    // longer than its buffer: in UTF-8 longer than its character count).
+    const bool narrowText = (extensions & SQL_GD_BOUND) && narrowTextIsUtf8(dbc);
     std::vector<Column> columns;
     columns.reserve(size_t(infos.size()));
     bool anyLong = false;
     for (const ColumnInfo &info : infos) {
-        Column column = planColumn(info);
+        Column column = planColumn(info, narrowText);
         if (column.isLong && column.kind == Kind::Text && (extensions & SQL_GD_BOUND)) {
             column.isLong = false;
-            column.width = (LongTextBoundChars + 1) * SQLLEN(sizeof(SQLWCHAR));
+            column.width = textWidth(LongTextBoundChars, column.narrow);
         }
         anyLong = anyLong || column.isLong;
         columns.push_back(std::move(column));

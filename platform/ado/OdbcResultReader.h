@@ -10,6 +10,11 @@
 
 namespace ado::odbc {
 
+// Sets what the reader needs on a statement before it runs: a static cursor
+// where the driver cannot read a bound value of any row of a block again but
+// can fetch a row again by its number, so that rows are fetched in blocks.
+void prepareStatement(SQLHDBC connection, SQLHSTMT statement);
+
 // Describes the columns of the statement's current result.
 QVector<ColumnInfo> describeResult(SQLHDBC connection, SQLHSTMT statement, SQLSMALLINT columnCount);
 

@@ -72,6 +72,8 @@ ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const
 {
     ParameterBuffers buffers;
     bindParameters(st.handle(), parameters, buffers);
+    if (sink)
+        prepareStatement(dbc, st.handle());
 
     ExecuteResult result;
     const SQLRETURN rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));

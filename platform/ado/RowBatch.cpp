@@ -17,16 +17,18 @@ constexpr int WireHeaderSize = 1 + 4 + 4; // version, columns, rows
 inline quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
 inline qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
 
-inline void putVarint(QByteArray &out, quint64 v)
+// Bytes a varint takes at most.
+constexpr qsizetype MaxVarint = 10;
+
+// Writes a varint at out; returns the byte after it.
+inline char *putVarint(char *out, quint64 v)
 {
-    char buf[10];
-    int n = 0;
     while (v >= 0x80) {
-        buf[n++] = char(v | 0x80);
+        *out++ = char(v | 0x80);
         v >>= 7;
     }
-    buf[n++] = char(v);
-    out.append(buf, n);
+    *out++ = char(v);
+    return out;
 }
 
 // Reads a varint; returns nullptr when it runs past end.
@@ -86,14 +88,22 @@ qsizetype RowBatch::byteSize() const
 void RowBatch::reserve(int rows, qsizetype bytes)
 {
     m_rowStarts.reserve(rows);
-    m_data.reserve(bytes);
+    if (bytes > m_data.size())
+        m_data.resize(bytes);
+}
+
+char *RowBatch::room(qsizetype bytes)
+{
+    if (m_size + bytes > m_data.size())
+        m_data.resize(qMax(m_size + bytes, 2 * m_data.size()));
+    return m_data.data() + m_size;
 }
 
 const char *RowBatch::cell(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < m_columns);
     const char *p = m_data.constData() + m_rowStarts[row];
-    const char *end = m_data.constData() + m_data.size();
+    const char *end = m_data.constData() + m_size;
     for (int c = 0; c < column; ++c)
         p = skipCell(p, end);
     return p;
@@ -112,7 +122,7 @@ bool RowBatch::isNull(int row, int column) const
 QVariant RowBatch::value(int row, int column) const
 {
     const char *p = cell(row, column);
-    const char *end = m_data.constData() + m_data.size();
+    const char *end = m_data.constData() + m_size;
     const auto type = CellType(quint8(*p++));
     quint64 v = 0;
     switch (type) {
@@ -158,41 +168,54 @@ QVariant RowBatch::value(int row, int column) const
 
 void RowBatch::beginRow()
 {
-    m_rowStarts.append(quint32(m_data.size()));
+    m_rowStarts.append(quint32(m_size));
 }
 
 void RowBatch::endRow() {}
 
 void RowBatch::squeeze()
 {
+    m_data.resize(m_size);
     m_data.squeeze();
     m_rowStarts.squeeze();
 }
 
+void RowBatch::addTag(CellType type)
+{
+    *room(1) = char(type);
+    ++m_size;
+}
+
 void RowBatch::addNull()
 {
-    m_data.append(char(CellType::Null));
+    addTag(CellType::Null);
 }
 
 void RowBatch::addBool(bool value)
 {
-    m_data.append(char(value ? CellType::True : CellType::False));
+    addTag(value ? CellType::True : CellType::False);
+}
+
+void RowBatch::addVarintCell(CellType type, quint64 value)
+{
+    char *start = room(1 + MaxVarint);
+    *start = char(type);
+    m_size += putVarint(start + 1, value) - start;
 }
 
 void RowBatch::addInteger(qint64 value)
 {
-    m_data.append(char(CellType::Integer));
-    putVarint(m_data, zigzag(value));
+    addVarintCell(CellType::Integer, zigzag(value));
 }
 
 void RowBatch::addDouble(double value)
 {
-    m_data.append(char(CellType::Double));
+    char *out = room(1 + 8);
+    *out = char(CellType::Double);
     quint64 bits;
     std::memcpy(&bits, &value, sizeof bits);
-    char buf[8];
-    qToLittleEndian(bits, buf);
-    m_data.append(buf, 8);
+    qToLittleEndian(bits, out + 1);
+    m_size += 1 + 8;
 }
 
 void RowBatch::addText(QStringView value)
@@ -200,16 +223,28 @@ void RowBatch::addText(QStringView value)
     addUtf16(reinterpret_cast<const char16_t *>(value.utf16()), value.size());
 }
 
+char *RowBatch::beginSized(CellType type, qsizetype length)
+{
+    char *start = room(1 + MaxVarint + length);
+    *start = char(type);
+    char *payload = putVarint(start + 1, quint64(length));
+    m_size += (payload - start) + length;
+    return payload;
+}
+
+void RowBatch::addSized(CellType type, const char *bytes, qsizetype length)
+{
+    char *payload = beginSized(type, length);
+    if (length)
+        std::memcpy(payload, bytes, size_t(length));
+}
+
 void RowBatch::addUtf16(const char16_t *units, qsizetype length)
 {
     // Plain ASCII, the common case, is copied in one pass: its UTF-8 length
     // is its length. Other text is written again through the converter.
-    const qsizetype start = m_data.size();
-    m_data.append(char(CellType::Text));
-    putVarint(m_data, quint64(length));
-    const qsizetype at = m_data.size();
-    m_data.resize(at + length);
-    char *out = m_data.data() + at;
+    const qsizetype start = m_size;
+    char *out = beginSized(CellType::Text, length);
     char16_t seen = 0;
     for (qsizetype k = 0; k < length; ++k) {
         seen |= units[k];
@@ -217,55 +252,49 @@ void RowBatch::addUtf16(const char16_t *units, qsizetype length)
     }
     if (seen < 0x80)
         return;
-    m_data.truncate(start);
+    m_size = start;
     const QByteArray utf8 = QStringView(units, length).toUtf8();
     addUtf8(utf8.constData(), utf8.size());
 }
 
 void RowBatch::addUtf8(const char *bytes, qsizetype length)
 {
-    m_data.append(char(CellType::Text));
-    putVarint(m_data, quint64(length));
-    m_data.append(bytes, length);
+    addSized(CellType::Text, bytes, length);
 }
 
 void RowBatch::addBytes(const char *bytes, qsizetype length)
 {
-    m_data.append(char(CellType::Bytes));
-    putVarint(m_data, quint64(length));
-    m_data.append(bytes, length);
+    addSized(CellType::Bytes, bytes, length);
 }
 
 void RowBatch::addDecimal(const char *ascii, qsizetype length)
 {
-    m_data.append(char(CellType::Decimal));
-    putVarint(m_data, quint64(length));
-    m_data.append(ascii, length);
+    addSized(CellType::Decimal, ascii, length);
 }
 
 void RowBatch::addDate(const QDate &value)
 {
     if (!value.isValid())
         return addNull();
-    m_data.append(char(CellType::Date));
-    putVarint(m_data, zigzag(value.toJulianDay()));
+    addVarintCell(CellType::Date, zigzag(value.toJulianDay()));
 }
 
 void RowBatch::addTime(const QTime &value)
 {
     if (!value.isValid())
         return addNull();
-    m_data.append(char(CellType::Time));
-    putVarint(m_data, quint64(value.msecsSinceStartOfDay()));
+    addVarintCell(CellType::Time, quint64(value.msecsSinceStartOfDay()));
 }
 
 void RowBatch::addDateTime(const QDateTime &value)
 {
     if (!value.isValid())
         return addNull();
-    m_data.append(char(CellType::DateTime));
-    putVarint(m_data, zigzag(value.date().toJulianDay()));
-    putVarint(m_data, quint64(value.time().msecsSinceStartOfDay()));
+    char *start = room(1 + 2 * MaxVarint);
+    *start = char(CellType::DateTime);
+    char *out = putVarint(start + 1, zigzag(value.date().toJulianDay()));
+    out = putVarint(out, quint64(value.time().msecsSinceStartOfDay()));
+    m_size += out - start;
 }
 
 void RowBatch::addVariant(const QVariant &value)
@@ -317,14 +346,14 @@ void RowBatch::appendRow(const QVector<QVariant> &values)
 QByteArray RowBatch::serialize() const
 {
     QByteArray out;
-    out.reserve(WireHeaderSize + m_data.size());
+    out.reserve(WireHeaderSize + m_size);
     out.append(char(WireVersion));
     char buf[4];
     qToLittleEndian(quint32(m_columns), buf);
     out.append(buf, 4);
     qToLittleEndian(quint32(rowCount()), buf);
     out.append(buf, 4);
-    out.append(m_data);
+    out.append(m_data.constData(), m_size);
     return out;
 }
 
@@ -342,9 +371,10 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
         throw malformed();
     RowBatch batch{int(columns)};
     batch.m_data = bytes.mid(WireHeaderSize);
+    batch.m_size = batch.m_data.size();
     batch.m_rowStarts.reserve(int(rows));
     const char *begin = batch.m_data.constData();
-    const char *end = begin + batch.m_data.size();
+    const char *end = begin + batch.m_size;
     const char *p = begin;
     for (quint32 r = 0; r < rows; ++r) {
         batch.m_rowStarts.append(quint32(p - begin));

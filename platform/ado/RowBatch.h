@@ -43,7 +43,7 @@ public:
     // Bytes held, for memory accounting.
     qsizetype byteSize() const;
     // Bytes of cell data written so far.
-    qsizetype dataSize() const { return m_data.size(); }
+    qsizetype dataSize() const { return m_size; }
 
     // Reading. Decimals come back as their exact text (QString).
     QVariant value(int row, int column) const;
@@ -81,9 +81,20 @@ public:
 
 private:
     const char *cell(int row, int column) const;
+    // Room for bytes more at the end of the cell data; cells are written
+    // there and m_size moved past them.
+    char *room(qsizetype bytes);
+    void addTag(CellType type);
+    void addVarintCell(CellType type, quint64 value);
+    // Writes the tag and length of a cell of length bytes and returns where
+    // its bytes go.
+    char *beginSized(CellType type, qsizetype length);
+    void addSized(CellType type, const char *bytes, qsizetype length);
 
     int m_columns = 0;
+    // The cell data is m_data's first m_size bytes; the rest is room to grow.
     QByteArray m_data;
+    qsizetype m_size = 0;
     QVector<quint32> m_rowStarts;
 };
 

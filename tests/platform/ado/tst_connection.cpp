@@ -230,6 +230,91 @@ private slots:
         }
     }
 
+    // Text is read as UTF-8 where the driver hands it out so; values whose
+    // UTF-8 outgrows the bound buffer (characters of three and four bytes
+    // filling the declared length) are read again whole, NULL stays apart
+    // from the empty text, in blocks of many rows.
+    void utf8TextKeepsEveryCharacter_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString &backend : adotest::backends())
+            QTest::newRow(qPrintable(backend)) << backend;
+    }
+    void utf8TextKeepsEveryCharacter()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("utf8"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, short_text VARCHAR(8), long_text %2)")
+                    .arg(table, db.isPostgres() ? QStringLiteral("text") : QStringLiteral("TEXT")));
+        const QList<QVariant> values = {
+            QStringLiteral("日本語のテキスト"),       // eight characters of three bytes
+            QStringLiteral("😀😀😀😀😀😀😀😀"),       // eight of four bytes
+            QVariant(),                                 // NULL
+            QString(""),                                // empty, not NULL
+            QStringLiteral("Zoë Ŋ"),
+            QStringLiteral("plain"),
+        };
+        const auto longValue = [](int i) {
+            return i % 3 == 0 ? QVariant() : QVariant(QString(300, QChar(0x00e9 + i % 5)) + QString::number(i));
+        };
+        constexpr int Rows = 2500;
+        db.conn().BeginTrans();
+        for (int i = 0; i < Rows; ++i)
+            db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table),
+                              {i, values.at(i % values.size()), longValue(i)});
+        db.conn().CommitTrans();
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table));
+        QCOMPARE(rs->RecordCount(), Rows);
+        for (int i = 0; !rs->Eof(); ++i, rs->MoveNext()) {
+            const QVariant shortText = rs->Fields().Item(1).Value();
+            const QVariant expected = values.at(i % values.size());
+            QCOMPARE(shortText.isNull(), expected.isNull());
+            QCOMPARE(shortText.toString(), expected.toString());
+            const QVariant longText = rs->Fields().Item(2).Value();
+            QCOMPARE(longText.isNull(), longValue(i).isNull());
+            QCOMPARE(longText.toString(), longValue(i).toString());
+        }
+    }
+
+    // A value of millions of characters, and a long binary value beside it,
+    // come back exactly, read as a first piece and then the rest at once.
+    void aTextOfEightMillionCharactersRoundTrips_data()
+    {
+        QTest::addColumn<QString>("backend");
+        for (const QString &backend : adotest::backends())
+            QTest::newRow(qPrintable(backend)) << backend;
+    }
+    void aTextOfEightMillionCharactersRoundTrips()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = db.table(QStringLiteral("huge"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v %2, b %3)")
+                    .arg(table, db.isPostgres() ? QStringLiteral("text") : QStringLiteral("TEXT"),
+                         db.isPostgres() ? QStringLiteral("bytea") : QStringLiteral("BLOB")));
+        constexpr qsizetype Length = 8 * 1000 * 1000;
+        QString value;
+        value.reserve(Length);
+        // Every 1000th character is not ASCII, so that a piece boundary in
+        // the middle of a character would show.
+        for (qsizetype i = 0; i < Length; ++i)
+            value.append(i % 1000 == 999 ? QChar(0x0151) : QChar(char16_t(u'a' + i % 26)));
+        QByteArray bytes(3 * 1000 * 1000 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < bytes.size(); ++i)
+            bytes[i] = char((i * 7 + i / 256) & 0xff);
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table), {1, value, bytes});
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?, ?)").arg(table),
+                          {2, QStringLiteral("after"), QByteArray("\0\1", 2)});
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT v, b FROM %1 ORDER BY id").arg(table));
+        QCOMPARE(rs->RecordCount(), 2);
+        const QString read = rs->Fields().Item(0).Value().toString();
+        QCOMPARE(read.size(), Length);
+        QVERIFY(read == value);
+        QVERIFY(rs->Fields().Item(1).Value().toByteArray() == bytes);
+        rs->MoveNext();
+        QCOMPARE(rs->Fields().Item(0).Value().toString(), QStringLiteral("after"));
+        QCOMPARE(rs->Fields().Item(1).Value().toByteArray(), QByteArray("\0\1", 2));
+    }
+
     void timestampInADaylightSavingGapIsKept_data()
     {
         QTest::addColumn<QString>("backend");
