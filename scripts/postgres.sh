@@ -48,7 +48,22 @@ pg_start() {
     -o "-p $QW_PG_PORT -k $QW_PG_DIR -c listen_addresses=127.0.0.1 -c max_connections=200 -c fsync=off" start >/dev/null \
     || { cat "$QW_PG_DIR/server.log" >&2; return 1; }
   pg_as_owner "$bin/createdb" -h "$QW_PG_DIR" -p "$QW_PG_PORT" -U "$QW_PG_USER" "$QW_PG_DATABASE"
+  pg_quiet_driver
   echo "PostgreSQL test server on $QW_PG_HOST:$QW_PG_PORT"
+}
+
+# Debian registers the PostgreSQL ODBC driver with its communication log on, so
+# each session would leave a world-readable log in /tmp whatever its
+# connection string says. Our sessions read the system's driver list from a
+# copy with the log off.
+pg_quiet_driver() {
+  local system
+  system=$(odbcinst -j 2>/dev/null | sed -n 's/^DRIVERS[^:]*: *//p')
+  [ -f "$system" ] || return 0
+  mkdir -p "$QW_PG_DIR/odbc"
+  sed -E 's/^(CommLog|Debug)[[:space:]]*=.*/\1=0/' "$system" > "$QW_PG_DIR/odbc/odbcinst.ini"
+  cp /etc/odbc.ini "$QW_PG_DIR/odbc/odbc.ini" 2>/dev/null || : > "$QW_PG_DIR/odbc/odbc.ini"
+  export ODBCSYSINI="$QW_PG_DIR/odbc"
 }
 
 pg_stop() {
