@@ -7,9 +7,16 @@ RecordsetGridSource::RecordsetGridSource(const ado::RecordsetPtr &rec)
 {
     if (!rec || rec->State() != ado::adStateOpen)
         return;
-    m_columns = rec->Fields().Count();
-    for (int c = 0; c < m_columns; ++c)
+    const int fields = rec->Fields().Count();
+    for (int c = 0; c < fields; ++c) {
+        if (rec->Fields().Item(c).Type() == ado::adChapter) {
+            m_chapterFields << c;
+            continue;
+        }
+        m_columnFields << c;
         m_names << rec->Fields().Item(c).Name();
+    }
+    m_columns = int(m_columnFields.size());
     const qint64 position = rec->AbsolutePosition();
     m_firstPosition = position > 0 ? position : 1;
     if (rec->Eof())
@@ -39,7 +46,22 @@ QString RecordsetGridSource::text(qint64 row, int column) const
     const qint64 position = m_firstPosition + row;
     if (m_reader->AbsolutePosition() != position)
         m_reader->setAbsolutePosition(position);
-    return valueText(m_reader->Fields().Item(column).Value());
+    return valueText(m_reader->Fields().Item(m_columnFields[column]).Value());
+}
+
+std::shared_ptr<HFlexGridSource> RecordsetGridSource::chapter(qint64 row, int index) const
+{
+    if (!m_reader || index < 0 || index >= m_chapterFields.size() || row < 0 || row >= rowCount())
+        return {};
+    const qint64 position = m_firstPosition + row;
+    if (m_reader->AbsolutePosition() != position)
+        m_reader->setAbsolutePosition(position);
+    const auto child = m_reader->Fields().Item(m_chapterFields[index]).Value().value<ado::RecordsetPtr>();
+    if (!child || child->State() != ado::adStateOpen)
+        return {};
+    // A chapter shows all its rows, wherever its own position stands.
+    auto reader = child->Clone();
+    return std::make_shared<RecordsetGridSource>(reader);
 }
 
 QString RecordsetGridSource::valueText(const QVariant &value)

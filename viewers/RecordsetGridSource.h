@@ -15,6 +15,9 @@ public:
     QString columnName(int column) const override;
     qint64 rowCount() const override;
     QString text(qint64 row, int column) const override;
+    // Chapter fields of a shaped recordset are not columns: each is a band.
+    int chapterCount() const override { return int(m_chapterFields.size()); }
+    std::shared_ptr<HFlexGridSource> chapter(qint64 row, int index) const override;
 
     // A field value as the grid writes it: Null is the empty text.
     static QString valueText(const QVariant &value);
@@ -24,4 +27,7 @@ private:
     qint64 m_firstPosition = 1;
     int m_columns = 0;
     QStringList m_names;
+    // Field index of each column, and of each chapter field.
+    QVector<int> m_columnFields;
+    QVector<int> m_chapterFields;
 };

@@ -65,6 +65,15 @@ public slots:
     void AppendMessage(const QString &Msg, const QString &LogType = QStringLiteral("Log"), bool EnsureVisible = false);
     // The result grid's header rows and band indentation, then its widths.
     void SpanColumns(bool ForceHeader = true);
+    // Fills a fabricated recordset with Seed records whose fields hold 1;
+    // when its last field is a chapter, the i-th record's chapter gets i
+    // records the same way, level by level.
+    void GenerateDummyData(const ado::RecordsetPtr &Rec, long Seed);
+    // Shows a fabricated shape (SHAPE APPEND NEW ...) filled with dummy rows.
+    void MountShape(const QString &strShape);
+    // Runs a SHAPE command over the global connection's database and shows
+    // the related rows as bands.
+    void SetDataSource(const QString &strShape);
     // Shows a recordset the caller holds.
     void SetDataSourceRec(const ado::RecordsetPtr &Rec);
     // Starts one query in the recordset server and returns at once; the grid
@@ -82,6 +91,7 @@ protected:
 
 private:
     void setPanelText(int panel, const QString &text);
+    static QString GetShapeConnString(const QString &ConnString);
     void showTab(int index);
     void showDrillDown(const QString &text);
     float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
@@ -109,6 +119,8 @@ private:
     QVector<QLabel *> m_panels;
     // The recordset the grid shows; the window owns it.
     ado::RecordsetPtr m_rec;
+    // The fabricated recordset of the latest MountShape.
+    ado::RecordsetPtr m_mounted;
     QString m_drillText;
     QString m_title;
     // When the running query started, seconds since midnight.

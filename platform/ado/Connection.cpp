@@ -16,7 +16,45 @@ SessionFactory &factorySlot()
     return factory;
 }
 
+struct ProviderEntry {
+    QString provider;
+    SessionFactory factory;
+};
+
+std::vector<ProviderEntry> &providers()
+{
+    static std::vector<ProviderEntry> list;
+    return list;
+}
+
 } // namespace
+
+void registerProviderSession(const QString &provider, SessionFactory factory)
+{
+    auto &list = providers();
+    for (ProviderEntry &e : list) {
+        if (e.provider.compare(provider, Qt::CaseInsensitive) == 0) {
+            e.factory = std::move(factory);
+            return;
+        }
+    }
+    list.push_back({provider, std::move(factory)});
+}
+
+SessionFactory providerSessionFor(const QString &connectionString)
+{
+    static const QRegularExpression key(QStringLiteral("(?:^|;)\\s*Provider\\s*=\\s*([^;]*)"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = key.match(connectionString);
+    if (!m.hasMatch())
+        return {};
+    const QString name = m.captured(1).trimmed();
+    for (const ProviderEntry &e : providers()) {
+        if (e.provider.compare(name, Qt::CaseInsensitive) == 0)
+            return e.factory;
+    }
+    return {};
+}
 
 QVariant Property::Value() const
 {
@@ -68,7 +106,22 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
         if (!password.isEmpty())
             full += QStringLiteral("PWD=%1;").arg(QuoteConnectionValue(password));
     }
+    m_userId = userId;
+    m_password = password;
+    // A string naming a registered provider gets that provider's session.
+    if (SessionFactory provider = providerSessionFor(full)) {
+        if (m_session->isOpen())
+            m_session->close();
+        const int timeout = m_session->loginTimeout();
+        m_session = provider();
+        m_session->setLoginTimeout(timeout);
+    }
     m_session->open(full);
+}
+
+void Connection::OpenWithCredentialsOf(const QString &connectionString, const Connection &other)
+{
+    Open(connectionString, other.m_userId, other.m_password);
 }
 
 void Connection::Close()

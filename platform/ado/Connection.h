@@ -58,6 +58,9 @@ public:
     // password, when given, are added to it as UID and PWD.
     void Open(const QString &connectionString = {}, const QString &userId = {}, const QString &password = {},
               long options = adOptionUnspecified);
+    // Opens a further connection with the user id and password that other
+    // was opened with, which its ConnectionString does not show.
+    void OpenWithCredentialsOf(const QString &connectionString, const Connection &other);
     void Close();
     ObjectStateEnum State() const;
 
@@ -98,6 +101,9 @@ private:
 
     std::shared_ptr<Session> m_session;
     QString m_connectionString;
+    // Kept in memory only, for further connections of the same login.
+    QString m_userId;
+    QString m_password;
     CursorLocationEnum m_cursorLocation = adUseServer;
     PropertyCollection m_properties{this};
 };

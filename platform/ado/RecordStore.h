@@ -12,16 +12,23 @@
 #include <QBitArray>
 #include <QHash>
 #include <QSet>
+#include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 namespace ado {
+
+class Recordset;
 
 enum class PendingChange { New, Modified, Deleted };
 
 class RecordStore : public RowSink {
 public:
     QVector<ColumnInfo> columnInfos;
+    // The values of chapter columns (type adChapter): the recordset that
+    // belongs to a stored row, made by the shape that built the set.
+    std::function<std::shared_ptr<Recordset>(qint64 id, int column)> chapters;
 
     // RowSink: how a session fills the store.
     void columns(const QVector<ColumnInfo> &columns) override;

@@ -82,6 +82,15 @@ void Recordset::Open(const QString &source, Connection &connection, CursorTypeEn
     if (connection.State() != adStateOpen)
         throw closedError();
     m_cursorType = cursorType == adOpenUnspecified ? adOpenForwardOnly : cursorType;
+    try {
+        if (connection.session().openRecordset(*this, source, lockType))
+            return;
+    } catch (...) {
+        // A shape that fails half-way leaves no half-built set open.
+        if (m_open)
+            Close();
+        throw;
+    }
     RowSink &sink = beginStream(connection.sharedSession(), source, lockType, connection.CursorLocation());
     ExecuteResult result;
     try {
@@ -140,10 +149,39 @@ RecordsetPtr Recordset::Clone() const
     clone->m_cursorType = m_cursorType;
     clone->m_cursorLocation = m_cursorLocation;
     clone->m_target = m_target;
+    clone->m_rowIds = m_rowIds;
     clone->m_fields.reset(int(m_store->columnInfos.size()));
     clone->m_open = true;
     clone->afterOpen();
     return clone;
+}
+
+void Recordset::setChapterSource(ChapterSource source)
+{
+    requireOpen();
+    m_store->chapters = std::move(source);
+}
+
+void Recordset::appendChapter(const QString &name, ChapterSource source)
+{
+    requireOpen();
+    ColumnInfo info;
+    info.name = name;
+    info.type = adChapter;
+    info.nullable = true;
+    m_store->columnInfos.append(info);
+    m_store->chapters = std::move(source);
+    m_fields.reset(int(m_store->columnInfos.size()));
+}
+
+RecordsetPtr Recordset::Subset(std::shared_ptr<const std::vector<qint64>> rowIds) const
+{
+    RecordsetPtr subset = Clone();
+    subset->m_rowIds = std::move(rowIds);
+    subset->m_viewVersion = ~quint64(0);
+    subset->m_view.reset();
+    subset->m_position = subset->viewCount() > 0 ? 0 : -1;
+    return subset;
 }
 
 const QVector<ColumnInfo> &Recordset::columnInfos() const
@@ -166,13 +204,18 @@ void Recordset::refreshView() const
     if (m_viewVersion == m_store->version())
         return;
     m_viewVersion = m_store->version();
-    if (!m_filter && !m_store->hasGoneRows() && !m_store->hasDeletedRows()) {
+    if (m_rowIds && !m_filter && !m_store->hasGoneRows() && !m_store->hasDeletedRows()) {
+        m_view = *m_rowIds;
+        return;
+    }
+    if (!m_rowIds && !m_filter && !m_store->hasGoneRows() && !m_store->hasDeletedRows()) {
         m_view.reset(); // every row, in id order
         return;
     }
     std::vector<qint64> ids;
-    const qint64 end = m_store->endId();
-    for (qint64 id = 0; id < end; ++id) {
+    const qint64 end = m_rowIds ? qint64(m_rowIds->size()) : m_store->endId();
+    for (qint64 i = 0; i < end; ++i) {
+        const qint64 id = m_rowIds ? (*m_rowIds)[size_t(i)] : i;
         if (m_store->isGone(id) || m_store->isDeleted(id))
             continue;
         if (m_filter && !m_filter->matches([&](int column) { return m_store->value(id, column); }))

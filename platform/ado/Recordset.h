@@ -14,6 +14,7 @@
 #include <QBitArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -51,6 +52,18 @@ public:
     void finishStream();
 
     RecordsetPtr Clone() const;
+
+    // Shaping. The value of a chapter field is the recordset source gives
+    // for the current stored row (Null while a new record is being added).
+    using ChapterSource = std::function<RecordsetPtr(qint64 rowId, int column)>;
+    void setChapterSource(ChapterSource source);
+    // Adds a chapter field to an open set, after its other fields.
+    void appendChapter(const QString &name, ChapterSource source);
+    // A clone that shows only the given rows, in their order: a chapter
+    // sharing its child's rows.
+    RecordsetPtr Subset(std::shared_ptr<const std::vector<qint64>> rowIds) const;
+    // The stored row id of the current record.
+    qint64 currentRowId() const { return currentId(); }
 
     // The ADO EOF and BOF properties (EOF is a C macro, hence the names).
     bool Eof() const;
@@ -134,6 +147,8 @@ private:
     QString m_filterText;
     std::shared_ptr<RecordFilter> m_filter;
     mutable std::optional<std::vector<qint64>> m_view;
+    // The rows a subset is limited to; null for every row.
+    std::shared_ptr<const std::vector<qint64>> m_rowIds;
     mutable quint64 m_viewVersion = ~quint64(0);
 
     EditModeEnum m_editMode = adEditNone;

@@ -33,6 +33,11 @@ rt::Error insufficientKeyError(const QString &problem)
 QVariant Recordset::fieldValue(int column) const
 {
     const qint64 id = currentId();
+    if (m_store->chapters && columnInfos().at(column).type == adChapter) {
+        if (m_editMode == adEditAdd && id == m_editId)
+            return {};
+        return QVariant::fromValue(m_store->chapters(id, column));
+    }
     if (m_editMode != adEditNone && id == m_editId)
         return m_editValues.value(column);
     return m_store->value(id, column);

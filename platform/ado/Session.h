@@ -10,6 +10,8 @@
 // Every call may throw rt::Error with the driver's message and an ADO-style
 // number. Implementations are used from one thread at a time.
 
+#include "platform/ado/AdoEnums.h"
+
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -19,6 +21,7 @@
 
 namespace ado {
 
+class Recordset;
 class RowBatch; // compact, serialisable block of rows (RowBatch.h)
 
 // What a result column is, in ADO's terms.
@@ -109,10 +112,27 @@ public:
     // when unknown.
     virtual QVariant property(const QString &name) = 0;
 
+    // A session that builds recordsets itself (a shape provider relating
+    // several results) fills target here and returns true; the others
+    // return false and the recordset streams the statement's rows.
+    virtual bool openRecordset(Recordset &target, const QString &source, LockTypeEnum lockType)
+    {
+        Q_UNUSED(target);
+        Q_UNUSED(source);
+        Q_UNUSED(lockType);
+        return false;
+    }
+
 private:
     int m_loginTimeout = DefaultLoginTimeoutSeconds;
 };
 
 using SessionFactory = std::function<std::unique_ptr<Session>()>;
+
+// Sessions of a provider named by a connection string's "Provider=" key,
+// registered by whoever implements that provider.
+void registerProviderSession(const QString &provider, SessionFactory factory);
+// The registered factory of the string's provider, or null.
+SessionFactory providerSessionFor(const QString &connectionString);
 
 } // namespace ado

@@ -1,4 +1,5 @@
 #include "platform/controls/HFlexGrid.h"
+#include "platform/controls/HFlexGridBands.h"
 
 #include "platform/runtime/Twips.h"
 
@@ -260,6 +261,8 @@ void HFlexGrid::Sort(int code)
 
 void HFlexGrid::Clear()
 {
+    m_rawSource.reset();
+    m_banded.reset();
     m_model->clearText();
 }
 
@@ -299,8 +302,15 @@ void HFlexGrid::setTopRow(int row)
 
 void HFlexGrid::setDataSource(std::shared_ptr<HFlexGridSource> source)
 {
-    m_model->setSource(std::move(source));
+    m_banded.reset();
+    m_rawSource = source;
     m_bands = {Band{}};
+    if (source && source->chapterCount() > 0) {
+        m_banded = std::make_shared<HFlexGridBands>(source);
+        m_bands = QVector<Band>(m_banded->bandCount());
+        source = m_banded;
+    }
+    m_model->setSource(std::move(source));
     // A new result is read from its first row and column, whatever the
     // previous one showed.
     scrollToTop();
@@ -314,8 +324,33 @@ bool HFlexGrid::ColumnHeaders(int band) const
 
 void HFlexGrid::setColumnHeaders(int band, bool on)
 {
-    if (band >= 0 && band < m_bands.size())
-        m_bands[band].columnHeaders = on;
+    if (band < 0 || band >= m_bands.size() || m_bands[band].columnHeaders == on)
+        return;
+    m_bands[band].columnHeaders = on;
+    layOutBands();
+}
+
+// A flat result is bound as it is, unless band 0 shows a header row of its
+// own; shaped results, and such a header, go through the band layout.
+void HFlexGrid::layOutBands()
+{
+    if (!m_rawSource)
+        return;
+    const bool needsBands = m_rawSource->chapterCount() > 0 || m_bands[0].columnHeaders;
+    if (!needsBands) {
+        if (m_banded) {
+            m_banded.reset();
+            m_model->setSource(m_rawSource);
+        }
+        return;
+    }
+    if (!m_banded)
+        m_banded = std::make_shared<HFlexGridBands>(m_rawSource);
+    QVector<HFlexGridBands::BandLayout> layout;
+    for (const Band &b : m_bands)
+        layout.append({b.columnHeaders, b.indent});
+    m_banded->setLayout(layout);
+    m_model->setSource(m_banded);
 }
 
 int HFlexGrid::BandIndent(int band) const
@@ -325,8 +360,10 @@ int HFlexGrid::BandIndent(int band) const
 
 void HFlexGrid::setBandIndent(int band, int columns)
 {
-    if (band >= 0 && band < m_bands.size())
-        m_bands[band].indent = columns;
+    if (band < 0 || band >= m_bands.size() || m_bands[band].indent == columns)
+        return;
+    m_bands[band].indent = columns;
+    layOutBands();
 }
 
 bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)

@@ -128,6 +128,7 @@ private:
     void syncToView();
     void applyFixedLayout();
     void fitRowsToFont();
+    void layOutBands();
     int gridLineWidth() const;
     int cellTextMargin() const;
     int headerTextMargin() const;
@@ -141,4 +142,7 @@ private:
     int m_mouseCol = -1;
     bool m_syncing = false;
     QVector<Band> m_bands{Band{}};
+    // The bound source as given, and its band layout when it has one.
+    std::shared_ptr<HFlexGridSource> m_rawSource;
+    std::shared_ptr<class HFlexGridBands> m_banded;
 };

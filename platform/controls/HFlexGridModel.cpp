@@ -298,9 +298,21 @@ void HFlexGridModel::sortRows(int column, int code)
 
     const bool descending = (code == 2 || code == 4);
     const size_t n = m_order.size();
-    std::vector<size_t> idx(n);
-    for (size_t i = 0; i < n; ++i)
-        idx[i] = i;
+    // The rows that move: every row, or with bands each band-0 row, whose
+    // followers move with it.
+    const bool banded = m_source && m_source->hasBands();
+    auto leads = [&](size_t i) { return !banded || m_order[i] < 0 || m_source->leadsRows(m_order[i]); };
+    std::vector<size_t> idx;
+    idx.reserve(n);
+    size_t prefix = 0;
+    if (banded) {
+        while (prefix < n && !leads(prefix))
+            ++prefix;
+    }
+    for (size_t i = prefix; i < n; ++i) {
+        if (leads(i))
+            idx.push_back(i);
+    }
     auto cellText = [&](RowId id) {
         const auto it = m_text.constFind({id, column});
         return it != m_text.cend() ? *it : baseText(id, column);
@@ -308,7 +320,7 @@ void HFlexGridModel::sortRows(int column, int code)
     if (code >= 3) {
         // Numeric: a text that is not a number counts as 0.
         std::vector<double> keys(n, 0.0);
-        for (size_t i = 0; i < n; ++i)
+        for (size_t i : idx)
             toNumber(cellText(m_order[i]), &keys[i]);
         std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
             return descending ? keys[a] > keys[b] : keys[a] < keys[b];
@@ -317,7 +329,7 @@ void HFlexGridModel::sortRows(int column, int code)
         std::vector<QString> texts(n);
         std::vector<double> numbers(n, 0.0);
         std::vector<GenericRank> ranks(n, GenericRank::Text);
-        for (size_t i = 0; i < n; ++i) {
+        for (size_t i : idx) {
             texts[i] = cellText(m_order[i]);
             if (texts[i].isEmpty())
                 ranks[i] = GenericRank::Empty;
@@ -334,6 +346,18 @@ void HFlexGridModel::sortRows(int column, int code)
         std::stable_sort(idx.begin(), idx.end(), [&](size_t a, size_t b) {
             return descending ? less(b, a) : less(a, b);
         });
+    }
+    if (banded) {
+        std::vector<size_t> rows;
+        rows.reserve(n);
+        for (size_t i = 0; i < prefix; ++i)
+            rows.push_back(i);
+        for (size_t lead : idx) {
+            rows.push_back(lead);
+            for (size_t f = lead + 1; f < n && !leads(f); ++f)
+                rows.push_back(f);
+        }
+        idx = std::move(rows);
     }
     std::vector<qint64> newPosition(n);
     for (size_t i = 0; i < n; ++i) {

@@ -18,6 +18,26 @@ public:
     virtual qint64 rowCount() const = 0;
     // The cell's value as text; a Null is the empty text.
     virtual QString text(qint64 row, int column) const = 0;
+
+    // Hierarchical sources flatten their bands into rows. A sort keeps each
+    // data row of band 0 together with the rows of deeper bands below it;
+    // header rows above the first band-0 row stay where they are.
+    virtual bool hasBands() const { return false; }
+    // Sources of shaped data: the chapters of each row. Chapter fields are
+    // not columns; a chapter is a source of its own, shown as the next band.
+    virtual int chapterCount() const { return 0; }
+    virtual std::shared_ptr<HFlexGridSource> chapter(qint64 row, int index) const
+    {
+        Q_UNUSED(row);
+        Q_UNUSED(index);
+        return {};
+    }
+    // True for a band-0 data row, which leads the rows below it in a sort.
+    virtual bool leadsRows(qint64 row) const
+    {
+        Q_UNUSED(row);
+        return true;
+    }
 };
 
 // The cells of a hierarchical grid in grid coordinates: rows and columns
