@@ -10,6 +10,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/shape/ShapeProvider.h"
+#include "shell/ConnectionString.h"
 #include "shell/modMain.h"
 
 namespace {
@@ -44,7 +45,7 @@ void frmHirarchy::SetDataSource(const QString &strShape)
             throw rt::Error(ado::ErrorNumber::Fail, QStringLiteral("There is no open connection to shape data from."));
         auto conn = std::make_shared<ado::Connection>();
         conn->setConnectionString(GetShapeConnString(modMain::gConn->ConnectionString()));
-        AppendMessage(conn->ConnectionString());
+        AppendMessage(connectionstring::MaskPassword(conn->ConnectionString()));
         // The shape connection logs in as the global connection did.
         conn->OpenWithCredentialsOf(conn->ConnectionString(), *modMain::gConn);
         auto rec = std::make_shared<ado::Recordset>();
