@@ -112,6 +112,10 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     connect(mfg, &HFlexGrid::MouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int y) { mfg_MouseDown(b, y); });
     connect(mfgMessge, &HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
+    connect(mfgMessge, &HFlexGrid::MouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+        if (b == Qt::RightButton)
+            StatsTag = QStringLiteral("M");
+    });
 
     layoutControls();
 }
@@ -271,8 +275,10 @@ void frmHirarchy::mfg_RowColChange()
 void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
 {
     setFocus();
-    if (button == Qt::RightButton)
+    if (button == Qt::RightButton) {
+        StatsTag = QStringLiteral("R");
         return;
+    }
     if (y > mfg->RowHeight(0))
         return;
     mfg->setCol(mfg->ColSel());

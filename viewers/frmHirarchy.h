@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <memory>
 
+struct GridCellValue;
 class Animation;
 class HFlexGrid;
 class QLabel;
@@ -39,6 +40,9 @@ public:
     QPointer<QWidget> CallerSQLForm;
     // The window's own request object of the recordset server.
     halyard::clsHalyard *Halyd = nullptr;
+    // Which grid the statistics commands work on: "M" the message log, any
+    // other text the result grid. Set by a right-click on either grid.
+    QString StatsTag = QStringLiteral("R");
 
     HFlexGrid *mfg = nullptr;
     HFlexGrid *mfgMessge = nullptr;
@@ -62,6 +66,11 @@ public:
 
 public slots:
     void mnuClearLog();
+    // Statistics of the selected cells of the grid StatsTag names.
+    void mnuAvg_Click();
+    void mnuMax_Click();
+    void mnuMin_Click();
+    void mnuSum_Click();
     void AppendMessage(const QString &Msg, const QString &LogType = QStringLiteral("Log"), bool EnsureVisible = false);
     // The result grid's header rows and band indentation, then its widths.
     void SpanColumns(bool ForceHeader = true);
@@ -91,6 +100,8 @@ protected:
 
 private:
     void setPanelText(int panel, const QString &text);
+    HFlexGrid *statsGrid() const;
+    void HighlightCell(HFlexGrid *grid, const GridCellValue &cell);
     static QString GetShapeConnString(const QString &ConnString);
     void showTab(int index);
     void showDrillDown(const QString &text);

@@ -1,0 +1,136 @@
+// Statistics over the selected cells of the result window's grids.
+
+#include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Error.h"
+#include "tests/support/QwTest.h"
+#include "viewers/frmHirarchy.h"
+#include "viewers/modMFG_PnF.h"
+
+namespace {
+
+// Fills rows 1.. of the grid, one text list a row, from column 1.
+void fill(HFlexGrid &g, const QList<QStringList> &rows)
+{
+    int cols = 0;
+    for (const QStringList &r : rows)
+        cols = qMax(cols, int(r.size()));
+    g.setCols(cols + 1);
+    g.setRows(int(rows.size()) + 1);
+    g.setTextMatrix(0, 1, QStringLiteral("amount"));
+    for (int r = 0; r < rows.size(); ++r) {
+        for (int c = 0; c < rows[r].size(); ++c)
+            g.setTextMatrix(r + 1, c + 1, rows[r][c]);
+    }
+}
+
+void select(HFlexGrid &g, int row, int col, int rowSel, int colSel)
+{
+    g.setRow(row);
+    g.setCol(col);
+    g.setRowSel(rowSel);
+    g.setColSel(colSel);
+}
+
+} // namespace
+
+class TestHirarchyStats : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Selections as rectangles (row, col, rowSel, colSel) over one table of
+    // cells; the expected max/min cell as "row,col", sum, average (empty
+    // when it raises), and the copied text.
+    void statistics_data()
+    {
+        QTest::addColumn<QList<QStringList>>("cells");
+        QTest::addColumn<QList<int>>("sel");
+        QTest::addColumn<QString>("max");
+        QTest::addColumn<QString>("min");
+        QTest::addColumn<double>("sum");
+        QTest::addColumn<QString>("avg");
+        QTest::addColumn<QString>("text");
+        const QList<QStringList> column{{"3"}, {"7"}, {"7"}};
+        QTest::newRow("ties keep the first") << column << QList<int>{1, 1, 3, 1} << "2,1" << "1,1" << 17.0 << "5.66666666666667"
+                                             << "\"3\"\r\n\"7\"\r\n\"7\"\r\n";
+        QTest::newRow("text skipped, not 0") << QList<QStringList>{{"10"}, {"x"}, {"20"}} << QList<int>{3, 1, 1, 1} << "3,1"
+                                             << "1,1" << 30.0 << "15" << "\"10\"\r\n\"x\"\r\n\"20\"\r\n";
+        QTest::newRow("header row included") << QList<QStringList>{{"-2"}, {"5"}} << QList<int>{0, 1, 2, 1} << "2,1" << "1,1"
+                                             << 3.0 << "1.5" << "\"amount\"\r\n\"-2\"\r\n\"5\"\r\n";
+        QTest::newRow("one cell copies as it is") << QList<QStringList>{{"a\"b"}} << QList<int>{1, 1, 1, 1} << "0,0" << "0,0"
+                                                  << 0.0 << "" << "a\"b";
+        QTest::newRow("quotes doubled in a row") << QList<QStringList>{{"a", "b\"c"}} << QList<int>{1, 1, 1, 2} << "0,0"
+                                                 << "0,0" << 0.0 << "" << "\"a\",\"b\"\"c\"\r\n";
+        QTest::newRow("leading number, period decimal") << QList<QStringList>{{"2.5e1", " 4 "}} << QList<int>{1, 2, 1, 1}
+                                                        << "1,1" << "1,2" << 29.0 << "14.5" << "\"2.5e1\",\" 4 \"\r\n";
+    }
+    void statistics()
+    {
+        QFETCH(QList<QStringList>, cells);
+        QFETCH(QList<int>, sel);
+        QFETCH(QString, max);
+        QFETCH(QString, min);
+        QFETCH(double, sum);
+        QFETCH(QString, avg);
+        QFETCH(QString, text);
+        HFlexGrid g;
+        fill(g, cells);
+        select(g, sel[0], sel[1], sel[2], sel[3]);
+        const GridCellValue mx = modMFG_PnF::GridSelectionMax(g);
+        const GridCellValue mn = modMFG_PnF::GridSelectionMin(g);
+        QCOMPARE(QStringLiteral("%1,%2").arg(mx.Row).arg(mx.Col), max);
+        QCOMPARE(QStringLiteral("%1,%2").arg(mn.Row).arg(mn.Col), min);
+        QCOMPARE(modMFG_PnF::GridSelectionSum(g), sum);
+        QCOMPARE(modMFG_PnF::GridSelectionToText(g), text);
+        if (avg.isEmpty()) {
+            QVERIFY_THROWS_EXCEPTION(rt::Error, modMFG_PnF::GridSelectionAvg(g));
+        } else {
+            QCOMPARE(QString::number(modMFG_PnF::GridSelectionAvg(g), 'g', 15), avg);
+        }
+    }
+
+    // Bounds stay exact past the 16.7 million rows where a Single rounds.
+    void boundsAreWholeNumbers()
+    {
+        HFlexGrid g;
+        constexpr int kRows = 16777219;
+        g.setRows(kRows);
+        select(g, kRows - 1, 1, kRows - 2, 1);
+        const modMFG_PnF::Bounds rows = modMFG_PnF::GetSelectedRows(g);
+        QCOMPARE(rows.low, qint64(kRows - 2));
+        QCOMPARE(rows.high, qint64(kRows - 1));
+    }
+
+    void windowCommands()
+    {
+        frmHirarchy w;
+        fill(*w.mfg, {{"3"}, {"9"}, {"x"}});
+        select(*w.mfg, 1, 1, 3, 1);
+        w.mnuMax_Click();
+        QCOMPARE(w.mfg->Row(), 2);
+        QCOMPARE(w.mfg->CellBackColor(), QColor(255, 255, 0));
+        select(*w.mfg, 1, 1, 3, 1);
+        w.mnuSum_Click();
+        QCOMPARE(w.drillDownText(), QStringLiteral("Sum = 12"));
+        QCOMPARE(w.ts->currentIndex(), 2);
+        w.mnuAvg_Click();
+        QCOMPARE(w.drillDownText(), QStringLiteral("Average = 6"));
+        // Average over no numbers: the error reaches the caller, the pane stays.
+        select(*w.mfg, 3, 1, 3, 1);
+        QVERIFY_THROWS_EXCEPTION(rt::Error, w.mnuAvg_Click());
+        QCOMPARE(w.drillDownText(), QStringLiteral("Average = 6"));
+        // Max without numbers marks nothing.
+        w.mnuMax_Click();
+        QCOMPARE(w.mfg->Row(), 3);
+        QCOMPARE(w.mfg->CellBackColor(), w.mfg->BackColor());
+        // "M" works on the message log.
+        w.StatsTag = QStringLiteral("M");
+        w.AppendMessage(QStringLiteral("41"));
+        const int r = w.mfgMessge->Rows() - 1;
+        select(*w.mfgMessge, r, 3, r, 3);
+        w.mnuSum_Click();
+        QCOMPARE(w.drillDownText(), QStringLiteral("Sum = 41"));
+    }
+};
+
+QW_TEST_MAIN(TestHirarchyStats)
+#include "tst_hirarchy_stats.moc"

@@ -1,0 +1,41 @@
+#pragma once
+
+// The selected block of a hierarchical grid as text, and its largest,
+// smallest, average and summed numeric values. A numeric cell is one whose
+// text passes the locale-aware numeric test; its value is the leading number
+// of its text read with a period as decimal separator.
+
+#include <QString>
+
+class HFlexGrid;
+
+// A found cell; Row = Col = 0 means none was found.
+struct GridCellValue {
+    long Row = 0;
+    long Col = 0;
+    QString Value;
+};
+
+namespace modMFG_PnF {
+
+// Selection bounds, low and high, fixed rows and columns included when the
+// selection covers them. Whole numbers, so that no row count loses exactness.
+struct Bounds {
+    qint64 low = 0;
+    qint64 high = 0;
+};
+
+Bounds GetSelectedRows(const HFlexGrid &grid);
+Bounds GetSelectedCols(const HFlexGrid &grid);
+// One cell: its text as it is. More: one line a row, each cell in double
+// quotes with inner quotes doubled, separated by commas, each line ending CR LF.
+QString GridSelectionToText(const HFlexGrid &grid);
+// Ties keep the first cell in row-major order.
+GridCellValue GridSelectionMax(const HFlexGrid &grid);
+GridCellValue GridSelectionMin(const HFlexGrid &grid);
+// Raises an error when no cell of the selection is numeric.
+double GridSelectionAvg(const HFlexGrid &grid);
+// 0 when no cell is numeric.
+double GridSelectionSum(const HFlexGrid &grid);
+
+} // namespace modMFG_PnF
