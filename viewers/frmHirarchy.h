@@ -2,6 +2,7 @@
 
 #include "platform/ado/Recordset.h"
 
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <memory>
@@ -134,8 +135,8 @@ private:
     ado::RecordsetPtr m_mounted;
     QString m_drillText;
     QString m_title;
-    // When the running query started, seconds since midnight.
-    double m_startTime = 0;
+    // Measures the running query from its start.
+    QElapsedTimer m_queryClock;
     // True: the next header click sorts ascending.
     bool m_sortAscending = false;
 };

@@ -39,7 +39,7 @@ void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Conn
     setPanelText(1, shown.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
     AppendMessage(QStringLiteral("Executing SQL ..."), QStringLiteral("Log"), true);
     setWindowTitle(QStringLiteral("Loading Results..."));
-    m_startTime = rt::Timer();
+    m_queryClock.start();
     {
         rt::HourglassGuard hourglass;
         Halyd->OpenRec(strSQL, Conn, kClientCursor);
@@ -82,8 +82,10 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
 {
     rt::SkipErrors({
         [&] {
-            const double now = rt::Timer();
-            setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(now - m_startTime));
+            // A monotonic clock: a query that runs across midnight still
+            // shows how long it took.
+            const double elapsed = m_queryClock.isValid() ? double(m_queryClock.elapsed()) / 1000.0 : 0.0;
+            setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(elapsed));
         },
         [&] {
             AppendMessage(panelText(4));

@@ -4,6 +4,8 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Numbers.h"
 
+#include <QLocale>
+
 namespace modMFG_PnF {
 
 namespace {
@@ -11,16 +13,88 @@ namespace {
 // The runtime's error for a division of zero by zero.
 constexpr long kOverflowError = 6;
 
+// The common cell texts decided without the full locale-aware test, which
+// reads the locale's symbols on every call: a plain whole number is numeric
+// in any locale, a plain decimal with a period where the period is the
+// decimal separator, and a text without any digit is not numeric unless it
+// is a "&H"/"&O" number. Anything else goes to the full test.
+enum class Quick { Numeric, NotNumeric, Unsure };
+
+// Powers of ten that a double holds exactly.
+constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                        1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Digits a whole number may have and still be held exactly by a double.
+constexpr int kExactDigits = 15;
+
+Quick quickNumeric(const QString &text, bool periodDecimal, double &value)
+{
+    const qsizetype n = text.size();
+    const QChar *p = text.constData();
+    qsizetype i = 0;
+    const bool negative = n > 0 && p[0] == QLatin1Char('-');
+    if (negative)
+        ++i;
+    qint64 mantissa = 0;
+    int digits = 0;
+    int fraction = 0;
+    bool point = false;
+    bool plain = i < n;
+    bool anyDigit = false;
+    for (qsizetype k = i; k < n; ++k) {
+        const char16_t ch = p[k].unicode();
+        if (ch >= u'0' && ch <= u'9') {
+            anyDigit = true;
+            mantissa = mantissa * 10 + (ch - u'0');
+            ++digits;
+            if (point)
+                ++fraction;
+            if (digits > kExactDigits) {
+                plain = false; // longer numbers are read by the full test
+                break;
+            }
+        } else if (ch == u'.' && !point && digits > 0) {
+            point = true;
+        } else {
+            plain = false;
+            for (qsizetype r = k; r < n && !anyDigit; ++r)
+                anyDigit = p[r] >= QLatin1Char('0') && p[r] <= QLatin1Char('9');
+            break;
+        }
+    }
+    if (!anyDigit)
+        return text.trimmed().startsWith(QLatin1Char('&')) ? Quick::Unsure : Quick::NotNumeric;
+    if (!plain || (point && (fraction == 0 || !periodDecimal)))
+        return Quick::Unsure;
+    // Both parts exact, so the one division rounds correctly, as reading
+    // the text would.
+    value = double(mantissa) / kExactPowersOfTen[fraction];
+    if (negative)
+        value = -value;
+    return Quick::Numeric;
+}
+
 template <typename Visit>
 void forEachNumericCell(const HFlexGrid &grid, Visit visit)
 {
     const Bounds rows = GetSelectedRows(grid);
     const Bounds cols = GetSelectedCols(grid);
+    const QLocale locale;
+    const bool periodDecimal = locale.language() == QLocale::C || locale.decimalPoint() == QLatin1String(".");
+    double value = 0;
     for (qint64 r = rows.low; r <= rows.high; ++r) {
         for (qint64 c = cols.low; c <= cols.high; ++c) {
             const QString text = grid.TextMatrix(int(r), int(c));
-            if (rt::IsNumeric(text))
-                visit(r, c, rt::Val(text));
+            switch (quickNumeric(text, periodDecimal, value)) {
+            case Quick::Numeric:
+                visit(r, c, value);
+                break;
+            case Quick::NotNumeric:
+                break;
+            case Quick::Unsure:
+                if (rt::IsNumeric(text))
+                    visit(r, c, rt::Val(text));
+                break;
+            }
         }
     }
 }

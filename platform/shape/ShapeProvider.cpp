@@ -115,26 +115,69 @@ struct ChildIndex {
     std::vector<int> parentGroup;
 };
 
+// Groups by key. Whole numbers, the common key, are hashed as numbers;
+// every other key by its text.
+class KeyGroups {
+public:
+    // The group of a row's key, made when new; -1 when the row relates to
+    // nothing.
+    int groupOf(ado::Recordset &set, const RelateColumns &cols, bool create)
+    {
+        if (cols.child.size() == 1 && cols.numeric[0]) {
+            const QVariant v = set.Fields().Item(create ? cols.child[0] : cols.parent[0]).Value();
+            if (!v.isValid() || v.isNull())
+                return -1;
+            const int type = v.typeId();
+            if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt
+                || type == QMetaType::ULongLong)
+                return lookup(m_whole, v.toLongLong(), create);
+            if (!keyOf(v, true, m_key))
+                return -1;
+            bool whole = false;
+            const qlonglong n = m_key.toLongLong(&whole);
+            return whole ? lookup(m_whole, n, create) : lookup(m_text, m_key, create);
+        }
+        if (!rowKey(set, create ? cols.child : cols.parent, cols.numeric, m_key))
+            return -1;
+        return lookup(m_text, m_key, create);
+    }
+    int count() const { return m_count; }
+
+private:
+    template <typename Hash, typename Key>
+    int lookup(Hash &hash, const Key &key, bool create)
+    {
+        const auto it = hash.constFind(key);
+        if (it != hash.constEnd())
+            return it.value();
+        if (!create)
+            return -1;
+        hash.insert(key, m_count);
+        return m_count++;
+    }
+
+    QHash<qlonglong, int> m_whole;
+    QHash<QString, int> m_text;
+    QString m_key;
+    int m_count = 0;
+};
+
 std::shared_ptr<ChildIndex> relate(ado::Recordset &parent, ado::Recordset &childSet, const RelateColumns &cols)
 {
     auto index = std::make_shared<ChildIndex>();
-    QHash<QString, int> groups;
+    KeyGroups groups;
     std::vector<std::pair<int, qint64>> rows; // group, row id
-    QString key;
     auto reader = childSet.Clone();
     if (!reader->Eof())
         reader->MoveFirst();
     rows.reserve(size_t(reader->RecordCount()));
     for (; !reader->Eof(); reader->MoveNext()) {
-        if (!rowKey(*reader, cols.child, cols.numeric, key))
-            continue;
-        auto it = groups.constFind(key);
-        if (it == groups.constEnd())
-            it = groups.insert(key, int(groups.size()));
-        rows.emplace_back(it.value(), reader->currentRowId());
+        const int g = groups.groupOf(*reader, cols, true);
+        if (g >= 0)
+            rows.emplace_back(g, reader->currentRowId());
     }
     // Counting sort by group keeps each group's rows in the child's order.
-    index->start.assign(size_t(groups.size()) + 1, 0);
+    index->start.assign(size_t(groups.count()) + 1, 0);
     for (const auto &r : rows)
         ++index->start[size_t(r.first) + 1];
     for (size_t g = 1; g < index->start.size(); ++g)
@@ -151,8 +194,7 @@ std::shared_ptr<ChildIndex> relate(ado::Recordset &parent, ado::Recordset &child
         const qint64 id = parentReader->currentRowId();
         if (index->parentGroup.size() <= size_t(id))
             index->parentGroup.resize(size_t(id) + 1, -1);
-        if (rowKey(*parentReader, cols.parent, cols.numeric, key))
-            index->parentGroup[size_t(id)] = groups.value(key, -1);
+        index->parentGroup[size_t(id)] = groups.groupOf(*parentReader, cols, false);
     }
     return index;
 }

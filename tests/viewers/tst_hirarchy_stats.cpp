@@ -60,6 +60,11 @@ private slots:
                                                   << 0.0 << "" << "a\"b";
         QTest::newRow("quotes doubled in a row") << QList<QStringList>{{"a", "b\"c"}} << QList<int>{1, 1, 1, 2} << "0,0"
                                                  << "0,0" << 0.0 << "" << "\"a\",\"b\"\"c\"\r\n";
+        QTest::newRow("hex, a lone sign, a trailing point") << QList<QStringList>{{"&H10", "-", "1."}} << QList<int>{1, 1, 1, 3}
+                                                           << "1,1" << "1,3" << 17.0 << "8.5" << "\"&H10\",\"-\",\"1.\"\r\n";
+        QTest::newRow("long and exact decimals") << QList<QStringList>{{"12345678901234567890", "0.1", "-2.675"}}
+                                                 << QList<int>{1, 1, 1, 3} << "1,1" << "1,3" << (12345678901234567890.0 + 0.1 - 2.675)
+                                                 << "4.11522630041152e+18" << "\"12345678901234567890\",\"0.1\",\"-2.675\"\r\n";
         QTest::newRow("leading number, period decimal") << QList<QStringList>{{"2.5e1", " 4 "}} << QList<int>{1, 2, 1, 1}
                                                         << "1,1" << "1,2" << 29.0 << "14.5" << "\"2.5e1\",\" 4 \"\r\n";
     }

@@ -1,0 +1,128 @@
+// Speed of the result viewers against baselines measured in the same run:
+// - relating a 1,000,000-row child to 100,000 parents through the shape
+//   provider, against opening the same two statements as plain recordsets
+//   (target: at most 1.3 times the baseline);
+// - the statistics of a 1,000,000-cell grid selection, against one pass
+//   reading the same cells' text (target: at most 2.5 times the baseline).
+// SQLite in a temporary folder, sessions in process, so that both sides of
+// each comparison take the same path to the database.
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/shape/ShapeProvider.h"
+#include "viewers/modMFG_PnF.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kChildRows = 1000000;
+constexpr int kParentRows = 100000;
+// A 1,000 x 1,000 block of cells.
+constexpr int kGridSide = 1000;
+// The best of a few runs counts: single runs on a shared machine vary.
+constexpr int kRepeats = 3;
+
+qint64 bestOf(const std::function<void()> &run)
+{
+    qint64 best = -1;
+    for (int i = 0; i < kRepeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        const qint64 ms = t.elapsed();
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return best;
+}
+
+void report(const char *what, qint64 measured, qint64 baseline, double target)
+{
+    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
+    std::printf("%-44s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", what, (long long)measured,
+                (long long)baseline, ratio, target, ratio <= target ? "ok" : "OVER");
+}
+
+// Numbers as cell text, computed, so the grid holds no per-cell storage.
+class NumberSource : public HFlexGridSource {
+public:
+    int columnCount() const override { return kGridSide; }
+    QString columnName(int column) const override { return QStringLiteral("c%1").arg(column); }
+    qint64 rowCount() const override { return kGridSide; }
+    QString text(qint64 row, int column) const override
+    {
+        return (row + column) % 7 == 0 ? QStringLiteral("n/a") : QString::number(double(row * 3 + column) / 4.0);
+    }
+};
+
+void benchRelate(const QString &dir)
+{
+    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1/bench.db;").arg(dir);
+    ado::Connection setup;
+    setup.Open(cs);
+    setup.Execute(QStringLiteral("CREATE TABLE parent (id INTEGER, name TEXT)"));
+    setup.Execute(QStringLiteral("CREATE TABLE child (pid INTEGER, v TEXT)"));
+    setup.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                                 "INSERT INTO parent SELECT i, 'p' || i FROM n").arg(kParentRows));
+    setup.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                                 "INSERT INTO child SELECT i % %2, 'c' || i FROM n").arg(kChildRows).arg(kParentRows));
+    const QString parentSql = QStringLiteral("SELECT id, name FROM parent");
+    const QString childSql = QStringLiteral("SELECT pid, v FROM child");
+
+    const qint64 baseline = bestOf([&] {
+        ado::Connection conn;
+        conn.Open(cs);
+        ado::Recordset p, c;
+        p.Open(parentSql, conn, ado::adOpenStatic);
+        c.Open(childSql, conn, ado::adOpenStatic);
+    });
+    const qint64 shaped = bestOf([&] {
+        ado::Connection conn;
+        conn.Open(shape::ShapeConnectionString(cs));
+        ado::Recordset rec;
+        rec.Open(QStringLiteral("SHAPE {%1} APPEND ({%2} RELATE id TO pid) AS kids").arg(parentSql, childSql), conn,
+                 ado::adOpenStatic);
+    });
+    report("relate 1,000,000 children to 100,000 parents", shaped, baseline, 1.3);
+}
+
+void benchStatistics()
+{
+    HFlexGrid grid;
+    grid.setDataSource(std::make_shared<NumberSource>());
+    grid.setRow(1);
+    grid.setCol(1);
+    grid.setRowSel(kGridSide);
+    grid.setColSel(kGridSide);
+    qint64 chars = 0;
+    const qint64 baseline = bestOf([&] {
+        for (int r = 1; r <= kGridSide; ++r) {
+            for (int c = 1; c <= kGridSide; ++c)
+                chars += grid.TextMatrix(r, c).size();
+        }
+    });
+    double sink = 0;
+    const qint64 sum = bestOf([&] { sink += modMFG_PnF::GridSelectionSum(grid); });
+    const qint64 max = bestOf([&] { sink += double(modMFG_PnF::GridSelectionMax(grid).Row); });
+    report("sum of a 1,000,000-cell selection", sum, baseline, 2.5);
+    report("maximum of a 1,000,000-cell selection", max, baseline, 2.5);
+    std::printf("(read %lld characters, checksum %g)\n", (long long)chars, sink);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    shape::RegisterShapeProvider();
+    QTemporaryDir dir;
+    benchRelate(dir.path());
+    benchStatistics();
+    return 0;
+}
