@@ -184,6 +184,22 @@ RecordsetPtr Recordset::Subset(std::shared_ptr<const std::vector<qint64>> rowIds
     return subset;
 }
 
+std::vector<qint64> Recordset::rowIds() const
+{
+    requireOpen();
+    const qint64 count = viewCount();
+    std::vector<qint64> ids(size_t(count > 0 ? count : 0));
+    for (qint64 p = 0; p < count; ++p)
+        ids[size_t(p)] = viewId(p);
+    return ids;
+}
+
+QVariant Recordset::storedValue(qint64 rowId, int column) const
+{
+    requireOpen();
+    return m_store->value(rowId, column);
+}
+
 const QVector<ColumnInfo> &Recordset::columnInfos() const
 {
     static const QVector<ColumnInfo> none;

@@ -64,6 +64,10 @@ public:
     RecordsetPtr Subset(std::shared_ptr<const std::vector<qint64>> rowIds) const;
     // The stored row id of the current record.
     qint64 currentRowId() const { return currentId(); }
+    // The ids of the rows the set shows, in order, and a stored value of
+    // one of them: a whole column read without moving the set.
+    std::vector<qint64> rowIds() const;
+    QVariant storedValue(qint64 rowId, int column) const;
 
     // The ADO EOF and BOF properties (EOF is a C macro, hence the names).
     bool Eof() const;

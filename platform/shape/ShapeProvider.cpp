@@ -92,12 +92,12 @@ RelateColumns relateColumns(const ChildShape &child, ado::Recordset &parent, ado
     return cols;
 }
 
-bool rowKey(ado::Recordset &set, const QVector<int> &columns, const QVector<bool> &numeric, QString &key)
+bool rowKey(const ado::Recordset &set, qint64 id, const QVector<int> &columns, const QVector<bool> &numeric, QString &key)
 {
     key.clear();
     QString part;
     for (int i = 0; i < columns.size(); ++i) {
-        if (!keyOf(set.Fields().Item(columns[i]).Value(), numeric[i], part))
+        if (!keyOf(set.storedValue(id, columns[i]), numeric[i], part))
             return false;
         if (i > 0)
             key += QChar(0x1f);
@@ -121,10 +121,10 @@ class KeyGroups {
 public:
     // The group of a row's key, made when new; -1 when the row relates to
     // nothing.
-    int groupOf(ado::Recordset &set, const RelateColumns &cols, bool create)
+    int groupOf(const ado::Recordset &set, qint64 id, const RelateColumns &cols, bool create)
     {
         if (cols.child.size() == 1 && cols.numeric[0]) {
-            const QVariant v = set.Fields().Item(create ? cols.child[0] : cols.parent[0]).Value();
+            const QVariant v = set.storedValue(id, create ? cols.child[0] : cols.parent[0]);
             if (!v.isValid() || v.isNull())
                 return -1;
             const int type = v.typeId();
@@ -137,7 +137,7 @@ public:
             const qlonglong n = m_key.toLongLong(&whole);
             return whole ? lookup(m_whole, n, create) : lookup(m_text, m_key, create);
         }
-        if (!rowKey(set, create ? cols.child : cols.parent, cols.numeric, m_key))
+        if (!rowKey(set, id, create ? cols.child : cols.parent, cols.numeric, m_key))
             return -1;
         return lookup(m_text, m_key, create);
     }
@@ -167,14 +167,12 @@ std::shared_ptr<ChildIndex> relate(ado::Recordset &parent, ado::Recordset &child
     auto index = std::make_shared<ChildIndex>();
     KeyGroups groups;
     std::vector<std::pair<int, qint64>> rows; // group, row id
-    auto reader = childSet.Clone();
-    if (!reader->Eof())
-        reader->MoveFirst();
-    rows.reserve(size_t(reader->RecordCount()));
-    for (; !reader->Eof(); reader->MoveNext()) {
-        const int g = groups.groupOf(*reader, cols, true);
+    const std::vector<qint64> childIds = childSet.rowIds();
+    rows.reserve(childIds.size());
+    for (qint64 id : childIds) {
+        const int g = groups.groupOf(childSet, id, cols, true);
         if (g >= 0)
-            rows.emplace_back(g, reader->currentRowId());
+            rows.emplace_back(g, id);
     }
     // Counting sort by group keeps each group's rows in the child's order.
     index->start.assign(size_t(groups.count()) + 1, 0);
@@ -187,14 +185,10 @@ std::shared_ptr<ChildIndex> relate(ado::Recordset &parent, ado::Recordset &child
     for (const auto &r : rows)
         index->ids[size_t(fill[size_t(r.first)]++)] = r.second;
 
-    auto parentReader = parent.Clone();
-    if (!parentReader->Eof())
-        parentReader->MoveFirst();
-    for (; !parentReader->Eof(); parentReader->MoveNext()) {
-        const qint64 id = parentReader->currentRowId();
+    for (qint64 id : parent.rowIds()) {
         if (index->parentGroup.size() <= size_t(id))
             index->parentGroup.resize(size_t(id) + 1, -1);
-        index->parentGroup[size_t(id)] = groups.groupOf(*parentReader, cols, false);
+        index->parentGroup[size_t(id)] = groups.groupOf(parent, id, cols, false);
     }
     return index;
 }
