@@ -101,6 +101,14 @@ private slots:
         QCOMPARE(grandchildren, 1 + (1 + 2) + (1 + 2 + 3));
     }
 
+    // Only the last field is looked at for a chapter to fill.
+    void chapterNotLastStaysEmpty()
+    {
+        frmHirarchy w;
+        w.MountShape(QStringLiteral("SHAPE APPEND ((SHAPE APPEND NEW adInteger AS k) RELATE n TO k) AS kids, NEW adInteger AS n"));
+        QCOMPARE(gridRows(*w.mfg), (QStringList{QStringLiteral("n"), QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("1")}));
+    }
+
     void mountShapeErrorShowsAMessageBox()
     {
         rt::DialogScript script;
