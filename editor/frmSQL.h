@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/IChildWindow.h"
 #include "shell/cSplitDDC.h"
 
 #include <QElapsedTimer>
@@ -34,8 +35,9 @@ namespace ctl { class RichTextBox; }
 // command bar, whose "SQL" buttons this window owns while active) and "eb"
 // (the explorer side bar, where the window shows its log); without them the
 // editor still runs, and there is simply no bar to show.
-class frmSQL : public QWidget {
+class frmSQL : public QWidget, public IChildWindow {
     Q_OBJECT
+    Q_INTERFACES(IChildWindow)
     Q_PROPERTY(bool KillFix MEMBER KillFix)
     Q_PROPERTY(QString ConnName MEMBER ConnName)
 public:
@@ -80,9 +82,9 @@ public slots:
     // call; a run that goes on returns true and reports through RunFinished.
     bool RunSQL();
     bool RunSQL_Trans();
-    void SaveState();
-    void RefreshForm(const QString &NewConnName);
-    void ToolBar(CommandBarButton *Button);
+    void SaveState() override;
+    void RefreshForm(const QString &NewConnName) override;
+    void ToolBar(CommandBarButton *Button) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

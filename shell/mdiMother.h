@@ -1,10 +1,13 @@
 #pragma once
 
+#include "frame/clsMenuSettings.h"
 #include "shell/SingleInstance.h"
 #include "shell/cSplitDDC.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
+#include <functional>
 
 class CommandBar;
 class CommandBarButton;
@@ -15,6 +18,8 @@ class QFrame;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class QMdiSubWindow;
+class IChildWindow;
 
 // The program's MDI frame window: menus, the command bar, the explorer side
 // bar with the saved connections, the splitter beside it and the status line.
@@ -83,6 +88,14 @@ public:
     long SideBarWidth() const;
     long SplitLeft() const;
 
+    // The active child's menu flags. Read while empty, it makes an all-False
+    // object; it is never emptied, so after the last child has closed it
+    // still holds the flags of the child that was active last.
+    MenuSettingsPtr MS();
+    void SetMS(MenuSettingsPtr settings) { m_MS = std::move(settings); }
+    // The active MDI child (kept while a menu or dialog has the focus), or null.
+    QWidget *ActiveForm() const;
+
     // Controls, named as the program's other parts know them.
     ExplorerBar *eb;
     CommandBar *cb;
@@ -100,6 +113,11 @@ public slots:
     void mnuFind_Click();
     void mnuExit_Click();
     void mnuFile_Click();
+    // Drop-down handlers: they enable the menu's items from MS.
+    void mnuEdit_Click();
+    void mnuChartMain_Click();
+    void mnuDBTables_Click();
+    void mnuScripts_Click();
 
     void eb_ItemClick(ExplorerBarItem *item);
     void eb_ItemRightClick(ExplorerBarItem *item);
@@ -122,7 +140,16 @@ private:
     void buildMenus();
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
-    void forwardToActiveChild(const char *member, const QString &statusBefore = {});
+    // Child windows (mdiMother_Children.cpp): the commands sent to the
+    // active child, the one activation dispatcher, the Window menu.
+    bool forwardToActiveChild(const std::function<void(IChildWindow &)> &command, const QString &statusBefore = {});
+    void connectForward(const QString &item, const std::function<void(IChildWindow &)> &command,
+                        const QString &statusBefore = {});
+    void buildChildMenus();
+    void mdiArea_SubWindowActivated(QMdiSubWindow *window);
+    void mnuWindow_Click();
+    void tileWindows(Qt::Orientation bands);
+    void arrangeIcons();
     void layoutBody();
     void MDIForm_Activate();
     void MDIForm_Resize();
@@ -155,4 +182,8 @@ private:
     QStringList m_lostConnections;
     // A close was asked for while the program waited for the server.
     bool m_closeWhenIdle = false;
+    MenuSettingsPtr m_MS;
+    // The child that had the last Form_Activate, until its Form_Deactivate.
+    QPointer<QWidget> m_activeChild;
+    QList<QAction *> m_windowListItems;
 };

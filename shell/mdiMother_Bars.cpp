@@ -1,5 +1,7 @@
 #include "shell/mdiMother.h"
 
+#include "frame/IChildWindow.h"
+#include "frame/modSkin.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/ImageList.h"
@@ -54,11 +56,16 @@ QPixmap groupPicture(ImageList *titles, int index)
 void mdiMother::BuildExplorerBar()
 {
     eb->SetRedraw(false);
-    if (ilsIcons->Count() == 0)
+    if (ilsIcons->Count() == 0) {
         shellicons::FillItemIcons(*ilsIcons);
+        modSkin::FillCommandBarIcons(*ilsIcons);
+    }
     if (ilsTitles->Count() == 0)
         shellicons::FillTitleIcons(*ilsTitles);
     eb->SetImageList(ilsIcons);
+    QPalette split = picSplit->palette();
+    split.setColor(QPalette::Window, modSkin::SkinColor(11));
+    picSplit->setPalette(split);
     eb->SetTitleImageList(ilsTitles);
 
     ExplorerBarGroup *connections = eb->AddGroup(kConnGroup, QStringLiteral("Connections"));
@@ -103,6 +110,8 @@ void mdiMother::BuildCommandBar()
         }
     }
     cb->SetRedraw(true);
+    modSkin::BuildSQLCommandBar(cb);
+    modSkin::BuildDiagramCommandBar(cb);
     cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("Seporator"), -1, QString(),
                                                     CommandBarButton::Separator, QString()));
     cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("HELP"), shellicons::Help, QString(),
@@ -123,8 +132,7 @@ void mdiMother::cb_ButtonClick(CommandBarButton *button)
             parse->popup(QCursor::pos());
         return;
     }
-    if (QMdiSubWindow *active = mdiArea()->activeSubWindow(); active && active->widget())
-        QMetaObject::invokeMethod(active->widget(), "ToolBar", Q_ARG(CommandBarButton *, button));
+    forwardToActiveChild([button](IChildWindow &c) { c.ToolBar(button); });
 }
 
 void mdiMother::eb_ItemClick(ExplorerBarItem *item)
@@ -148,8 +156,8 @@ void mdiMother::eb_ItemClick(ExplorerBarItem *item)
         mnuFind_Click();
     else if (key == QLatin1String("HELP") || key == QLatin1String("UPDATE"))
         return; // the help and update commands belong to the help menu's handlers
-    else if (QMdiSubWindow *active = mdiArea()->activeSubWindow(); active && active->widget())
-        QMetaObject::invokeMethod(active->widget(), "DynaMenuItemClick", Q_ARG(ExplorerBarItem *, item));
+    else
+        forwardToActiveChild([item](IChildWindow &c) { c.DynaMenuItemClick(item); });
 }
 
 void mdiMother::eb_ItemRightClick(ExplorerBarItem *item)
@@ -183,12 +191,12 @@ void mdiMother::refreshWindowsForConnection(const QString &name, bool &editorExi
 {
     for (QWidget *window : programWindows()) {
         if (window->property("Tag").toString() == QLatin1String("1")) {
-            const bool saved = QMetaObject::invokeMethod(window, "SaveState");
-            const bool refreshed = QMetaObject::invokeMethod(window, "RefreshForm", Q_ARG(QString, name));
-            if (!saved || !refreshed)
+            if (!AsChildWindow(window))
                 modMain::HaltInTestMode(rt::Error(rt::ErrorNumber::ObjectRequired,
                                                   QStringLiteral("Object doesn't support this property or method"),
                                                   QString::fromLatin1(window->metaObject()->className())));
+            CallChild(window, [](IChildWindow &c) { c.SaveState(); });
+            CallChild(window, [&name](IChildWindow &c) { c.RefreshForm(name); });
         }
         if (sqleditor::IsEditor(window))
             editorExists = true;
@@ -235,10 +243,8 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
             if (!editorExists) {
                 editor = sqleditor::OpenEditor(*this, name);
                 if (editor) {
-                    if (!strSQL.isEmpty()) {
+                    if (!strSQL.isEmpty())
                         sqleditor::SetText(editor, strSQL);
-                        sqleditor::Colorize(editor);
-                    }
                     editor->setWindowTitle(QStringLiteral("SQL Analyzer: [") + name + QStringLiteral("]"));
                 }
             }

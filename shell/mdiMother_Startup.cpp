@@ -1,6 +1,7 @@
 #include "shell/mdiMother.h"
 
 #include "editor/modSQLMaipulationFieldTypes.h"
+#include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Dialogs.h"
@@ -51,6 +52,9 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
         m_startExitCode = kExitLockFailed;
         return false;
     }
+    // The skin's palettes on a style that honours them whatever the desktop's theme.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    modSkin::SetSkin(0);
     SetSchemaMenuEnabled(false);
     LoadSettings();
     // Every connection is a session in the recordset server, so statements
@@ -64,6 +68,7 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     m_split.SetSplitObject(picSplit);
     BuildExplorerBar();
     BuildCommandBar();
+    modSkin::ApplySkin(this);
     SetStatusText(QString());
     HandleCommandLine(arguments);
     return true;
@@ -190,7 +195,6 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
                 sqleditor::SetKillFix(editor, false);
             }});
         }
-        sqleditor::Colorize(editor);
     }
     unsetCursor();
 }

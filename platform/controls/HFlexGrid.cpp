@@ -167,12 +167,42 @@ void HFlexGrid::setColWidth(int col, int twips)
 
 QColor HFlexGrid::BackColor() const
 {
-    return palette().color(QPalette::Base);
+    return m_backColor.isValid() ? m_backColor : palette().color(QPalette::Base);
 }
 
 QColor HFlexGrid::ForeColor() const
 {
     return palette().color(QPalette::Text);
+}
+
+// Cells draw their colour themselves, so the view's base shows only outside
+// them; the fixed cells are the headers.
+void HFlexGrid::SetColors(const QColor &back, const QColor &backBkg, const QColor &backFixed, const QColor &fore,
+                          const QColor &foreFixed)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, backBkg);
+    p.setColor(QPalette::Text, fore);
+    setPalette(p);
+    m_backColor = back;
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+        QPalette hp = header->palette();
+        hp.setColor(QPalette::Button, backFixed);
+        hp.setColor(QPalette::Window, backFixed);
+        hp.setColor(QPalette::ButtonText, foreFixed);
+        header->setPalette(hp);
+    }
+    m_model->setDefaultColors(back, fore, backFixed, foreFixed);
+}
+
+QColor HFlexGrid::BackColorBkg() const
+{
+    return palette().color(QPalette::Base);
+}
+
+QColor HFlexGrid::BackColorFixed() const
+{
+    return horizontalHeader()->palette().color(QPalette::Button);
 }
 
 void HFlexGrid::syncFromView()

@@ -56,6 +56,11 @@ public:
     void setCellForeColor(const QColor &c) { m_model->setCellForeColor(m_row, m_col, c); }
     QColor BackColor() const;
     QColor ForeColor() const;
+    // The grid's colours: cells, the area outside the cells, fixed cells.
+    void SetColors(const QColor &back, const QColor &backBkg, const QColor &backFixed, const QColor &fore,
+                   const QColor &foreFixed);
+    QColor BackColorBkg() const;
+    QColor BackColorFixed() const;
 
     // The current cell and the moving end of the selection.
     int Row() const { return m_row; }
@@ -132,6 +137,7 @@ private:
     int cellTextMargin() const;
     int headerTextMargin() const;
 
+    QColor m_backColor;
     HFlexGridModel *m_model;
     int m_row = 1;
     int m_col = 1;

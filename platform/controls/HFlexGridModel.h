@@ -45,6 +45,9 @@ public:
     void setTextMatrix(int row, int col, const QString &text);
 
     QColor cellBackColor(int row, int col) const;
+    // Colours of cells that have none of their own: the scrolling cells and
+    // the fixed ones (invalid: the view's own).
+    void setDefaultColors(const QColor &back, const QColor &fore, const QColor &fixedBack, const QColor &fixedFore);
     QColor cellForeColor(int row, int col) const;
     void setCellBackColor(int row, int col, const QColor &color);
     void setCellForeColor(int row, int col, const QColor &color);
@@ -121,4 +124,6 @@ private:
     QHash<CellKey, CellColors> m_colors;
     QHash<CellKey, QString> m_fixedText;
     QHash<CellKey, CellColors> m_fixedColors;
+    CellColors m_defaultColors;
+    CellColors m_defaultFixedColors;
 };

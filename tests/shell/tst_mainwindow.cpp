@@ -134,12 +134,14 @@ private slots:
         QStringList buttons;
         for (CommandBarButton *button : window->cb->ToolBar(QStringLiteral("MainTB"))->Buttons())
             buttons << button->Key();
-        QCOMPARE(buttons, (QStringList{"MTBCONN", "MTBRUN", "MTBOPEN", "MTBSAVE", "MTBPRINT", "MTBFIND",
-                                       "MTBSeporator", "MTBHELP"}));
+        // The main window's buttons, the editor's and the diagram's, then Help.
+        QCOMPARE(buttons.mid(0, 6), (QStringList{"MTBCONN", "MTBRUN", "MTBOPEN", "MTBSAVE", "MTBPRINT", "MTBFIND"}));
+        QCOMPARE(buttons.mid(buttons.size() - 2), (QStringList{"MTBSeporator", "MTBHELP"}));
+        QCOMPARE(buttons.size(), 6 + 21 + 12 + 2);
         QCOMPARE(window->cb->Button(QStringLiteral("MTBFIND"))->IconIndex(), 3);
         QCOMPARE(window->cb->Button(QStringLiteral("MTBFIND"))->ToolTip(), QStringLiteral("Search"));
         QCOMPARE(window->cb->Button(QStringLiteral("MTBSeporator"))->Style(), 1);
-        QCOMPARE(window->cb->Strip()->actions().size(), 8);
+        QCOMPARE(window->cb->Strip()->actions().size(), buttons.size());
     }
 
     void schemaMenusSwitchTogether()

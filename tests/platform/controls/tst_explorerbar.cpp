@@ -5,6 +5,9 @@
 #include "tests/support/QwTest.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+#include "platform/runtime/Error.h"
 #include <QPainter>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -72,7 +75,7 @@ private slots:
         QCOMPARE(clicks.count(), 1);
         QCOMPARE(clicks.at(0).at(0).value<ExplorerBarItem *>(), b);
         QTest::mouseClick(help, Qt::RightButton);
-        QCOMPARE(rightClicks.count(), 1);
+        QTRY_COMPARE(rightClicks.count(), 1);
         QCOMPARE(rightClicks.at(0).at(0).value<ExplorerBarItem *>(), help);
         QCOMPARE(clicks.count(), 1);
 
@@ -121,6 +124,67 @@ private slots:
             for (int y = 0; y < shot.height() && !dark; ++y)
                 dark = qGray(shot.pixel(x, y)) < 60;
         QVERIFY(dark);
+    }
+
+    // Keys are unique in the bar: a second group or item with a key already
+    // there is refused as a collection refuses it (a second update notice
+    // must not add a second group).
+    void duplicateKeysAreRefused()
+    {
+        ExplorerBar bar;
+        ExplorerBarGroup *conn = bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Connections"));
+        ExplorerBarGroup *tools = bar.AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar"));
+        tools->AddItem(QStringLiteral("HELP"), QStringLiteral("Help"));
+        const auto refused = [](const std::function<void()> &add) {
+            try {
+                add();
+            } catch (const rt::Error &e) {
+                return e.Number() == rt::ErrorNumber::KeyAlreadyAssociated;
+            }
+            return false;
+        };
+        QVERIFY(refused([&] { bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Again")); }));
+        QVERIFY(refused([&] { conn->AddItem(QStringLiteral("HELP"), QStringLiteral("Again")); }));
+        QCOMPARE(bar.GroupCount(), 2);
+        QCOMPARE(conn->ItemCount(), 0);
+        // A generated key steps over one that a caller gave.
+        conn->AddItem(QStringLiteral("C:1"), QStringLiteral("Given"));
+        QCOMPARE(conn->AddItem(QString(), QStringLiteral("Generated"))->Key(), QStringLiteral("C:2"));
+        // A removed group's key is free again.
+        bar.RemoveGroup(QStringLiteral("TB"));
+        QVERIFY(bar.AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar")));
+    }
+
+    // The right click is reported once the item's mouse handler has
+    // returned, so a receiver may remove the item while its own pop-up menu
+    // runs (Delete Connection from a connection's menu).
+    void itemRemovedFromItsOwnRightClick()
+    {
+        ExplorerBar bar;
+        bar.resize(220, 300);
+        ExplorerBarGroup *conn = bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Connections"));
+        QPointer<ExplorerBarItem> item = conn->AddItem(QString(), QStringLiteral("Alpha"));
+        ExplorerBarItem *other = conn->AddItem(QString(), QStringLiteral("Beta"));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        int handled = 0;
+        connect(&bar, &ExplorerBar::ItemRightClick, &bar, [&](ExplorerBarItem *clicked) {
+            ++handled;
+            // What the pop-up menu's loop does: the command removes the item
+            // and the loop deletes it before the menu returns.
+            QEventLoop menu;
+            QTimer::singleShot(0, &menu, [&] { conn->RemoveItem(clicked); });
+            QTimer::singleShot(10, &menu, &QEventLoop::quit);
+            menu.exec();
+        });
+        QTest::mouseClick(item, Qt::RightButton);
+        QCOMPARE(handled, 0);
+        QTRY_COMPARE(handled, 1);
+        QTRY_VERIFY(!item);
+        QCOMPARE(conn->ItemCount(), 1);
+        QSignalSpy clicks(&bar, &ExplorerBar::ItemClick);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
     }
 
     void commandBarToolBarsAndClicks()
