@@ -19,6 +19,7 @@
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -99,8 +100,8 @@ bool skinControl(QWidget *w)
         setColors(w, {{QPalette::WindowText, CellFore}});
     } else if (qobject_cast<QPushButton *>(w)) {
         setColors(w, {{QPalette::Button, ButtonBack}});
-    } else if (qobject_cast<QTabBar *>(w)) {
-        // A tab strip keeps the style's look.
+    } else if (qobject_cast<QTabBar *>(w) || qobject_cast<QStatusBar *>(w)) {
+        // Tab strips and status bars, with their panels, keep the style's look.
     } else if (auto *bar = qobject_cast<ExplorerBar *>(w)) {
         SkinExplorerBar(bar);
     } else if (auto *cb = qobject_cast<CommandBar *>(w)) {

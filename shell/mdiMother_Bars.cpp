@@ -91,6 +91,7 @@ ExplorerBarItem *mdiMother::AddConnectionItem(const QString &name)
         return nullptr;
     ExplorerBarItem *item = connections->AddItem(QString(), name, shellicons::ConnectionIdle);
     item->SetTag(kConnGroup);
+    modSkin::SkinBarItem(item);
     return item;
 }
 

@@ -167,6 +167,16 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    // Qt's own text setters read HTML or Markdown and bypass Change; the box
+    // is written only through Text, TextRTF, SelRTF and SelText.
+    using QTextEdit::append;
+    using QTextEdit::insertHtml;
+    using QTextEdit::insertPlainText;
+    using QTextEdit::setHtml;
+    using QTextEdit::setMarkdown;
+    using QTextEdit::setPlainText;
+    using QTextEdit::setText;
+
     // A write by the program: the document's own change notices inside it
     // are not Change events; one Change follows when raiseChange is set.
     void writeByProgram(const std::function<void()> &write, bool raiseChange = true);

@@ -15,6 +15,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -46,17 +47,19 @@ struct Form {
     QFrame *pic = new QFrame(&form);
     ctl::RichTextBox *rtf = new ctl::RichTextBox(&form);
     HFlexGrid *mfg = new HFlexGrid(&form);
+    QStatusBar *sb = new QStatusBar(&form);
+    QLabel *panel = new QLabel(QStringLiteral("Done."), sb);
 
     Form()
     {
         const QList<QPair<QWidget *, const char *>> names{
             {txt, "txt"}, {lbl, "lbl"}, {cmd, "cmd"}, {tv, "TV"}, {lv, "lv"}, {cboList, "cboList"},
             {cboEdit, "cboEdit"}, {chk, "chk"}, {fra, "fra"}, {inFrame, "lblInFrame"}, {pic, "pic"},
-            {rtf, "rtf"}, {mfg, "mfg"}};
+            {rtf, "rtf"}, {mfg, "mfg"}, {sb, "SB"}, {panel, "SB_Panel1"}};
         auto *layout = new QVBoxLayout(&form);
         for (const auto &[w, name] : names) {
             w->setObjectName(QString::fromLatin1(name));
-            if (w != inFrame)
+            if (w != inFrame && w != panel)
                 layout->addWidget(w);
         }
         cboEdit->setEditable(true);
@@ -168,6 +171,8 @@ private slots:
         QCOMPARE(f.mfg->BackColor(), skin(5));
         QCOMPARE(f.mfg->BackColorBkg(), skin(0));
         QCOMPARE(f.mfg->BackColorFixed(), skin(3));
+        // Status bars and their panels are not the skin's.
+        QVERIFY(f.panel->palette().color(QPalette::WindowText) != skin(6));
     }
 
     void skipListLeavesNamedControlsAlone_data()
