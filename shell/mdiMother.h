@@ -146,7 +146,7 @@ private:
     void connectForward(const QString &item, const std::function<void(IChildWindow &)> &command,
                         const QString &statusBefore = {});
     void buildChildMenus();
-    void mdiArea_SubWindowActivated(QMdiSubWindow *window);
+    void childHandedOver(const MenuSettingsPtr &settings);
     void mnuWindow_Click();
     void tileWindows(Qt::Orientation bands);
     void arrangeIcons();
@@ -183,7 +183,5 @@ private:
     // A close was asked for while the program waited for the server.
     bool m_closeWhenIdle = false;
     MenuSettingsPtr m_MS;
-    // The child that had the last Form_Activate, until its Form_Deactivate.
-    QPointer<QWidget> m_activeChild;
     QList<QAction *> m_windowListItems;
 };

@@ -1,5 +1,6 @@
 #include "shell/mdiMother.h"
 
+#include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
 
 #include <QMdiArea>
@@ -140,36 +141,16 @@ void mdiMother::buildChildMenus()
         });
     }
 
-    connect(m_mdiArea, &QMdiArea::subWindowActivated, this, &mdiMother::mdiArea_SubWindowActivated);
+    connect(new ChildActivation(m_mdiArea), &ChildActivation::HandedOver, this, &mdiMother::childHandedOver);
 }
 
-// The one place where children learn that they gained or lost the active
-// state: the child that loses it first, then the one that gains it, which
-// hands over its menu flags before the Edit items are evaluated. The MDI
-// area also reports "no active child" while another top-level window has
-// the focus; that is no change of the active child.
-void mdiMother::mdiArea_SubWindowActivated(QMdiSubWindow *window)
+// The child being activated hands over its flags before the Edit items are
+// evaluated, so their shortcut keys follow it at once.
+void mdiMother::childHandedOver(const MenuSettingsPtr &settings)
 {
-    QWidget *next = window ? window->widget() : nullptr;
-    if (!next) {
-        const bool previousStillOpen =
-            m_activeChild && m_mdiArea->subWindowList().contains(qobject_cast<QMdiSubWindow *>(m_activeChild->parentWidget()));
-        if (previousStillOpen)
-            return;
-        m_activeChild = nullptr;
-        return;
-    }
-    if (next == m_activeChild)
-        return;
-    if (QWidget *previous = m_activeChild)
-        CallChild(previous, [](IChildWindow &c) { c.Form_Deactivate(); });
-    m_activeChild = next;
-    CallChild(next, [this](IChildWindow &c) {
-        if (MenuSettingsPtr settings = c.MenuSettings())
-            m_MS = settings;
-    });
+    if (settings)
+        m_MS = settings;
     mnuEdit_Click();
-    CallChild(next, [](IChildWindow &c) { c.Form_Activate(); });
 }
 
 // The Window menu lists the open windows below its commands, the active

@@ -1,3 +1,4 @@
+#include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
 #include "platform/runtime/Error.h"
 #include "shell/mdiMother.h"
@@ -287,6 +288,41 @@ private slots:
         main.mdiArea()->setActiveSubWindow(subB);
         QCOMPARE(log, (QStringList{"a Activate", "a Deactivate", "b Activate", "b Deactivate", "a Activate",
                                    "a Deactivate", "b Activate"}));
+    }
+
+    // A window that shows another child and takes the activation back is
+    // not deactivated on the way; if the other child keeps it, it is
+    // activated once the hold ends.
+    void activationsInsideAHoldAreNotDispatched()
+    {
+        mdiMother main;
+        QStringList log;
+        QMdiSubWindow *subA = addChild(main, new RecordingChild(QStringLiteral("a"), {}, &log));
+        {
+            ChildActivation::Hold hold(main.mdiArea());
+            addChild(main, new RecordingChild(QStringLiteral("b"), {}, &log));
+            main.mdiArea()->setActiveSubWindow(subA);
+        }
+        QCOMPARE(log, QStringList{"a Activate"});
+        {
+            ChildActivation::Hold hold(main.mdiArea());
+            addChild(main, new RecordingChild(QStringLiteral("c"), {}, &log));
+        }
+        QCOMPARE(log, (QStringList{"a Activate", "a Deactivate", "c Activate"}));
+    }
+
+    void closingTheActiveChildDeactivatesItOnce()
+    {
+        mdiMother main;
+        QStringList log;
+        QMdiSubWindow *subA = addChild(main, new RecordingChild(QStringLiteral("a"), {}, &log));
+        QMdiSubWindow *subB = addChild(main, new RecordingChild(QStringLiteral("b"), {}, &log));
+        subB->close();
+        QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 1);
+        subA->close();
+        QTRY_COMPARE(main.mdiArea()->subWindowList().size(), 0);
+        QCOMPARE(log, (QStringList{"a Activate", "a Deactivate", "b Activate", "b Deactivate", "a Activate",
+                                   "a Deactivate"}));
     }
 
     void windowMenuListsAndArrangesTheWindows()
