@@ -65,6 +65,12 @@ public:
     // The loading steps; the creator runs them once ConnName is set.
     void Form_Load();
 
+    // The window's part of the main window's protocol.
+    MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+    void mnuSelectAll() override;
+
     // The design client area.
     QSize sizeHint() const override;
 
@@ -97,8 +103,6 @@ protected:
 private:
     friend class frmSQLTestAccess;
 
-    void Form_Activate();
-    void Form_Deactivate();
     void Form_QueryUnload();
     void Form_Resize();
     void Form_KeyDown(int &KeyCode, int Shift);
@@ -141,10 +145,6 @@ private:
     // Sizes the MDI frame for the design client area, within the MDI area.
     void fitIntoArea();
 
-    // Calls a member without arguments by name, on this window or on
-    // another, when the member is there; the window's commands served by
-    // other parts of the program are reached this way.
-    bool callMember(const char *name, QObject *target = nullptr);
     void setEditorButtonsLocked(bool locked);
 
     cSplitDDC Splitter;
@@ -153,14 +153,12 @@ private:
     bool TreeHasFocus = false;
     bool m_active = false;
     bool m_shownBefore = false;
-    // Set while a result window is being shown: the activations that come
-    // and go meanwhile are not the user's.
-    bool m_showingChild = false;
     // Until the frame is moved or sized by anyone else, it follows the MDI
     // area: the design size, as far as the area holds it.
     bool m_keepFitted = false;
     QRect m_fitted;
-    QPointer<QMdiArea> m_watchedArea;
+    // The Edit, File and Print commands the editor offers; set once on load.
+    MenuSettingsPtr m_menuSettings;
 
     std::shared_ptr<PendingRun> m_run;
     QTimer m_runTimer;

@@ -157,6 +157,7 @@ void frmSQL::sendToResultWindow(frmHirarchy *window, const QString &statement)
 {
     window->mfg->Clear();
     window->CallerSQLForm = this;
+    connect(window, &frmHirarchy::RunRequested, this, &frmSQL::RunSQL, Qt::UniqueConnection);
     window->AppendMessage(QStringLiteral("GO"), QStringLiteral("Log"), true);
     window->AppendMessage(statement, QStringLiteral("Log"), true);
     window->ShowRec(statement, modMain::gConn, QStringLiteral("SQL Result: ") + ConnName);

@@ -1,5 +1,6 @@
 #include "viewers/frmHirarchy.h"
 
+#include "frame/modSkin.h"
 #include "platform/controls/Animation.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/ipc/clsHalyard.h"
@@ -99,6 +100,11 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
             [this](long number, const QString &text) { Halyd_ErrorOccured(number, text); });
     KillOnError = false;
+    m_menuSettings = std::make_shared<clsMenuSettings>();
+    for (bool clsMenuSettings::*flag : {&clsMenuSettings::blnCopy, &clsMenuSettings::blnFind, &clsMenuSettings::blnCanSave,
+                                        &clsMenuSettings::blnCanCreateChart, &clsMenuSettings::blnCanPrint})
+        (*m_menuSettings).*flag = true;
+    modSkin::ApplySkin(this);
     layoutControls();
     mfgMessge->setFormatString(kLogFormat);
     mfgMessge->setColWidth(3, twipsX(mfgMessge->width()) - mfgMessge->ColWidth(3) - mfgMessge->ColWidth(2)
@@ -246,7 +252,7 @@ bool frmHirarchy::Form_KeyUp(int key)
 {
     if (key != Qt::Key_F5 || !CallerSQLForm)
         return false;
-    QMetaObject::invokeMethod(CallerSQLForm.data(), "RunSQL");
+    emit RunRequested();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/IChildWindow.h"
 #include "platform/ado/Recordset.h"
 
 #include <QPointer>
@@ -20,8 +21,9 @@ namespace halyard { class clsHalyard; }
 // and a drill-down pane with the full text of one cell. The statement runs in
 // the recordset server; the window returns at once and fills its grid when
 // the result arrives.
-class frmHirarchy : public QWidget {
+class frmHirarchy : public QWidget, public IChildWindow {
     Q_OBJECT
+    Q_INTERFACES(IChildWindow)
 public:
     // The message log's layout: a blank-captioned fixed column, then Type,
     // Time Stamp and Value, the blanks giving the columns their widths.
@@ -52,6 +54,8 @@ public:
     // The drill-down pane's text as it was put there (line ends as given).
     QString drillDownText() const { return m_drillText; }
 
+    // The window's part of the main window's protocol.
+    MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
     // The design client size: an MDI area opens the window at it.
     QSize sizeHint() const override;
     void setVisible(bool visible) override;
@@ -60,8 +64,12 @@ public:
     void AutoSize(HFlexGrid *MSFGrid);
     static long PixelsToTwipsX(long Pixels);
 
+signals:
+    // F5 in the window: the editor that ran its statement runs again.
+    void RunRequested();
+
 public slots:
-    void mnuClearLog();
+    void mnuClearLog() override;
     void AppendMessage(const QString &Msg, const QString &LogType = QStringLiteral("Log"), bool EnsureVisible = false);
     // The result grid's header rows and band indentation, then its widths.
     void SpanColumns(bool ForceHeader = true);
@@ -106,6 +114,8 @@ private:
     // True when the key was the window's.
     bool Form_KeyUp(int key);
 
+    // Copy, Find, Save, Print and New Chart; set once on load.
+    MenuSettingsPtr m_menuSettings;
     QVector<QLabel *> m_panels;
     // The recordset the grid shows; the window owns it.
     ado::RecordsetPtr m_rec;

@@ -3,6 +3,7 @@
 // A main window as the SQL editor expects one, for tests that drive editors.
 
 #include "editor/frmSQL.h"
+#include "frame/ChildActivation.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
@@ -41,6 +42,8 @@ struct Frame {
     {
         area = new QMdiArea;
         main.setCentralWidget(area);
+        // Children learn of their activation from the frame's dispatcher.
+        new ChildActivation(area);
         eb = new ExplorerBar(&main);
         eb->setObjectName(QStringLiteral("eb"));
         cb = new CommandBar(&main);

@@ -282,6 +282,7 @@ private slots:
         QTest::keyClick(w.mfg, Qt::Key_F5); // no caller: nothing happens
         Caller caller;
         w.CallerSQLForm = &caller;
+        connect(&w, &frmHirarchy::RunRequested, &caller, &Caller::RunSQL);
         QTest::keyClick(w.mfg, Qt::Key_F5);
         QCOMPARE(caller.runs, 1);
         QTest::keyClick(w.mfgMessge, Qt::Key_F4);
