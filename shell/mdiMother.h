@@ -6,7 +6,6 @@
 
 #include <QHash>
 #include <QMainWindow>
-#include <QPointer>
 #include <functional>
 
 class CommandBar;
@@ -18,7 +17,6 @@ class QFrame;
 class QLabel;
 class QMdiArea;
 class QMenu;
-class QMdiSubWindow;
 class IChildWindow;
 
 // The program's MDI frame window: menus, the command bar, the explorer side
