@@ -7,6 +7,8 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "shell/SqlEditorHook.h"
+#include "shell/frmGetSelection.h"
+#include "shell/frmNewConnection.h"
 #include "shell/mdiMother.h"
 #include "shell/modMain.h"
 #include "tests/support/QwTest.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTreeWidget>
@@ -171,6 +174,28 @@ private slots:
         QCOMPARE(editor->txtSQL->SelStart(), 0LL);
         QCOMPARE(editor->txtSQL->SelLength(), 6LL);
         m.main.CloseAllChildForms();
+    }
+
+    // The dialogs: the form and a text box in the skin's colours.
+    void dialogsTakeTheSkin_data()
+    {
+        QTest::addColumn<std::shared_ptr<QWidget>>("dialog");
+        QTest::addColumn<QWidget *>("text");
+        modSkin::SetSkin(0);
+        auto *connection = new frmNewConnection;
+        QTest::newRow("new connection") << std::shared_ptr<QWidget>(connection) << static_cast<QWidget *>(connection->txtName);
+        auto *pick = new frmGetSelection;
+        QTest::newRow("pick list") << std::shared_ptr<QWidget>(pick) << static_cast<QWidget *>(pick->txtCri);
+    }
+
+    void dialogsTakeTheSkin()
+    {
+        QFETCH(std::shared_ptr<QWidget>, dialog);
+        QFETCH(QWidget *, text);
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QCOMPARE(pixel(dialog.get(), QPoint(1, 1)), modSkin::SkinColor(3));
+        QCOMPARE(pixel(text, QPoint(text->width() / 2, text->height() / 2)), modSkin::SkinColor(7));
     }
 
     // What a user sees of the skin on the built windows.
