@@ -37,6 +37,14 @@ std::array<long, kPaletteSize> &palette()
     return entries;
 }
 
+// Set by SetSkin: before it, windows keep the style's colours rather than
+// take a palette of black.
+bool &skinSet()
+{
+    static bool set = false;
+    return set;
+}
+
 constexpr long rgb(int r, int g, int b)
 {
     return long(r) + 256L * g + 65536L * b;
@@ -111,7 +119,8 @@ bool skinControl(QWidget *w)
     } else if (qobject_cast<QTreeView *>(w)) {
         setColors(w, {{QPalette::Base, CellBack}, {QPalette::Text, CellFore}});
     } else if (auto *rich = qobject_cast<ctl::RichTextBox *>(w)) {
-        setColors(w, {{QPalette::Base, TextBack}});
+        // Text without a colour of its own is drawn as new typing is.
+        setColors(w, {{QPalette::Base, TextBack}, {QPalette::Text, TextFore}});
         SetNoWordWrap(rich);
     } else if (qobject_cast<QListView *>(w)) {
         setColors(w, {{QPalette::Base, ListBack}});
@@ -174,6 +183,7 @@ void SetSkin(long skin)
     if (skin != 0)
         return;
     palette() = kSkin0;
+    skinSet() = true;
     clsColorTable &table = IntColorAll::gColorTable();
     // The colours never change during a run: a second call keeps the table.
     if (table.Count() == 0)
@@ -184,7 +194,7 @@ void SetSkin(long skin)
 
 void ApplySkin(QWidget *window, const QString &skipList)
 {
-    if (!window)
+    if (!window || !skinSet())
         return;
     if (auto *main = qobject_cast<QMainWindow *>(window)) {
         for (QMdiArea *area : main->findChildren<QMdiArea *>())

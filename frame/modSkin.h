@@ -30,7 +30,7 @@ QColor SkinColor(int index);
 // RTF group; any other number does nothing.
 void SetSkin(long skin);
 
-// Styles a window and its controls by control type. Controls whose name,
+// Styles a window and its controls by control type (nothing before SetSkin). Controls whose name,
 // followed by a comma, occurs in skipList followed by a comma (without
 // regard to case) keep their colours.
 void ApplySkin(QWidget *window, const QString &skipList = {});

@@ -83,6 +83,11 @@ private slots:
     void otherSkinNumbersDoNothing()
     {
         modSkin::SetSkin(1);
+        // A window styled before any skin keeps the style's colours.
+        Form f;
+        const QColor base = f.txt->palette().color(QPalette::Base);
+        modSkin::ApplySkin(&f.form);
+        QCOMPARE(f.txt->palette().color(QPalette::Base), base);
         QCOMPARE(modSkin::SkinPalette(0), 0L);
         QCOMPARE(modSkin::SkinPalette(15), 0L);
         QCOMPARE(IntColorAll::gColorTable().Count(), 0);
@@ -168,6 +173,7 @@ private slots:
         QCOMPARE(f.chk->palette().color(QPalette::Window), skin(3));
         QCOMPARE(f.fra->palette().color(QPalette::WindowText), skin(4));
         QCOMPARE(f.rtf->lineWrapMode(), QTextEdit::NoWrap);
+        QCOMPARE(f.rtf->palette().color(QPalette::Text), skin(8));
         QCOMPARE(f.mfg->BackColor(), skin(5));
         QCOMPARE(f.mfg->BackColorBkg(), skin(0));
         QCOMPARE(f.mfg->BackColorFixed(), skin(3));
