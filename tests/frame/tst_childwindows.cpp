@@ -2,12 +2,15 @@
 #include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
 #include "frame/modSkin.h"
+#include "platform/controls/Animation.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "shell/SqlEditorHook.h"
+#include "shell/frmAni.h"
 #include "shell/frmGetSelection.h"
+#include "shell/frmLogin.h"
 #include "shell/frmNewConnection.h"
 #include "shell/mdiMother.h"
 #include "shell/modMain.h"
@@ -184,6 +187,10 @@ private slots:
         modSkin::SetSkin(0);
         auto *connection = new frmNewConnection;
         QTest::newRow("new connection") << std::shared_ptr<QWidget>(connection) << static_cast<QWidget *>(connection->txtName);
+        auto *login = new frmLogin;
+        QTest::newRow("login") << std::shared_ptr<QWidget>(login) << static_cast<QWidget *>(login->txtUserName);
+        auto *ani = new frmAni(nullptr);
+        QTest::newRow("status animation") << std::shared_ptr<QWidget>(ani) << static_cast<QWidget *>(ani->ani);
         auto *pick = new frmGetSelection;
         QTest::newRow("pick list") << std::shared_ptr<QWidget>(pick) << static_cast<QWidget *>(pick->txtCri);
     }
@@ -195,7 +202,10 @@ private slots:
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QCOMPARE(pixel(dialog.get(), QPoint(1, 1)), modSkin::SkinColor(3));
-        QCOMPARE(pixel(text, QPoint(text->width() / 2, text->height() / 2)), modSkin::SkinColor(7));
+        // A text box, or the animation on the form's colour.
+        const bool animation = qobject_cast<Animation *>(text) != nullptr;
+        const QPoint at = animation ? QPoint(1, 1) : text->rect().center();
+        QCOMPARE(pixel(text, at), modSkin::SkinColor(animation ? 3 : 7));
     }
 
     // What a user sees of the skin on the built windows.
