@@ -69,6 +69,7 @@ mdiMother::mdiMother(QWidget *parent)
     connect(eb, &ExplorerBar::ItemClick, this, &mdiMother::eb_ItemClick);
     connect(eb, &ExplorerBar::ItemRightClick, this, &mdiMother::eb_ItemRightClick);
     connect(cb, &CommandBar::ButtonClick, this, &mdiMother::cb_ButtonClick);
+    followShellEvents();
 
     buildMenus();
     resize(rt::TwipsToPixels(QSize(int(kDesignClientWidth), int(kDesignClientHeight))));

@@ -144,6 +144,8 @@ private:
     void connectForward(const QString &item, const std::function<void(IChildWindow &)> &command,
                         const QString &statusBefore = {});
     void buildChildMenus();
+    // Registers the window for the program-wide routines and follows what they report.
+    void followShellEvents();
     void childHandedOver(const MenuSettingsPtr &settings);
     void mnuWindow_Click();
     void tileWindows(Qt::Orientation bands);

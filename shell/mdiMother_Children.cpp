@@ -2,6 +2,7 @@
 
 #include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
+#include "shell/ShellEvents.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -143,6 +144,38 @@ void mdiMother::buildChildMenus()
     }
 
     connect(new ChildActivation(m_mdiArea), &ChildActivation::HandedOver, this, &mdiMother::childHandedOver);
+}
+
+void mdiMother::followShellEvents()
+{
+    ShellEvents &events = ShellEvents::instance();
+    events.SetMainWindow(this);
+    // Only the registered window follows: a test may hold an older one.
+    auto mine = [this] { return ShellEvents::instance().MainWindow() == this; };
+    connect(&events, &ShellEvents::SchemaMenusEnabled, this, [this, mine](bool on) {
+        if (mine())
+            SetSchemaMenuEnabled(on);
+    });
+    connect(&events, &ShellEvents::StatusText, this, [this, mine](const QString &text) {
+        if (mine())
+            SetStatusText(text);
+    });
+    connect(&events, &ShellEvents::Busy, this, [this, mine](bool busy) {
+        if (!mine())
+            return;
+        if (busy)
+            setCursor(Qt::WaitCursor);
+        else
+            unsetCursor();
+    });
+    connect(&events, &ShellEvents::ConnectionLost, this, [this, mine] {
+        if (mine())
+            ConnectionLost();
+    });
+    connect(&events, &ShellEvents::ConnectionReopened, this, [this, mine] {
+        if (mine())
+            ConnectionReopened();
+    });
 }
 
 // The child being activated hands over its flags before the Edit items are
