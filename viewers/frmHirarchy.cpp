@@ -106,8 +106,8 @@ frmHirarchy::frmHirarchy(QWidget *parent)
         (*m_menuSettings).*flag = true;
     modSkin::ApplySkin(this);
     layoutControls();
-    mfgMessge->setFormatString(kLogFormat);
-    mfgMessge->setColWidth(3, twipsX(mfgMessge->width()) - mfgMessge->ColWidth(3) - mfgMessge->ColWidth(2)
+    mfgMessge->SetFormatString(kLogFormat);
+    mfgMessge->SetColWidth(3, twipsX(mfgMessge->width()) - mfgMessge->ColWidth(3) - mfgMessge->ColWidth(2)
                                   - mfgMessge->ColWidth(1) - 50);
     keepChildFonts();
 
@@ -260,9 +260,9 @@ void frmHirarchy::mfg_SelChange()
 {
     if (mfg->Row() == 0)
         return;
-    mfg->setRedraw(false);
+    mfg->SetRedraw(false);
     setPanelText(2, QStringLiteral("Cell [%1,%2]").arg(mfg->RowSel()).arg(mfg->ColSel()));
-    mfg->setRedraw(true);
+    mfg->SetRedraw(true);
 }
 
 // Moving onto a cell takes away any mark a search or a statistic left on it.
@@ -270,8 +270,8 @@ void frmHirarchy::mfg_RowColChange()
 {
     if (mfg->Row() == 0)
         return;
-    mfg->setCellBackColor(mfg->BackColor());
-    mfg->setCellForeColor(mfg->ForeColor());
+    mfg->SetCellBackColor(mfg->BackColor());
+    mfg->SetCellForeColor(mfg->ForeColor());
 }
 
 void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
@@ -281,8 +281,8 @@ void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
         return;
     if (y > mfg->RowHeight(0))
         return;
-    mfg->setCol(mfg->ColSel());
-    mfg->setRow(0);
+    mfg->SetCol(mfg->ColSel());
+    mfg->SetRow(0);
     int code;
     if (mfg->Rows() > 1 && rt::IsNumeric(mfg->TextMatrix(1, mfg->Col())))
         code = m_sortAscending ? HFlexGrid::SortNumericAscending : HFlexGrid::SortNumericDescending;

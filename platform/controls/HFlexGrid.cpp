@@ -108,18 +108,18 @@ void HFlexGrid::applyFixedLayout()
     verticalHeader()->setVisible(m_model->FixedCols() > 0);
 }
 
-void HFlexGrid::setCols(int cols)
+void HFlexGrid::SetCols(int cols)
 {
     m_model->setCols(cols);
 }
 
-void HFlexGrid::setFixedRows(int rows)
+void HFlexGrid::SetFixedRows(int rows)
 {
     m_model->setFixedRows(rows);
     applyFixedLayout();
 }
 
-void HFlexGrid::setFixedCols(int cols)
+void HFlexGrid::SetFixedCols(int cols)
 {
     m_model->setFixedCols(cols);
     applyFixedLayout();
@@ -134,7 +134,7 @@ int HFlexGrid::RowHeight(int row) const
     return toTwipsY(rowHeight(row - FixedRows()));
 }
 
-void HFlexGrid::setRowHeight(int row, int twips)
+void HFlexGrid::SetRowHeight(int row, int twips)
 {
     if (row < 0 || row >= Rows())
         return;
@@ -154,7 +154,7 @@ int HFlexGrid::ColWidth(int col) const
     return toTwipsX(columnWidth(col - FixedCols()));
 }
 
-void HFlexGrid::setColWidth(int col, int twips)
+void HFlexGrid::SetColWidth(int col, int twips)
 {
     if (col < 0 || col >= Cols())
         return;
@@ -249,7 +249,7 @@ void HFlexGrid::syncToView()
     m_syncing = false;
 }
 
-void HFlexGrid::setRow(int row)
+void HFlexGrid::SetRow(int row)
 {
     const bool moved = row != m_row;
     m_row = row;
@@ -259,7 +259,7 @@ void HFlexGrid::setRow(int row)
         emit RowColChange();
 }
 
-void HFlexGrid::setCol(int col)
+void HFlexGrid::SetCol(int col)
 {
     const bool moved = col != m_col;
     m_col = col;
@@ -269,14 +269,14 @@ void HFlexGrid::setCol(int col)
         emit RowColChange();
 }
 
-void HFlexGrid::setRowSel(int row)
+void HFlexGrid::SetRowSel(int row)
 {
     m_rowSel = row;
     syncToView();
     emit SelChange();
 }
 
-void HFlexGrid::setColSel(int col)
+void HFlexGrid::SetColSel(int col)
 {
     m_colSel = col;
     syncToView();
@@ -298,10 +298,10 @@ void HFlexGrid::AddItem(const QString &text)
     m_model->addItem(text);
 }
 
-void HFlexGrid::setFormatString(const QString &format)
+void HFlexGrid::SetFormatString(const QString &format)
 {
     const QStringList parts = format.split(QLatin1Char('|'));
-    setCols(int(parts.size()));
+    SetCols(int(parts.size()));
     const QFontMetrics fm(font());
     for (int c = 0; c < parts.size(); ++c) {
         QString caption = parts.at(c);
@@ -309,8 +309,8 @@ void HFlexGrid::setFormatString(const QString &format)
         if (!caption.isEmpty() && QStringLiteral("<^>").contains(caption.front()))
             caption.remove(0, 1);
         if (FixedRows() > 0)
-            setTextMatrix(0, c, caption);
-        setColWidth(c, toTwipsX(fm.horizontalAdvance(caption) + kFormatCaptionMarginPx));
+            SetTextMatrix(0, c, caption);
+        SetColWidth(c, toTwipsX(fm.horizontalAdvance(caption) + kFormatCaptionMarginPx));
     }
 }
 
@@ -320,14 +320,14 @@ int HFlexGrid::TopRow() const
     return (r < 0 ? 0 : r) + FixedRows();
 }
 
-void HFlexGrid::setTopRow(int row)
+void HFlexGrid::SetTopRow(int row)
 {
     const QModelIndex i = m_model->index(row - FixedRows(), qMax(0, m_col - FixedCols()));
     if (i.isValid())
         scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
-void HFlexGrid::setDataSource(std::shared_ptr<HFlexGridSource> source)
+void HFlexGrid::SetDataSource(std::shared_ptr<HFlexGridSource> source)
 {
     m_model->setSource(std::move(source));
     m_bands = {Band{}};
@@ -342,7 +342,7 @@ bool HFlexGrid::ColumnHeaders(int band) const
     return band >= 0 && band < m_bands.size() && m_bands[band].columnHeaders;
 }
 
-void HFlexGrid::setColumnHeaders(int band, bool on)
+void HFlexGrid::SetColumnHeaders(int band, bool on)
 {
     if (band >= 0 && band < m_bands.size())
         m_bands[band].columnHeaders = on;
@@ -353,7 +353,7 @@ int HFlexGrid::BandIndent(int band) const
     return band >= 0 && band < m_bands.size() ? m_bands[band].indent : 0;
 }
 
-void HFlexGrid::setBandIndent(int band, int columns)
+void HFlexGrid::SetBandIndent(int band, int columns)
 {
     if (band >= 0 && band < m_bands.size())
         m_bands[band].indent = columns;

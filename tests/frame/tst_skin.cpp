@@ -66,10 +66,10 @@ struct Form {
         tv->setHeaderHidden(true);
         pic->setMinimumHeight(20);
         new QTreeWidgetItem(tv, {QStringLiteral("node")});
-        mfg->setCols(3);
-        mfg->setRows(2);
-        mfg->setFixedRows(1);
-        mfg->setFixedCols(1);
+        mfg->SetCols(3);
+        mfg->SetRows(2);
+        mfg->SetFixedRows(1);
+        mfg->SetFixedCols(1);
         form.resize(500, 900);
     }
 };

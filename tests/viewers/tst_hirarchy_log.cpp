@@ -68,7 +68,7 @@ void showResult(frmHirarchy &w, const QStringList &names, const QList<QStringLis
 {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.mfg->setDataSource(std::make_shared<TableSource>(names, rows));
+    w.mfg->SetDataSource(std::make_shared<TableSource>(names, rows));
     w.SpanColumns(false);
     w.mfg->clearSelection();
     w.mfg->setCurrentIndex({});
@@ -138,7 +138,7 @@ private slots:
         w.resize(800, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.mfg->setDataSource(std::make_shared<TableSource>(
+        w.mfg->SetDataSource(std::make_shared<TableSource>(
             QStringList{"Note"}, QList<QStringList>{{"line one\r\nline two\nline three"}}));
         const QRect cell = w.mfg->visualRect(w.mfg->gridModel()->index(0, 0));
         QTest::mouseClick(w.mfg->viewport(), Qt::LeftButton, {}, cell.center());
@@ -168,7 +168,7 @@ private slots:
         w.resize(800, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.mfg->setDataSource(std::make_shared<TableSource>(
+        w.mfg->SetDataSource(std::make_shared<TableSource>(
             QStringList{"N", "T"}, QList<QStringList>{{"9", "b"}, {"10", "a"}, {"x", "c"}, {"100", "d"}}));
         w.SpanColumns(false);
         clickHeader(w, 1); // first click: descending; row 1 holds a number, so numeric
@@ -185,7 +185,7 @@ private slots:
         QList<QStringList> rows;
         for (int i = 0; i < 60; ++i)
             rows.append({QStringLiteral("abc"), QString(), i == 55 ? QString(200, 'W') : QStringLiteral("x")});
-        w.mfg->setDataSource(std::make_shared<TableSource>(QStringList{"A", "", "C"}, rows));
+        w.mfg->SetDataSource(std::make_shared<TableSource>(QStringList{"A", "", "C"}, rows));
         w.SpanColumns(false);
         const QFont f = w.mfg->font();
         auto expected = [&](const QString &text) {
@@ -242,7 +242,7 @@ private slots:
         for (int c = 1; c <= 3; ++c) {
             QList<QImage> sized;
             sized << captionImage(w.mfg, c) << cellImage(w.mfg, 1, c) << cellImage(w.mfg, 2, c);
-            w.mfg->setColWidth(c, w.mfg->ColWidth(c) + 3000);
+            w.mfg->SetColWidth(c, w.mfg->ColWidth(c) + 3000);
             QList<QImage> wide;
             wide << captionImage(w.mfg, c) << cellImage(w.mfg, 1, c) << cellImage(w.mfg, 2, c);
             for (int i = 0; i < sized.size(); ++i) {

@@ -53,7 +53,7 @@ private slots:
     {
         HFlexGrid g;
         auto src = std::make_shared<ComputedSource>(1000000, 3);
-        g.setDataSource(src);
+        g.SetDataSource(src);
         QCOMPARE(g.Rows(), 1000001);
         QCOMPARE(g.Cols(), 4);
         QCOMPARE(g.gridModel()->rowCount(), 1000000);
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(g.TextMatrix(1000001, 1), QString()); // past the end
         QCOMPARE(g.horizontalHeader()->count(), 3);
 
-        g.setTextMatrix(5, 2, QStringLiteral("edited"));
+        g.SetTextMatrix(5, 2, QStringLiteral("edited"));
         QCOMPARE(g.TextMatrix(5, 2), QStringLiteral("edited"));
         QCOMPARE(g.TextMatrix(5, 1), QStringLiteral("r4c0"));
 
@@ -103,9 +103,9 @@ private slots:
         QFETCH(int, code);
         QFETCH(QStringList, expected);
         HFlexGrid g;
-        g.setDataSource(std::make_shared<ListSource>(texts));
-        g.setRow(0);
-        g.setCol(1);
+        g.SetDataSource(std::make_shared<ListSource>(texts));
+        g.SetRow(0);
+        g.SetCol(1);
         g.Sort(code);
         QCOMPARE(column(g, 1), expected);
         QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("V"));
@@ -124,8 +124,8 @@ private slots:
         std::sort(texts.begin(), texts.end());
         do {
             HFlexGrid g;
-            g.setDataSource(std::make_shared<ListSource>(texts));
-            g.setCol(1);
+            g.SetDataSource(std::make_shared<ListSource>(texts));
+            g.SetCol(1);
             g.Sort(HFlexGrid::SortGenericAscending);
             QCOMPARE(column(g, 1), ascending);
             g.Sort(HFlexGrid::SortGenericDescending);
@@ -139,7 +139,7 @@ private slots:
     {
         const QStringList texts{"25.86", "-3", " 1e3", "abc", "", "12 apples", "nan"};
         HFlexGrid g;
-        g.setDataSource(std::make_shared<ListSource>(texts));
+        g.SetDataSource(std::make_shared<ListSource>(texts));
         for (int i = 0; i < texts.size(); ++i) {
             const int align = g.model()->index(i, 0).data(Qt::TextAlignmentRole).toInt();
             const int expected = i < 3 ? Qt::AlignRight : Qt::AlignLeft;
@@ -152,13 +152,13 @@ private slots:
     void sortCarriesWrittenTextAndColours()
     {
         HFlexGrid g;
-        g.setDataSource(std::make_shared<ListSource>(QStringList{"2", "1", "3"}));
-        g.setTextMatrix(1, 0, QStringLiteral("mark")); // the row holding "2"
-        g.setRow(1);
-        g.setCol(1);
-        g.setCellBackColor(Qt::yellow);
+        g.SetDataSource(std::make_shared<ListSource>(QStringList{"2", "1", "3"}));
+        g.SetTextMatrix(1, 0, QStringLiteral("mark")); // the row holding "2"
+        g.SetRow(1);
+        g.SetCol(1);
+        g.SetCellBackColor(Qt::yellow);
         g.AddItem(QStringLiteral("\t0")); // a row of the grid's own
-        g.setCol(1);
+        g.SetCol(1);
         g.Sort(HFlexGrid::SortNumericAscending);
         QCOMPARE(column(g, 1), (QStringList{"0", "1", "2", "3"}));
         QCOMPARE(g.TextMatrix(3, 0), QStringLiteral("mark"));
@@ -169,18 +169,18 @@ private slots:
     void ownRowsAndClear()
     {
         HFlexGrid g;
-        g.setCols(3);
-        g.setRows(2);
-        g.setTextMatrix(1, 2, QStringLiteral("x"));
-        g.setRows(4);
+        g.SetCols(3);
+        g.SetRows(2);
+        g.SetTextMatrix(1, 2, QStringLiteral("x"));
+        g.SetRows(4);
         QCOMPARE(g.TextMatrix(3, 2), QString());
-        g.setTextMatrix(3, 2, QStringLiteral("y"));
-        g.setRows(2);
-        g.setRows(4);
+        g.SetTextMatrix(3, 2, QStringLiteral("y"));
+        g.SetRows(2);
+        g.SetRows(4);
         QCOMPARE(g.TextMatrix(3, 2), QString()); // a removed row comes back empty
         QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("x"));
 
-        g.setDataSource(std::make_shared<ComputedSource>(5, 2));
+        g.SetDataSource(std::make_shared<ComputedSource>(5, 2));
         g.Clear();
         QCOMPARE(g.Rows(), 6);
         QCOMPARE(g.Cols(), 3);
@@ -191,7 +191,7 @@ private slots:
     void formatString()
     {
         HFlexGrid g;
-        g.setFormatString(QStringLiteral("    | Type          |Time Stamp|<Value"));
+        g.SetFormatString(QStringLiteral("    | Type          |Time Stamp|<Value"));
         QCOMPARE(g.Cols(), 4);
         QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("    "));
         QCOMPARE(g.TextMatrix(0, 1), QStringLiteral(" Type          "));
@@ -202,28 +202,28 @@ private slots:
     void sizesInTwips()
     {
         HFlexGrid g;
-        g.setCols(3);
-        g.setRows(3);
+        g.SetCols(3);
+        g.SetRows(3);
         const int step = rt::TwipsPerPixelY();
-        g.setRowHeight(2, 720);
+        g.SetRowHeight(2, 720);
         QVERIFY(qAbs(g.RowHeight(2) - 720) <= step);
-        g.setRowHeight(0, 480);
+        g.SetRowHeight(0, 480);
         QVERIFY(qAbs(g.RowHeight(0) - 480) <= step);
-        g.setColWidth(2, 1500);
+        g.SetColWidth(2, 1500);
         QVERIFY(qAbs(g.ColWidth(2) - 1500) <= rt::TwipsPerPixelX());
-        g.setColWidth(0, 300);
+        g.SetColWidth(0, 300);
         QVERIFY(qAbs(g.ColWidth(0) - 300) <= rt::TwipsPerPixelX());
     }
 
     void selection()
     {
         HFlexGrid g;
-        g.setDataSource(std::make_shared<ComputedSource>(10, 4));
+        g.SetDataSource(std::make_shared<ComputedSource>(10, 4));
         QSignalSpy sel(&g, &HFlexGrid::SelChange);
-        g.setRow(2);
-        g.setCol(1);
-        g.setRowSel(4);
-        g.setColSel(3);
+        g.SetRow(2);
+        g.SetCol(1);
+        g.SetRowSel(4);
+        g.SetColSel(3);
         QCOMPARE(g.Row(), 2);
         QCOMPARE(g.RowSel(), 4);
         QCOMPARE(g.ColSel(), 3);
@@ -235,7 +235,7 @@ private slots:
     void mouseDownOnHeaderRow()
     {
         HFlexGrid g;
-        g.setDataSource(std::make_shared<ComputedSource>(10, 2));
+        g.SetDataSource(std::make_shared<ComputedSource>(10, 2));
         g.resize(400, 300);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
