@@ -139,18 +139,18 @@ QWidget *frmSQL::mainWindow() const
     return area ? area->window() : nullptr;
 }
 
-CommandBar *frmSQL::commandBar() const
+ctl::CommandBar *frmSQL::commandBar() const
 {
     QWidget *w = mainWindow();
-    return w ? w->findChild<CommandBar *>(QStringLiteral("cb")) : nullptr;
+    return w ? w->findChild<ctl::CommandBar *>(QStringLiteral("cb")) : nullptr;
 }
 
-ExplorerBar *frmSQL::explorerBar() const
+ctl::ExplorerBar *frmSQL::explorerBar() const
 {
     QWidget *w = mainWindow();
     if (!w)
         w = window();
-    return w ? w->findChild<ExplorerBar *>(QStringLiteral("eb")) : nullptr;
+    return w ? w->findChild<ctl::ExplorerBar *>(QStringLiteral("eb")) : nullptr;
 }
 
 QMdiSubWindow *frmSQL::subWindow() const
@@ -196,11 +196,11 @@ void frmSQL::showChild(QWidget *child)
 
 void frmSQL::setEditorButtonsLocked(bool locked)
 {
-    CommandBar *cb = commandBar();
+    ctl::CommandBar *cb = commandBar();
     if (!cb)
         return;
     cb->SetRedraw(false);
-    for (CommandBarButton *b : cb->findChildren<CommandBarButton *>()) {
+    for (ctl::CommandBarButton *b : cb->findChildren<ctl::CommandBarButton *>()) {
         if (b->ItemData() == kEditorButtons)
             b->SetLocked(locked);
     }
@@ -213,12 +213,12 @@ void frmSQL::Form_Activate()
     rt::SkipErrors({
         [this] { setEditorButtonsLocked(false); },
         [this] {
-            CommandBar *cb = commandBar();
+            ctl::CommandBar *cb = commandBar();
             if (!cb)
                 return;
-            if (CommandBarButton *split = cb->Button(QStringLiteral("SQLSplit")))
+            if (ctl::CommandBarButton *split = cb->Button(QStringLiteral("SQLSplit")))
                 SplitWindow = split->Checked();
-            if (CommandBarButton *multi = cb->Button(QStringLiteral("SQLMulti")))
+            if (ctl::CommandBarButton *multi = cb->Button(QStringLiteral("SQLMulti")))
                 MultiWindow = multi->Checked();
         },
     });
@@ -232,7 +232,7 @@ void frmSQL::Form_Deactivate()
     m_active = false;
     rt::SkipErrors({
         [this] {
-            if (ExplorerBar *eb = explorerBar())
+            if (ctl::ExplorerBar *eb = explorerBar())
                 eb->RemoveGroup(QStringLiteral("DYNA"));
         },
         [this] { setEditorButtonsLocked(true); },
@@ -248,7 +248,7 @@ void frmSQL::Form_QueryUnload()
                 entry->SQL = txtSQL->Text();
         },
         [this] {
-            if (ExplorerBar *eb = explorerBar())
+            if (ctl::ExplorerBar *eb = explorerBar())
                 eb->RemoveGroup(QStringLiteral("DYNA"));
         },
     });
@@ -437,7 +437,7 @@ void frmSQL::mnuSelectAll()
     txtSQL->SetSelLength(txtSQL->TextLength());
 }
 
-void frmSQL::ToolBar(CommandBarButton *Button)
+void frmSQL::ToolBar(ctl::CommandBarButton *Button)
 {
     if (!Button)
         return;

@@ -11,9 +11,9 @@
 
 #include <memory>
 
-class CommandBar;
-class CommandBarButton;
-class ExplorerBar;
+namespace ctl { class CommandBar; }
+namespace ctl { class CommandBarButton; }
+namespace ctl { class ExplorerBar; }
 class QFrame;
 class QListWidget;
 class QMdiArea;
@@ -90,7 +90,7 @@ public slots:
     bool RunSQL_Trans();
     void SaveState() override;
     void RefreshForm(const QString &NewConnName) override;
-    void ToolBar(CommandBarButton *Button) override;
+    void ToolBar(ctl::CommandBarButton *Button) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -137,8 +137,8 @@ private:
 
     // The main window's bars and MDI area, when the editor stands in one.
     QWidget *mainWindow() const;
-    CommandBar *commandBar() const;
-    ExplorerBar *explorerBar() const;
+    ctl::CommandBar *commandBar() const;
+    ctl::ExplorerBar *explorerBar() const;
     QMdiArea *mdiArea() const;
     QMdiSubWindow *subWindow() const;
     void showChild(QWidget *child);

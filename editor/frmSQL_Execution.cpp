@@ -81,7 +81,7 @@ void frmSQL::ClearLog()
 {
     m_pendingLog.clear();
     rt::SkipErrors({[this] {
-        if (ExplorerBar *eb = explorerBar())
+        if (ctl::ExplorerBar *eb = explorerBar())
             eb->RemoveGroup(kLogGroup);
     }});
 }
@@ -89,7 +89,7 @@ void frmSQL::ClearLog()
 void frmSQL::PrepareLogBar()
 {
     rt::SkipErrors({[this] {
-        ExplorerBar *eb = explorerBar();
+        ctl::ExplorerBar *eb = explorerBar();
         if (!eb)
             return;
         eb->SetRedraw(false);
@@ -113,8 +113,8 @@ void frmSQL::flushLog()
 {
     const QStringList lines = std::exchange(m_pendingLog, {});
     rt::SkipErrors({[&] {
-        ExplorerBar *eb = explorerBar();
-        ExplorerBarGroup *group = eb ? eb->Group(kLogGroup) : nullptr;
+        ctl::ExplorerBar *eb = explorerBar();
+        ctl::ExplorerBarGroup *group = eb ? eb->Group(kLogGroup) : nullptr;
         if (!group)
             return;
         for (const QString &line : lines)

@@ -6,8 +6,8 @@
 #include <QString>
 #include <functional>
 
-class CommandBarButton;
-class ExplorerBarItem;
+namespace ctl { class CommandBarButton; }
+namespace ctl { class ExplorerBarItem; }
 class QWidget;
 
 // The commands the main window sends to its active MDI child. Every member
@@ -58,8 +58,8 @@ public:
     virtual void Parse(int &intType) { Q_UNUSED(intType); }
     virtual void InsertString(const QString &strText) { Q_UNUSED(strText); }
     // The command bar's and the side bar's buttons that belong to the window.
-    virtual void ToolBar(CommandBarButton *Button) { Q_UNUSED(Button); }
-    virtual void DynaMenuItemClick(ExplorerBarItem *itm) { Q_UNUSED(itm); }
+    virtual void ToolBar(ctl::CommandBarButton *Button) { Q_UNUSED(Button); }
+    virtual void DynaMenuItemClick(ctl::ExplorerBarItem *itm) { Q_UNUSED(itm); }
     // The refresh after another connection opened (windows tagged "1").
     virtual void SaveState() {}
     virtual void RefreshForm(const QString &NewConnName) { Q_UNUSED(NewConnName); }

@@ -101,7 +101,7 @@ bool skinControl(QWidget *w)
 {
     if (qobject_cast<QLineEdit *>(w) || qobject_cast<QPlainTextEdit *>(w)) {
         setColors(w, {{QPalette::Text, TextFore}, {QPalette::Base, TextBack}});
-    } else if (auto *grid = qobject_cast<HFlexGrid *>(w)) {
+    } else if (auto *grid = qobject_cast<ctl::HFlexGrid *>(w)) {
         grid->SetColors(SkinColor(CellBack), SkinColor(MdiBack), SkinColor(FormBack), SkinColor(CellFore),
                         SkinColor(FormFore));
     } else if (qobject_cast<QLabel *>(w)) {
@@ -110,9 +110,9 @@ bool skinControl(QWidget *w)
         setColors(w, {{QPalette::Button, ButtonBack}});
     } else if (qobject_cast<QTabBar *>(w) || qobject_cast<QStatusBar *>(w)) {
         // Tab strips and status bars, with their panels, keep the style's look.
-    } else if (auto *bar = qobject_cast<ExplorerBar *>(w)) {
+    } else if (auto *bar = qobject_cast<ctl::ExplorerBar *>(w)) {
         SkinExplorerBar(bar);
-    } else if (auto *cb = qobject_cast<CommandBar *>(w)) {
+    } else if (auto *cb = qobject_cast<ctl::CommandBar *>(w)) {
         cb->SetColors(SkinColor(BarDark), SkinColor(BarLight));
     } else if (auto *tree = qobject_cast<QTreeWidget *>(w)) {
         SkinTreeView(tree, SkinPalette(CellBack), SkinPalette(CellFore), -1);
@@ -135,7 +135,7 @@ bool skinControl(QWidget *w)
         w->setAutoFillBackground(true);
         setColors(w, {{QPalette::Window, FormBack}, {QPalette::WindowText, FormFore}});
         return qobject_cast<QGroupBox *>(w) == nullptr;
-    } else if (qobject_cast<Animation *>(w)) {
+    } else if (qobject_cast<ctl::Animation *>(w)) {
         w->setAutoFillBackground(true);
         setColors(w, {{QPalette::Window, FormBack}});
     } else if (qobject_cast<QTableView *>(w)) {
@@ -224,7 +224,7 @@ void SkinTreeView(QTreeWidget *tree, long backColor, long foreColor, long keepCo
     tree->viewport()->update();
 }
 
-void SkinExplorerBar(ExplorerBar *bar)
+void SkinExplorerBar(ctl::ExplorerBar *bar)
 {
     bar->SetRedraw(false);
     bar->SetBarColors(SkinColor(BarDark), SkinColor(BarLight));
@@ -233,7 +233,7 @@ void SkinExplorerBar(ExplorerBar *bar)
     bar->SetRedraw(true);
 }
 
-void SkinBar(ExplorerBarGroup *group)
+void SkinBar(ctl::ExplorerBarGroup *group)
 {
     group->SetColors(SkinColor(BarText), SkinColor(BarHot), SkinColor(BarFrame), SkinColor(BarDark),
                      SkinColor(BarLight));
@@ -241,7 +241,7 @@ void SkinBar(ExplorerBarGroup *group)
         SkinBarItem(group->ItemAt(i));
 }
 
-void SkinBarItem(ExplorerBarItem *item)
+void SkinBarItem(ctl::ExplorerBarItem *item)
 {
     item->SetColors(SkinColor(BarText), SkinColor(BarHot));
 }

@@ -3,11 +3,11 @@
 #include <QColor>
 #include <QString>
 
-class CommandBar;
-class ExplorerBar;
-class ExplorerBarGroup;
-class ExplorerBarItem;
-class ImageList;
+namespace ctl { class CommandBar; }
+namespace ctl { class ExplorerBar; }
+namespace ctl { class ExplorerBarGroup; }
+namespace ctl { class ExplorerBarItem; }
+namespace ctl { class ImageList; }
 class QTreeWidget;
 class QWidget;
 namespace ctl { class RichTextBox; }
@@ -38,19 +38,19 @@ void ApplySkin(QWidget *window, const QString &skipList = {});
 // Colours a tree and its nodes; a node already drawn in keepColor keeps
 // its text colour (-1 recolours every node).
 void SkinTreeView(QTreeWidget *tree, long backColor, long foreColor, long keepColor);
-void SkinExplorerBar(ExplorerBar *bar);
-void SkinBar(ExplorerBarGroup *group);
-void SkinBarItem(ExplorerBarItem *item);
+void SkinExplorerBar(ctl::ExplorerBar *bar);
+void SkinBar(ctl::ExplorerBarGroup *group);
+void SkinBarItem(ctl::ExplorerBarItem *item);
 // Switches word wrap off in a rich text box.
 void SetNoWordWrap(ctl::RichTextBox *box);
 
 // The editor's ("SQL", ItemData 1) and the diagram's ("DTB", ItemData 2)
 // buttons, appended to the command bar's tool bar "MainTB"; each button
 // shows the image of the bar's image list that has the button's key.
-void BuildSQLCommandBar(CommandBar *cb);
-void BuildDiagramCommandBar(CommandBar *cb);
+void BuildSQLCommandBar(ctl::CommandBar *cb);
+void BuildDiagramCommandBar(ctl::CommandBar *cb);
 // The pictures of those buttons, keyed as the buttons are.
-void FillCommandBarIcons(ImageList &icons);
+void FillCommandBarIcons(ctl::ImageList &icons);
 
 } // namespace modSkin
 

@@ -23,9 +23,9 @@ struct ButtonDef {
     QRgb tile;
 };
 
-constexpr int Plain = CommandBarButton::Plain;
-constexpr int Sep = CommandBarButton::Separator;
-constexpr int Check = CommandBarButton::Check;
+constexpr int Plain = ctl::CommandBarButton::Plain;
+constexpr int Sep = ctl::CommandBarButton::Separator;
+constexpr int Check = ctl::CommandBarButton::Check;
 
 const ButtonDef kEditorButtons[] = {
     {"SQLS0", Sep, "", nullptr, 0},
@@ -74,7 +74,7 @@ bool isSeparator(const QString &key, const QString &prefix)
 }
 
 template <size_t N>
-void buildBar(CommandBar *cb, const ButtonDef (&defs)[N], const QString &prefix, int itemData)
+void buildBar(ctl::CommandBar *cb, const ButtonDef (&defs)[N], const QString &prefix, int itemData)
 {
     cb->SetRedraw(false);
     for (const ButtonDef &def : defs) {
@@ -83,13 +83,13 @@ void buildBar(CommandBar *cb, const ButtonDef (&defs)[N], const QString &prefix,
                                                             QString::fromUtf8(def.toolTip)));
         }});
     }
-    CommandBarToolBar *main = cb->ToolBar(kMainToolBar);
-    for (CommandBarButton *button : main ? main->Buttons() : QList<CommandBarButton *>()) {
+    ctl::CommandBarToolBar *main = cb->ToolBar(kMainToolBar);
+    for (ctl::CommandBarButton *button : main ? main->Buttons() : QList<ctl::CommandBarButton *>()) {
         const QString key = button->Key();
         if (!key.startsWith(prefix) || isSeparator(key, prefix))
             continue;
         rt::SkipErrors({[&] {
-            if (ImageList *icons = cb->Images())
+            if (ctl::ImageList *icons = cb->Images())
                 button->SetIconIndex(icons->IndexOf(key));
             button->SetItemData(itemData);
             // Unlocked by their window while it is active.
@@ -100,7 +100,7 @@ void buildBar(CommandBar *cb, const ButtonDef (&defs)[N], const QString &prefix,
 }
 
 template <size_t N>
-void addIcons(ImageList &icons, const ButtonDef (&defs)[N])
+void addIcons(ctl::ImageList &icons, const ButtonDef (&defs)[N])
 {
     constexpr int kSize = 32;
     for (const ButtonDef &def : defs) {
@@ -126,17 +126,17 @@ void addIcons(ImageList &icons, const ButtonDef (&defs)[N])
 
 } // namespace
 
-void BuildSQLCommandBar(CommandBar *cb)
+void BuildSQLCommandBar(ctl::CommandBar *cb)
 {
     buildBar(cb, kEditorButtons, QStringLiteral("SQL"), kEditorItemData);
 }
 
-void BuildDiagramCommandBar(CommandBar *cb)
+void BuildDiagramCommandBar(ctl::CommandBar *cb)
 {
     buildBar(cb, kDiagramButtons, QStringLiteral("DTB"), kDiagramItemData);
 }
 
-void FillCommandBarIcons(ImageList &icons)
+void FillCommandBarIcons(ctl::ImageList &icons)
 {
     addIcons(icons, kEditorButtons);
     addIcons(icons, kDiagramButtons);

@@ -19,7 +19,7 @@ constexpr int kBottomInset = 75; // twips above the main window's status bar
 
 frmAni::frmAni(QWidget *mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      ani(new Animation(this)),
+      ani(new ctl::Animation(this)),
       lblText(new QLabel(QStringLiteral("Please wait while Quarrywell attempts to connect to the database..."), this)),
       m_main(qobject_cast<QMainWindow *>(mainWindow))
 {

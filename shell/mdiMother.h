@@ -8,11 +8,11 @@
 #include <QMainWindow>
 #include <functional>
 
-class CommandBar;
-class CommandBarButton;
-class ExplorerBar;
-class ExplorerBarItem;
-class ImageList;
+namespace ctl { class CommandBar; }
+namespace ctl { class CommandBarButton; }
+namespace ctl { class ExplorerBar; }
+namespace ctl { class ExplorerBarItem; }
+namespace ctl { class ImageList; }
 class QFrame;
 class QLabel;
 class QMdiArea;
@@ -60,9 +60,9 @@ public:
     void BuildCommandBar();
     // Opens the saved connection of a side-bar item; returns the SQL editor it
     // opened (holding strSQL when given), or null.
-    QWidget *ConnectTo(ExplorerBarItem *item, const QString &strSQL);
+    QWidget *ConnectTo(ctl::ExplorerBarItem *item, const QString &strSQL);
     // Adds a side-bar item for a saved connection.
-    ExplorerBarItem *AddConnectionItem(const QString &name);
+    ctl::ExplorerBarItem *AddConnectionItem(const QString &name);
     // The global connection went with its server: its side-bar item shows
     // it closed until ConnectionReopened.
     void ConnectionLost();
@@ -95,11 +95,11 @@ public:
     QWidget *ActiveForm() const;
 
     // Controls, named as the program's other parts know them.
-    ExplorerBar *eb;
-    CommandBar *cb;
+    ctl::ExplorerBar *eb;
+    ctl::CommandBar *cb;
     QFrame *picSplit;
-    ImageList *ilsIcons;
-    ImageList *ilsTitles;
+    ctl::ImageList *ilsIcons;
+    ctl::ImageList *ilsTitles;
 
 public slots:
     // Commands the bars run.
@@ -117,9 +117,9 @@ public slots:
     void mnuDBTables_Click();
     void mnuScripts_Click();
 
-    void eb_ItemClick(ExplorerBarItem *item);
-    void eb_ItemRightClick(ExplorerBarItem *item);
-    void cb_ButtonClick(CommandBarButton *button);
+    void eb_ItemClick(ctl::ExplorerBarItem *item);
+    void eb_ItemRightClick(ctl::ExplorerBarItem *item);
+    void cb_ButtonClick(ctl::CommandBarButton *button);
 
 signals:
     // Asks for the update notice (the update check shows it).

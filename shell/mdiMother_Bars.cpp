@@ -46,7 +46,7 @@ const ToolItem kToolItems[] = {
     {"HELP", "Help", shellicons::Help, "Help"},
 };
 
-QPixmap groupPicture(ImageList *titles, int index)
+QPixmap groupPicture(ctl::ImageList *titles, int index)
 {
     return titles ? titles->Image(index).pixmap(48, 48) : QPixmap();
 }
@@ -68,28 +68,28 @@ void mdiMother::BuildExplorerBar()
     picSplit->setPalette(split);
     eb->SetTitleImageList(ilsTitles);
 
-    ExplorerBarGroup *connections = eb->AddGroup(kConnGroup, QStringLiteral("Connections"));
+    ctl::ExplorerBarGroup *connections = eb->AddGroup(kConnGroup, QStringLiteral("Connections"));
     connections->SetTitleIcon(0);
     for (const auto &entry : modMain::gConns())
         AddConnectionItem(entry->Name);
     connections->SetBackgroundPicture(groupPicture(ilsTitles, 0));
 
-    ExplorerBarGroup *tools = eb->AddGroup(kToolGroup, QStringLiteral("Tool Bar"));
+    ctl::ExplorerBarGroup *tools = eb->AddGroup(kToolGroup, QStringLiteral("Tool Bar"));
     tools->SetTitleIcon(1);
     for (const ToolItem &item : kToolItems) {
-        ExplorerBarItem *added = tools->AddItem(QString::fromLatin1(item.key), QString::fromLatin1(item.caption), item.icon);
+        ctl::ExplorerBarItem *added = tools->AddItem(QString::fromLatin1(item.key), QString::fromLatin1(item.caption), item.icon);
         added->SetToolTipText(QString::fromLatin1(item.toolTip));
     }
     tools->SetBackgroundPicture(groupPicture(ilsTitles, 1));
     eb->SetRedraw(true);
 }
 
-ExplorerBarItem *mdiMother::AddConnectionItem(const QString &name)
+ctl::ExplorerBarItem *mdiMother::AddConnectionItem(const QString &name)
 {
-    ExplorerBarGroup *connections = eb->Group(kConnGroup);
+    ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup);
     if (!connections)
         return nullptr;
-    ExplorerBarItem *item = connections->AddItem(QString(), name, shellicons::ConnectionIdle);
+    ctl::ExplorerBarItem *item = connections->AddItem(QString(), name, shellicons::ConnectionIdle);
     item->SetTag(kConnGroup);
     modSkin::SkinBarItem(item);
     return item;
@@ -101,30 +101,30 @@ void mdiMother::BuildCommandBar()
     cb->SetImageList(ilsIcons);
     cb->AddToolBar(kMainToolBar, QString());
     cb->SetShownToolBar(kMainToolBar);
-    if (ExplorerBarGroup *tools = eb->Group(kToolGroup)) {
+    if (ctl::ExplorerBarGroup *tools = eb->Group(kToolGroup)) {
         for (int i = 0; i < tools->ItemCount(); ++i) {
-            ExplorerBarItem *item = tools->ItemAt(i);
+            ctl::ExplorerBarItem *item = tools->ItemAt(i);
             if (item->IconIndex() == shellicons::Help)
                 continue;
             cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + item->Key(), item->IconIndex(), QString(),
-                                                            CommandBarButton::Plain, item->ToolTipText()));
+                                                            ctl::CommandBarButton::Plain, item->ToolTipText()));
         }
     }
     cb->SetRedraw(true);
     modSkin::BuildSQLCommandBar(cb);
     modSkin::BuildDiagramCommandBar(cb);
     cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("Seporator"), -1, QString(),
-                                                    CommandBarButton::Separator, QString()));
+                                                    ctl::CommandBarButton::Separator, QString()));
     cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("HELP"), shellicons::Help, QString(),
-                                                    CommandBarButton::Plain, QStringLiteral("Help")));
+                                                    ctl::CommandBarButton::Plain, QStringLiteral("Help")));
 }
 
-void mdiMother::cb_ButtonClick(CommandBarButton *button)
+void mdiMother::cb_ButtonClick(ctl::CommandBarButton *button)
 {
     const QString key = button->Key();
     if (key.startsWith(kMainPrefix)) {
-        if (ExplorerBarGroup *tools = eb->Group(kToolGroup))
-            if (ExplorerBarItem *item = tools->Item(key.mid(3)))
+        if (ctl::ExplorerBarGroup *tools = eb->Group(kToolGroup))
+            if (ctl::ExplorerBarItem *item = tools->Item(key.mid(3)))
                 eb_ItemClick(item);
         return;
     }
@@ -136,7 +136,7 @@ void mdiMother::cb_ButtonClick(CommandBarButton *button)
     forwardToActiveChild([button](IChildWindow &c) { c.ToolBar(button); });
 }
 
-void mdiMother::eb_ItemClick(ExplorerBarItem *item)
+void mdiMother::eb_ItemClick(ctl::ExplorerBarItem *item)
 {
     if (item->Tag() == kConnGroup) {
         ConnectTo(item, QString());
@@ -161,7 +161,7 @@ void mdiMother::eb_ItemClick(ExplorerBarItem *item)
         forwardToActiveChild([item](IChildWindow &c) { c.DynaMenuItemClick(item); });
 }
 
-void mdiMother::eb_ItemRightClick(ExplorerBarItem *item)
+void mdiMother::eb_ItemRightClick(ctl::ExplorerBarItem *item)
 {
     if (!item->Key().startsWith(QLatin1String("C:")))
         return;
@@ -204,7 +204,7 @@ void mdiMother::refreshWindowsForConnection(const QString &name, bool &editorExi
     }
 }
 
-QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
+QWidget *mdiMother::ConnectTo(ctl::ExplorerBarItem *item, const QString &strSQL)
 {
     std::unique_ptr<frmAni> ani;
     if (!modMain::gTestMode) {
@@ -221,7 +221,7 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
                    rt::vbCritical | rt::vbOKOnly, QStringLiteral("Sync"));
     } else {
         setCursor(Qt::WaitCursor);
-        if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+        if (ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup))
             for (int i = 0; i < connections->ItemCount(); ++i)
                 connections->ItemAt(i)->SetIconIndex(shellicons::ConnectionIdle);
         item->SetIconIndex(shellicons::Connecting);
@@ -267,9 +267,9 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
 void mdiMother::ConnectionLost()
 {
     m_lostConnections.clear();
-    if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+    if (ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup))
         for (int i = 0; i < connections->ItemCount(); ++i) {
-            ExplorerBarItem *item = connections->ItemAt(i);
+            ctl::ExplorerBarItem *item = connections->ItemAt(i);
             if (item->IconIndex() == shellicons::NewConnection) {
                 m_lostConnections << item->Caption();
                 item->SetIconIndex(shellicons::ConnectionIdle);
@@ -280,7 +280,7 @@ void mdiMother::ConnectionLost()
 
 void mdiMother::ConnectionReopened()
 {
-    if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+    if (ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup))
         for (int i = 0; i < connections->ItemCount(); ++i)
             if (m_lostConnections.contains(connections->ItemAt(i)->Caption()))
                 connections->ItemAt(i)->SetIconIndex(shellicons::NewConnection);

@@ -168,7 +168,7 @@ QWidget *mdiMother::HandleCommandLine(const QStringList &arguments)
         const QString chosen = modMain::SelectConnection(false);
         if (chosen.isEmpty())
             return;
-        ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
+        ctl::ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
         for (int i = 0; connections && i < connections->ItemCount(); ++i) {
             if (connections->ItemAt(i)->Caption() == chosen) {
                 editor = ConnectTo(connections->ItemAt(i), text);
@@ -202,7 +202,7 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
 void mdiMother::MDIForm_Activate()
 {
     MDIForm_Resize();
-    ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
+    ctl::ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
     if (connections && connections->ItemCount() == 0 && !m_blnRookieShown) {
         m_blnRookieShown = true;
         // Shown once the activation has been handled, not inside it.

@@ -6,7 +6,7 @@
 // A recordset as the rows of a hierarchical grid. The grid reads cells through
 // a clone, so the recordset's own position is left where its owner put it,
 // and the rows stay in the recordset's compact storage.
-class RecordsetGridSource : public HFlexGridSource {
+class RecordsetGridSource : public ctl::HFlexGridSource {
 public:
     // Shows the records from the recordset's current one to its end.
     explicit RecordsetGridSource(const ado::RecordsetPtr &rec);

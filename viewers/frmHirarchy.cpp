@@ -63,10 +63,10 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     ts->addTab(QStringLiteral("Data Drill Down"));
     ts->setExpanding(false);
 
-    mfg = new HFlexGrid(this);
+    mfg = new ctl::HFlexGrid(this);
     mfg->setObjectName(QStringLiteral("mfg"));
     mfg->setFont(gridFont());
-    mfgMessge = new HFlexGrid(this);
+    mfgMessge = new ctl::HFlexGrid(this);
     mfgMessge->setObjectName(QStringLiteral("mfgMessge"));
     mfgMessge->setFont(gridFont());
     mfgMessge->hide();
@@ -88,7 +88,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     }
     fitStatusBarToFont();
 
-    ani = new Animation(this);
+    ani = new ctl::Animation(this);
     ani->resize(px(kAniWidthTwips), pxY(kAniHeightTwips));
     ani->hide();
 
@@ -112,12 +112,12 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     keepChildFonts();
 
     connect(ts, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
-    connect(mfg, &HFlexGrid::Click, this, [this] { mfg_Click(); });
-    connect(mfg, &HFlexGrid::SelChange, this, [this] { mfg_SelChange(); });
-    connect(mfg, &HFlexGrid::RowColChange, this, [this] { mfg_RowColChange(); });
-    connect(mfg, &HFlexGrid::MouseDown, this,
+    connect(mfg, &ctl::HFlexGrid::Click, this, [this] { mfg_Click(); });
+    connect(mfg, &ctl::HFlexGrid::SelChange, this, [this] { mfg_SelChange(); });
+    connect(mfg, &ctl::HFlexGrid::RowColChange, this, [this] { mfg_RowColChange(); });
+    connect(mfg, &ctl::HFlexGrid::MouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int y) { mfg_MouseDown(b, y); });
-    connect(mfgMessge, &HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
+    connect(mfgMessge, &ctl::HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
 
     layoutControls();
 }
@@ -285,9 +285,9 @@ void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
     mfg->SetRow(0);
     int code;
     if (mfg->Rows() > 1 && rt::IsNumeric(mfg->TextMatrix(1, mfg->Col())))
-        code = m_sortAscending ? HFlexGrid::SortNumericAscending : HFlexGrid::SortNumericDescending;
+        code = m_sortAscending ? ctl::HFlexGrid::SortNumericAscending : ctl::HFlexGrid::SortNumericDescending;
     else
-        code = m_sortAscending ? HFlexGrid::SortGenericAscending : HFlexGrid::SortGenericDescending;
+        code = m_sortAscending ? ctl::HFlexGrid::SortGenericAscending : ctl::HFlexGrid::SortGenericDescending;
     mfg->Sort(code);
     m_sortAscending = !m_sortAscending;
 }

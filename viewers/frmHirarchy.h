@@ -7,8 +7,8 @@
 #include <QWidget>
 #include <memory>
 
-class Animation;
-class HFlexGrid;
+namespace ctl { class Animation; }
+namespace ctl { class HFlexGrid; }
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
@@ -42,12 +42,12 @@ public:
     // The window's own request object of the recordset server.
     halyard::clsHalyard *Halyd = nullptr;
 
-    HFlexGrid *mfg = nullptr;
-    HFlexGrid *mfgMessge = nullptr;
+    ctl::HFlexGrid *mfg = nullptr;
+    ctl::HFlexGrid *mfgMessge = nullptr;
     QTabBar *ts = nullptr;
     QPlainTextEdit *txtData = nullptr;
     QStatusBar *SB = nullptr;
-    Animation *ani = nullptr;
+    ctl::Animation *ani = nullptr;
 
     // The text of status panel 1 to 4.
     QString panelText(int panel) const;
@@ -61,7 +61,7 @@ public:
     void setVisible(bool visible) override;
 
     // Column sizing of a hierarchical grid to its first rows' text.
-    void AutoSize(HFlexGrid *MSFGrid);
+    void AutoSize(ctl::HFlexGrid *MSFGrid);
     static long PixelsToTwipsX(long Pixels);
 
 signals:

@@ -32,7 +32,7 @@ float frmHirarchy::MeasureTextWidth(const QString &Text, float FontSize, const Q
     return float(QFontMetricsF(font()).horizontalAdvance(Text));
 }
 
-void frmHirarchy::AutoSize(HFlexGrid *MSFGrid)
+void frmHirarchy::AutoSize(ctl::HFlexGrid *MSFGrid)
 {
     if (!MSFGrid)
         return;

@@ -11,6 +11,8 @@
 #include <QStyleOptionToolButton>
 #include <QVBoxLayout>
 
+namespace ctl {
+
 namespace {
 constexpr int kIconSize = 16;
 constexpr int kMargin = 6;
@@ -271,7 +273,7 @@ void ExplorerBarGroup::SetColors(const QColor &titleText, const QColor &titleHot
     m_header->setStyleSheet(QStringLiteral("QWidget#title { background: %1; border-bottom: 1px solid %2; }"
                                            "QLabel { color: %3; background: transparent; }")
                                 .arg(titleBack.name(), frame.name(), titleText.name()));
-    setStyleSheet(QStringLiteral("ExplorerBarGroup { background: %1; border: 1px solid %2; }")
+    setStyleSheet(QStringLiteral("ctl--ExplorerBarGroup { background: %1; border: 1px solid %2; }")
                       .arg(bodyBack.name(), frame.name()));
     m_itemText = titleText;
     m_itemHot = titleHot;
@@ -361,3 +363,5 @@ QString ExplorerBar::NewItemKey()
     while (HasItemKey(key));
     return key;
 }
+
+} // namespace ctl

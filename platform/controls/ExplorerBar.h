@@ -10,6 +10,9 @@
 #include "platform/controls/ImageList.h"
 class QLabel;
 class QVBoxLayout;
+
+namespace ctl {
+
 class ExplorerBar;
 class ExplorerBarGroup;
 
@@ -170,3 +173,5 @@ private:
     QList<ExplorerBarGroup *> m_groups;
     int m_nextKey = 0;
 };
+
+} // namespace ctl

@@ -8,6 +8,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+namespace ctl {
+
 namespace {
 
 // A row's height before anyone sets it, in twips (one line of the grid's
@@ -393,3 +395,5 @@ bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)
     }
     return QTableView::eventFilter(watched, event);
 }
+
+} // namespace ctl

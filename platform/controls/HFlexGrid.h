@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <QVector>
 
+namespace ctl {
+
 // The hierarchical grid: a fixed header row and a fixed first column, the
 // text and colours of any cell, row heights and column widths in twips,
 // sorting by column and a rectangular selection. Rows come from a bound
@@ -150,3 +152,5 @@ private:
     bool m_syncing = false;
     QVector<Band> m_bands{Band{}};
 };
+
+} // namespace ctl

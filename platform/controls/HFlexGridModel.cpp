@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ctl {
+
 namespace {
 
 // The grid shows at most one fixed row (the column captions, drawn as the
@@ -420,3 +422,5 @@ QVariant HFlexGridModel::headerData(int section, Qt::Orientation orientation, in
     }
     return cellData(row, col, role);
 }
+
+} // namespace ctl

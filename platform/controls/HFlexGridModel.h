@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace ctl {
+
 // Where the bound rows of a hierarchical grid come from: a result set kept in
 // compact storage. The grid asks for the text of the cells it paints, so a
 // million rows are never a million items.
@@ -127,3 +129,5 @@ private:
     CellColors m_defaultColors;
     CellColors m_defaultFixedColors;
 };
+
+} // namespace ctl

@@ -35,8 +35,8 @@ inline bool runToEnd(frmSQL *editor, bool transaction = false)
 struct Frame {
     QMainWindow main;
     QMdiArea *area;
-    ExplorerBar *eb;
-    CommandBar *cb;
+    ctl::ExplorerBar *eb;
+    ctl::CommandBar *cb;
 
     Frame()
     {
@@ -44,14 +44,14 @@ struct Frame {
         main.setCentralWidget(area);
         // Children learn of their activation from the frame's dispatcher.
         new ChildActivation(area);
-        eb = new ExplorerBar(&main);
+        eb = new ctl::ExplorerBar(&main);
         eb->setObjectName(QStringLiteral("eb"));
-        cb = new CommandBar(&main);
+        cb = new ctl::CommandBar(&main);
         cb->setObjectName(QStringLiteral("cb"));
         for (const char *key : {"SQLRun", "SQLTrans", "SQLMulti", "SQLSplit"}) {
             const bool check = QByteArray(key) == "SQLMulti" || QByteArray(key) == "SQLSplit";
-            CommandBarButton *b = cb->AddButton(QString::fromLatin1(key), -1, QString::fromLatin1(key),
-                                                check ? CommandBarButton::Check : CommandBarButton::Plain, {});
+            ctl::CommandBarButton *b = cb->AddButton(QString::fromLatin1(key), -1, QString::fromLatin1(key),
+                                                check ? ctl::CommandBarButton::Check : ctl::CommandBarButton::Plain, {});
             b->SetItemData(1);
             b->SetLocked(true);
         }
@@ -85,7 +85,7 @@ struct Frame {
     QStringList logLines() const
     {
         QStringList out;
-        if (ExplorerBarGroup *g = eb->Group(QStringLiteral("LOG")))
+        if (ctl::ExplorerBarGroup *g = eb->Group(QStringLiteral("LOG")))
             for (int i = 0; i < g->LineCount(); ++i)
                 out << g->Line(i);
         return out;

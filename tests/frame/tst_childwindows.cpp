@@ -203,7 +203,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         QCOMPARE(pixel(dialog.get(), QPoint(1, 1)), modSkin::SkinColor(3));
         // A text box, or the animation on the form's colour.
-        const bool animation = qobject_cast<Animation *>(text) != nullptr;
+        const bool animation = qobject_cast<ctl::Animation *>(text) != nullptr;
         const QPoint at = animation ? QPoint(1, 1) : text->rect().center();
         QCOMPARE(pixel(text, at), modSkin::SkinColor(animation ? 3 : 7));
     }

@@ -11,8 +11,8 @@ namespace {
 const QString kMain = QStringLiteral("MainTB");
 
 struct Bar {
-    ImageList icons;
-    CommandBar cb;
+    ctl::ImageList icons;
+    ctl::CommandBar cb;
 
     Bar()
     {
@@ -27,7 +27,7 @@ struct Bar {
         modSkin::BuildDiagramCommandBar(&cb);
     }
 
-    QList<CommandBarButton *> buttons() const { return cb.ToolBar(kMain)->Buttons(); }
+    QList<ctl::CommandBarButton *> buttons() const { return cb.ToolBar(kMain)->Buttons(); }
 };
 
 } // namespace
@@ -39,7 +39,7 @@ private slots:
     {
         Bar bar;
         QStringList keys;
-        for (CommandBarButton *b : bar.buttons())
+        for (ctl::CommandBarButton *b : bar.buttons())
             keys << b->Key();
         QCOMPARE(keys, (QStringList{
                            "MTBCONN",
@@ -74,12 +74,12 @@ private slots:
         QFETCH(QString, toolTip);
         QFETCH(int, itemData);
         Bar bar;
-        CommandBarButton *b = bar.cb.Button(key);
+        ctl::CommandBarButton *b = bar.cb.Button(key);
         QVERIFY(b);
         QCOMPARE(b->Style(), style);
         QCOMPARE(b->ToolTip(), toolTip);
         QCOMPARE(b->ItemData(), itemData);
-        if (style == CommandBarButton::Separator) {
+        if (style == ctl::CommandBarButton::Separator) {
             QCOMPARE(b->IconIndex(), -1);
         } else {
             // The picture keyed as the button, shown on the bar.
@@ -96,7 +96,7 @@ private slots:
     {
         Bar bar;
         for (const QString key : {QStringLiteral("SQLMulti"), QStringLiteral("SQLSplit"), QStringLiteral("DTBB&W")}) {
-            CommandBarButton *b = bar.cb.Button(key);
+            ctl::CommandBarButton *b = bar.cb.Button(key);
             b->SetLocked(false);
             b->Action()->trigger();
             QVERIFY2(b->Checked(), qPrintable(key));
@@ -107,8 +107,8 @@ private slots:
 
     void aButtonWithoutAPictureKeepsNone()
     {
-        ImageList none;
-        CommandBar cb;
+        ctl::ImageList none;
+        ctl::CommandBar cb;
         cb.SetImageList(&none);
         cb.AddToolBar(kMain);
         modSkin::BuildSQLCommandBar(&cb);

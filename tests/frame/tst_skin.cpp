@@ -46,7 +46,7 @@ struct Form {
     QLabel *inFrame = new QLabel(QStringLiteral("In frame"), fra);
     QFrame *pic = new QFrame(&form);
     ctl::RichTextBox *rtf = new ctl::RichTextBox(&form);
-    HFlexGrid *mfg = new HFlexGrid(&form);
+    ctl::HFlexGrid *mfg = new ctl::HFlexGrid(&form);
     QStatusBar *sb = new QStatusBar(&form);
     QLabel *panel = new QLabel(QStringLiteral("Done."), sb);
 

@@ -53,7 +53,7 @@ public:
     QStringList calls;
     void mnuFind() override { calls << QStringLiteral("mnuFind"); }
     void mnuSave() override { calls << QStringLiteral("mnuSave ") + mdiMother::Instance()->StatusText(); }
-    void ToolBar(CommandBarButton *Button) override { calls << QStringLiteral("ToolBar ") + Button->Key(); }
+    void ToolBar(ctl::CommandBarButton *Button) override { calls << QStringLiteral("ToolBar ") + Button->Key(); }
 };
 
 // Fills the connection dialog for an SQLite file and accepts it.
@@ -144,7 +144,7 @@ private slots:
         QVERIFY(!schemaMenusEnabled(*window));
 
         // Clicking it connects: the status line, the icons and the menus follow.
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Sample DB"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Sample DB"));
         QCOMPARE(item->IconIndex(), 7);
         QTest::mouseClick(item, Qt::LeftButton);
         QVERIFY(modMain::IsConnected(false));
@@ -158,7 +158,7 @@ private slots:
         QVERIFY(script.prompts(rt::PromptKind::MessageBox).isEmpty());
 
         // A second connection: the first item goes back to rest.
-        ExplorerBarItem *old = connectionItem(*window, QStringLiteral("Old"));
+        ctl::ExplorerBarItem *old = connectionItem(*window, QStringLiteral("Old"));
         QTest::mouseClick(old, Qt::LeftButton);
         QCOMPARE(old->IconIndex(), 1);
         QCOMPARE(item->IconIndex(), 7);
@@ -446,7 +446,7 @@ private slots:
         auto window = start();
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Broken"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Broken"));
         QTest::mouseClick(item, Qt::LeftButton);
         QCOMPARE(script.prompts().size(), 1);
         QCOMPARE(script.prompts().first().text, QStringLiteral("Faild to connect.\n"));
@@ -483,7 +483,7 @@ private slots:
         rt::DialogScript script;
         answerLogin(script, qwtest::postgresUser(), QStringLiteral("still wrong"));
         script.answerMsgBox(rt::vbOK);
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("PG"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("PG"));
         QTest::mouseClick(item, Qt::LeftButton);
         QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
         QVERIFY(aniDuringLogin); // the status window plays while the connection opens
@@ -613,7 +613,7 @@ private slots:
         const QString db = qwtest::copySampleDb(dir.path());
         saveConnections({{QStringLiteral("N"), qwtest::sqliteConnectionString(db)}});
         auto window = start();
-        ExplorerBarItem *analyzer = window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("RUN"));
+        ctl::ExplorerBarItem *analyzer = window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("RUN"));
         rt::DialogScript script; // nothing may be asked
         QTest::mouseClick(analyzer, Qt::LeftButton);
         QCOMPARE(window->mdiArea()->subWindowList().size(), 0);
@@ -638,7 +638,7 @@ private slots:
             QVERIFY(!window->MenuItem(QStringLiteral("mnuOpen"))->isEnabled());
             file->close();
         });
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("One"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("One"));
         QTest::mouseClick(item, Qt::RightButton);
         QTRY_VERIFY(shown);
         QTRY_COMPARE(file->menuAction()->data().toString(), QString());

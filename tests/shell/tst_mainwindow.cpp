@@ -107,7 +107,7 @@ private slots:
         QVERIFY(script.prompts().isEmpty());
         QCOMPARE(connectionNames(*window), (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
         for (int i = 0; i < 2; ++i) {
-            ExplorerBarItem *item = connections(*window)->ItemAt(i);
+            ctl::ExplorerBarItem *item = connections(*window)->ItemAt(i);
             QCOMPARE(item->IconIndex(), 7);
             QCOMPARE(item->Tag(), QStringLiteral("CONN"));
             QVERIFY(item->Key().startsWith(QStringLiteral("C:")));
@@ -119,7 +119,7 @@ private slots:
     {
         saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
         auto window = start();
-        ExplorerBarGroup *tools = window->eb->Group(QStringLiteral("TB"));
+        ctl::ExplorerBarGroup *tools = window->eb->Group(QStringLiteral("TB"));
         QVERIFY(tools);
         QCOMPARE(tools->Title(), QStringLiteral("Tool Bar"));
         QStringList keys, captions;
@@ -132,7 +132,7 @@ private slots:
         QCOMPARE(tools->Item(QStringLiteral("CONN"))->ToolTipText(), QStringLiteral("Create New Database Connection"));
 
         QStringList buttons;
-        for (CommandBarButton *button : window->cb->ToolBar(QStringLiteral("MainTB"))->Buttons())
+        for (ctl::CommandBarButton *button : window->cb->ToolBar(QStringLiteral("MainTB"))->Buttons())
             buttons << button->Key();
         // The main window's buttons, the editor's and the diagram's, then Help.
         QCOMPARE(buttons.mid(0, 6), (QStringList{"MTBCONN", "MTBRUN", "MTBOPEN", "MTBSAVE", "MTBPRINT", "MTBFIND"}));

@@ -216,7 +216,7 @@ private slots:
         int rows = 0;
         for (const QString &line : report.split(QLatin1Char('\n'))) {
             const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.value(0) == QLatin1String("grid") && fields.value(1) == QLatin1String("HFlexGrid")
+            if (fields.value(0) == QLatin1String("grid") && fields.value(1) == QLatin1String("ctl::HFlexGrid")
                 && fields.value(4).toInt() > rows) {
                 rows = fields.value(4).toInt();
                 grid = Rect::parse(fields.value(3)).rect;

@@ -15,7 +15,7 @@
 namespace {
 
 // A bound result of fixed texts: row r of `rows` is record r.
-class TableSource : public HFlexGridSource {
+class TableSource : public ctl::HFlexGridSource {
 public:
     TableSource(QStringList names, QList<QStringList> rows) : m_names(std::move(names)), m_rows(std::move(rows)) {}
     int columnCount() const override { return int(m_names.size()); }
@@ -41,7 +41,7 @@ public slots:
     }
 };
 
-QStringList column(const HFlexGrid *g, int col)
+QStringList column(const ctl::HFlexGrid *g, int col)
 {
     QStringList out;
     for (int r = 1; r < g->Rows(); ++r)
@@ -50,12 +50,12 @@ QStringList column(const HFlexGrid *g, int col)
 }
 
 // What the result grid shows in a cell (grid coordinates) or a caption.
-QImage cellImage(HFlexGrid *g, int row, int col)
+QImage cellImage(ctl::HFlexGrid *g, int row, int col)
 {
     return g->viewport()->grab(g->visualRect(g->model()->index(row - 1, col - 1))).toImage();
 }
 
-QImage captionImage(HFlexGrid *g, int col)
+QImage captionImage(ctl::HFlexGrid *g, int col)
 {
     QHeaderView *h = g->horizontalHeader();
     return h->viewport()

@@ -9,7 +9,7 @@ namespace {
 
 // A source whose cell text is computed: "r<row>c<col>", so that a million
 // rows cost nothing but the grid's own bookkeeping.
-class ComputedSource : public HFlexGridSource {
+class ComputedSource : public ctl::HFlexGridSource {
 public:
     ComputedSource(qint64 rows, int cols) : m_rows(rows), m_cols(cols) {}
     int columnCount() const override { return m_cols; }
@@ -24,7 +24,7 @@ private:
 };
 
 // A source of one column holding the given texts.
-class ListSource : public HFlexGridSource {
+class ListSource : public ctl::HFlexGridSource {
 public:
     explicit ListSource(QStringList texts) : m_texts(std::move(texts)) {}
     int columnCount() const override { return 1; }
@@ -36,7 +36,7 @@ private:
     QStringList m_texts;
 };
 
-QStringList column(const HFlexGrid &g, int col)
+QStringList column(const ctl::HFlexGrid &g, int col)
 {
     QStringList out;
     for (int r = g.FixedRows(); r < g.Rows(); ++r)
@@ -51,7 +51,7 @@ class TestHFlexGrid : public QObject {
 private slots:
     void boundMillionRows()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         auto src = std::make_shared<ComputedSource>(1000000, 3);
         g.SetDataSource(src);
         QCOMPARE(g.Rows(), 1000001);
@@ -102,7 +102,7 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(int, code);
         QFETCH(QStringList, expected);
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetDataSource(std::make_shared<ListSource>(texts));
         g.SetRow(0);
         g.SetCol(1);
@@ -123,12 +123,12 @@ private slots:
         std::reverse(descending.begin(), descending.end());
         std::sort(texts.begin(), texts.end());
         do {
-            HFlexGrid g;
+            ctl::HFlexGrid g;
             g.SetDataSource(std::make_shared<ListSource>(texts));
             g.SetCol(1);
-            g.Sort(HFlexGrid::SortGenericAscending);
+            g.Sort(ctl::HFlexGrid::SortGenericAscending);
             QCOMPARE(column(g, 1), ascending);
-            g.Sort(HFlexGrid::SortGenericDescending);
+            g.Sort(ctl::HFlexGrid::SortGenericDescending);
             QCOMPARE(column(g, 1), descending);
         } while (std::next_permutation(texts.begin(), texts.end()));
     }
@@ -138,7 +138,7 @@ private slots:
     void generalAlignment()
     {
         const QStringList texts{"25.86", "-3", " 1e3", "abc", "", "12 apples", "nan"};
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetDataSource(std::make_shared<ListSource>(texts));
         for (int i = 0; i < texts.size(); ++i) {
             const int align = g.model()->index(i, 0).data(Qt::TextAlignmentRole).toInt();
@@ -151,7 +151,7 @@ private slots:
 
     void sortCarriesWrittenTextAndColours()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetDataSource(std::make_shared<ListSource>(QStringList{"2", "1", "3"}));
         g.SetTextMatrix(1, 0, QStringLiteral("mark")); // the row holding "2"
         g.SetRow(1);
@@ -159,7 +159,7 @@ private slots:
         g.SetCellBackColor(Qt::yellow);
         g.AddItem(QStringLiteral("\t0")); // a row of the grid's own
         g.SetCol(1);
-        g.Sort(HFlexGrid::SortNumericAscending);
+        g.Sort(ctl::HFlexGrid::SortNumericAscending);
         QCOMPARE(column(g, 1), (QStringList{"0", "1", "2", "3"}));
         QCOMPARE(g.TextMatrix(3, 0), QStringLiteral("mark"));
         QCOMPARE(g.gridModel()->cellBackColor(3, 1), QColor(Qt::yellow));
@@ -168,7 +168,7 @@ private slots:
 
     void ownRowsAndClear()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetCols(3);
         g.SetRows(2);
         g.SetTextMatrix(1, 2, QStringLiteral("x"));
@@ -190,7 +190,7 @@ private slots:
 
     void formatString()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetFormatString(QStringLiteral("    | Type          |Time Stamp|<Value"));
         QCOMPARE(g.Cols(), 4);
         QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("    "));
@@ -201,7 +201,7 @@ private slots:
 
     void sizesInTwips()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetCols(3);
         g.SetRows(3);
         const int step = rt::TwipsPerPixelY();
@@ -217,9 +217,9 @@ private slots:
 
     void selection()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetDataSource(std::make_shared<ComputedSource>(10, 4));
-        QSignalSpy sel(&g, &HFlexGrid::SelChange);
+        QSignalSpy sel(&g, &ctl::HFlexGrid::SelChange);
         g.SetRow(2);
         g.SetCol(1);
         g.SetRowSel(4);
@@ -234,12 +234,12 @@ private slots:
 
     void mouseDownOnHeaderRow()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         g.SetDataSource(std::make_shared<ComputedSource>(10, 2));
         g.resize(400, 300);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        QSignalSpy down(&g, &HFlexGrid::MouseDown);
+        QSignalSpy down(&g, &ctl::HFlexGrid::MouseDown);
         QWidget *header = g.horizontalHeader()->viewport();
         QTest::mousePress(header, Qt::LeftButton, {}, QPoint(10, header->height() / 2));
         QCOMPARE(down.count(), 1);
