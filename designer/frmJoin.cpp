@@ -1,7 +1,9 @@
 #include "designer/frmJoin.h"
 
 #include "editor/modSQLMaipulation.h"
+#include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
+#include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
@@ -85,6 +87,22 @@ frmJoin::frmJoin(QWidget *parent) : QDialog(parent)
 
     Canceled = true;
     cmbJoin->setCurrentText(QStringLiteral("Inner Join"));
+    modSkin::ApplySkin(this);
+}
+
+bool frmJoin::AskFields(const QString &Parent, const QString &ParentName, const QString &Child,
+                        const QString &ChildName, QString &ParentField, QString &ChildField)
+{
+    frmJoin dlg;
+    dlg.LoadFields(Parent, ParentName, 0);
+    dlg.LoadFields(Child, ChildName, 1);
+    dlg.FindMatch();
+    rt::ShowModal(dlg);
+    if (dlg.Canceled)
+        return false;
+    ParentField = dlg.Field1;
+    ChildField = dlg.Field2;
+    return true;
 }
 
 QString frmJoin::FieldProbe(const QString &Table)

@@ -45,6 +45,12 @@ public:
     // The statement that reads no rows but the fields of Table.
     static QString FieldProbe(const QString &Table);
 
+    // Asks, in the modal dialog, for the fields that relate a parent and a
+    // child statement, offering the first pair of equal names. False when
+    // the user cancels.
+    static bool AskFields(const QString &Parent, const QString &ParentName, const QString &Child,
+                          const QString &ChildName, QString &ParentField, QString &ChildField);
+
 private:
     void cmdOK_Click();
 };

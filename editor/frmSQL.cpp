@@ -1,5 +1,7 @@
 #include "editor/frmSQL.h"
 
+#include "frame/ChildActivation.h"
+#include "frame/modSkin.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/KeyCodes.h"
@@ -14,7 +16,6 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include <QMetaMethod>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QTimer>
@@ -87,6 +88,10 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
+    // Undo belongs to the editor's own history, not to the text box; Ctrl+Z
+    // and Ctrl+A reach the Edit menu (see eventFilter).
+    txtSQL->SetOwnUndo(false);
+    txtSQL->installEventFilter(this);
 
     m_runTimer.setSingleShot(true);
     m_runTimer.setInterval(0);
@@ -98,23 +103,19 @@ frmSQL::~frmSQL()
     stopRun();
 }
 
-bool frmSQL::callMember(const char *name, QObject *target)
-{
-    if (!target)
-        target = this;
-    const QMetaObject *mo = target->metaObject();
-    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
-        const QMetaMethod m = mo->method(i);
-        if (m.name() == name && m.parameterCount() == 0)
-            return m.invoke(target, Qt::DirectConnection);
-    }
-    return false;
-}
-
 void frmSQL::Form_Load()
 {
     rt::SkipErrors({
-        [this] { callMember("LoadTree"); },
+        [this] { modSkin::ApplySkin(this); },
+        [this] {
+            m_menuSettings = std::make_shared<clsMenuSettings>();
+            for (bool clsMenuSettings::*flag :
+                 {&clsMenuSettings::blnCanOpen, &clsMenuSettings::blnCanSave, &clsMenuSettings::blnCanPrint,
+                  &clsMenuSettings::blnSelectAll, &clsMenuSettings::blnFind, &clsMenuSettings::blnCopy,
+                  &clsMenuSettings::blnCut, &clsMenuSettings::blnPaste, &clsMenuSettings::blnUndo,
+                  &clsMenuSettings::blnReplace})
+                (*m_menuSettings).*flag = true;
+        },
         [this] {
             Splitter.SetSplitObject(picSplit);
             Splitter.SetOrientation(cSplitDDC::Vertical);
@@ -128,11 +129,6 @@ void frmSQL::Form_Load()
             KillFix = true;
             txtSQL->SetText(entry->SQL);
             KillFix = false;
-            // Forced colouring of the whole text by the colouring engine.
-            const int fixText = metaObject()->indexOfMethod("FixText(bool,bool,int)");
-            if (fixText >= 0)
-                metaObject()->method(fixText).invoke(this, Qt::DirectConnection, Q_ARG(bool, true), Q_ARG(bool, true),
-                                                     Q_ARG(int, 2));
         },
     });
 }
@@ -143,18 +139,18 @@ QWidget *frmSQL::mainWindow() const
     return area ? area->window() : nullptr;
 }
 
-CommandBar *frmSQL::commandBar() const
+ctl::CommandBar *frmSQL::commandBar() const
 {
     QWidget *w = mainWindow();
-    return w ? w->findChild<CommandBar *>(QStringLiteral("cb")) : nullptr;
+    return w ? w->findChild<ctl::CommandBar *>(QStringLiteral("cb")) : nullptr;
 }
 
-ExplorerBar *frmSQL::explorerBar() const
+ctl::ExplorerBar *frmSQL::explorerBar() const
 {
     QWidget *w = mainWindow();
     if (!w)
         w = window();
-    return w ? w->findChild<ExplorerBar *>(QStringLiteral("eb")) : nullptr;
+    return w ? w->findChild<ctl::ExplorerBar *>(QStringLiteral("eb")) : nullptr;
 }
 
 QMdiSubWindow *frmSQL::subWindow() const
@@ -184,11 +180,12 @@ void frmSQL::showChild(QWidget *child)
         QMdiSubWindow *mine = subWindow();
         const bool wasActive = mine && area->activeSubWindow() == mine;
         QPointer<QWidget> focused = QApplication::focusWidget();
-        m_showingChild = true;
-        sub->show();
-        if (wasActive && area->activeSubWindow() != mine)
-            area->setActiveSubWindow(mine);
-        m_showingChild = false;
+        {
+            ChildActivation::Hold hold(area);
+            sub->show();
+            if (wasActive && area->activeSubWindow() != mine)
+                area->setActiveSubWindow(mine);
+        }
         if (focused && isAncestorOf(focused))
             focused->setFocus(Qt::OtherFocusReason);
     } else {
@@ -199,11 +196,11 @@ void frmSQL::showChild(QWidget *child)
 
 void frmSQL::setEditorButtonsLocked(bool locked)
 {
-    CommandBar *cb = commandBar();
+    ctl::CommandBar *cb = commandBar();
     if (!cb)
         return;
     cb->SetRedraw(false);
-    for (CommandBarButton *b : cb->findChildren<CommandBarButton *>()) {
+    for (ctl::CommandBarButton *b : cb->findChildren<ctl::CommandBarButton *>()) {
         if (b->ItemData() == kEditorButtons)
             b->SetLocked(locked);
     }
@@ -214,19 +211,14 @@ void frmSQL::Form_Activate()
 {
     m_active = true;
     rt::SkipErrors({
-        [this] { callMember("RefreshHistoryBar"); },
-        [this] {
-            if (QWidget *main = mainWindow())
-                callMember("mnuEdit_Click", main);
-        },
         [this] { setEditorButtonsLocked(false); },
         [this] {
-            CommandBar *cb = commandBar();
+            ctl::CommandBar *cb = commandBar();
             if (!cb)
                 return;
-            if (CommandBarButton *split = cb->Button(QStringLiteral("SQLSplit")))
+            if (ctl::CommandBarButton *split = cb->Button(QStringLiteral("SQLSplit")))
                 SplitWindow = split->Checked();
-            if (CommandBarButton *multi = cb->Button(QStringLiteral("SQLMulti")))
+            if (ctl::CommandBarButton *multi = cb->Button(QStringLiteral("SQLMulti")))
                 MultiWindow = multi->Checked();
         },
     });
@@ -234,10 +226,13 @@ void frmSQL::Form_Activate()
 
 void frmSQL::Form_Deactivate()
 {
+    // A window that closed while active has already let go of its bars.
+    if (!m_active)
+        return;
     m_active = false;
     rt::SkipErrors({
         [this] {
-            if (ExplorerBar *eb = explorerBar())
+            if (ctl::ExplorerBar *eb = explorerBar())
                 eb->RemoveGroup(QStringLiteral("DYNA"));
         },
         [this] { setEditorButtonsLocked(true); },
@@ -253,7 +248,7 @@ void frmSQL::Form_QueryUnload()
                 entry->SQL = txtSQL->Text();
         },
         [this] {
-            if (ExplorerBar *eb = explorerBar())
+            if (ctl::ExplorerBar *eb = explorerBar())
                 eb->RemoveGroup(QStringLiteral("DYNA"));
         },
     });
@@ -322,20 +317,6 @@ void frmSQL::showEvent(QShowEvent *event)
         // The keyboard starts in the query text, not in the tree.
         txtSQL->setFocus(Qt::OtherFocusReason);
     }
-    QMdiArea *area = mdiArea();
-    if (!area || m_watchedArea == area)
-        return;
-    m_watchedArea = area;
-    connect(area, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow *w) {
-        if (m_showingChild)
-            return;
-        if (w && w == subWindow())
-            Form_Activate();
-        else if (m_active)
-            Form_Deactivate();
-    });
-    if (area->activeSubWindow() == subWindow())
-        Form_Activate();
 }
 
 void frmSQL::resizeEvent(QResizeEvent *event)
@@ -377,6 +358,15 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
             fitIntoArea();
         else if (watched == subWindow() && subWindow()->geometry() != m_fitted)
             m_keepFitted = false;
+    }
+    if (watched == txtSQL && event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
+            key->matches(QKeySequence::SelectAll)) {
+            // Not claimed by the text box: the main window's shortcut runs.
+            event->ignore();
+            return true;
+        }
     }
     if (watched == picSplit && event->type() == QEvent::MouseButtonPress) {
         Splitting = true;
@@ -423,7 +413,7 @@ void frmSQL::Form_KeyDown(int &KeyCode, int Shift)
     if (KeyCode == ctl::KeyCodes::Control)
         CtrlDown = true;
     else if (KeyCode == kKeyX && CtrlDown)
-        callMember("mnuCut");
+        mnuCut();
     else if (KeyCode == ctl::KeyCodes::Tab && !TreeHasFocus)
         KeyCode = 0;
 }
@@ -433,20 +423,21 @@ void frmSQL::Form_KeyUp(int &KeyCode, int Shift)
     Q_UNUSED(Shift);
     rt::SkipErrors({[&] {
         switch (KeyCode) {
-        case fKey(2): callMember("FormatSQLText"); break;
-        case fKey(3): callMember("mnuFind"); break;
+        case fKey(3): mnuFind(); break;
         case fKey(5): RunSQL(); break;
-        case fKey(6): callMember("CopyAsCodeString"); break;
-        case fKey(7): callMember("CheckSyntax"); break;
-        case fKey(11): callMember("CommentIn"); break;
-        case fKey(12): callMember("RemoveComment"); break;
         case ctl::KeyCodes::Control: CtrlDown = false; break;
         default: break;
         }
     }});
 }
 
-void frmSQL::ToolBar(CommandBarButton *Button)
+void frmSQL::mnuSelectAll()
+{
+    txtSQL->SetSelStart(0);
+    txtSQL->SetSelLength(txtSQL->TextLength());
+}
+
+void frmSQL::ToolBar(ctl::CommandBarButton *Button)
 {
     if (!Button)
         return;
@@ -467,18 +458,6 @@ void frmSQL::ToolBar(CommandBarButton *Button)
             txtSQL->SetSelText(txtSQL->SelText().toLower());
         else if (command == QLatin1String("UCase"))
             txtSQL->SetSelText(txtSQL->SelText().toUpper());
-        else if (command == QLatin1String("VBS"))
-            callMember("ShowCodeString");
-        else if (command == QLatin1String("Wiz"))
-            callMember("RunWizard");
-        else if (command == QLatin1String("Brake"))
-            callMember("LineFeedBreak");
-        else if (command == QLatin1String("CommIn"))
-            callMember("CommentIn");
-        else if (command == QLatin1String("CommOut"))
-            callMember("RemoveComment");
-        else if (command == QLatin1String("Syntax"))
-            callMember("CheckSyntax");
     }});
     unsetCursor();
 }

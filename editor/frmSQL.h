@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/IChildWindow.h"
 #include "shell/cSplitDDC.h"
 
 #include <QElapsedTimer>
@@ -10,9 +11,9 @@
 
 #include <memory>
 
-class CommandBar;
-class CommandBarButton;
-class ExplorerBar;
+namespace ctl { class CommandBar; }
+namespace ctl { class CommandBarButton; }
+namespace ctl { class ExplorerBar; }
 class QFrame;
 class QListWidget;
 class QMdiArea;
@@ -34,8 +35,9 @@ namespace ctl { class RichTextBox; }
 // command bar, whose "SQL" buttons this window owns while active) and "eb"
 // (the explorer side bar, where the window shows its log); without them the
 // editor still runs, and there is simply no bar to show.
-class frmSQL : public QWidget {
+class frmSQL : public QWidget, public IChildWindow {
     Q_OBJECT
+    Q_INTERFACES(IChildWindow)
     Q_PROPERTY(bool KillFix MEMBER KillFix)
     Q_PROPERTY(QString ConnName MEMBER ConnName)
 public:
@@ -63,6 +65,12 @@ public:
     // The loading steps; the creator runs them once ConnName is set.
     void Form_Load();
 
+    // The window's part of the main window's protocol.
+    MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
+    void Form_Activate() override;
+    void Form_Deactivate() override;
+    void mnuSelectAll() override;
+
     // The design client area.
     QSize sizeHint() const override;
 
@@ -80,9 +88,9 @@ public slots:
     // call; a run that goes on returns true and reports through RunFinished.
     bool RunSQL();
     bool RunSQL_Trans();
-    void SaveState();
-    void RefreshForm(const QString &NewConnName);
-    void ToolBar(CommandBarButton *Button);
+    void SaveState() override;
+    void RefreshForm(const QString &NewConnName) override;
+    void ToolBar(ctl::CommandBarButton *Button) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -95,8 +103,6 @@ protected:
 private:
     friend class frmSQLTestAccess;
 
-    void Form_Activate();
-    void Form_Deactivate();
     void Form_QueryUnload();
     void Form_Resize();
     void Form_KeyDown(int &KeyCode, int Shift);
@@ -131,18 +137,14 @@ private:
 
     // The main window's bars and MDI area, when the editor stands in one.
     QWidget *mainWindow() const;
-    CommandBar *commandBar() const;
-    ExplorerBar *explorerBar() const;
+    ctl::CommandBar *commandBar() const;
+    ctl::ExplorerBar *explorerBar() const;
     QMdiArea *mdiArea() const;
     QMdiSubWindow *subWindow() const;
     void showChild(QWidget *child);
     // Sizes the MDI frame for the design client area, within the MDI area.
     void fitIntoArea();
 
-    // Calls a member without arguments by name, on this window or on
-    // another, when the member is there; the window's commands served by
-    // other parts of the program are reached this way.
-    bool callMember(const char *name, QObject *target = nullptr);
     void setEditorButtonsLocked(bool locked);
 
     cSplitDDC Splitter;
@@ -151,14 +153,12 @@ private:
     bool TreeHasFocus = false;
     bool m_active = false;
     bool m_shownBefore = false;
-    // Set while a result window is being shown: the activations that come
-    // and go meanwhile are not the user's.
-    bool m_showingChild = false;
     // Until the frame is moved or sized by anyone else, it follows the MDI
     // area: the design size, as far as the area holds it.
     bool m_keepFitted = false;
     QRect m_fitted;
-    QPointer<QMdiArea> m_watchedArea;
+    // The Edit, File and Print commands the editor offers; set once on load.
+    MenuSettingsPtr m_menuSettings;
 
     std::shared_ptr<PendingRun> m_run;
     QTimer m_runTimer;

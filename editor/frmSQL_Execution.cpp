@@ -81,7 +81,7 @@ void frmSQL::ClearLog()
 {
     m_pendingLog.clear();
     rt::SkipErrors({[this] {
-        if (ExplorerBar *eb = explorerBar())
+        if (ctl::ExplorerBar *eb = explorerBar())
             eb->RemoveGroup(kLogGroup);
     }});
 }
@@ -89,7 +89,7 @@ void frmSQL::ClearLog()
 void frmSQL::PrepareLogBar()
 {
     rt::SkipErrors({[this] {
-        ExplorerBar *eb = explorerBar();
+        ctl::ExplorerBar *eb = explorerBar();
         if (!eb)
             return;
         eb->SetRedraw(false);
@@ -113,8 +113,8 @@ void frmSQL::flushLog()
 {
     const QStringList lines = std::exchange(m_pendingLog, {});
     rt::SkipErrors({[&] {
-        ExplorerBar *eb = explorerBar();
-        ExplorerBarGroup *group = eb ? eb->Group(kLogGroup) : nullptr;
+        ctl::ExplorerBar *eb = explorerBar();
+        ctl::ExplorerBarGroup *group = eb ? eb->Group(kLogGroup) : nullptr;
         if (!group)
             return;
         for (const QString &line : lines)
@@ -157,6 +157,7 @@ void frmSQL::sendToResultWindow(frmHirarchy *window, const QString &statement)
 {
     window->mfg->Clear();
     window->CallerSQLForm = this;
+    connect(window, &frmHirarchy::RunRequested, this, &frmSQL::RunSQL, Qt::UniqueConnection);
     window->AppendMessage(QStringLiteral("GO"), QStringLiteral("Log"), true);
     window->AppendMessage(statement, QStringLiteral("Log"), true);
     window->ShowRec(statement, modMain::gConn, QStringLiteral("SQL Result: ") + ConnName);

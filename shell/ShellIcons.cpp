@@ -46,7 +46,7 @@ void page(QPainter &p)
 
 } // namespace
 
-void FillItemIcons(ImageList &list)
+void FillItemIcons(ctl::ImageList &list)
 {
     list.Add(draw([](QPainter &p) {
         p.setBrush(QColor(70, 130, 200));
@@ -111,7 +111,7 @@ void FillItemIcons(ImageList &list)
     }), QStringLiteral("Print"));
 }
 
-void FillTitleIcons(ImageList &list)
+void FillTitleIcons(ctl::ImageList &list)
 {
     list.Add(draw([](QPainter &p) { drum(p, QColor(90, 170, 90)); }), QStringLiteral("Connections"));
     list.Add(draw([](QPainter &p) {

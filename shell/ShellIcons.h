@@ -1,6 +1,6 @@
 #pragma once
 
-class ImageList;
+namespace ctl { class ImageList; }
 
 // The main window's pictures, drawn by the program itself.
 namespace shellicons {
@@ -19,8 +19,8 @@ enum Icon : int {
 };
 
 // Fills the item icons, in the order above.
-void FillItemIcons(ImageList &list);
+void FillItemIcons(ctl::ImageList &list);
 // Fills the group-title icons: 0 connections, 1 tools.
-void FillTitleIcons(ImageList &list);
+void FillTitleIcons(ctl::ImageList &list);
 
 } // namespace shellicons

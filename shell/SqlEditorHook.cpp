@@ -44,10 +44,4 @@ void SetKillFix(QWidget *editor, bool value)
         sql->KillFix = value;
 }
 
-void Colorize(QWidget *editor)
-{
-    if (editor)
-        QMetaObject::invokeMethod(editor, "ColorizeText");
-}
-
 } // namespace sqleditor

@@ -22,7 +22,5 @@ QString Text(QWidget *editor);
 void SetText(QWidget *editor, const QString &text);
 // Suspends and resumes the editor's colouring while its text is rewritten.
 void SetKillFix(QWidget *editor, bool value);
-// Colours the whole text again.
-void Colorize(QWidget *editor);
 
 } // namespace sqleditor

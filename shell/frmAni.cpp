@@ -1,5 +1,6 @@
 #include "shell/frmAni.h"
 
+#include "frame/modSkin.h"
 #include "platform/controls/Animation.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
@@ -18,7 +19,7 @@ constexpr int kBottomInset = 75; // twips above the main window's status bar
 
 frmAni::frmAni(QWidget *mainWindow)
     : QWidget(mainWindow, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint),
-      ani(new Animation(this)),
+      ani(new ctl::Animation(this)),
       lblText(new QLabel(QStringLiteral("Please wait while Quarrywell attempts to connect to the database..."), this)),
       m_main(qobject_cast<QMainWindow *>(mainWindow))
 {
@@ -32,6 +33,7 @@ frmAni::frmAni(QWidget *mainWindow)
     layout->setContentsMargins(0, 0, 4, 0);
     layout->addWidget(ani);
     layout->addWidget(lblText, 1);
+    modSkin::ApplySkin(this);
     // Without the clip the window shows without animation.
     ani->Open(modMain::ProgramFile(QStringLiteral("Connect.dat")));
     setFixedSize(rt::TwipsToPixels(QSize(4455, 1335)));

@@ -3,7 +3,7 @@
 #include <QPointer>
 #include <QWidget>
 
-class Animation;
+namespace ctl { class Animation; }
 class QLabel;
 class QMainWindow;
 
@@ -13,7 +13,7 @@ class frmAni : public QWidget {
 public:
     explicit frmAni(QWidget *mainWindow);
 
-    Animation *ani;
+    ctl::Animation *ani;
     QLabel *lblText;
 
 protected:

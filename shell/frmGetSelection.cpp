@@ -1,5 +1,6 @@
 #include "shell/frmGetSelection.h"
 
+#include "frame/modSkin.h"
 #include "platform/runtime/Twips.h"
 
 #include <QHBoxLayout>
@@ -40,6 +41,7 @@ frmGetSelection::frmGetSelection(QWidget *parent)
     layout->addWidget(txtCri);
     layout->addWidget(lvResults, 1);
     layout->addLayout(buttons);
+    modSkin::ApplySkin(this);
 }
 
 void frmGetSelection::SetTitle(const QString &strTitle)

@@ -1,5 +1,6 @@
 #include "shell/frmLogin.h"
 
+#include "frame/modSkin.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
@@ -44,6 +45,7 @@ frmLogin::frmLogin(QWidget *parent)
 
     connect(cmdOK, &QPushButton::clicked, this, &frmLogin::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    modSkin::ApplySkin(this);
     modMain::MakeTopMost(this);
 }
 

@@ -1,5 +1,6 @@
 #include "shell/frmNewConnection.h"
 
+#include "frame/modSkin.h"
 #include "platform/runtime/Twips.h"
 #include "shell/ConnectionString.h"
 #include "shell/modMain.h"
@@ -49,6 +50,7 @@ frmNewConnection::frmNewConnection(QWidget *parent)
     connect(cmdGetCS, &QPushButton::clicked, this, &frmNewConnection::cmdGetCS_Click);
     connect(cmdOK, &QPushButton::clicked, this, &frmNewConnection::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    modSkin::ApplySkin(this);
 }
 
 void frmNewConnection::SetConnectionString(const QString &text)

@@ -25,7 +25,7 @@ frmRookie::frmRookie(QWidget *parent) : QDialog(parent), cmdOK(new QPushButton(Q
     white.setColor(QPalette::WindowText, Qt::black);
     setPalette(white);
 
-    ImageList icons;
+    ctl::ImageList icons;
     shellicons::FillItemIcons(icons);
     auto *picture = new QLabel(this);
     picture->setPixmap(icons.Image(shellicons::NewConnection).pixmap(48, 48));

@@ -35,8 +35,8 @@ QPointer<mdiMother> &instanceSlot()
 } // namespace
 
 mdiMother::mdiMother(QWidget *parent)
-    : QMainWindow(parent), eb(nullptr), cb(nullptr), picSplit(nullptr), ilsIcons(new ImageList(this)),
-      ilsTitles(new ImageList(this)), m_mdiArea(new QMdiArea), m_body(new QWidget), m_status(new QLabel)
+    : QMainWindow(parent), eb(nullptr), cb(nullptr), picSplit(nullptr), ilsIcons(new ctl::ImageList(this)),
+      ilsTitles(new ctl::ImageList(this)), m_mdiArea(new QMdiArea), m_body(new QWidget), m_status(new QLabel)
 {
     instanceSlot() = this;
     setObjectName(QStringLiteral("mdiMother"));
@@ -47,13 +47,13 @@ mdiMother::mdiMother(QWidget *parent)
     auto *clientLayout = new QVBoxLayout(client);
     clientLayout->setContentsMargins(0, 0, 0, 0);
     clientLayout->setSpacing(0);
-    cb = new CommandBar(client);
+    cb = new ctl::CommandBar(client);
     cb->setObjectName(QStringLiteral("cb"));
     clientLayout->addWidget(cb);
     clientLayout->addWidget(m_body, 1);
     setCentralWidget(client);
 
-    eb = new ExplorerBar(m_body);
+    eb = new ctl::ExplorerBar(m_body);
     eb->setObjectName(QStringLiteral("eb"));
     picSplit = new QFrame(m_body);
     picSplit->setObjectName(QStringLiteral("picSplit"));
@@ -66,9 +66,10 @@ mdiMother::mdiMother(QWidget *parent)
     statusBar()->setObjectName(QStringLiteral("SB"));
     statusBar()->addWidget(m_status, 1);
 
-    connect(eb, &ExplorerBar::ItemClick, this, &mdiMother::eb_ItemClick);
-    connect(eb, &ExplorerBar::ItemRightClick, this, &mdiMother::eb_ItemRightClick);
-    connect(cb, &CommandBar::ButtonClick, this, &mdiMother::cb_ButtonClick);
+    connect(eb, &ctl::ExplorerBar::ItemClick, this, &mdiMother::eb_ItemClick);
+    connect(eb, &ctl::ExplorerBar::ItemRightClick, this, &mdiMother::eb_ItemRightClick);
+    connect(cb, &ctl::CommandBar::ButtonClick, this, &mdiMother::cb_ButtonClick);
+    followShellEvents();
 
     buildMenus();
     resize(rt::TwipsToPixels(QSize(int(kDesignClientWidth), int(kDesignClientHeight))));

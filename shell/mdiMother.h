@@ -1,20 +1,23 @@
 #pragma once
 
+#include "frame/clsMenuSettings.h"
 #include "shell/SingleInstance.h"
 #include "shell/cSplitDDC.h"
 
 #include <QHash>
 #include <QMainWindow>
+#include <functional>
 
-class CommandBar;
-class CommandBarButton;
-class ExplorerBar;
-class ExplorerBarItem;
-class ImageList;
+namespace ctl { class CommandBar; }
+namespace ctl { class CommandBarButton; }
+namespace ctl { class ExplorerBar; }
+namespace ctl { class ExplorerBarItem; }
+namespace ctl { class ImageList; }
 class QFrame;
 class QLabel;
 class QMdiArea;
 class QMenu;
+class IChildWindow;
 
 // The program's MDI frame window: menus, the command bar, the explorer side
 // bar with the saved connections, the splitter beside it and the status line.
@@ -57,9 +60,9 @@ public:
     void BuildCommandBar();
     // Opens the saved connection of a side-bar item; returns the SQL editor it
     // opened (holding strSQL when given), or null.
-    QWidget *ConnectTo(ExplorerBarItem *item, const QString &strSQL);
+    QWidget *ConnectTo(ctl::ExplorerBarItem *item, const QString &strSQL);
     // Adds a side-bar item for a saved connection.
-    ExplorerBarItem *AddConnectionItem(const QString &name);
+    ctl::ExplorerBarItem *AddConnectionItem(const QString &name);
     // The global connection went with its server: its side-bar item shows
     // it closed until ConnectionReopened.
     void ConnectionLost();
@@ -83,12 +86,20 @@ public:
     long SideBarWidth() const;
     long SplitLeft() const;
 
+    // The active child's menu flags. Read while empty, it makes an all-False
+    // object; it is never emptied, so after the last child has closed it
+    // still holds the flags of the child that was active last.
+    MenuSettingsPtr MS();
+    void SetMS(MenuSettingsPtr settings) { m_MS = std::move(settings); }
+    // The active MDI child (kept while a menu or dialog has the focus), or null.
+    QWidget *ActiveForm() const;
+
     // Controls, named as the program's other parts know them.
-    ExplorerBar *eb;
-    CommandBar *cb;
+    ctl::ExplorerBar *eb;
+    ctl::CommandBar *cb;
     QFrame *picSplit;
-    ImageList *ilsIcons;
-    ImageList *ilsTitles;
+    ctl::ImageList *ilsIcons;
+    ctl::ImageList *ilsTitles;
 
 public slots:
     // Commands the bars run.
@@ -100,10 +111,15 @@ public slots:
     void mnuFind_Click();
     void mnuExit_Click();
     void mnuFile_Click();
+    // Drop-down handlers: they enable the menu's items from MS.
+    void mnuEdit_Click();
+    void mnuChartMain_Click();
+    void mnuDBTables_Click();
+    void mnuScripts_Click();
 
-    void eb_ItemClick(ExplorerBarItem *item);
-    void eb_ItemRightClick(ExplorerBarItem *item);
-    void cb_ButtonClick(CommandBarButton *button);
+    void eb_ItemClick(ctl::ExplorerBarItem *item);
+    void eb_ItemRightClick(ctl::ExplorerBarItem *item);
+    void cb_ButtonClick(ctl::CommandBarButton *button);
 
 signals:
     // Asks for the update notice (the update check shows it).
@@ -122,7 +138,18 @@ private:
     void buildMenus();
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
-    void forwardToActiveChild(const char *member, const QString &statusBefore = {});
+    // Child windows (mdiMother_Children.cpp): the commands sent to the
+    // active child, the one activation dispatcher, the Window menu.
+    bool forwardToActiveChild(const std::function<void(IChildWindow &)> &command, const QString &statusBefore = {});
+    void connectForward(const QString &item, const std::function<void(IChildWindow &)> &command,
+                        const QString &statusBefore = {});
+    void buildChildMenus();
+    // Registers the window for the program-wide routines and follows what they report.
+    void followShellEvents();
+    void childHandedOver(const MenuSettingsPtr &settings);
+    void mnuWindow_Click();
+    void tileWindows(Qt::Orientation bands);
+    void arrangeIcons();
     void layoutBody();
     void MDIForm_Activate();
     void MDIForm_Resize();
@@ -155,4 +182,6 @@ private:
     QStringList m_lostConnections;
     // A close was asked for while the program waited for the server.
     bool m_closeWhenIdle = false;
+    MenuSettingsPtr m_MS;
+    QList<QAction *> m_windowListItems;
 };

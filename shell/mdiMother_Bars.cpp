@@ -1,5 +1,7 @@
 #include "shell/mdiMother.h"
 
+#include "frame/IChildWindow.h"
+#include "frame/modSkin.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/ImageList.h"
@@ -44,7 +46,7 @@ const ToolItem kToolItems[] = {
     {"HELP", "Help", shellicons::Help, "Help"},
 };
 
-QPixmap groupPicture(ImageList *titles, int index)
+QPixmap groupPicture(ctl::ImageList *titles, int index)
 {
     return titles ? titles->Image(index).pixmap(48, 48) : QPixmap();
 }
@@ -54,36 +56,42 @@ QPixmap groupPicture(ImageList *titles, int index)
 void mdiMother::BuildExplorerBar()
 {
     eb->SetRedraw(false);
-    if (ilsIcons->Count() == 0)
+    if (ilsIcons->Count() == 0) {
         shellicons::FillItemIcons(*ilsIcons);
+        modSkin::FillCommandBarIcons(*ilsIcons);
+    }
     if (ilsTitles->Count() == 0)
         shellicons::FillTitleIcons(*ilsTitles);
     eb->SetImageList(ilsIcons);
+    QPalette split = picSplit->palette();
+    split.setColor(QPalette::Window, modSkin::SkinColor(11));
+    picSplit->setPalette(split);
     eb->SetTitleImageList(ilsTitles);
 
-    ExplorerBarGroup *connections = eb->AddGroup(kConnGroup, QStringLiteral("Connections"));
+    ctl::ExplorerBarGroup *connections = eb->AddGroup(kConnGroup, QStringLiteral("Connections"));
     connections->SetTitleIcon(0);
     for (const auto &entry : modMain::gConns())
         AddConnectionItem(entry->Name);
     connections->SetBackgroundPicture(groupPicture(ilsTitles, 0));
 
-    ExplorerBarGroup *tools = eb->AddGroup(kToolGroup, QStringLiteral("Tool Bar"));
+    ctl::ExplorerBarGroup *tools = eb->AddGroup(kToolGroup, QStringLiteral("Tool Bar"));
     tools->SetTitleIcon(1);
     for (const ToolItem &item : kToolItems) {
-        ExplorerBarItem *added = tools->AddItem(QString::fromLatin1(item.key), QString::fromLatin1(item.caption), item.icon);
+        ctl::ExplorerBarItem *added = tools->AddItem(QString::fromLatin1(item.key), QString::fromLatin1(item.caption), item.icon);
         added->SetToolTipText(QString::fromLatin1(item.toolTip));
     }
     tools->SetBackgroundPicture(groupPicture(ilsTitles, 1));
     eb->SetRedraw(true);
 }
 
-ExplorerBarItem *mdiMother::AddConnectionItem(const QString &name)
+ctl::ExplorerBarItem *mdiMother::AddConnectionItem(const QString &name)
 {
-    ExplorerBarGroup *connections = eb->Group(kConnGroup);
+    ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup);
     if (!connections)
         return nullptr;
-    ExplorerBarItem *item = connections->AddItem(QString(), name, shellicons::ConnectionIdle);
+    ctl::ExplorerBarItem *item = connections->AddItem(QString(), name, shellicons::ConnectionIdle);
     item->SetTag(kConnGroup);
+    modSkin::SkinBarItem(item);
     return item;
 }
 
@@ -93,28 +101,30 @@ void mdiMother::BuildCommandBar()
     cb->SetImageList(ilsIcons);
     cb->AddToolBar(kMainToolBar, QString());
     cb->SetShownToolBar(kMainToolBar);
-    if (ExplorerBarGroup *tools = eb->Group(kToolGroup)) {
+    if (ctl::ExplorerBarGroup *tools = eb->Group(kToolGroup)) {
         for (int i = 0; i < tools->ItemCount(); ++i) {
-            ExplorerBarItem *item = tools->ItemAt(i);
+            ctl::ExplorerBarItem *item = tools->ItemAt(i);
             if (item->IconIndex() == shellicons::Help)
                 continue;
             cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + item->Key(), item->IconIndex(), QString(),
-                                                            CommandBarButton::Plain, item->ToolTipText()));
+                                                            ctl::CommandBarButton::Plain, item->ToolTipText()));
         }
     }
     cb->SetRedraw(true);
+    modSkin::BuildSQLCommandBar(cb);
+    modSkin::BuildDiagramCommandBar(cb);
     cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("Seporator"), -1, QString(),
-                                                    CommandBarButton::Separator, QString()));
+                                                    ctl::CommandBarButton::Separator, QString()));
     cb->AppendToToolBar(kMainToolBar, cb->AddButton(kMainPrefix + QStringLiteral("HELP"), shellicons::Help, QString(),
-                                                    CommandBarButton::Plain, QStringLiteral("Help")));
+                                                    ctl::CommandBarButton::Plain, QStringLiteral("Help")));
 }
 
-void mdiMother::cb_ButtonClick(CommandBarButton *button)
+void mdiMother::cb_ButtonClick(ctl::CommandBarButton *button)
 {
     const QString key = button->Key();
     if (key.startsWith(kMainPrefix)) {
-        if (ExplorerBarGroup *tools = eb->Group(kToolGroup))
-            if (ExplorerBarItem *item = tools->Item(key.mid(3)))
+        if (ctl::ExplorerBarGroup *tools = eb->Group(kToolGroup))
+            if (ctl::ExplorerBarItem *item = tools->Item(key.mid(3)))
                 eb_ItemClick(item);
         return;
     }
@@ -123,11 +133,10 @@ void mdiMother::cb_ButtonClick(CommandBarButton *button)
             parse->popup(QCursor::pos());
         return;
     }
-    if (QMdiSubWindow *active = mdiArea()->activeSubWindow(); active && active->widget())
-        QMetaObject::invokeMethod(active->widget(), "ToolBar", Q_ARG(CommandBarButton *, button));
+    forwardToActiveChild([button](IChildWindow &c) { c.ToolBar(button); });
 }
 
-void mdiMother::eb_ItemClick(ExplorerBarItem *item)
+void mdiMother::eb_ItemClick(ctl::ExplorerBarItem *item)
 {
     if (item->Tag() == kConnGroup) {
         ConnectTo(item, QString());
@@ -148,11 +157,11 @@ void mdiMother::eb_ItemClick(ExplorerBarItem *item)
         mnuFind_Click();
     else if (key == QLatin1String("HELP") || key == QLatin1String("UPDATE"))
         return; // the help and update commands belong to the help menu's handlers
-    else if (QMdiSubWindow *active = mdiArea()->activeSubWindow(); active && active->widget())
-        QMetaObject::invokeMethod(active->widget(), "DynaMenuItemClick", Q_ARG(ExplorerBarItem *, item));
+    else
+        forwardToActiveChild([item](IChildWindow &c) { c.DynaMenuItemClick(item); });
 }
 
-void mdiMother::eb_ItemRightClick(ExplorerBarItem *item)
+void mdiMother::eb_ItemRightClick(ctl::ExplorerBarItem *item)
 {
     if (!item->Key().startsWith(QLatin1String("C:")))
         return;
@@ -183,19 +192,19 @@ void mdiMother::refreshWindowsForConnection(const QString &name, bool &editorExi
 {
     for (QWidget *window : programWindows()) {
         if (window->property("Tag").toString() == QLatin1String("1")) {
-            const bool saved = QMetaObject::invokeMethod(window, "SaveState");
-            const bool refreshed = QMetaObject::invokeMethod(window, "RefreshForm", Q_ARG(QString, name));
-            if (!saved || !refreshed)
+            if (!AsChildWindow(window))
                 modMain::HaltInTestMode(rt::Error(rt::ErrorNumber::ObjectRequired,
                                                   QStringLiteral("Object doesn't support this property or method"),
                                                   QString::fromLatin1(window->metaObject()->className())));
+            CallChild(window, [](IChildWindow &c) { c.SaveState(); });
+            CallChild(window, [&name](IChildWindow &c) { c.RefreshForm(name); });
         }
         if (sqleditor::IsEditor(window))
             editorExists = true;
     }
 }
 
-QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
+QWidget *mdiMother::ConnectTo(ctl::ExplorerBarItem *item, const QString &strSQL)
 {
     std::unique_ptr<frmAni> ani;
     if (!modMain::gTestMode) {
@@ -212,7 +221,7 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
                    rt::vbCritical | rt::vbOKOnly, QStringLiteral("Sync"));
     } else {
         setCursor(Qt::WaitCursor);
-        if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+        if (ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup))
             for (int i = 0; i < connections->ItemCount(); ++i)
                 connections->ItemAt(i)->SetIconIndex(shellicons::ConnectionIdle);
         item->SetIconIndex(shellicons::Connecting);
@@ -235,10 +244,8 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
             if (!editorExists) {
                 editor = sqleditor::OpenEditor(*this, name);
                 if (editor) {
-                    if (!strSQL.isEmpty()) {
+                    if (!strSQL.isEmpty())
                         sqleditor::SetText(editor, strSQL);
-                        sqleditor::Colorize(editor);
-                    }
                     editor->setWindowTitle(QStringLiteral("SQL Analyzer: [") + name + QStringLiteral("]"));
                 }
             }
@@ -260,9 +267,9 @@ QWidget *mdiMother::ConnectTo(ExplorerBarItem *item, const QString &strSQL)
 void mdiMother::ConnectionLost()
 {
     m_lostConnections.clear();
-    if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+    if (ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup))
         for (int i = 0; i < connections->ItemCount(); ++i) {
-            ExplorerBarItem *item = connections->ItemAt(i);
+            ctl::ExplorerBarItem *item = connections->ItemAt(i);
             if (item->IconIndex() == shellicons::NewConnection) {
                 m_lostConnections << item->Caption();
                 item->SetIconIndex(shellicons::ConnectionIdle);
@@ -273,7 +280,7 @@ void mdiMother::ConnectionLost()
 
 void mdiMother::ConnectionReopened()
 {
-    if (ExplorerBarGroup *connections = eb->Group(kConnGroup))
+    if (ctl::ExplorerBarGroup *connections = eb->Group(kConnGroup))
         for (int i = 0; i < connections->ItemCount(); ++i)
             if (m_lostConnections.contains(connections->ItemAt(i)->Caption()))
                 connections->ItemAt(i)->SetIconIndex(shellicons::NewConnection);

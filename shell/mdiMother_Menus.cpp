@@ -1,5 +1,7 @@
 #include "shell/mdiMother.h"
 
+#include "frame/IChildWindow.h"
+
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -74,6 +76,7 @@ void mdiMother::buildMenus()
             &QAction::triggered, this, &mdiMother::mnuExit_Click);
 
     QMenu *edit = addMenu(nullptr, QStringLiteral("mnuEdit"), QStringLiteral("&Edit"));
+    connect(edit, &QMenu::aboutToShow, this, &mdiMother::mnuEdit_Click);
     items(edit, {{"mnuCopy", "Copy"}, {"mnuCut", "Cut"}, {"mnuPaste", "Paste"}});
     addItem(edit, QStringLiteral("mnuUndo"), QStringLiteral("Undo"), QKeySequence(Qt::CTRL | Qt::Key_Z));
     addItem(edit, QStringLiteral("mnuSelectAll"), QStringLiteral("Select All"), QKeySequence(Qt::CTRL | Qt::Key_A));
@@ -82,6 +85,7 @@ void mdiMother::buildMenus()
     addItem(edit, QStringLiteral("mnuReplace"), QStringLiteral("Replace"), QKeySequence(Qt::CTRL | Qt::Key_H));
 
     QMenu *tables = addMenu(nullptr, QStringLiteral("mnuDBTables"), QStringLiteral("T&ables"));
+    connect(tables, &QMenu::aboutToShow, this, &mdiMother::mnuDBTables_Click);
     addItem(tables, QStringLiteral("mnuTableList"), QStringLiteral("Full Table List"));
     QMenu *fields = addMenu(tables, QStringLiteral("mnuFieldsGrp"), QStringLiteral("Fields"));
     items(fields, {{"mnuTableFields", "Field List"}, {"mnuTablePrimaryKeyList", "Primary Key List"},
@@ -116,6 +120,7 @@ void mdiMother::buildMenus()
         addItem(diagram, QString::fromLatin1(d.name), QString::fromLatin1(d.caption))->setEnabled(false);
 
     QMenu *chart = addMenu(nullptr, QStringLiteral("mnuChartMain"), QStringLiteral("&Chart"));
+    connect(chart, &QMenu::aboutToShow, this, &mdiMother::mnuChartMain_Click);
     addItem(chart, QStringLiteral("mnuNewChart"), QStringLiteral("New Chart"));
     QMenu *chartType = addMenu(chart, QStringLiteral("mnuChartType"), QStringLiteral("Chart Type"));
     QMenu *chart2D = addMenu(chartType, QStringLiteral("mnu2DChart"), QStringLiteral("2D Chart Types"));
@@ -136,23 +141,28 @@ void mdiMother::buildMenus()
         database->addAction(QString::fromLatin1(caption));
 
     QMenu *tools = addMenu(nullptr, QStringLiteral("mnuScripts"), QStringLiteral("&Tools"));
+    connect(tools, &QMenu::aboutToShow, this, &mdiMother::mnuScripts_Click);
     items(tools, {{"mnuMask", "Mask Script"}, {"mnuInsert", "Insert Script"}, {"mnuGenCS", "Generate Connection String"},
                   {"mnuASP", "Generate ASP"}});
     addItem(tools, QStringLiteral("mnuToolLine0"), QStringLiteral("-"))->setVisible(false);
     addItem(tools, QStringLiteral("mnuOptions"), QStringLiteral("Options"))->setVisible(false);
 
     QMenu *window = addMenu(nullptr, QStringLiteral("mnuWindow"), QStringLiteral("&Window"));
+    connect(window, &QMenu::aboutToShow, this, &mdiMother::mnuWindow_Click);
     connect(addItem(window, QStringLiteral("mnuTileHorizantally"), QStringLiteral("Tile Horizontally")),
-            &QAction::triggered, m_mdiArea, &QMdiArea::tileSubWindows);
+            &QAction::triggered, this, [this] { tileWindows(Qt::Horizontal); });
     connect(addItem(window, QStringLiteral("mnuTileVertically"), QStringLiteral("Tile Vertically")),
-            &QAction::triggered, m_mdiArea, &QMdiArea::tileSubWindows);
+            &QAction::triggered, this, [this] { tileWindows(Qt::Vertical); });
     connect(addItem(window, QStringLiteral("mnuCascade"), QStringLiteral("Cascade")), &QAction::triggered, m_mdiArea,
             &QMdiArea::cascadeSubWindows);
-    addItem(window, QStringLiteral("mnuArrangeIcons"), QStringLiteral("Arrange Icons"));
+    connect(addItem(window, QStringLiteral("mnuArrangeIcons"), QStringLiteral("Arrange Icons")), &QAction::triggered,
+            this, &mdiMother::arrangeIcons);
 
     QMenu *help = addMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     items(help, {{"mnuAboutUS", "About Us"}, {"mnuShowHelp", "Contents"}, {"mnuFileAssociation", "File Association "}, {"mniHelpLine", "-"}, {"mnuUpdates", "Check for Updates"},
                  {"mnuSuggestion", "Send a Suggestion"}});
+
+    buildChildMenus();
 }
 
 void mdiMother::SetSchemaMenuEnabled(bool Value)
@@ -162,47 +172,89 @@ void mdiMother::SetSchemaMenuEnabled(bool Value)
             item->setEnabled(Value);
 }
 
-// File menu drop-down: in pop-up mode (a connection item's menu) it offers
-// Delete Connection and keeps Save and Open disabled.
+// File menu drop-down. In pop-up mode (a connection item's menu) it offers
+// Delete Connection and keeps Save and Open disabled; without an active child
+// Print keeps its state while Snapshot follows MS even then.
 void mdiMother::mnuFile_Click()
 {
     const bool popupMode = Menu(QStringLiteral("mnuFile"))->menuAction()->data().toString() == QLatin1String("P");
-    MenuItem(QStringLiteral("mnuSave"))->setEnabled(!popupMode);
-    MenuItem(QStringLiteral("mnuOpen"))->setEnabled(!popupMode);
+    const MenuSettingsPtr ms = MS();
+    MenuItem(QStringLiteral("mnuSave"))->setEnabled(false);
+    MenuItem(QStringLiteral("mnuOpen"))->setEnabled(false);
+    MenuItem(QStringLiteral("mnuFileSnapshot"))->setEnabled(ms->blnSnapShot);
     MenuItem(QStringLiteral("mnuDeleteConn"))->setVisible(popupMode);
+    if (ActiveForm()) {
+        if (!popupMode) {
+            MenuItem(QStringLiteral("mnuSave"))->setEnabled(ms->blnCanSave);
+            MenuItem(QStringLiteral("mnuOpen"))->setEnabled(ms->blnCanOpen);
+        }
+        MenuItem(QStringLiteral("mnuPrint"))->setEnabled(ms->blnCanPrint);
+    }
 }
 
-// Calls a member on the active MDI child by name; a child without it, or no
-// child at all, is not affected.
-void mdiMother::forwardToActiveChild(const char *member, const QString &statusBefore)
+// Also run when a child is activated, so that the Edit items' shortcut keys
+// follow the active child without the menu being opened.
+void mdiMother::mnuEdit_Click()
 {
-    if (!statusBefore.isEmpty())
-        SetStatusText(statusBefore);
-    QMdiSubWindow *active = m_mdiArea->activeSubWindow();
-    if (active && active->widget())
-        QMetaObject::invokeMethod(active->widget(), member);
-    if (!statusBefore.isEmpty())
-        SetStatusText(QString());
+    struct EditItem {
+        const char *name;
+        bool clsMenuSettings::*flag;
+    };
+    static const EditItem kItems[] = {
+        {"mnuCopy", &clsMenuSettings::blnCopy},           {"mnuCut", &clsMenuSettings::blnCut},
+        {"mnuPaste", &clsMenuSettings::blnPaste},         {"mnuUndo", &clsMenuSettings::blnUndo},
+        {"mnuSelectAll", &clsMenuSettings::blnSelectAll}, {"mnuFind", &clsMenuSettings::blnFind},
+        {"mnuReplace", &clsMenuSettings::blnReplace},
+    };
+    const bool active = ActiveForm() != nullptr;
+    const MenuSettingsPtr ms = MS();
+    for (const EditItem &item : kItems)
+        MenuItem(QString::fromLatin1(item.name))->setEnabled(active && (*ms).*item.flag);
+}
+
+// No test for an active child: after the last chart window has closed its
+// flags still offer the chart items, which then reach no window.
+void mdiMother::mnuChartMain_Click()
+{
+    const MenuSettingsPtr ms = MS();
+    for (const char *name : {"mnuChartType", "mnuChart3D", "mnu2DChart", "mnuChartTitle", "mnuChartFootNote"})
+        MenuItem(QString::fromLatin1(name))->setEnabled(ms->blnCanChart);
+    MenuItem(QStringLiteral("mnuNewChart"))->setEnabled(ms->blnCanCreateChart);
+}
+
+// Create Table and Modify Table need a table: the object tree puts its name
+// into the menu's tag before it pops the menu up.
+void mdiMother::mnuDBTables_Click()
+{
+    const bool hasTable = !Menu(QStringLiteral("mnuDBTables"))->menuAction()->data().toString().isEmpty();
+    MenuItem(QStringLiteral("mnuAddTable"))->setEnabled(hasTable);
+    MenuItem(QStringLiteral("mnuEditTable"))->setEnabled(hasTable);
+}
+
+// Generate ASP from the Tools menu always asks for a table.
+void mdiMother::mnuScripts_Click()
+{
+    MenuItem(QStringLiteral("mnuGenerateASP"))->setData(QString());
 }
 
 void mdiMother::mnuOpen_Click()
 {
-    forwardToActiveChild("mnuOpen", QStringLiteral("Opening..."));
+    forwardToActiveChild([](IChildWindow &c) { c.mnuOpen(); }, QStringLiteral("Opening..."));
 }
 
 void mdiMother::mnuSave_Click()
 {
-    forwardToActiveChild("mnuSave", QStringLiteral("Saving..."));
+    forwardToActiveChild([](IChildWindow &c) { c.mnuSave(); }, QStringLiteral("Saving..."));
 }
 
 void mdiMother::mnuPrint_Click()
 {
-    forwardToActiveChild("mnuPrint");
+    forwardToActiveChild([](IChildWindow &c) { c.mnuPrint(); });
 }
 
 void mdiMother::mnuFind_Click()
 {
-    forwardToActiveChild("mnuFind");
+    forwardToActiveChild([](IChildWindow &c) { c.mnuFind(); });
 }
 
 void mdiMother::mnuExit_Click()

@@ -1,6 +1,8 @@
 #include "shell/mdiMother.h"
 
+#include "designer/frmJoin.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
+#include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Dialogs.h"
@@ -12,6 +14,7 @@
 #include "shell/SqlEditorHook.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
+#include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -51,6 +54,9 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
         m_startExitCode = kExitLockFailed;
         return false;
     }
+    // The skin's palettes on a style that honours them whatever the desktop's theme.
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    modSkin::SetSkin(0);
     SetSchemaMenuEnabled(false);
     LoadSettings();
     // Every connection is a session in the recordset server, so statements
@@ -58,12 +64,19 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     // field-type catalogue is the server's first use and starts it.
     ipc::UseRecordsetServer();
     modSQLMaipulation::LoadFieldTypes();
+    // The data-shape builders ask for the relating fields through the join
+    // dialog, which lives in a room the result windows do not link.
+    modDataShape::setJoinAsker([](const QString &parent, const QString &parentName, const QString &child,
+                                  const QString &childName, modDataShape::JoinChoice &choice) {
+        return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
+    });
     m_split.SetBorder(cSplitDDC::BorderLeft, 10);
     m_split.SetBorder(cSplitDDC::BorderRight, kClientRoomPixels);
     m_split.SetOrientation(cSplitDDC::Vertical);
     m_split.SetSplitObject(picSplit);
     BuildExplorerBar();
     BuildCommandBar();
+    modSkin::ApplySkin(this);
     SetStatusText(QString());
     HandleCommandLine(arguments);
     return true;
@@ -163,7 +176,7 @@ QWidget *mdiMother::HandleCommandLine(const QStringList &arguments)
         const QString chosen = modMain::SelectConnection(false);
         if (chosen.isEmpty())
             return;
-        ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
+        ctl::ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
         for (int i = 0; connections && i < connections->ItemCount(); ++i) {
             if (connections->ItemAt(i)->Caption() == chosen) {
                 editor = ConnectTo(connections->ItemAt(i), text);
@@ -190,7 +203,6 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
                 sqleditor::SetKillFix(editor, false);
             }});
         }
-        sqleditor::Colorize(editor);
     }
     unsetCursor();
 }
@@ -198,7 +210,7 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
 void mdiMother::MDIForm_Activate()
 {
     MDIForm_Resize();
-    ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
+    ctl::ExplorerBarGroup *connections = eb->Group(QStringLiteral("CONN"));
     if (connections && connections->ItemCount() == 0 && !m_blnRookieShown) {
         m_blnRookieShown = true;
         // Shown once the activation has been handled, not inside it.

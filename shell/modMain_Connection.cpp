@@ -9,7 +9,7 @@
 #include "shell/frmDataLink.h"
 #include "shell/frmGetSelection.h"
 #include "shell/frmLogin.h"
-#include "shell/mdiMother.h"
+#include "shell/ShellEvents.h"
 
 #include <QTimer>
 
@@ -37,24 +37,22 @@ bool g_lost = false;
 
 void setSchemaMenus(bool enabled)
 {
-    if (mdiMother *main = mdiMother::Instance())
-        main->SetSchemaMenuEnabled(enabled);
+    emit ShellEvents::instance().SchemaMenusEnabled(enabled);
 }
 
 void setStatus(const QString &text)
 {
-    if (mdiMother *main = mdiMother::Instance())
-        main->SetStatusText(text);
+    emit ShellEvents::instance().StatusText(text);
 }
 
 void setBusy(bool busy)
 {
-    if (mdiMother *main = mdiMother::Instance()) {
-        if (busy)
-            main->setCursor(Qt::WaitCursor);
-        else
-            main->unsetCursor();
-    }
+    emit ShellEvents::instance().Busy(busy);
+}
+
+QWidget *mainWindow()
+{
+    return ShellEvents::instance().MainWindow();
 }
 
 long loginTimeout()
@@ -83,7 +81,7 @@ struct Login {
 
 Login askLogin()
 {
-    frmLogin dialog(mdiMother::Instance());
+    frmLogin dialog(mainWindow());
     rt::ShowModal(dialog);
     return {dialog.Canceled, dialog.UN, dialog.PW};
 }
@@ -106,8 +104,7 @@ void serverLost()
         return;
     g_lost = true;
     setSchemaMenus(false);
-    if (mdiMother *main = mdiMother::Instance())
-        main->ConnectionLost();
+    emit ShellEvents::instance().ConnectionLost();
     QTimer::singleShot(0, &ipc::ServerLink::instance(), &tellConnectionLost);
 }
 
@@ -129,8 +126,7 @@ bool reopenLost()
     QString failure;
     try {
         if (OpenConnection(strConn)) {
-            if (mdiMother *main = mdiMother::Instance())
-                main->ConnectionReopened();
+            emit ShellEvents::instance().ConnectionReopened();
             return true;
         }
     } catch (const rt::Error &error) {
@@ -228,7 +224,7 @@ bool IsConnected(bool ShowMessage)
 QString GetConnString()
 {
     setStatus(QStringLiteral("Get Connection String"));
-    frmDataLink dialog(mdiMother::Instance());
+    frmDataLink dialog(mainWindow());
     if (rt::ShowModal(dialog) != QDialog::Accepted)
         return {};
     return dialog.ConnectionString();
@@ -237,7 +233,7 @@ QString GetConnString()
 QString SelectConnection(bool ShowOther)
 {
     setStatus(QStringLiteral("Get Connection"));
-    frmGetSelection pick(mdiMother::Instance());
+    frmGetSelection pick(mainWindow());
     for (const auto &entry : gConns())
         pick.AddItem(entry->Name);
     if (ShowOther)

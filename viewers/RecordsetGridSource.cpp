@@ -49,7 +49,7 @@ QString RecordsetGridSource::text(qint64 row, int column) const
     return valueText(m_reader->Fields().Item(m_columnFields[column]).Value());
 }
 
-std::shared_ptr<HFlexGridSource> RecordsetGridSource::chapter(qint64 row, int index) const
+std::shared_ptr<ctl::HFlexGridSource> RecordsetGridSource::chapter(qint64 row, int index) const
 {
     if (!m_reader || index < 0 || index >= m_chapterFields.size() || row < 0 || row >= rowCount())
         return {};

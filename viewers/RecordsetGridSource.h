@@ -6,7 +6,7 @@
 // A recordset as the rows of a hierarchical grid. The grid reads cells through
 // a clone, so the recordset's own position is left where its owner put it,
 // and the rows stay in the recordset's compact storage.
-class RecordsetGridSource : public HFlexGridSource {
+class RecordsetGridSource : public ctl::HFlexGridSource {
 public:
     // Shows the records from the recordset's current one to its end.
     explicit RecordsetGridSource(const ado::RecordsetPtr &rec);
@@ -17,7 +17,7 @@ public:
     QString text(qint64 row, int column) const override;
     // Chapter fields of a shaped recordset are not columns: each is a band.
     int chapterCount() const override { return int(m_chapterFields.size()); }
-    std::shared_ptr<HFlexGridSource> chapter(qint64 row, int index) const override;
+    std::shared_ptr<ctl::HFlexGridSource> chapter(qint64 row, int index) const override;
 
     // A field value as the grid writes it: Null is the empty text.
     static QString valueText(const QVariant &value);

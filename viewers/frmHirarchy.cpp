@@ -1,5 +1,6 @@
 #include "viewers/frmHirarchy.h"
 
+#include "frame/modSkin.h"
 #include "platform/controls/Animation.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/ipc/clsHalyard.h"
@@ -62,10 +63,10 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     ts->addTab(QStringLiteral("Data Drill Down"));
     ts->setExpanding(false);
 
-    mfg = new HFlexGrid(this);
+    mfg = new ctl::HFlexGrid(this);
     mfg->setObjectName(QStringLiteral("mfg"));
     mfg->setFont(gridFont());
-    mfgMessge = new HFlexGrid(this);
+    mfgMessge = new ctl::HFlexGrid(this);
     mfgMessge->setObjectName(QStringLiteral("mfgMessge"));
     mfgMessge->setFont(gridFont());
     mfgMessge->hide();
@@ -87,7 +88,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     }
     fitStatusBarToFont();
 
-    ani = new Animation(this);
+    ani = new ctl::Animation(this);
     ani->resize(px(kAniWidthTwips), pxY(kAniHeightTwips));
     ani->hide();
 
@@ -99,20 +100,25 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
             [this](long number, const QString &text) { Halyd_ErrorOccured(number, text); });
     KillOnError = false;
+    m_menuSettings = std::make_shared<clsMenuSettings>();
+    for (bool clsMenuSettings::*flag : {&clsMenuSettings::blnCopy, &clsMenuSettings::blnFind, &clsMenuSettings::blnCanSave,
+                                        &clsMenuSettings::blnCanCreateChart, &clsMenuSettings::blnCanPrint})
+        (*m_menuSettings).*flag = true;
+    modSkin::ApplySkin(this);
     layoutControls();
-    mfgMessge->setFormatString(kLogFormat);
-    mfgMessge->setColWidth(3, twipsX(mfgMessge->width()) - mfgMessge->ColWidth(3) - mfgMessge->ColWidth(2)
+    mfgMessge->SetFormatString(kLogFormat);
+    mfgMessge->SetColWidth(3, twipsX(mfgMessge->width()) - mfgMessge->ColWidth(3) - mfgMessge->ColWidth(2)
                                   - mfgMessge->ColWidth(1) - 50);
     keepChildFonts();
 
     connect(ts, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
-    connect(mfg, &HFlexGrid::Click, this, [this] { mfg_Click(); });
-    connect(mfg, &HFlexGrid::SelChange, this, [this] { mfg_SelChange(); });
-    connect(mfg, &HFlexGrid::RowColChange, this, [this] { mfg_RowColChange(); });
-    connect(mfg, &HFlexGrid::MouseDown, this,
+    connect(mfg, &ctl::HFlexGrid::Click, this, [this] { mfg_Click(); });
+    connect(mfg, &ctl::HFlexGrid::SelChange, this, [this] { mfg_SelChange(); });
+    connect(mfg, &ctl::HFlexGrid::RowColChange, this, [this] { mfg_RowColChange(); });
+    connect(mfg, &ctl::HFlexGrid::MouseDown, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int y) { mfg_MouseDown(b, y); });
-    connect(mfgMessge, &HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
-    connect(mfgMessge, &HFlexGrid::MouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
+    connect(mfgMessge, &ctl::HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
+    connect(mfgMessge, &ctl::HFlexGrid::MouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
         if (b == Qt::RightButton)
             StatsTag = QStringLiteral("M");
     });
@@ -250,7 +256,7 @@ bool frmHirarchy::Form_KeyUp(int key)
 {
     if (key != Qt::Key_F5 || !CallerSQLForm)
         return false;
-    QMetaObject::invokeMethod(CallerSQLForm.data(), "RunSQL");
+    emit RunRequested();
     return true;
 }
 
@@ -258,9 +264,9 @@ void frmHirarchy::mfg_SelChange()
 {
     if (mfg->Row() == 0)
         return;
-    mfg->setRedraw(false);
+    mfg->SetRedraw(false);
     setPanelText(2, QStringLiteral("Cell [%1,%2]").arg(mfg->RowSel()).arg(mfg->ColSel()));
-    mfg->setRedraw(true);
+    mfg->SetRedraw(true);
 }
 
 // Moving onto a cell takes away any mark a search or a statistic left on it.
@@ -268,8 +274,8 @@ void frmHirarchy::mfg_RowColChange()
 {
     if (mfg->Row() == 0)
         return;
-    mfg->setCellBackColor(mfg->BackColor());
-    mfg->setCellForeColor(mfg->ForeColor());
+    mfg->SetCellBackColor(mfg->BackColor());
+    mfg->SetCellForeColor(mfg->ForeColor());
 }
 
 void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
@@ -281,13 +287,13 @@ void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
     }
     if (y > mfg->RowHeight(0))
         return;
-    mfg->setCol(mfg->ColSel());
-    mfg->setRow(0);
+    mfg->SetCol(mfg->ColSel());
+    mfg->SetRow(0);
     int code;
     if (mfg->Rows() > 1 && rt::IsNumeric(mfg->TextMatrix(1, mfg->Col())))
-        code = m_sortAscending ? HFlexGrid::SortNumericAscending : HFlexGrid::SortNumericDescending;
+        code = m_sortAscending ? ctl::HFlexGrid::SortNumericAscending : ctl::HFlexGrid::SortNumericDescending;
     else
-        code = m_sortAscending ? HFlexGrid::SortGenericAscending : HFlexGrid::SortGenericDescending;
+        code = m_sortAscending ? ctl::HFlexGrid::SortGenericAscending : ctl::HFlexGrid::SortGenericDescending;
     mfg->Sort(code);
     m_sortAscending = !m_sortAscending;
 }

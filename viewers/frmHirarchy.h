@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/IChildWindow.h"
 #include "platform/ado/Recordset.h"
 
 #include <QElapsedTimer>
@@ -8,8 +9,8 @@
 #include <memory>
 
 struct GridCellValue;
-class Animation;
-class HFlexGrid;
+namespace ctl { class Animation; }
+namespace ctl { class HFlexGrid; }
 class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
@@ -22,8 +23,9 @@ namespace halyard { class clsHalyard; }
 // and a drill-down pane with the full text of one cell. The statement runs in
 // the recordset server; the window returns at once and fills its grid when
 // the result arrives.
-class frmHirarchy : public QWidget {
+class frmHirarchy : public QWidget, public IChildWindow {
     Q_OBJECT
+    Q_INTERFACES(IChildWindow)
 public:
     // The message log's layout: a blank-captioned fixed column, then Type,
     // Time Stamp and Value, the blanks giving the columns their widths.
@@ -45,33 +47,39 @@ public:
     // other text the result grid. Set by a right-click on either grid.
     QString StatsTag = QStringLiteral("R");
 
-    HFlexGrid *mfg = nullptr;
-    HFlexGrid *mfgMessge = nullptr;
+    ctl::HFlexGrid *mfg = nullptr;
+    ctl::HFlexGrid *mfgMessge = nullptr;
     QTabBar *ts = nullptr;
     QPlainTextEdit *txtData = nullptr;
     QStatusBar *SB = nullptr;
-    Animation *ani = nullptr;
+    ctl::Animation *ani = nullptr;
 
     // The text of status panel 1 to 4.
     QString panelText(int panel) const;
     // The drill-down pane's text as it was put there (line ends as given).
     QString drillDownText() const { return m_drillText; }
 
+    // The window's part of the main window's protocol.
+    MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
     // The design client size: an MDI area opens the window at it.
     QSize sizeHint() const override;
     void setVisible(bool visible) override;
 
     // Column sizing of a hierarchical grid to its first rows' text.
-    void AutoSize(HFlexGrid *MSFGrid);
+    void AutoSize(ctl::HFlexGrid *MSFGrid);
     static long PixelsToTwipsX(long Pixels);
 
+signals:
+    // F5 in the window: the editor that ran its statement runs again.
+    void RunRequested();
+
 public slots:
-    void mnuClearLog();
+    void mnuClearLog() override;
     // Statistics of the selected cells of the grid StatsTag names.
-    void mnuAvg_Click();
-    void mnuMax_Click();
-    void mnuMin_Click();
-    void mnuSum_Click();
+    void mnuAvg_Click() override;
+    void mnuMax_Click() override;
+    void mnuMin_Click() override;
+    void mnuSum_Click() override;
     void AppendMessage(const QString &Msg, const QString &LogType = QStringLiteral("Log"), bool EnsureVisible = false);
     // The result grid's header rows and band indentation, then its widths.
     void SpanColumns(bool ForceHeader = true);
@@ -101,8 +109,8 @@ protected:
 
 private:
     void setPanelText(int panel, const QString &text);
-    HFlexGrid *statsGrid() const;
-    void HighlightCell(HFlexGrid *grid, const GridCellValue &cell);
+    ctl::HFlexGrid *statsGrid() const;
+    void HighlightCell(ctl::HFlexGrid *grid, const GridCellValue &cell);
     static QString GetShapeConnString(const QString &ConnString);
     void showTab(int index);
     void showDrillDown(const QString &text);
@@ -128,6 +136,8 @@ private:
     // True when the key was the window's.
     bool Form_KeyUp(int key);
 
+    // Copy, Find, Save, Print and New Chart; set once on load.
+    MenuSettingsPtr m_menuSettings;
     QVector<QLabel *> m_panels;
     // The recordset the grid shows; the window owns it.
     ado::RecordsetPtr m_rec;

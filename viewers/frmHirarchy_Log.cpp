@@ -25,14 +25,14 @@ void frmHirarchy::AppendMessage(const QString &Msg, const QString &LogType, bool
 {
     const int r = mfgMessge->Rows();
     mfgMessge->AddItem(QString());
-    mfgMessge->setTextMatrix(r, 1, LogType);
-    mfgMessge->setTextMatrix(r, 2, generalDateNow());
+    mfgMessge->SetTextMatrix(r, 1, LogType);
+    mfgMessge->SetTextMatrix(r, 2, generalDateNow());
     QString text = Msg;
     text.replace(QLatin1Char('\t'), QStringLiteral("    "));
-    mfgMessge->setTextMatrix(r, 3, text);
-    mfgMessge->setRowHeight(r, int(Msg.count(QLatin1Char('\n')) + 1) * kLogLineTwips);
-    mfgMessge->setRow(r);
-    mfgMessge->setTopRow(r);
+    mfgMessge->SetTextMatrix(r, 3, text);
+    mfgMessge->SetRowHeight(r, int(Msg.count(QLatin1Char('\n')) + 1) * kLogLineTwips);
+    mfgMessge->SetRow(r);
+    mfgMessge->SetTopRow(r);
     if (EnsureVisible)
         showTab(kMessageTab);
 }
@@ -40,8 +40,8 @@ void frmHirarchy::AppendMessage(const QString &Msg, const QString &LogType, bool
 void frmHirarchy::mnuClearLog()
 {
     mfgMessge->Clear();
-    mfgMessge->setRows(2);
-    mfgMessge->setFormatString(kLogFormat);
+    mfgMessge->SetRows(2);
+    mfgMessge->SetFormatString(kLogFormat);
 }
 
 void frmHirarchy::showDrillDown(const QString &text)

@@ -9,7 +9,7 @@
 void frmHirarchy::bindRecordset(const ado::RecordsetPtr &Rec)
 {
     m_rec = Rec;
-    mfg->setDataSource(std::make_shared<RecordsetGridSource>(Rec));
+    mfg->SetDataSource(std::make_shared<RecordsetGridSource>(Rec));
 }
 
 // The grid keeps its shape, emptied, until the next result is bound.

@@ -54,7 +54,7 @@ void frmHirarchy::SetDataSource(const QString &strShape)
         AppendMessage(strShape);
         setPanelText(1, strShape);
         bindRecordset(rec);
-        mfg->setFixedRows(0);
+        mfg->SetFixedRows(0);
         SpanColumns(true);
     } catch (const rt::Error &e) {
         AppendMessage(QStringLiteral("Error: ") + e.Description());
@@ -81,7 +81,7 @@ void frmHirarchy::MountShape(const QString &strShape)
         AppendMessage(strShape);
         setPanelText(1, strShape);
         SpanColumns(true);
-        mfg->setFixedRows(0);
+        mfg->SetFixedRows(0);
     } catch (const rt::Error &e) {
         rt::MsgBox(QStringLiteral("Error: ") + e.Description(), rt::vbExclamation, QStringLiteral("Error"));
         AppendMessage(strShape);

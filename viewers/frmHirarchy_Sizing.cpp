@@ -32,7 +32,7 @@ float frmHirarchy::MeasureTextWidth(const QString &Text, float FontSize, const Q
     return float(QFontMetricsF(font()).horizontalAdvance(Text));
 }
 
-void frmHirarchy::AutoSize(HFlexGrid *MSFGrid)
+void frmHirarchy::AutoSize(ctl::HFlexGrid *MSFGrid)
 {
     if (!MSFGrid)
         return;
@@ -49,22 +49,22 @@ void frmHirarchy::AutoSize(HFlexGrid *MSFGrid)
                                          gridFont.bold());
         // The grid's own room around a cell's text comes on top, so that
         // the measured text shows whole.
-        MSFGrid->setColWidth(c, int(PixelsToTwipsX(rt::CLng(w)) + kAutoSizePaddingTwips) + MSFGrid->CellPaddingTwips());
+        MSFGrid->SetColWidth(c, int(PixelsToTwipsX(rt::CLng(w)) + kAutoSizePaddingTwips) + MSFGrid->CellPaddingTwips());
     }
 }
 
 void frmHirarchy::SpanColumns(bool ForceHeader)
 {
     if (ForceHeader) {
-        mfg->setColumnHeaders(0, true);
+        mfg->SetColumnHeaders(0, true);
     } else {
-        mfg->setFixedRows(1);
-        mfg->setColumnHeaders(0, false);
+        mfg->SetFixedRows(1);
+        mfg->SetColumnHeaders(0, false);
     }
     for (int b = 1; b < mfg->Bands(); ++b) {
         if (ForceHeader)
-            mfg->setColumnHeaders(b, true);
-        mfg->setBandIndent(b, b + 1);
+            mfg->SetColumnHeaders(b, true);
+        mfg->SetBandIndent(b, b + 1);
     }
     AutoSize(mfg);
 }

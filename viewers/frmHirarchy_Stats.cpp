@@ -14,34 +14,34 @@ const QColor kMarkColor(255, 255, 0);
 
 } // namespace
 
-HFlexGrid *frmHirarchy::statsGrid() const
+ctl::HFlexGrid *frmHirarchy::statsGrid() const
 {
     return StatsTag == QLatin1String("M") ? mfgMessge : mfg;
 }
 
-void frmHirarchy::HighlightCell(HFlexGrid *grid, const GridCellValue &cell)
+void frmHirarchy::HighlightCell(ctl::HFlexGrid *grid, const GridCellValue &cell)
 {
     if (cell.Row == 0 || cell.Col == 0)
         return;
-    grid->setRow(int(cell.Row));
-    grid->setTopRow(int(cell.Row));
-    grid->setCol(int(cell.Col));
-    grid->setCellBackColor(kMarkColor);
+    grid->SetRow(int(cell.Row));
+    grid->SetTopRow(int(cell.Row));
+    grid->SetCol(int(cell.Col));
+    grid->SetCellBackColor(kMarkColor);
 }
 
 void frmHirarchy::mnuMax_Click()
 {
-    HFlexGrid *grid = statsGrid();
-    grid->setCellBackColor(grid->BackColor());
-    grid->setCellForeColor(grid->ForeColor());
+    ctl::HFlexGrid *grid = statsGrid();
+    grid->SetCellBackColor(grid->BackColor());
+    grid->SetCellForeColor(grid->ForeColor());
     HighlightCell(grid, modMFG_PnF::GridSelectionMax(*grid));
 }
 
 void frmHirarchy::mnuMin_Click()
 {
-    HFlexGrid *grid = statsGrid();
-    grid->setCellBackColor(grid->BackColor());
-    grid->setCellForeColor(grid->ForeColor());
+    ctl::HFlexGrid *grid = statsGrid();
+    grid->SetCellBackColor(grid->BackColor());
+    grid->SetCellForeColor(grid->ForeColor());
     HighlightCell(grid, modMFG_PnF::GridSelectionMin(*grid));
 }
 

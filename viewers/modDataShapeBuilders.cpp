@@ -1,12 +1,9 @@
 #include "viewers/modDataShapeBuilders.h"
 
-#include "designer/frmJoin.h"
 #include "editor/clsDStreamBuffer.h"
 #include "editor/modDataShape.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
-#include "platform/runtime/Dialogs.h"
 
-#include <QComboBox>
 #include <QRegularExpression>
 
 namespace modDataShape {
@@ -34,21 +31,6 @@ JoinAsker &askerSlot()
 {
     static JoinAsker asker;
     return asker;
-}
-
-bool dialogAsk(const QString &parent, const QString &parentName, const QString &child, const QString &childName,
-               JoinChoice &choice)
-{
-    frmJoin dlg;
-    dlg.LoadFields(parent, parentName, 0);
-    dlg.LoadFields(child, childName, 1);
-    dlg.FindMatch();
-    rt::ShowModal(dlg);
-    if (dlg.Canceled)
-        return false;
-    choice.parentField = dlg.Field1;
-    choice.childField = dlg.Field2;
-    return true;
 }
 
 // A field name as a shape command reads it: a name that is not a plain
@@ -99,9 +81,9 @@ void setJoinAsker(JoinAsker asker)
 bool AskJoin(const QString &parent, const QString &parentName, const QString &child, const QString &childName,
              JoinChoice &choice)
 {
-    if (askerSlot())
-        return askerSlot()(parent, parentName, child, childName, choice);
-    return dialogAsk(parent, parentName, child, childName, choice);
+    if (!askerSlot())
+        return false;
+    return askerSlot()(parent, parentName, child, childName, choice);
 }
 
 QString ShapePlaceholder(int level)

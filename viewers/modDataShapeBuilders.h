@@ -17,8 +17,9 @@ namespace modDataShape {
 extern QMap<QString, QString> gShapeLevels;
 
 // How a builder asks for the two fields that relate a parent statement and
-// a child statement: returns false when the user cancels. The default shows
-// the join dialog.
+// a child statement: returns false when the user cancels. The program
+// registers the join dialog at start-up; without an asker every join counts
+// as cancelled.
 struct JoinChoice {
     QString parentField;
     QString childField;

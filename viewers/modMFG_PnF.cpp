@@ -74,7 +74,7 @@ Quick quickNumeric(const QString &text, bool periodDecimal, double &value)
 }
 
 template <typename Visit>
-void forEachNumericCell(const HFlexGrid &grid, Visit visit)
+void forEachNumericCell(const ctl::HFlexGrid &grid, Visit visit)
 {
     const Bounds rows = GetSelectedRows(grid);
     const Bounds cols = GetSelectedCols(grid);
@@ -100,7 +100,7 @@ void forEachNumericCell(const HFlexGrid &grid, Visit visit)
 }
 
 template <typename Better>
-GridCellValue findExtreme(const HFlexGrid &grid, Better better)
+GridCellValue findExtreme(const ctl::HFlexGrid &grid, Better better)
 {
     GridCellValue found;
     bool any = false;
@@ -117,17 +117,17 @@ GridCellValue findExtreme(const HFlexGrid &grid, Better better)
 
 } // namespace
 
-Bounds GetSelectedRows(const HFlexGrid &grid)
+Bounds GetSelectedRows(const ctl::HFlexGrid &grid)
 {
     return {qMin<qint64>(grid.Row(), grid.RowSel()), qMax<qint64>(grid.Row(), grid.RowSel())};
 }
 
-Bounds GetSelectedCols(const HFlexGrid &grid)
+Bounds GetSelectedCols(const ctl::HFlexGrid &grid)
 {
     return {qMin<qint64>(grid.Col(), grid.ColSel()), qMax<qint64>(grid.Col(), grid.ColSel())};
 }
 
-QString GridSelectionToText(const HFlexGrid &grid)
+QString GridSelectionToText(const ctl::HFlexGrid &grid)
 {
     const Bounds rows = GetSelectedRows(grid);
     const Bounds cols = GetSelectedCols(grid);
@@ -147,24 +147,24 @@ QString GridSelectionToText(const HFlexGrid &grid)
     return text;
 }
 
-GridCellValue GridSelectionMax(const HFlexGrid &grid)
+GridCellValue GridSelectionMax(const ctl::HFlexGrid &grid)
 {
     return findExtreme(grid, [](double v, double best) { return v > best; });
 }
 
-GridCellValue GridSelectionMin(const HFlexGrid &grid)
+GridCellValue GridSelectionMin(const ctl::HFlexGrid &grid)
 {
     return findExtreme(grid, [](double v, double best) { return v < best; });
 }
 
-double GridSelectionSum(const HFlexGrid &grid)
+double GridSelectionSum(const ctl::HFlexGrid &grid)
 {
     double sum = 0;
     forEachNumericCell(grid, [&](qint64, qint64, double value) { sum += value; });
     return sum;
 }
 
-double GridSelectionAvg(const HFlexGrid &grid)
+double GridSelectionAvg(const ctl::HFlexGrid &grid)
 {
     double sum = 0;
     qint64 count = 0;

@@ -7,7 +7,7 @@
 
 #include <QString>
 
-class HFlexGrid;
+namespace ctl { class HFlexGrid; }
 
 // A found cell; Row = Col = 0 means none was found.
 struct GridCellValue {
@@ -25,17 +25,17 @@ struct Bounds {
     qint64 high = 0;
 };
 
-Bounds GetSelectedRows(const HFlexGrid &grid);
-Bounds GetSelectedCols(const HFlexGrid &grid);
+Bounds GetSelectedRows(const ctl::HFlexGrid &grid);
+Bounds GetSelectedCols(const ctl::HFlexGrid &grid);
 // One cell: its text as it is. More: one line a row, each cell in double
 // quotes with inner quotes doubled, separated by commas, each line ending CR LF.
-QString GridSelectionToText(const HFlexGrid &grid);
+QString GridSelectionToText(const ctl::HFlexGrid &grid);
 // Ties keep the first cell in row-major order.
-GridCellValue GridSelectionMax(const HFlexGrid &grid);
-GridCellValue GridSelectionMin(const HFlexGrid &grid);
+GridCellValue GridSelectionMax(const ctl::HFlexGrid &grid);
+GridCellValue GridSelectionMin(const ctl::HFlexGrid &grid);
 // Raises an error when no cell of the selection is numeric.
-double GridSelectionAvg(const HFlexGrid &grid);
+double GridSelectionAvg(const ctl::HFlexGrid &grid);
 // 0 when no cell is numeric.
-double GridSelectionSum(const HFlexGrid &grid);
+double GridSelectionSum(const ctl::HFlexGrid &grid);
 
 } // namespace modMFG_PnF

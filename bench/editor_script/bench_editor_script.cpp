@@ -135,7 +135,7 @@ EditorRun runEditor(const QString &db, const QString &script)
     QMainWindow main;
     auto *body = new QWidget;
     auto *layout = new QHBoxLayout(body);
-    auto *eb = new ExplorerBar;
+    auto *eb = new ctl::ExplorerBar;
     eb->setObjectName(QStringLiteral("eb"));
     eb->setFixedWidth(220);
     auto *area = new QMdiArea;
@@ -197,7 +197,7 @@ EditorRun runEditor(const QString &db, const QString &script)
     loop.exec();
     probe.stop();
     result.stallMs = qMax<double>(0, longestNs / 1e6 - kProbeIntervalMs);
-    if (ExplorerBarGroup *log = eb->Group(QStringLiteral("LOG")))
+    if (ctl::ExplorerBarGroup *log = eb->Group(QStringLiteral("LOG")))
         result.logLines = log->LineCount();
     sub->close();
     QCoreApplication::processEvents();

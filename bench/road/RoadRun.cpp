@@ -35,7 +35,7 @@ constexpr int kPaintGraceMs = 5000;
 // has finished once control is back in the waiting loop.
 class GridPaintWatch : public QObject {
 public:
-    explicit GridPaintWatch(HFlexGrid *grid) : m_grid(grid) { grid->viewport()->installEventFilter(this); }
+    explicit GridPaintWatch(ctl::HFlexGrid *grid) : m_grid(grid) { grid->viewport()->installEventFilter(this); }
     bool rowsPainted() const { return m_rowsPainted; }
 
 protected:
@@ -57,7 +57,7 @@ private:
         return !cell.isEmpty() && viewport->rect().intersects(cell);
     }
 
-    HFlexGrid *m_grid;
+    ctl::HFlexGrid *m_grid;
     bool m_rowsPainted = false;
 };
 

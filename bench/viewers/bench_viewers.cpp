@@ -49,7 +49,7 @@ void report(const char *what, qint64 measured, qint64 baseline, double target)
 }
 
 // Numbers as cell text, computed, so the grid holds no per-cell storage.
-class NumberSource : public HFlexGridSource {
+class NumberSource : public ctl::HFlexGridSource {
 public:
     int columnCount() const override { return kGridSide; }
     QString columnName(int column) const override { return QStringLiteral("c%1").arg(column); }
@@ -93,12 +93,12 @@ void benchRelate(const QString &dir)
 
 void benchStatistics()
 {
-    HFlexGrid grid;
-    grid.setDataSource(std::make_shared<NumberSource>());
-    grid.setRow(1);
-    grid.setCol(1);
-    grid.setRowSel(kGridSide);
-    grid.setColSel(kGridSide);
+    ctl::HFlexGrid grid;
+    grid.SetDataSource(std::make_shared<NumberSource>());
+    grid.SetRow(1);
+    grid.SetCol(1);
+    grid.SetRowSel(kGridSide);
+    grid.SetColSel(kGridSide);
     qint64 chars = 0;
     const qint64 baseline = bestOf([&] {
         for (int r = 1; r <= kGridSide; ++r) {

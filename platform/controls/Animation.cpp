@@ -3,6 +3,8 @@
 #include <QFileInfo>
 #include <QMovie>
 
+namespace ctl {
+
 Animation::Animation(QWidget *parent) : QLabel(parent)
 {
     setAlignment(Qt::AlignCenter);
@@ -59,3 +61,5 @@ bool Animation::IsPlaying() const
 {
     return m_movie && m_movie->state() == QMovie::Running;
 }
+
+} // namespace ctl

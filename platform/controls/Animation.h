@@ -4,6 +4,8 @@
 
 class QMovie;
 
+namespace ctl {
+
 // Plays a short animated clip (a GIF file, whatever its name ends with).
 class Animation : public QLabel {
     Q_OBJECT
@@ -24,3 +26,5 @@ private:
     QMovie *m_movie = nullptr;
     int m_framesShown = 0;
 };
+
+} // namespace ctl

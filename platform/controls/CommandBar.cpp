@@ -6,6 +6,8 @@
 #include <QHBoxLayout>
 #include <QToolBar>
 
+namespace ctl {
+
 namespace {
 constexpr int kIconSize = 16;
 }
@@ -136,3 +138,5 @@ void CommandBar::SetColors(const QColor &back, const QColor &light)
     m_strip->setStyleSheet(QStringLiteral("QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2); border: none; }")
                                .arg(light.name(), back.name()));
 }
+
+} // namespace ctl

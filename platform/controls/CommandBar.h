@@ -8,6 +8,9 @@
 #include "platform/controls/ImageList.h"
 class QAction;
 class QToolBar;
+
+namespace ctl {
+
 class CommandBar;
 
 // One button of the command bar. It belongs to the bar's button collection
@@ -107,3 +110,5 @@ private:
     QString m_shown;
     QToolBar *m_strip;
 };
+
+} // namespace ctl

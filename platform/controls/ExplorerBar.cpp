@@ -1,6 +1,7 @@
 #include "platform/controls/ExplorerBar.h"
 
 #include "platform/controls/ImageList.h"
+#include "platform/runtime/Error.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -10,11 +11,20 @@
 #include <QStyleOptionToolButton>
 #include <QVBoxLayout>
 
+namespace ctl {
+
 namespace {
 constexpr int kIconSize = 16;
 constexpr int kMargin = 6;
 // Room around a line's text, as an item's style sheet gives it.
 constexpr int kLinePadding = 2;
+
+// Keys are unique in the bar, as in the runtime's collections.
+rt::Error duplicateKey()
+{
+    return rt::Error(rt::ErrorNumber::KeyAlreadyAssociated,
+                     QStringLiteral("This key is already associated with an element of this collection"));
+}
 } // namespace
 
 ExplorerBarLines::ExplorerBarLines(QWidget *parent)
@@ -140,7 +150,10 @@ ExplorerBarItem::ExplorerBarItem(ExplorerBarGroup *group, const QString &key)
     setIconSize(QSize(kIconSize, kIconSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QToolButton::clicked, this, [this] { emit m_group->Bar()->ItemClick(this); });
-    connect(this, &ExplorerBarItem::rightClicked, this, [this] { emit m_group->Bar()->ItemRightClick(this); });
+    // Reported once the mouse handler has returned: a receiver may remove the
+    // item (Delete Connection from the item's own menu) while its menu runs.
+    connect(this, &ExplorerBarItem::rightClicked, this, [this] { emit m_group->Bar()->ItemRightClick(this); },
+            Qt::QueuedConnection);
 }
 
 void ExplorerBarItem::SetIconIndex(int index)
@@ -210,6 +223,8 @@ void ExplorerBarGroup::SetBackgroundPicture(const QPixmap &picture)
 
 ExplorerBarItem *ExplorerBarGroup::AddItem(const QString &key, const QString &caption, int icon)
 {
+    if (!key.isEmpty() && m_bar->HasItemKey(key))
+        throw duplicateKey();
     auto *item = new ExplorerBarItem(this, key.isEmpty() ? m_bar->NewItemKey() : key);
     item->SetCaption(caption);
     item->SetIconIndex(icon);
@@ -258,7 +273,7 @@ void ExplorerBarGroup::SetColors(const QColor &titleText, const QColor &titleHot
     m_header->setStyleSheet(QStringLiteral("QWidget#title { background: %1; border-bottom: 1px solid %2; }"
                                            "QLabel { color: %3; background: transparent; }")
                                 .arg(titleBack.name(), frame.name(), titleText.name()));
-    setStyleSheet(QStringLiteral("ExplorerBarGroup { background: %1; border: 1px solid %2; }")
+    setStyleSheet(QStringLiteral("ctl--ExplorerBarGroup { background: %1; border: 1px solid %2; }")
                       .arg(bodyBack.name(), frame.name()));
     m_itemText = titleText;
     m_itemHot = titleHot;
@@ -292,6 +307,8 @@ ExplorerBar::ExplorerBar(QWidget *parent)
 
 ExplorerBarGroup *ExplorerBar::AddGroup(const QString &key, const QString &title)
 {
+    if (Group(key))
+        throw duplicateKey();
     auto *group = new ExplorerBarGroup(this, key, title);
     group->setParent(m_content);
     m_groups.append(group);
@@ -330,7 +347,21 @@ void ExplorerBar::SetBarColors(const QColor &back, const QColor &gradient)
             .arg(back.name(), gradient.name()));
 }
 
+bool ExplorerBar::HasItemKey(const QString &key) const
+{
+    for (ExplorerBarGroup *group : m_groups)
+        if (group->Item(key))
+            return true;
+    return false;
+}
+
 QString ExplorerBar::NewItemKey()
 {
-    return QStringLiteral("C:%1").arg(++m_nextKey);
+    QString key;
+    do
+        key = QStringLiteral("C:%1").arg(++m_nextKey);
+    while (HasItemKey(key));
+    return key;
 }
+
+} // namespace ctl

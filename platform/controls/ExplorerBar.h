@@ -10,6 +10,9 @@
 #include "platform/controls/ImageList.h"
 class QLabel;
 class QVBoxLayout;
+
+namespace ctl {
+
 class ExplorerBar;
 class ExplorerBarGroup;
 
@@ -143,6 +146,7 @@ public:
     ImageList *Images() const { return m_icons; }
     ImageList *TitleImages() const { return m_titles; }
 
+    // A key already in the bar raises run-time error 457 (also for items).
     ExplorerBarGroup *AddGroup(const QString &key, const QString &title);
     ExplorerBarGroup *Group(const QString &key) const;
     ExplorerBarGroup *GroupAt(int index) const;
@@ -154,6 +158,8 @@ public:
 
     // A key for an item added without one.
     QString NewItemKey();
+    // True when an item of any group has this key.
+    bool HasItemKey(const QString &key) const;
 
 signals:
     void ItemClick(ExplorerBarItem *item);
@@ -167,3 +173,5 @@ private:
     QList<ExplorerBarGroup *> m_groups;
     int m_nextKey = 0;
 };
+
+} // namespace ctl

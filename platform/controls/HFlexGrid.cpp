@@ -9,6 +9,8 @@
 #include <QScrollBar>
 #include <QStyle>
 
+namespace ctl {
+
 namespace {
 
 // A row's height before anyone sets it, in twips (one line of the grid's
@@ -109,18 +111,18 @@ void HFlexGrid::applyFixedLayout()
     verticalHeader()->setVisible(m_model->FixedCols() > 0);
 }
 
-void HFlexGrid::setCols(int cols)
+void HFlexGrid::SetCols(int cols)
 {
     m_model->setCols(cols);
 }
 
-void HFlexGrid::setFixedRows(int rows)
+void HFlexGrid::SetFixedRows(int rows)
 {
     m_model->setFixedRows(rows);
     applyFixedLayout();
 }
 
-void HFlexGrid::setFixedCols(int cols)
+void HFlexGrid::SetFixedCols(int cols)
 {
     m_model->setFixedCols(cols);
     applyFixedLayout();
@@ -135,7 +137,7 @@ int HFlexGrid::RowHeight(int row) const
     return toTwipsY(rowHeight(row - FixedRows()));
 }
 
-void HFlexGrid::setRowHeight(int row, int twips)
+void HFlexGrid::SetRowHeight(int row, int twips)
 {
     if (row < 0 || row >= Rows())
         return;
@@ -155,7 +157,7 @@ int HFlexGrid::ColWidth(int col) const
     return toTwipsX(columnWidth(col - FixedCols()));
 }
 
-void HFlexGrid::setColWidth(int col, int twips)
+void HFlexGrid::SetColWidth(int col, int twips)
 {
     if (col < 0 || col >= Cols())
         return;
@@ -168,12 +170,42 @@ void HFlexGrid::setColWidth(int col, int twips)
 
 QColor HFlexGrid::BackColor() const
 {
-    return palette().color(QPalette::Base);
+    return m_backColor.isValid() ? m_backColor : palette().color(QPalette::Base);
 }
 
 QColor HFlexGrid::ForeColor() const
 {
     return palette().color(QPalette::Text);
+}
+
+// Cells draw their colour themselves, so the view's base shows only outside
+// them; the fixed cells are the headers.
+void HFlexGrid::SetColors(const QColor &back, const QColor &backBkg, const QColor &backFixed, const QColor &fore,
+                          const QColor &foreFixed)
+{
+    QPalette p = palette();
+    p.setColor(QPalette::Base, backBkg);
+    p.setColor(QPalette::Text, fore);
+    setPalette(p);
+    m_backColor = back;
+    for (QHeaderView *header : {horizontalHeader(), verticalHeader()}) {
+        QPalette hp = header->palette();
+        hp.setColor(QPalette::Button, backFixed);
+        hp.setColor(QPalette::Window, backFixed);
+        hp.setColor(QPalette::ButtonText, foreFixed);
+        header->setPalette(hp);
+    }
+    m_model->setDefaultColors(back, fore, backFixed, foreFixed);
+}
+
+QColor HFlexGrid::BackColorBkg() const
+{
+    return palette().color(QPalette::Base);
+}
+
+QColor HFlexGrid::BackColorFixed() const
+{
+    return horizontalHeader()->palette().color(QPalette::Button);
 }
 
 void HFlexGrid::syncFromView()
@@ -220,7 +252,7 @@ void HFlexGrid::syncToView()
     m_syncing = false;
 }
 
-void HFlexGrid::setRow(int row)
+void HFlexGrid::SetRow(int row)
 {
     const bool moved = row != m_row;
     m_row = row;
@@ -230,7 +262,7 @@ void HFlexGrid::setRow(int row)
         emit RowColChange();
 }
 
-void HFlexGrid::setCol(int col)
+void HFlexGrid::SetCol(int col)
 {
     const bool moved = col != m_col;
     m_col = col;
@@ -240,14 +272,14 @@ void HFlexGrid::setCol(int col)
         emit RowColChange();
 }
 
-void HFlexGrid::setRowSel(int row)
+void HFlexGrid::SetRowSel(int row)
 {
     m_rowSel = row;
     syncToView();
     emit SelChange();
 }
 
-void HFlexGrid::setColSel(int col)
+void HFlexGrid::SetColSel(int col)
 {
     m_colSel = col;
     syncToView();
@@ -271,10 +303,10 @@ void HFlexGrid::AddItem(const QString &text)
     m_model->addItem(text);
 }
 
-void HFlexGrid::setFormatString(const QString &format)
+void HFlexGrid::SetFormatString(const QString &format)
 {
     const QStringList parts = format.split(QLatin1Char('|'));
-    setCols(int(parts.size()));
+    SetCols(int(parts.size()));
     const QFontMetrics fm(font());
     for (int c = 0; c < parts.size(); ++c) {
         QString caption = parts.at(c);
@@ -282,8 +314,8 @@ void HFlexGrid::setFormatString(const QString &format)
         if (!caption.isEmpty() && QStringLiteral("<^>").contains(caption.front()))
             caption.remove(0, 1);
         if (FixedRows() > 0)
-            setTextMatrix(0, c, caption);
-        setColWidth(c, toTwipsX(fm.horizontalAdvance(caption) + kFormatCaptionMarginPx));
+            SetTextMatrix(0, c, caption);
+        SetColWidth(c, toTwipsX(fm.horizontalAdvance(caption) + kFormatCaptionMarginPx));
     }
 }
 
@@ -293,14 +325,14 @@ int HFlexGrid::TopRow() const
     return (r < 0 ? 0 : r) + FixedRows();
 }
 
-void HFlexGrid::setTopRow(int row)
+void HFlexGrid::SetTopRow(int row)
 {
     const QModelIndex i = m_model->index(row - FixedRows(), qMax(0, m_col - FixedCols()));
     if (i.isValid())
         scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
-void HFlexGrid::setDataSource(std::shared_ptr<HFlexGridSource> source)
+void HFlexGrid::SetDataSource(std::shared_ptr<HFlexGridSource> source)
 {
     m_banded.reset();
     m_rawSource = source;
@@ -322,7 +354,7 @@ bool HFlexGrid::ColumnHeaders(int band) const
     return band >= 0 && band < m_bands.size() && m_bands[band].columnHeaders;
 }
 
-void HFlexGrid::setColumnHeaders(int band, bool on)
+void HFlexGrid::SetColumnHeaders(int band, bool on)
 {
     if (band < 0 || band >= m_bands.size() || m_bands[band].columnHeaders == on)
         return;
@@ -358,7 +390,7 @@ int HFlexGrid::BandIndent(int band) const
     return band >= 0 && band < m_bands.size() ? m_bands[band].indent : 0;
 }
 
-void HFlexGrid::setBandIndent(int band, int columns)
+void HFlexGrid::SetBandIndent(int band, int columns)
 {
     if (band < 0 || band >= m_bands.size() || m_bands[band].indent == columns)
         return;
@@ -400,3 +432,5 @@ bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)
     }
     return QTableView::eventFilter(watched, event);
 }
+
+} // namespace ctl

@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <QVector>
 
+namespace ctl {
+
 // The hierarchical grid: a fixed header row and a fixed first column, the
 // text and colours of any cell, row heights and column widths in twips,
 // sorting by column and a rectangular selection. Rows come from a bound
@@ -24,25 +26,25 @@ public:
     HFlexGridModel *gridModel() const { return m_model; }
 
     int Rows() const { return m_model->Rows(); }
-    void setRows(int rows) { m_model->setRows(rows); }
+    void SetRows(int rows) { m_model->setRows(rows); }
     int Cols() const { return m_model->Cols(); }
-    void setCols(int cols);
+    void SetCols(int cols);
     int FixedRows() const { return m_model->FixedRows(); }
-    void setFixedRows(int rows);
+    void SetFixedRows(int rows);
     int FixedCols() const { return m_model->FixedCols(); }
-    void setFixedCols(int cols);
+    void SetFixedCols(int cols);
 
     QString TextMatrix(int row, int col) const { return m_model->TextMatrix(row, col); }
-    void setTextMatrix(int row, int col, const QString &text) { m_model->setTextMatrix(row, col, text); }
+    void SetTextMatrix(int row, int col, const QString &text) { m_model->setTextMatrix(row, col, text); }
     // The text of the current cell (Row, Col).
     QString Text() const { return TextMatrix(m_row, m_col); }
-    void setText(const QString &text) { setTextMatrix(m_row, m_col, text); }
+    void SetText(const QString &text) { SetTextMatrix(m_row, m_col, text); }
 
     // Sizes in twips.
     int RowHeight(int row) const;
-    void setRowHeight(int row, int twips);
+    void SetRowHeight(int row, int twips);
     int ColWidth(int col) const;
-    void setColWidth(int col, int twips);
+    void SetColWidth(int col, int twips);
 
     // The room a cell takes beside its text, both sides together, in twips:
     // a column as wide as a text plus this shows the whole text, in the
@@ -52,20 +54,25 @@ public:
     // Colours of the current cell; an invalid colour means the grid's own.
     QColor CellBackColor() const { return m_model->cellBackColor(m_row, m_col); }
     QColor CellForeColor() const { return m_model->cellForeColor(m_row, m_col); }
-    void setCellBackColor(const QColor &c) { m_model->setCellBackColor(m_row, m_col, c); }
-    void setCellForeColor(const QColor &c) { m_model->setCellForeColor(m_row, m_col, c); }
+    void SetCellBackColor(const QColor &c) { m_model->setCellBackColor(m_row, m_col, c); }
+    void SetCellForeColor(const QColor &c) { m_model->setCellForeColor(m_row, m_col, c); }
     QColor BackColor() const;
     QColor ForeColor() const;
+    // The grid's colours: cells, the area outside the cells, fixed cells.
+    void SetColors(const QColor &back, const QColor &backBkg, const QColor &backFixed, const QColor &fore,
+                   const QColor &foreFixed);
+    QColor BackColorBkg() const;
+    QColor BackColorFixed() const;
 
     // The current cell and the moving end of the selection.
     int Row() const { return m_row; }
     int Col() const { return m_col; }
     int RowSel() const { return m_rowSel; }
     int ColSel() const { return m_colSel; }
-    void setRow(int row);
-    void setCol(int col);
-    void setRowSel(int row);
-    void setColSel(int col);
+    void SetRow(int row);
+    void SetCol(int col);
+    void SetRowSel(int row);
+    void SetColSel(int col);
 
     // Sorts the scrolling rows by the current column (codes 1 to 4).
     void Sort(int code);
@@ -77,15 +84,15 @@ public:
     void AddItem(const QString &text);
     // Column captions and widths from a "|"-separated list: one column per
     // part, captioned with the part and as wide as its text.
-    void setFormatString(const QString &format);
+    void SetFormatString(const QString &format);
 
     int TopRow() const;
-    void setTopRow(int row);
+    void SetTopRow(int row);
     // Painting on or off, around a burst of changes.
-    void setRedraw(bool on) { setUpdatesEnabled(on); }
+    void SetRedraw(bool on) { setUpdatesEnabled(on); }
 
     // Binds a result: row 0 the column names, one row per record.
-    void setDataSource(std::shared_ptr<HFlexGridSource> source);
+    void SetDataSource(std::shared_ptr<HFlexGridSource> source);
     const std::shared_ptr<HFlexGridSource> &DataSource() const { return m_model->source(); }
     // The bound source has grown.
     void sourceRowsAppended() { m_model->sourceRowsAppended(); }
@@ -94,9 +101,9 @@ public:
     // its own column-header row and be indented by a number of columns.
     int Bands() const { return int(m_bands.size()); }
     bool ColumnHeaders(int band) const;
-    void setColumnHeaders(int band, bool on);
+    void SetColumnHeaders(int band, bool on);
     int BandIndent(int band) const;
-    void setBandIndent(int band, int columns);
+    void SetBandIndent(int band, int columns);
 
     // The cell under the mouse at the latest mouse press.
     int MouseRow() const { return m_mouseRow; }
@@ -133,6 +140,9 @@ private:
     int cellTextMargin() const;
     int headerTextMargin() const;
 
+    // The view's own row-height setter takes pixels; the grid's SetRowHeight takes twips.
+    using QTableView::setRowHeight;
+    QColor m_backColor;
     HFlexGridModel *m_model;
     int m_row = 1;
     int m_col = 1;
@@ -146,3 +156,5 @@ private:
     std::shared_ptr<HFlexGridSource> m_rawSource;
     std::shared_ptr<class HFlexGridBands> m_banded;
 };
+
+} // namespace ctl

@@ -1,5 +1,7 @@
 #include "platform/controls/HFlexGridBands.h"
 
+namespace ctl {
+
 HFlexGridBands::HFlexGridBands(std::shared_ptr<HFlexGridSource> root) : m_root(std::move(root))
 {
     m_bandColumns = {m_root->columnCount()};
@@ -91,3 +93,5 @@ bool HFlexGridBands::leadsRows(qint64 row) const
     const Entry &e = m_rows[size_t(row)];
     return e.band == 0 && !e.header;
 }
+
+} // namespace ctl

@@ -6,6 +6,8 @@
 #include <memory>
 #include <vector>
 
+namespace ctl {
+
 // The bands of a shaped source laid out as the grid's rows: after each row
 // of band 0, for each of its chapters, that band's header row (when the band
 // shows one) and the chapter's rows, each level deeper being the next band.
@@ -59,3 +61,5 @@ private:
     int m_bandCount = 1;
     int m_columns = 0;
 };
+
+} // namespace ctl

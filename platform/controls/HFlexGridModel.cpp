@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace ctl {
+
 namespace {
 
 // The grid shows at most one fixed row (the column captions, drawn as the
@@ -382,6 +384,19 @@ int HFlexGridModel::columnCount(const QModelIndex &parent) const
     return parent.isValid() ? 0 : qMax(0, m_cols - m_fixedCols);
 }
 
+void HFlexGridModel::setDefaultColors(const QColor &back, const QColor &fore, const QColor &fixedBack,
+                                      const QColor &fixedFore)
+{
+    m_defaultColors = {back, fore};
+    m_defaultFixedColors = {fixedBack, fixedFore};
+    if (rowCount() > 0 && columnCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    if (columnCount() > 0)
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+    if (rowCount() > 0)
+        emit headerDataChanged(Qt::Vertical, 0, rowCount() - 1);
+}
+
 QVariant HFlexGridModel::cellData(int row, int col, int role) const
 {
     switch (role) {
@@ -393,12 +408,13 @@ QVariant HFlexGridModel::cellData(int row, int col, int role) const
         const bool right = row >= m_fixedRows && col >= m_fixedCols && toNumber(TextMatrix(row, col), &number);
         return int((right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
     }
-    case Qt::BackgroundRole: {
-        const QColor c = cellBackColor(row, col);
-        return c.isValid() ? QVariant(QBrush(c)) : QVariant();
-    }
+    case Qt::BackgroundRole:
     case Qt::ForegroundRole: {
-        const QColor c = cellForeColor(row, col);
+        const bool fixed = row < m_fixedRows || col < m_fixedCols;
+        const CellColors &defaults = fixed ? m_defaultFixedColors : m_defaultColors;
+        QColor c = role == Qt::BackgroundRole ? cellBackColor(row, col) : cellForeColor(row, col);
+        if (!c.isValid())
+            c = role == Qt::BackgroundRole ? defaults.back : defaults.fore;
         return c.isValid() ? QVariant(QBrush(c)) : QVariant();
     }
     default:
@@ -430,3 +446,5 @@ QVariant HFlexGridModel::headerData(int section, Qt::Orientation orientation, in
     }
     return cellData(row, col, role);
 }
+
+} // namespace ctl

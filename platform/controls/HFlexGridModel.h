@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+namespace ctl {
+
 // Where the bound rows of a hierarchical grid come from: a result set kept in
 // compact storage. The grid asks for the text of the cells it paints, so a
 // million rows are never a million items.
@@ -65,6 +67,9 @@ public:
     void setTextMatrix(int row, int col, const QString &text);
 
     QColor cellBackColor(int row, int col) const;
+    // Colours of cells that have none of their own: the scrolling cells and
+    // the fixed ones (invalid: the view's own).
+    void setDefaultColors(const QColor &back, const QColor &fore, const QColor &fixedBack, const QColor &fixedFore);
     QColor cellForeColor(int row, int col) const;
     void setCellBackColor(int row, int col, const QColor &color);
     void setCellForeColor(int row, int col, const QColor &color);
@@ -141,4 +146,8 @@ private:
     QHash<CellKey, CellColors> m_colors;
     QHash<CellKey, QString> m_fixedText;
     QHash<CellKey, CellColors> m_fixedColors;
+    CellColors m_defaultColors;
+    CellColors m_defaultFixedColors;
 };
+
+} // namespace ctl

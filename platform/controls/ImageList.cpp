@@ -1,5 +1,7 @@
 #include "platform/controls/ImageList.h"
 
+namespace ctl {
+
 int ImageList::Add(const QIcon &icon, const QString &key)
 {
     m_images.append({icon, key});
@@ -20,3 +22,5 @@ int ImageList::IndexOf(const QString &key) const
             return i;
     return -1;
 }
+
+} // namespace ctl

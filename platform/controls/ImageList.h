@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+namespace ctl {
+
 // A list of images that bars and buttons refer to by position (from 0) or
 // by key.
 class ImageList : public QObject {
@@ -28,3 +30,5 @@ private:
     };
     QList<Entry> m_images;
 };
+
+} // namespace ctl

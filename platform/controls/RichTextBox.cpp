@@ -202,7 +202,7 @@ void RichTextBox::SetText(const QString &text)
         QTextDocument *doc = document();
         doc->setUndoRedoEnabled(false);
         doc->setPlainText(normalizedLineBreaks(text));
-        doc->setUndoRedoEnabled(true);
+        doc->setUndoRedoEnabled(m_ownUndo);
         setTextCursor(QTextCursor(doc));
     });
 }
@@ -301,6 +301,12 @@ void RichTextBox::SetSelUnderline(bool on)
 }
 
 // --- appearance and behaviour ------------------------------------------------
+
+void RichTextBox::SetOwnUndo(bool on)
+{
+    m_ownUndo = on;
+    document()->setUndoRedoEnabled(on);
+}
 
 bool RichTextBox::Locked() const
 {

@@ -108,6 +108,10 @@ public:
     // Locked: the user can select and copy but not change the text.
     bool Locked() const;
     void SetLocked(bool locked);
+    // The box's own undo stack (on by default). A window with an undo
+    // history of its own switches it off; Ctrl+Z then does nothing in the box.
+    void SetOwnUndo(bool on);
+    bool OwnUndo() const { return m_ownUndo; }
 
     QColor BackColor() const;
     void SetBackColor(const QColor &color);
@@ -167,6 +171,16 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
 
 private:
+    // Qt's own text setters read HTML or Markdown and bypass Change; the box
+    // is written only through Text, TextRTF, SelRTF and SelText.
+    using QTextEdit::append;
+    using QTextEdit::insertHtml;
+    using QTextEdit::insertPlainText;
+    using QTextEdit::setHtml;
+    using QTextEdit::setMarkdown;
+    using QTextEdit::setPlainText;
+    using QTextEdit::setText;
+
     // A write by the program: the document's own change notices inside it
     // are not Change events; one Change follows when raiseChange is set.
     void writeByProgram(const std::function<void()> &write, bool raiseChange = true);
@@ -199,6 +213,7 @@ private:
     int m_silent = 0;      // depth of programmatic writes: no Change inside
     int m_userEdit = 0;    // depth of user edits: one Change at the end
     bool m_pendingChange = false;
+    bool m_ownUndo = true;
     long long m_maxLength = 0;
     int m_borderStyle = 1;
     int m_scrollBars = 3;

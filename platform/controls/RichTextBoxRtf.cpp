@@ -247,7 +247,7 @@ void RichTextBox::SetTextRTF(const QString &rtf)
         else
             c.insertText(doc.plainText());
         c.endEditBlock();
-        fresh->setUndoRedoEnabled(true);
+        fresh->setUndoRedoEnabled(m_ownUndo);
         // The old document may still be in use further up the stack (a Change
         // handler running inside the box's own event handling): delete it later.
         if (old->parent() == this) {

@@ -3,6 +3,7 @@
 // A main window as the SQL editor expects one, for tests that drive editors.
 
 #include "editor/frmSQL.h"
+#include "frame/ChildActivation.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
@@ -34,21 +35,23 @@ inline bool runToEnd(frmSQL *editor, bool transaction = false)
 struct Frame {
     QMainWindow main;
     QMdiArea *area;
-    ExplorerBar *eb;
-    CommandBar *cb;
+    ctl::ExplorerBar *eb;
+    ctl::CommandBar *cb;
 
     Frame()
     {
         area = new QMdiArea;
         main.setCentralWidget(area);
-        eb = new ExplorerBar(&main);
+        // Children learn of their activation from the frame's dispatcher.
+        new ChildActivation(area);
+        eb = new ctl::ExplorerBar(&main);
         eb->setObjectName(QStringLiteral("eb"));
-        cb = new CommandBar(&main);
+        cb = new ctl::CommandBar(&main);
         cb->setObjectName(QStringLiteral("cb"));
         for (const char *key : {"SQLRun", "SQLTrans", "SQLMulti", "SQLSplit"}) {
             const bool check = QByteArray(key) == "SQLMulti" || QByteArray(key) == "SQLSplit";
-            CommandBarButton *b = cb->AddButton(QString::fromLatin1(key), -1, QString::fromLatin1(key),
-                                                check ? CommandBarButton::Check : CommandBarButton::Plain, {});
+            ctl::CommandBarButton *b = cb->AddButton(QString::fromLatin1(key), -1, QString::fromLatin1(key),
+                                                check ? ctl::CommandBarButton::Check : ctl::CommandBarButton::Plain, {});
             b->SetItemData(1);
             b->SetLocked(true);
         }
@@ -82,7 +85,7 @@ struct Frame {
     QStringList logLines() const
     {
         QStringList out;
-        if (ExplorerBarGroup *g = eb->Group(QStringLiteral("LOG")))
+        if (ctl::ExplorerBarGroup *g = eb->Group(QStringLiteral("LOG")))
             for (int i = 0; i < g->LineCount(); ++i)
                 out << g->Line(i);
         return out;

@@ -213,7 +213,7 @@ private slots:
                        QString());
         auto window = shelltest::start();
         QVERIFY(window);
-        ExplorerBarItem *item = shelltest::connectionItem(*window, QStringLiteral("Sample"));
+        ctl::ExplorerBarItem *item = shelltest::connectionItem(*window, QStringLiteral("Sample"));
         window->ConnectTo(item, QString());
         frmSQL *editor = editorOf(*window);
         QVERIFY(editor);

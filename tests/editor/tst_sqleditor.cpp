@@ -129,7 +129,11 @@ private slots:
         editor->txtSQL->SetSelStart(selStart);
         editor->txtSQL->SetSelLength(selLength);
         editor->txtSQL->setFocus();
+        QSignalSpy finished(editor, &frmSQL::RunFinished);
         pressF5(editor->txtSQL);
+        // A run of several statements may go on from the event loop.
+        if (editor->Running())
+            QVERIFY(finished.wait(60000));
         const auto windows = f.resultWindows();
         QCOMPARE(windows.size(), expected.size());
         QVERIFY(allAnswered(windows));
@@ -436,7 +440,7 @@ private slots:
             const QString shown = statement.size() > 25 ? statement.left(25) + QStringLiteral("...") : statement;
             QCOMPARE(log.at(i), shown + QStringLiteral(" 1 record have been affected"));
         }
-        ExplorerBarGroup *group = f.eb->Group(QStringLiteral("LOG"));
+        ctl::ExplorerBarGroup *group = f.eb->Group(QStringLiteral("LOG"));
         QVERIFY(group->findChildren<QWidget *>().size() < 10);
         QVERIFY(group->isVisible());
     }

@@ -180,8 +180,8 @@ private slots:
         frmSQL *editor = f.openEditor(QStringLiteral("X"), QStringLiteral("Select a FROM t"));
         editor->txtSQL->SetSelStart(0);
         editor->txtSQL->SetSelLength(8);
-        CommandBarButton *button = f.cb->AddButton(key, -1, key, CommandBarButton::Plain, {});
-        QVERIFY(QMetaObject::invokeMethod(editor, "ToolBar", Q_ARG(CommandBarButton *, button)));
+        ctl::CommandBarButton *button = f.cb->AddButton(key, -1, key, ctl::CommandBarButton::Plain, {});
+        QVERIFY(QMetaObject::invokeMethod(editor, "ToolBar", Q_ARG(ctl::CommandBarButton *, button)));
         QCOMPARE(editor->txtSQL->Text(), expected);
         QCOMPARE(editor->cursor().shape(), Qt::ArrowCursor);
     }
@@ -190,14 +190,14 @@ private slots:
     {
         Frame f;
         frmSQL *editor = f.openEditor(QStringLiteral("X"), QString());
-        CommandBarButton *multi = f.cb->Button(QStringLiteral("SQLMulti"));
+        ctl::CommandBarButton *multi = f.cb->Button(QStringLiteral("SQLMulti"));
         multi->SetChecked(true);
         editor->ToolBar(multi);
         QCOMPARE(editor->MultiWindow, true);
         multi->SetChecked(false);
         editor->ToolBar(multi);
         QCOMPARE(editor->MultiWindow, false);
-        CommandBarButton *split = f.cb->Button(QStringLiteral("SQLSplit"));
+        ctl::CommandBarButton *split = f.cb->Button(QStringLiteral("SQLSplit"));
         split->SetChecked(true);
         editor->ToolBar(split);
         QCOMPARE(editor->SplitWindow, true);

@@ -50,7 +50,7 @@ inline std::unique_ptr<mdiMother> start(const QStringList &arguments = {})
     return window;
 }
 
-inline ExplorerBarGroup *connections(mdiMother &window)
+inline ctl::ExplorerBarGroup *connections(mdiMother &window)
 {
     return window.eb->Group(QStringLiteral("CONN"));
 }
@@ -63,7 +63,7 @@ inline QStringList connectionNames(mdiMother &window)
     return names;
 }
 
-inline ExplorerBarItem *connectionItem(mdiMother &window, const QString &name)
+inline ctl::ExplorerBarItem *connectionItem(mdiMother &window, const QString &name)
 {
     for (int i = 0; i < connections(window)->ItemCount(); ++i)
         if (connections(window)->ItemAt(i)->Caption() == name)

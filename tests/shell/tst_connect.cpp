@@ -1,3 +1,4 @@
+#include "frame/IChildWindow.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
@@ -34,25 +35,25 @@ namespace {
 constexpr int kMostSpaceBetweenRows = 12;
 
 // A window that takes part in the reconnection refresh.
-class RefreshingWindow : public QWidget {
+class RefreshingWindow : public QWidget, public IChildWindow {
     Q_OBJECT
+    Q_INTERFACES(IChildWindow)
 public:
     RefreshingWindow() { setProperty("Tag", QStringLiteral("1")); }
     QStringList calls;
-public slots:
-    void SaveState() { calls << QStringLiteral("SaveState"); }
-    void RefreshForm(const QString &NewConnName) { calls << QStringLiteral("RefreshForm ") + NewConnName; }
+    void SaveState() override { calls << QStringLiteral("SaveState"); }
+    void RefreshForm(const QString &NewConnName) override { calls << QStringLiteral("RefreshForm ") + NewConnName; }
 };
 
-// A child window with some of the members the main window calls by name.
-class CommandTarget : public QWidget {
+// A child window with some of the commands the main window sends.
+class CommandTarget : public QWidget, public IChildWindow {
     Q_OBJECT
+    Q_INTERFACES(IChildWindow)
 public:
     QStringList calls;
-public slots:
-    void mnuFind() { calls << QStringLiteral("mnuFind"); }
-    void mnuSave() { calls << QStringLiteral("mnuSave ") + mdiMother::Instance()->StatusText(); }
-    void ToolBar(CommandBarButton *Button) { calls << QStringLiteral("ToolBar ") + Button->Key(); }
+    void mnuFind() override { calls << QStringLiteral("mnuFind"); }
+    void mnuSave() override { calls << QStringLiteral("mnuSave ") + mdiMother::Instance()->StatusText(); }
+    void ToolBar(ctl::CommandBarButton *Button) override { calls << QStringLiteral("ToolBar ") + Button->Key(); }
 };
 
 // Fills the connection dialog for an SQLite file and accepts it.
@@ -143,7 +144,7 @@ private slots:
         QVERIFY(!schemaMenusEnabled(*window));
 
         // Clicking it connects: the status line, the icons and the menus follow.
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Sample DB"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Sample DB"));
         QCOMPARE(item->IconIndex(), 7);
         QTest::mouseClick(item, Qt::LeftButton);
         QVERIFY(modMain::IsConnected(false));
@@ -157,7 +158,7 @@ private slots:
         QVERIFY(script.prompts(rt::PromptKind::MessageBox).isEmpty());
 
         // A second connection: the first item goes back to rest.
-        ExplorerBarItem *old = connectionItem(*window, QStringLiteral("Old"));
+        ctl::ExplorerBarItem *old = connectionItem(*window, QStringLiteral("Old"));
         QTest::mouseClick(old, Qt::LeftButton);
         QCOMPARE(old->IconIndex(), 1);
         QCOMPARE(item->IconIndex(), 7);
@@ -445,7 +446,7 @@ private slots:
         auto window = start();
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Broken"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Broken"));
         QTest::mouseClick(item, Qt::LeftButton);
         QCOMPARE(script.prompts().size(), 1);
         QCOMPARE(script.prompts().first().text, QStringLiteral("Faild to connect.\n"));
@@ -482,7 +483,7 @@ private slots:
         rt::DialogScript script;
         answerLogin(script, qwtest::postgresUser(), QStringLiteral("still wrong"));
         script.answerMsgBox(rt::vbOK);
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("PG"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("PG"));
         QTest::mouseClick(item, Qt::LeftButton);
         QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
         QVERIFY(aniDuringLogin); // the status window plays while the connection opens
@@ -598,8 +599,8 @@ private slots:
         // Print and Open: the child lacks them and is not affected.
         clickButton(QStringLiteral("MTBPRINT"));
         clickButton(QStringLiteral("MTBOPEN"));
-        CommandBarButton *run = window->cb->AddButton(QStringLiteral("SQLRun"), -1, QString(), 0, QStringLiteral("Run"));
-        window->cb->AppendToToolBar(QStringLiteral("MainTB"), run);
+        // The editor's buttons stay locked until an editor unlocks them.
+        window->cb->Button(QStringLiteral("SQLRun"))->SetLocked(false);
         clickButton(QStringLiteral("SQLRun"));
         QCOMPARE(child->calls, (QStringList{QStringLiteral("mnuFind"), QStringLiteral("mnuFind"),
                                             QStringLiteral("mnuSave Saving..."), QStringLiteral("ToolBar SQLRun")}));
@@ -612,7 +613,7 @@ private slots:
         const QString db = qwtest::copySampleDb(dir.path());
         saveConnections({{QStringLiteral("N"), qwtest::sqliteConnectionString(db)}});
         auto window = start();
-        ExplorerBarItem *analyzer = window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("RUN"));
+        ctl::ExplorerBarItem *analyzer = window->eb->Group(QStringLiteral("TB"))->Item(QStringLiteral("RUN"));
         rt::DialogScript script; // nothing may be asked
         QTest::mouseClick(analyzer, Qt::LeftButton);
         QCOMPARE(window->mdiArea()->subWindowList().size(), 0);
@@ -637,12 +638,12 @@ private slots:
             QVERIFY(!window->MenuItem(QStringLiteral("mnuOpen"))->isEnabled());
             file->close();
         });
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("One"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("One"));
         QTest::mouseClick(item, Qt::RightButton);
-        QVERIFY(shown);
+        QTRY_VERIFY(shown);
+        QTRY_COMPARE(file->menuAction()->data().toString(), QString());
         QCOMPARE(window->MenuItem(QStringLiteral("mnuDeleteConn"))->data().toString(), item->Key());
         QCOMPARE(window->MenuItem(QStringLiteral("mnuViewCS"))->data().toString(), QStringLiteral("One"));
-        QCOMPARE(file->menuAction()->data().toString(), QString());
         // Opened from the menu bar the File menu hides Delete Connection again.
         window->mnuFile_Click();
         QVERIFY(!window->MenuItem(QStringLiteral("mnuDeleteConn"))->isVisible());

@@ -1,3 +1,4 @@
+#include "designer/frmJoin.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Twips.h"
@@ -6,6 +7,7 @@
 #include "shell/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
+#include "viewers/modDataShapeBuilders.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -107,7 +109,7 @@ private slots:
         QVERIFY(script.prompts().isEmpty());
         QCOMPARE(connectionNames(*window), (QStringList{QStringLiteral("Zeta"), QStringLiteral("Alpha")}));
         for (int i = 0; i < 2; ++i) {
-            ExplorerBarItem *item = connections(*window)->ItemAt(i);
+            ctl::ExplorerBarItem *item = connections(*window)->ItemAt(i);
             QCOMPARE(item->IconIndex(), 7);
             QCOMPARE(item->Tag(), QStringLiteral("CONN"));
             QVERIFY(item->Key().startsWith(QStringLiteral("C:")));
@@ -119,7 +121,7 @@ private slots:
     {
         saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
         auto window = start();
-        ExplorerBarGroup *tools = window->eb->Group(QStringLiteral("TB"));
+        ctl::ExplorerBarGroup *tools = window->eb->Group(QStringLiteral("TB"));
         QVERIFY(tools);
         QCOMPARE(tools->Title(), QStringLiteral("Tool Bar"));
         QStringList keys, captions;
@@ -132,14 +134,16 @@ private slots:
         QCOMPARE(tools->Item(QStringLiteral("CONN"))->ToolTipText(), QStringLiteral("Create New Database Connection"));
 
         QStringList buttons;
-        for (CommandBarButton *button : window->cb->ToolBar(QStringLiteral("MainTB"))->Buttons())
+        for (ctl::CommandBarButton *button : window->cb->ToolBar(QStringLiteral("MainTB"))->Buttons())
             buttons << button->Key();
-        QCOMPARE(buttons, (QStringList{"MTBCONN", "MTBRUN", "MTBOPEN", "MTBSAVE", "MTBPRINT", "MTBFIND",
-                                       "MTBSeporator", "MTBHELP"}));
+        // The main window's buttons, the editor's and the diagram's, then Help.
+        QCOMPARE(buttons.mid(0, 6), (QStringList{"MTBCONN", "MTBRUN", "MTBOPEN", "MTBSAVE", "MTBPRINT", "MTBFIND"}));
+        QCOMPARE(buttons.mid(buttons.size() - 2), (QStringList{"MTBSeporator", "MTBHELP"}));
+        QCOMPARE(buttons.size(), 6 + 21 + 12 + 2);
         QCOMPARE(window->cb->Button(QStringLiteral("MTBFIND"))->IconIndex(), 3);
         QCOMPARE(window->cb->Button(QStringLiteral("MTBFIND"))->ToolTip(), QStringLiteral("Search"));
         QCOMPARE(window->cb->Button(QStringLiteral("MTBSeporator"))->Style(), 1);
-        QCOMPARE(window->cb->Strip()->actions().size(), 8);
+        QCOMPARE(window->cb->Strip()->actions().size(), buttons.size());
     }
 
     void schemaMenusSwitchTogether()
@@ -266,6 +270,25 @@ private slots:
         saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
         auto window = start(arguments);
         QCOMPARE(modMain::gTestMode, flag);
+    }
+
+    // The result windows' shape builders ask for the relating fields through
+    // the join dialog the program registers at start-up.
+    void startUpRegistersTheJoinDialog()
+    {
+        modDataShape::setJoinAsker({});
+        auto window = start();
+        QVERIFY(window);
+        QString shown;
+        rt::DialogScript script;
+        script.answerModal([&shown](QDialog &d) {
+            shown = d.objectName();
+            static_cast<frmJoin &>(d).cmdCancel->click();
+        });
+        modDataShape::JoinChoice choice;
+        QVERIFY(!modDataShape::AskJoin(QStringLiteral("SELECT 1 AS a"), QStringLiteral("MotherShp"),
+                                       QStringLiteral("SELECT 1 AS a"), QStringLiteral("ChildShp"), choice));
+        QCOMPARE(shown, QStringLiteral("frmJoin"));
     }
 
     void updateNoticeFromTheCommandLine_data()

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -21,7 +22,9 @@ constexpr int kBlinkPixels = 400;  // pixels a blinking caret may change between
 constexpr int kSmallestGridWidth = 200;  // pixels of visible cells a result grid needs at least
 constexpr int kSmallestGridHeight = 100;
 constexpr int kRowsToSee = 3;      // text lines the grid must visibly show
-constexpr int kInkDifference = 96; // a pixel this much darker than the cells' background is text
+// A pixel this much lighter or darker than the cells' background is text (the
+// skin draws light text on dark cells).
+constexpr int kInkDifference = 64;
 
 struct Rect {
     QRect rect;
@@ -135,13 +138,21 @@ int differingPixels(const QImage &a, const QImage &b)
 int textLines(const QImage &image, const QRect &area)
 {
     const QRect inside = area.intersected(image.rect());
-    const int background = qGray(image.pixel(inside.right() - 1, inside.bottom() - 1));
+    // The cells' background is the grey level most of the area has.
+    QMap<int, int> greys;
+    for (int y = inside.top(); y <= inside.bottom(); ++y)
+        for (int x = inside.left(); x <= inside.right(); ++x)
+            ++greys[qGray(image.pixel(x, y))];
+    int background = 0;
+    for (auto it = greys.cbegin(); it != greys.cend(); ++it)
+        if (it.value() > greys.value(background))
+            background = it.key();
     int lines = 0;
     bool inLine = false;
     for (int y = inside.top(); y <= inside.bottom(); ++y) {
         bool ink = false;
         for (int x = inside.left(); x <= inside.right() && !ink; ++x)
-            ink = background - qGray(image.pixel(x, y)) >= kInkDifference;
+            ink = qAbs(background - qGray(image.pixel(x, y))) >= kInkDifference;
         if (ink && !inLine)
             ++lines;
         inLine = ink;
@@ -205,7 +216,7 @@ private slots:
         int rows = 0;
         for (const QString &line : report.split(QLatin1Char('\n'))) {
             const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.value(0) == QLatin1String("grid") && fields.value(1) == QLatin1String("HFlexGrid")
+            if (fields.value(0) == QLatin1String("grid") && fields.value(1) == QLatin1String("ctl::HFlexGrid")
                 && fields.value(4).toInt() > rows) {
                 rows = fields.value(4).toInt();
                 grid = Rect::parse(fields.value(3)).rect;

@@ -79,7 +79,7 @@ private slots:
             statusWhileWaiting = window->StatusText();
             QTest::mouseClick(connectionItem(*window, QStringLiteral("Sample")), Qt::LeftButton);
         });
-        ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Silent"));
+        ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Silent"));
         window->ConnectTo(item, QString());
 
         QCOMPARE(statusWhileWaiting, QStringLiteral("Opening Connection ..."));

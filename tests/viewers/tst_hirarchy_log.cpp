@@ -15,7 +15,7 @@
 namespace {
 
 // A bound result of fixed texts: row r of `rows` is record r.
-class TableSource : public HFlexGridSource {
+class TableSource : public ctl::HFlexGridSource {
 public:
     TableSource(QStringList names, QList<QStringList> rows) : m_names(std::move(names)), m_rows(std::move(rows)) {}
     int columnCount() const override { return int(m_names.size()); }
@@ -41,7 +41,7 @@ public slots:
     }
 };
 
-QStringList column(const HFlexGrid *g, int col)
+QStringList column(const ctl::HFlexGrid *g, int col)
 {
     QStringList out;
     for (int r = 1; r < g->Rows(); ++r)
@@ -50,12 +50,12 @@ QStringList column(const HFlexGrid *g, int col)
 }
 
 // What the result grid shows in a cell (grid coordinates) or a caption.
-QImage cellImage(HFlexGrid *g, int row, int col)
+QImage cellImage(ctl::HFlexGrid *g, int row, int col)
 {
     return g->viewport()->grab(g->visualRect(g->model()->index(row - 1, col - 1))).toImage();
 }
 
-QImage captionImage(HFlexGrid *g, int col)
+QImage captionImage(ctl::HFlexGrid *g, int col)
 {
     QHeaderView *h = g->horizontalHeader();
     return h->viewport()
@@ -68,7 +68,7 @@ void showResult(frmHirarchy &w, const QStringList &names, const QList<QStringLis
 {
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));
-    w.mfg->setDataSource(std::make_shared<TableSource>(names, rows));
+    w.mfg->SetDataSource(std::make_shared<TableSource>(names, rows));
     w.SpanColumns(false);
     w.mfg->clearSelection();
     w.mfg->setCurrentIndex({});
@@ -138,7 +138,7 @@ private slots:
         w.resize(800, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.mfg->setDataSource(std::make_shared<TableSource>(
+        w.mfg->SetDataSource(std::make_shared<TableSource>(
             QStringList{"Note"}, QList<QStringList>{{"line one\r\nline two\nline three"}}));
         const QRect cell = w.mfg->visualRect(w.mfg->gridModel()->index(0, 0));
         QTest::mouseClick(w.mfg->viewport(), Qt::LeftButton, {}, cell.center());
@@ -168,7 +168,7 @@ private slots:
         w.resize(800, 500);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.mfg->setDataSource(std::make_shared<TableSource>(
+        w.mfg->SetDataSource(std::make_shared<TableSource>(
             QStringList{"N", "T"}, QList<QStringList>{{"9", "b"}, {"10", "a"}, {"x", "c"}, {"100", "d"}}));
         w.SpanColumns(false);
         clickHeader(w, 1); // first click: descending; row 1 holds a number, so numeric
@@ -185,7 +185,7 @@ private slots:
         QList<QStringList> rows;
         for (int i = 0; i < 60; ++i)
             rows.append({QStringLiteral("abc"), QString(), i == 55 ? QString(200, 'W') : QStringLiteral("x")});
-        w.mfg->setDataSource(std::make_shared<TableSource>(QStringList{"A", "", "C"}, rows));
+        w.mfg->SetDataSource(std::make_shared<TableSource>(QStringList{"A", "", "C"}, rows));
         w.SpanColumns(false);
         const QFont f = w.mfg->font();
         auto expected = [&](const QString &text) {
@@ -242,7 +242,7 @@ private slots:
         for (int c = 1; c <= 3; ++c) {
             QList<QImage> sized;
             sized << captionImage(w.mfg, c) << cellImage(w.mfg, 1, c) << cellImage(w.mfg, 2, c);
-            w.mfg->setColWidth(c, w.mfg->ColWidth(c) + 3000);
+            w.mfg->SetColWidth(c, w.mfg->ColWidth(c) + 3000);
             QList<QImage> wide;
             wide << captionImage(w.mfg, c) << cellImage(w.mfg, 1, c) << cellImage(w.mfg, 2, c);
             for (int i = 0; i < sized.size(); ++i) {
@@ -282,6 +282,7 @@ private slots:
         QTest::keyClick(w.mfg, Qt::Key_F5); // no caller: nothing happens
         Caller caller;
         w.CallerSQLForm = &caller;
+        connect(&w, &frmHirarchy::RunRequested, &caller, &Caller::RunSQL);
         QTest::keyClick(w.mfg, Qt::Key_F5);
         QCOMPARE(caller.runs, 1);
         QTest::keyClick(w.mfgMessge, Qt::Key_F4);

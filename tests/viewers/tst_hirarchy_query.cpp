@@ -147,7 +147,7 @@ private slots:
         w->ShowRec(sql, conn, QStringLiteral("SQL Result: big"));
         QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: big")));
         QCOMPARE(w->mfg->Rows(), 5001);
-        std::weak_ptr<HFlexGridSource> shown = w->mfg->DataSource();
+        std::weak_ptr<ctl::HFlexGridSource> shown = w->mfg->DataSource();
         QVERIFY(!delivered.expired());
         QVERIFY(!shown.expired());
 

@@ -25,7 +25,7 @@ const QString kThreeLevels = QStringLiteral(
     "\t\t, New adUnKnown(65536) as Note\r\n) RELATE  ID TO ID ) as GrandChildShp) RELATE  ID TO ID ) as ChildShp");
 
 // Every row of the grid as its cells joined by "|", from column 1.
-QStringList gridRows(const HFlexGrid &g)
+QStringList gridRows(const ctl::HFlexGrid &g)
 {
     QStringList rows;
     for (int r = 0; r < g.Rows(); ++r) {
@@ -164,9 +164,9 @@ private slots:
         // The first header click sorts descending.
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.mfg->setCol(1);
-        w.mfg->setColSel(1);
-        w.mfg->Sort(HFlexGrid::SortNumericDescending);
+        w.mfg->SetCol(1);
+        w.mfg->SetColSel(1);
+        w.mfg->Sort(ctl::HFlexGrid::SortNumericDescending);
         QCOMPARE(gridRows(*w.mfg), (QStringList{QStringLiteral("id|name"), QStringLiteral("2|a"), QStringLiteral("||pid|v"),
                                                 QStringLiteral("||2|x"), QStringLiteral("||2|z"), QStringLiteral("1|b"),
                                                 QStringLiteral("||pid|v"), QStringLiteral("||1|y")}));

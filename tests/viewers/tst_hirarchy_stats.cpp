@@ -1,5 +1,6 @@
 // Statistics over the selected cells of the result window's grids.
 
+#include "frame/IChildWindow.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
@@ -9,26 +10,26 @@
 namespace {
 
 // Fills rows 1.. of the grid, one text list a row, from column 1.
-void fill(HFlexGrid &g, const QList<QStringList> &rows)
+void fill(ctl::HFlexGrid &g, const QList<QStringList> &rows)
 {
     int cols = 0;
     for (const QStringList &r : rows)
         cols = qMax(cols, int(r.size()));
-    g.setCols(cols + 1);
-    g.setRows(int(rows.size()) + 1);
-    g.setTextMatrix(0, 1, QStringLiteral("amount"));
+    g.SetCols(cols + 1);
+    g.SetRows(int(rows.size()) + 1);
+    g.SetTextMatrix(0, 1, QStringLiteral("amount"));
     for (int r = 0; r < rows.size(); ++r) {
         for (int c = 0; c < rows[r].size(); ++c)
-            g.setTextMatrix(r + 1, c + 1, rows[r][c]);
+            g.SetTextMatrix(r + 1, c + 1, rows[r][c]);
     }
 }
 
-void select(HFlexGrid &g, int row, int col, int rowSel, int colSel)
+void select(ctl::HFlexGrid &g, int row, int col, int rowSel, int colSel)
 {
-    g.setRow(row);
-    g.setCol(col);
-    g.setRowSel(rowSel);
-    g.setColSel(colSel);
+    g.SetRow(row);
+    g.SetCol(col);
+    g.SetRowSel(rowSel);
+    g.SetColSel(colSel);
 }
 
 } // namespace
@@ -77,7 +78,7 @@ private slots:
         QFETCH(double, sum);
         QFETCH(QString, avg);
         QFETCH(QString, text);
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         fill(g, cells);
         select(g, sel[0], sel[1], sel[2], sel[3]);
         const GridCellValue mx = modMFG_PnF::GridSelectionMax(g);
@@ -96,9 +97,9 @@ private slots:
     // Bounds stay exact past the 16.7 million rows where a Single rounds.
     void boundsAreWholeNumbers()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         constexpr int kRows = 16777219;
-        g.setRows(kRows);
+        g.SetRows(kRows);
         select(g, kRows - 1, 1, kRows - 2, 1);
         const modMFG_PnF::Bounds rows = modMFG_PnF::GetSelectedRows(g);
         QCOMPARE(rows.low, qint64(kRows - 2));
@@ -132,7 +133,8 @@ private slots:
         w.AppendMessage(QStringLiteral("41"));
         const int r = w.mfgMessge->Rows() - 1;
         select(*w.mfgMessge, r, 3, r, 3);
-        w.mnuSum_Click();
+        // The main window's menu reaches the command through the child protocol.
+        QVERIFY(CallChild(&w, [](IChildWindow &child) { child.mnuSum_Click(); }));
         QCOMPARE(w.drillDownText(), QStringLiteral("Sum = 41"));
     }
 };

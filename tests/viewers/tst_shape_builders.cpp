@@ -112,11 +112,18 @@ private slots:
 
     void cancelGivesEmpty()
     {
+        // Without an asker (a program that registered no join dialog) every
+        // join counts as cancelled.
+        QCOMPARE(MakeShapeSQL(QStringLiteral("SELECT ID FROM o\r\n\r\nSELECT ID FROM d")), QString());
+        setJoinAsker([](const QString &p, const QString &pn, const QString &c, const QString &cn, JoinChoice &j) {
+            return frmJoin::AskFields(p, pn, c, cn, j.parentField, j.childField);
+        });
         rt::DialogScript script;
         script.answerModal([](QDialog &d) { static_cast<frmJoin &>(d).cmdCancel->click(); });
         QCOMPARE(MakeShapeSQL(QStringLiteral("SELECT ID FROM o\r\n\r\nSELECT ID FROM d")), QString());
         script.answerModal([](QDialog &d) { d.reject(); });
         QCOMPARE(MakeMountShapeSQL(QStringLiteral("SELECT ID FROM o\r\n\r\nSELECT ID FROM d")), QString());
+        setJoinAsker({});
     }
 
     // An altering statement is never probed, a failing probe says so, and

@@ -5,6 +5,9 @@
 #include "tests/support/QwTest.h"
 
 #include <QAction>
+#include <QEventLoop>
+#include <QTimer>
+#include "platform/runtime/Error.h"
 #include <QPainter>
 #include <QSignalSpy>
 #include <QToolBar>
@@ -24,7 +27,7 @@ class TestBarControls : public QObject {
 private slots:
     void imageListByPositionAndKey()
     {
-        ImageList list;
+        ctl::ImageList list;
         QCOMPARE(list.Add(solid(Qt::red), QStringLiteral("red")), 0);
         QCOMPARE(list.Add(solid(Qt::blue)), 1);
         QCOMPARE(list.Count(), 2);
@@ -38,17 +41,17 @@ private slots:
 
     void explorerBarGroupsItemsAndClicks()
     {
-        ImageList icons;
+        ctl::ImageList icons;
         icons.Add(solid(Qt::red));
         icons.Add(solid(Qt::green));
-        ExplorerBar bar;
+        ctl::ExplorerBar bar;
         bar.SetImageList(&icons);
         bar.resize(220, 400);
-        ExplorerBarGroup *conn = bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Connections"));
-        ExplorerBarGroup *tools = bar.AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar"));
-        ExplorerBarItem *a = conn->AddItem(QString(), QStringLiteral("Alpha"), 1);
-        ExplorerBarItem *b = conn->AddItem(QString(), QStringLiteral("Beta"), 0);
-        ExplorerBarItem *help = tools->AddItem(QStringLiteral("HELP"), QStringLiteral("Help"), 0);
+        ctl::ExplorerBarGroup *conn = bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Connections"));
+        ctl::ExplorerBarGroup *tools = bar.AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar"));
+        ctl::ExplorerBarItem *a = conn->AddItem(QString(), QStringLiteral("Alpha"), 1);
+        ctl::ExplorerBarItem *b = conn->AddItem(QString(), QStringLiteral("Beta"), 0);
+        ctl::ExplorerBarItem *help = tools->AddItem(QStringLiteral("HELP"), QStringLiteral("Help"), 0);
         help->SetToolTipText(QStringLiteral("Help"));
         a->SetTag(QStringLiteral("CONN"));
         bar.show();
@@ -66,21 +69,21 @@ private slots:
         QCOMPARE(a->IconIndex(), 1);
         QCOMPARE(a->icon().pixmap(16, 16).toImage().pixelColor(4, 4), QColor(Qt::green));
 
-        QSignalSpy clicks(&bar, &ExplorerBar::ItemClick);
-        QSignalSpy rightClicks(&bar, &ExplorerBar::ItemRightClick);
+        QSignalSpy clicks(&bar, &ctl::ExplorerBar::ItemClick);
+        QSignalSpy rightClicks(&bar, &ctl::ExplorerBar::ItemRightClick);
         QTest::mouseClick(b, Qt::LeftButton);
         QCOMPARE(clicks.count(), 1);
-        QCOMPARE(clicks.at(0).at(0).value<ExplorerBarItem *>(), b);
+        QCOMPARE(clicks.at(0).at(0).value<ctl::ExplorerBarItem *>(), b);
         QTest::mouseClick(help, Qt::RightButton);
-        QCOMPARE(rightClicks.count(), 1);
-        QCOMPARE(rightClicks.at(0).at(0).value<ExplorerBarItem *>(), help);
+        QTRY_COMPARE(rightClicks.count(), 1);
+        QCOMPARE(rightClicks.at(0).at(0).value<ctl::ExplorerBarItem *>(), help);
         QCOMPARE(clicks.count(), 1);
 
         conn->RemoveItem(a);
         QCOMPARE(conn->ItemCount(), 1);
         QVERIFY(!conn->Item(a->Key()));
         // Keys stay unique after a removal.
-        ExplorerBarItem *c = conn->AddItem(QString(), QStringLiteral("Gamma"), 0);
+        ctl::ExplorerBarItem *c = conn->AddItem(QString(), QStringLiteral("Gamma"), 0);
         QVERIFY(c->Key() != b->Key());
         bar.RemoveGroup(QStringLiteral("TB"));
         QCOMPARE(bar.GroupCount(), 1);
@@ -90,9 +93,9 @@ private slots:
     // painted in the group's item colour.
     void explorerBarLines()
     {
-        ExplorerBar bar;
+        ctl::ExplorerBar bar;
         bar.resize(240, 300);
-        ExplorerBarGroup *log = bar.AddGroup(QStringLiteral("LOG"), QStringLiteral("Log"));
+        ctl::ExplorerBarGroup *log = bar.AddGroup(QStringLiteral("LOG"), QStringLiteral("Log"));
         log->AddItem(QStringLiteral("K"), QStringLiteral("an item"));
         const QList<QWidget *> before = log->findChildren<QWidget *>();
         log->SetColors(Qt::black, Qt::blue, Qt::gray, Qt::white, QColor(0, 128, 0));
@@ -107,7 +110,7 @@ private slots:
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
 
-        ExplorerBarLines *lines = log->Lines();
+        ctl::ExplorerBarLines *lines = log->Lines();
         QVERIFY(lines->y() > log->ItemAt(0)->y()); // the items stand above
         QTRY_VERIFY(lines->height() >= 2000 * 10); // every line has room: the bar scrolls to them
         const int lineHeight = lines->height() / 2000;
@@ -123,18 +126,79 @@ private slots:
         QVERIFY(dark);
     }
 
+    // Keys are unique in the bar: a second group or item with a key already
+    // there is refused as a collection refuses it (a second update notice
+    // must not add a second group).
+    void duplicateKeysAreRefused()
+    {
+        ctl::ExplorerBar bar;
+        ctl::ExplorerBarGroup *conn = bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Connections"));
+        ctl::ExplorerBarGroup *tools = bar.AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar"));
+        tools->AddItem(QStringLiteral("HELP"), QStringLiteral("Help"));
+        const auto refused = [](const std::function<void()> &add) {
+            try {
+                add();
+            } catch (const rt::Error &e) {
+                return e.Number() == rt::ErrorNumber::KeyAlreadyAssociated;
+            }
+            return false;
+        };
+        QVERIFY(refused([&] { bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Again")); }));
+        QVERIFY(refused([&] { conn->AddItem(QStringLiteral("HELP"), QStringLiteral("Again")); }));
+        QCOMPARE(bar.GroupCount(), 2);
+        QCOMPARE(conn->ItemCount(), 0);
+        // A generated key steps over one that a caller gave.
+        conn->AddItem(QStringLiteral("C:1"), QStringLiteral("Given"));
+        QCOMPARE(conn->AddItem(QString(), QStringLiteral("Generated"))->Key(), QStringLiteral("C:2"));
+        // A removed group's key is free again.
+        bar.RemoveGroup(QStringLiteral("TB"));
+        QVERIFY(bar.AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar")));
+    }
+
+    // The right click is reported once the item's mouse handler has
+    // returned, so a receiver may remove the item while its own pop-up menu
+    // runs (Delete Connection from a connection's menu).
+    void itemRemovedFromItsOwnRightClick()
+    {
+        ctl::ExplorerBar bar;
+        bar.resize(220, 300);
+        ctl::ExplorerBarGroup *conn = bar.AddGroup(QStringLiteral("CONN"), QStringLiteral("Connections"));
+        QPointer<ctl::ExplorerBarItem> item = conn->AddItem(QString(), QStringLiteral("Alpha"));
+        ctl::ExplorerBarItem *other = conn->AddItem(QString(), QStringLiteral("Beta"));
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        int handled = 0;
+        connect(&bar, &ctl::ExplorerBar::ItemRightClick, &bar, [&](ctl::ExplorerBarItem *clicked) {
+            ++handled;
+            // What the pop-up menu's loop does: the command removes the item
+            // and the loop deletes it before the menu returns.
+            QEventLoop menu;
+            QTimer::singleShot(0, &menu, [&] { conn->RemoveItem(clicked); });
+            QTimer::singleShot(10, &menu, &QEventLoop::quit);
+            menu.exec();
+        });
+        QTest::mouseClick(item, Qt::RightButton);
+        QCOMPARE(handled, 0);
+        QTRY_COMPARE(handled, 1);
+        QTRY_VERIFY(!item);
+        QCOMPARE(conn->ItemCount(), 1);
+        QSignalSpy clicks(&bar, &ctl::ExplorerBar::ItemClick);
+        QTest::mouseClick(other, Qt::LeftButton);
+        QCOMPARE(clicks.count(), 1);
+    }
+
     void commandBarToolBarsAndClicks()
     {
-        ImageList icons;
+        ctl::ImageList icons;
         icons.Add(solid(Qt::red));
-        CommandBar bar;
+        ctl::CommandBar bar;
         bar.SetImageList(&icons);
         bar.AddToolBar(QStringLiteral("MainTB"));
         bar.SetShownToolBar(QStringLiteral("MainTB"));
-        CommandBarButton *run = bar.AddButton(QStringLiteral("MTBRUN"), 0, QString(), 0, QStringLiteral("Run"));
-        CommandBarButton *sep = bar.AddButton(QStringLiteral("MTBS0"), -1, QString(), 1, QString());
-        CommandBarButton *multi = bar.AddButton(QStringLiteral("SQLMulti"), 0, QString(), 4, QStringLiteral("Multi"));
-        for (CommandBarButton *button : {run, sep, multi})
+        ctl::CommandBarButton *run = bar.AddButton(QStringLiteral("MTBRUN"), 0, QString(), 0, QStringLiteral("Run"));
+        ctl::CommandBarButton *sep = bar.AddButton(QStringLiteral("MTBS0"), -1, QString(), 1, QString());
+        ctl::CommandBarButton *multi = bar.AddButton(QStringLiteral("SQLMulti"), 0, QString(), 4, QStringLiteral("Multi"));
+        for (ctl::CommandBarButton *button : {run, sep, multi})
             bar.AppendToToolBar(QStringLiteral("MainTB"), button);
         bar.show();
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
@@ -146,10 +210,10 @@ private slots:
         QCOMPARE(bar.ToolBar(QStringLiteral("MainTB"))->Buttons().size(), 3);
         QCOMPARE(bar.Button(QStringLiteral("SQLMulti")), multi);
 
-        QSignalSpy clicks(&bar, &CommandBar::ButtonClick);
+        QSignalSpy clicks(&bar, &ctl::CommandBar::ButtonClick);
         QTest::mouseClick(bar.Strip()->widgetForAction(actions.at(0)), Qt::LeftButton);
         QCOMPARE(clicks.count(), 1);
-        QCOMPARE(clicks.at(0).at(0).value<CommandBarButton *>(), run);
+        QCOMPARE(clicks.at(0).at(0).value<ctl::CommandBarButton *>(), run);
 
         // A check button keeps its state; a locked button takes no clicks.
         QTest::mouseClick(bar.Strip()->widgetForAction(actions.at(2)), Qt::LeftButton);
@@ -164,7 +228,7 @@ private slots:
     void animationPlaysTheClip()
     {
         const QString clip = qwtest::binDir() + QStringLiteral("/Connect.dat");
-        Animation ani;
+        ctl::Animation ani;
         QVERIFY(!ani.Open(qwtest::binDir() + QStringLiteral("/no-such-clip.dat")));
         QVERIFY(ani.Open(clip));
         ani.show();

@@ -9,7 +9,7 @@ namespace {
 
 // A source whose cell text is computed: "r<row>c<col>", so that a million
 // rows cost nothing but the grid's own bookkeeping.
-class ComputedSource : public HFlexGridSource {
+class ComputedSource : public ctl::HFlexGridSource {
 public:
     ComputedSource(qint64 rows, int cols) : m_rows(rows), m_cols(cols) {}
     int columnCount() const override { return m_cols; }
@@ -24,7 +24,7 @@ private:
 };
 
 // A source of one column holding the given texts.
-class ListSource : public HFlexGridSource {
+class ListSource : public ctl::HFlexGridSource {
 public:
     explicit ListSource(QStringList texts) : m_texts(std::move(texts)) {}
     int columnCount() const override { return 1; }
@@ -36,7 +36,7 @@ private:
     QStringList m_texts;
 };
 
-QStringList column(const HFlexGrid &g, int col)
+QStringList column(const ctl::HFlexGrid &g, int col)
 {
     QStringList out;
     for (int r = g.FixedRows(); r < g.Rows(); ++r)
@@ -51,9 +51,9 @@ class TestHFlexGrid : public QObject {
 private slots:
     void boundMillionRows()
     {
-        HFlexGrid g;
+        ctl::HFlexGrid g;
         auto src = std::make_shared<ComputedSource>(1000000, 3);
-        g.setDataSource(src);
+        g.SetDataSource(src);
         QCOMPARE(g.Rows(), 1000001);
         QCOMPARE(g.Cols(), 4);
         QCOMPARE(g.gridModel()->rowCount(), 1000000);
@@ -64,7 +64,7 @@ private slots:
         QCOMPARE(g.TextMatrix(1000001, 1), QString()); // past the end
         QCOMPARE(g.horizontalHeader()->count(), 3);
 
-        g.setTextMatrix(5, 2, QStringLiteral("edited"));
+        g.SetTextMatrix(5, 2, QStringLiteral("edited"));
         QCOMPARE(g.TextMatrix(5, 2), QStringLiteral("edited"));
         QCOMPARE(g.TextMatrix(5, 1), QStringLiteral("r4c0"));
 
@@ -102,10 +102,10 @@ private slots:
         QFETCH(QStringList, texts);
         QFETCH(int, code);
         QFETCH(QStringList, expected);
-        HFlexGrid g;
-        g.setDataSource(std::make_shared<ListSource>(texts));
-        g.setRow(0);
-        g.setCol(1);
+        ctl::HFlexGrid g;
+        g.SetDataSource(std::make_shared<ListSource>(texts));
+        g.SetRow(0);
+        g.SetCol(1);
         g.Sort(code);
         QCOMPARE(column(g, 1), expected);
         QCOMPARE(g.TextMatrix(0, 1), QStringLiteral("V"));
@@ -123,12 +123,12 @@ private slots:
         std::reverse(descending.begin(), descending.end());
         std::sort(texts.begin(), texts.end());
         do {
-            HFlexGrid g;
-            g.setDataSource(std::make_shared<ListSource>(texts));
-            g.setCol(1);
-            g.Sort(HFlexGrid::SortGenericAscending);
+            ctl::HFlexGrid g;
+            g.SetDataSource(std::make_shared<ListSource>(texts));
+            g.SetCol(1);
+            g.Sort(ctl::HFlexGrid::SortGenericAscending);
             QCOMPARE(column(g, 1), ascending);
-            g.Sort(HFlexGrid::SortGenericDescending);
+            g.Sort(ctl::HFlexGrid::SortGenericDescending);
             QCOMPARE(column(g, 1), descending);
         } while (std::next_permutation(texts.begin(), texts.end()));
     }
@@ -138,8 +138,8 @@ private slots:
     void generalAlignment()
     {
         const QStringList texts{"25.86", "-3", " 1e3", "abc", "", "12 apples", "nan"};
-        HFlexGrid g;
-        g.setDataSource(std::make_shared<ListSource>(texts));
+        ctl::HFlexGrid g;
+        g.SetDataSource(std::make_shared<ListSource>(texts));
         for (int i = 0; i < texts.size(); ++i) {
             const int align = g.model()->index(i, 0).data(Qt::TextAlignmentRole).toInt();
             const int expected = i < 3 ? Qt::AlignRight : Qt::AlignLeft;
@@ -151,15 +151,15 @@ private slots:
 
     void sortCarriesWrittenTextAndColours()
     {
-        HFlexGrid g;
-        g.setDataSource(std::make_shared<ListSource>(QStringList{"2", "1", "3"}));
-        g.setTextMatrix(1, 0, QStringLiteral("mark")); // the row holding "2"
-        g.setRow(1);
-        g.setCol(1);
-        g.setCellBackColor(Qt::yellow);
+        ctl::HFlexGrid g;
+        g.SetDataSource(std::make_shared<ListSource>(QStringList{"2", "1", "3"}));
+        g.SetTextMatrix(1, 0, QStringLiteral("mark")); // the row holding "2"
+        g.SetRow(1);
+        g.SetCol(1);
+        g.SetCellBackColor(Qt::yellow);
         g.AddItem(QStringLiteral("\t0")); // a row of the grid's own
-        g.setCol(1);
-        g.Sort(HFlexGrid::SortNumericAscending);
+        g.SetCol(1);
+        g.Sort(ctl::HFlexGrid::SortNumericAscending);
         QCOMPARE(column(g, 1), (QStringList{"0", "1", "2", "3"}));
         QCOMPARE(g.TextMatrix(3, 0), QStringLiteral("mark"));
         QCOMPARE(g.gridModel()->cellBackColor(3, 1), QColor(Qt::yellow));
@@ -168,19 +168,19 @@ private slots:
 
     void ownRowsAndClear()
     {
-        HFlexGrid g;
-        g.setCols(3);
-        g.setRows(2);
-        g.setTextMatrix(1, 2, QStringLiteral("x"));
-        g.setRows(4);
+        ctl::HFlexGrid g;
+        g.SetCols(3);
+        g.SetRows(2);
+        g.SetTextMatrix(1, 2, QStringLiteral("x"));
+        g.SetRows(4);
         QCOMPARE(g.TextMatrix(3, 2), QString());
-        g.setTextMatrix(3, 2, QStringLiteral("y"));
-        g.setRows(2);
-        g.setRows(4);
+        g.SetTextMatrix(3, 2, QStringLiteral("y"));
+        g.SetRows(2);
+        g.SetRows(4);
         QCOMPARE(g.TextMatrix(3, 2), QString()); // a removed row comes back empty
         QCOMPARE(g.TextMatrix(1, 2), QStringLiteral("x"));
 
-        g.setDataSource(std::make_shared<ComputedSource>(5, 2));
+        g.SetDataSource(std::make_shared<ComputedSource>(5, 2));
         g.Clear();
         QCOMPARE(g.Rows(), 6);
         QCOMPARE(g.Cols(), 3);
@@ -190,8 +190,8 @@ private slots:
 
     void formatString()
     {
-        HFlexGrid g;
-        g.setFormatString(QStringLiteral("    | Type          |Time Stamp|<Value"));
+        ctl::HFlexGrid g;
+        g.SetFormatString(QStringLiteral("    | Type          |Time Stamp|<Value"));
         QCOMPARE(g.Cols(), 4);
         QCOMPARE(g.TextMatrix(0, 0), QStringLiteral("    "));
         QCOMPARE(g.TextMatrix(0, 1), QStringLiteral(" Type          "));
@@ -201,29 +201,29 @@ private slots:
 
     void sizesInTwips()
     {
-        HFlexGrid g;
-        g.setCols(3);
-        g.setRows(3);
+        ctl::HFlexGrid g;
+        g.SetCols(3);
+        g.SetRows(3);
         const int step = rt::TwipsPerPixelY();
-        g.setRowHeight(2, 720);
+        g.SetRowHeight(2, 720);
         QVERIFY(qAbs(g.RowHeight(2) - 720) <= step);
-        g.setRowHeight(0, 480);
+        g.SetRowHeight(0, 480);
         QVERIFY(qAbs(g.RowHeight(0) - 480) <= step);
-        g.setColWidth(2, 1500);
+        g.SetColWidth(2, 1500);
         QVERIFY(qAbs(g.ColWidth(2) - 1500) <= rt::TwipsPerPixelX());
-        g.setColWidth(0, 300);
+        g.SetColWidth(0, 300);
         QVERIFY(qAbs(g.ColWidth(0) - 300) <= rt::TwipsPerPixelX());
     }
 
     void selection()
     {
-        HFlexGrid g;
-        g.setDataSource(std::make_shared<ComputedSource>(10, 4));
-        QSignalSpy sel(&g, &HFlexGrid::SelChange);
-        g.setRow(2);
-        g.setCol(1);
-        g.setRowSel(4);
-        g.setColSel(3);
+        ctl::HFlexGrid g;
+        g.SetDataSource(std::make_shared<ComputedSource>(10, 4));
+        QSignalSpy sel(&g, &ctl::HFlexGrid::SelChange);
+        g.SetRow(2);
+        g.SetCol(1);
+        g.SetRowSel(4);
+        g.SetColSel(3);
         QCOMPARE(g.Row(), 2);
         QCOMPARE(g.RowSel(), 4);
         QCOMPARE(g.ColSel(), 3);
@@ -234,12 +234,12 @@ private slots:
 
     void mouseDownOnHeaderRow()
     {
-        HFlexGrid g;
-        g.setDataSource(std::make_shared<ComputedSource>(10, 2));
+        ctl::HFlexGrid g;
+        g.SetDataSource(std::make_shared<ComputedSource>(10, 2));
         g.resize(400, 300);
         g.show();
         QVERIFY(QTest::qWaitForWindowExposed(&g));
-        QSignalSpy down(&g, &HFlexGrid::MouseDown);
+        QSignalSpy down(&g, &ctl::HFlexGrid::MouseDown);
         QWidget *header = g.horizontalHeader()->viewport();
         QTest::mousePress(header, Qt::LeftButton, {}, QPoint(10, header->height() / 2));
         QCOMPARE(down.count(), 1);

@@ -43,6 +43,17 @@ QStringList rtfLines(const RichTextBox &box)
 
 } // namespace
 
+// The box is written through its own members only: Qt's setters, which read
+// "a <b> 2" as HTML, are not reachable on it.
+template <typename Box>
+concept TakesQtText = requires(Box &box, const QString &text) { box.setText(text); } ||
+                      requires(Box &box, const QString &text) { box.setHtml(text); } ||
+                      requires(Box &box, const QString &text) { box.setPlainText(text); } ||
+                      requires(Box &box, const QString &text) { box.append(text); } ||
+                      requires(Box &box, const QString &text) { box.insertHtml(text); };
+static_assert(!TakesQtText<ctl::RichTextBox>);
+static_assert(TakesQtText<QTextEdit>);
+
 class TestRichTextBox : public QObject {
     Q_OBJECT
 private slots:

@@ -1,0 +1,7 @@
+#include "shell/ShellEvents.h"
+
+ShellEvents &ShellEvents::instance()
+{
+    static ShellEvents events;
+    return events;
+}
