@@ -88,6 +88,25 @@ frmJoin::frmJoin(QWidget *parent) : QDialog(parent)
     Canceled = true;
     cmbJoin->setCurrentText(QStringLiteral("Inner Join"));
     modSkin::ApplySkin(this);
+    fitMiddleColumn();
+}
+
+// The middle column's lists were laid out for a narrower font: where their
+// longest item does not fit, they grow and the right column moves over, so
+// "Inner Join" is never cut.
+void frmJoin::fitMiddleColumn()
+{
+    const int extra = std::max(cmbJoin->sizeHint().width(), cmbOperator->sizeHint().width()) - cmbJoin->width();
+    if (extra <= 0)
+        return;
+    const int rightColumn = rt::TwipsToPixelsX(3810);
+    for (QWidget *w : findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        if (w->x() >= rightColumn)
+            w->move(w->x() + extra, w->y());
+    cmbJoin->resize(cmbJoin->width() + extra, cmbJoin->height());
+    cmbOperator->resize(cmbOperator->width() + extra, cmbOperator->height());
+    cmdCancel->move(cmdCancel->x() + extra, cmdCancel->y());
+    setFixedSize(width() + extra, height());
 }
 
 bool frmJoin::AskFields(const QString &Parent, const QString &ParentName, const QString &Child,

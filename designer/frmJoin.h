@@ -52,5 +52,6 @@ public:
                           const QString &ChildName, QString &ParentField, QString &ChildField);
 
 private:
+    void fitMiddleColumn();
     void cmdOK_Click();
 };

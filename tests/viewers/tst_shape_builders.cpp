@@ -153,6 +153,15 @@ private slots:
     {
         frmJoin dlg;
         QCOMPARE(dlg.windowTitle(), QStringLiteral("Join"));
+        // Every join type fits its list, and no box overlaps another.
+        QVERIFY(dlg.cmbJoin->width() >= dlg.cmbJoin->sizeHint().width());
+        const QList<QWidget *> boxes{dlg.txtTable1, dlg.cmbJoin, dlg.txtTable2, dlg.cmbField[0], dlg.cmbOperator,
+                                     dlg.cmbField[1], dlg.cmdOK, dlg.cmdCancel};
+        for (QWidget *a : boxes) {
+            QVERIFY(dlg.rect().contains(a->geometry()));
+            for (QWidget *b : boxes)
+                QVERIFY2(a == b || !a->geometry().intersects(b->geometry()), qPrintable(a->objectName() + b->objectName()));
+        }
         dlg.LoadFields(QStringLiteral("o"), QStringLiteral("Orders"), 0);
         dlg.LoadFields(QStringLiteral("SELECT id AS x, Qty FROM d"), QStringLiteral("Details"), 1);
         QCOMPARE(dlg.cmbField[0]->count(), 3);
