@@ -1,5 +1,8 @@
 #include "editor/frmSQL.h"
 
+#include "editor/clsBraceStacker.h"
+#include "editor/clsStringHistory.h"
+#include "editor/frmFind.h"
 #include "frame/ChildActivation.h"
 #include "frame/modSkin.h"
 #include "platform/controls/CommandBar.h"
@@ -83,9 +86,13 @@ frmSQL::frmSQL(QWidget *parent)
     PB->setGeometry(0, pxY(7320), pxX(kTreeWidth), pxY(kProgressHeight));
     PB->hide();
 
+    // The editor's own Tab handling comes first: it inserts the Tab or
+    // indents by itself, and the window's preview then discards the key.
+    connect(txtSQL, &ctl::RichTextBox::KeyDown, this, [this](int &k, int s) { txtSQL_KeyDown(k, s); });
     // The window sees every key before its controls do.
     connect(txtSQL, &ctl::RichTextBox::KeyDown, this, [this](int &k, int s) { Form_KeyDown(k, s); });
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
+    connect(txtSQL, &ctl::RichTextBox::Change, this, &frmSQL::txtSQL_Change);
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
     // Undo belongs to the editor's own history, not to the text box; Ctrl+Z
@@ -425,16 +432,18 @@ void frmSQL::Form_KeyUp(int &KeyCode, int Shift)
         switch (KeyCode) {
         case fKey(3): mnuFind(); break;
         case fKey(5): RunSQL(); break;
+        case fKey(1): ShowQuickListInPlace(); break;
+        case fKey(10): {
+            int parentheses = 0;
+            Parse(parentheses);
+            break;
+        }
+        case fKey(11): CommentIn(); break;
+        case fKey(12): RemoveComment(); break;
         case ctl::KeyCodes::Control: CtrlDown = false; break;
         default: break;
         }
     }});
-}
-
-void frmSQL::mnuSelectAll()
-{
-    txtSQL->SetSelStart(0);
-    txtSQL->SetSelLength(txtSQL->TextLength());
 }
 
 void frmSQL::ToolBar(ctl::CommandBarButton *Button)
@@ -458,6 +467,14 @@ void frmSQL::ToolBar(ctl::CommandBarButton *Button)
             txtSQL->SetSelText(txtSQL->SelText().toLower());
         else if (command == QLatin1String("UCase"))
             txtSQL->SetSelText(txtSQL->SelText().toUpper());
+        else if (command == QLatin1String("CommIn"))
+            CommentIn();
+        else if (command == QLatin1String("CommOut"))
+            RemoveComment();
+        else if (command == QLatin1String("TabIn"))
+            IndentLines(0);
+        else if (command == QLatin1String("TabOut"))
+            IndentLines(1);
     }});
     unsetCursor();
 }

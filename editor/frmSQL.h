@@ -9,11 +9,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 namespace ctl { class CommandBar; }
 namespace ctl { class CommandBarButton; }
 namespace ctl { class ExplorerBar; }
+class clsStringHistory;
+class clsBraceStacker;
+class frmFind;
 class QFrame;
 class QListWidget;
 class QMdiArea;
@@ -69,7 +73,16 @@ public:
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
     void Form_Activate() override;
     void Form_Deactivate() override;
-    void mnuSelectAll() override;
+
+    // Colours txtSQL again: after an ordinary edit only the caret's line
+    // (BulkSelection 0), the visible part (1) or about 128 characters either
+    // side of the caret (2); forced without a selection, the whole text; a
+    // user selection, just that. Does nothing while KillFix is set unless
+    // forced, and when the text length is unchanged unless told not to check.
+    void FixText(bool ForceFix = false, bool CheckForChanges = true, int BulkSelection = 2);
+    // Milliseconds of a monotonic clock; Up, Down and Enter colour at most
+    // once per LineFixInterval of it. Tests replace it.
+    std::function<qint64()> MonotonicMs;
 
     // The design client area.
     QSize sizeHint() const override;
@@ -84,6 +97,34 @@ signals:
     void RunFinished(bool result);
 
 public slots:
+    // Puts back the last snapshot of the text, colours and selection.
+    void mnuUndo() override;
+    // Find and Replace on the text (or, when the object tree had the focus
+    // last, on the tree); both menus open the same dialog.
+    void mnuFind() override;
+    void mnuReplace();
+    // Shows how the delimiters of one kind pair up, group after group:
+    // 0 parentheses, 1 square brackets, 2 curly braces, 3 single quotes,
+    // 4 double quotes (any other value parentheses). The text is locked for
+    // the run and put back as it was at its end.
+    void Parse(int &intType) override;
+
+    // Editing commands (frmSQL_Editing.cpp). CommentIn and RemoveComment put
+    // "--" in front of, or take it from, the caret's line or every selected
+    // line; InsertString appends text after a blank line, InsertText puts it
+    // at the caret (in front of everything, on a line of its own, at 0).
+    void mnuPrint() override;
+    void CommentIn();
+    void RemoveComment();
+    void InsertString(const QString &strText) override;
+    void InsertText(const QString &strText);
+    void mnuSelectAll() override;
+    void mnuPaste() override;
+    void mnuCopy() override;
+    // With nothing selected the whole text is cut.
+    void mnuCut() override;
+    void mnuSave() override;
+    void mnuOpen() override;
     // Both start the run and return its result when it ended within the
     // call; a run that goes on returns true and reports through RunFinished.
     bool RunSQL();
@@ -107,6 +148,56 @@ private:
     void Form_Resize();
     void Form_KeyDown(int &KeyCode, int Shift);
     void Form_KeyUp(int &KeyCode, int Shift);
+
+    // Block indent (0) and outdent (1) of the caret's line or the selected lines.
+    void IndentLines(int direction);
+    // Replaces the text from start to end (CR LF positions) in one write,
+    // with colouring requests held back meanwhile.
+    void rewriteRange(long long start, long long end, const QString &with);
+    // Applies edit to each selected line (the caret's line when nothing is
+    // selected) in one write; gives the block's start and its new text.
+    std::pair<long long, QString> rewriteSelectedLines(const std::function<void(QString &)> &edit);
+    bool TabPressed = false;
+    QString QueryFileName;
+
+    // Completion list (frmSQL_Completion.cpp): keywords and the tree's
+    // names, sorted without regard to case.
+    void FillQuickList();
+    void ShowQuickList();
+    void ShowQuickListInPlace();
+    QString GetWordAtCaret() const;
+    void SelectQuickListMatch(const QString &prefix, bool &found);
+    void PreselectQuickList();
+    QString ReplaceWordAtCaret(const QString &entry, long long *caretAfter = nullptr) const;
+    void AcceptQuickList();
+    void CloseQuickList(bool focusEditor);
+    bool lvQuickList_KeyDown(int KeyCode);
+    QObject *m_quickListKeys = nullptr;
+
+    // Brace matching (frmSQL_Braces.cpp).
+    void startBraceRun(const QString &open, const QString &close);
+    void tmrParseBrackets_Timer();
+    std::unique_ptr<clsBraceStacker> m_braces;
+    QTimer tmrParseBrackets;
+    long long m_braceStep = 0;
+    bool m_lockedBeforeRun = false;
+
+    // Find and replace on txtSQL (frmSQL_Find.cpp).
+    void FindInText();
+    frmFind &findDialog();
+    std::unique_ptr<frmFind> m_findDialog;
+
+    // Colouring and undo (frmSQL_Colouring.cpp).
+    void SelectVisibleLines();
+    long long GetLinesPerPage() const;
+    void txtSQL_Change();
+    void txtSQL_KeyDown(int &KeyCode, int Shift);
+    clsStringHistory &history();
+    std::unique_ptr<clsStringHistory> m_history;
+    long long m_fixedLength = 0;
+    bool m_inFixText = false;
+    qint64 LastLineFix = 0;
+    bool m_lineFixed = false;
 
     // Execution (frmSQL_Execution.cpp).
     QString GetSQLText() const;

@@ -1,6 +1,7 @@
 #include "shell/mdiMother.h"
 
 #include "designer/frmJoin.h"
+#include "editor/IntColorAll.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -70,6 +71,9 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
     });
+    SetStatusText(QStringLiteral("Initializing Keywords ..."));
+    IntColorAll::InitKeywords();
+    IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());
     m_split.SetBorder(cSplitDDC::BorderLeft, 10);
     m_split.SetBorder(cSplitDDC::BorderRight, kClientRoomPixels);
     m_split.SetOrientation(cSplitDDC::Vertical);

@@ -72,6 +72,14 @@ public:
     // text that does not start with "{\rtf" puts it in as plain text.
     QString TextRTF() const;
     void SetTextRTF(const QString &rtf);
+    // Lines 0 to 2 of TextRTF (header, colour table, prefix and first
+    // paragraph), joined by CR LF as there, without serialising the rest:
+    // keystroke paths that only need the header read this instead.
+    QString TextRTFHead() const;
+    // Whether TextRTF writes \cfN for a colour number N that wanted accepts,
+    // read from the document's runs without serialising it; stops at the
+    // first such run.
+    bool UsesColorNumber(const std::function<bool(int)> &wanted) const;
 
     // The selection as an RTF document; writing replaces the selection with
     // the document's content and adds no paragraph of its own: a \par at the
@@ -193,7 +201,11 @@ private:
     int docFromCrlf(long long pos, bool startOfSelection) const;
 
     // RTF <-> document, the colour table kept between them.
-    RtfDocument documentRange(int from, int to) const;
+    // Runs from the block starting at runsTo on are not collected (their
+    // fonts and colours still enter the tables; "to" must then be the end);
+    // onColor sees each run's colour number and ends the scan by returning true.
+    RtfDocument documentRange(int from, int to, int runsTo = -1,
+                              const std::function<bool(int)> &onColor = {}) const;
     void insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument);
     QString writeRange(int from, int to, bool wholeDocument) const;
 

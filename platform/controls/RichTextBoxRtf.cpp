@@ -59,8 +59,11 @@ int RichTextBox::defaultHalfPoints() const
     return points > 0 ? int(std::lround(points * 2)) : FallbackHalfPoints;
 }
 
-RtfDocument RichTextBox::documentRange(int from, int to) const
+RtfDocument RichTextBox::documentRange(int from, int to, int runsTo,
+                                         const std::function<bool(int)> &onColor) const
 {
+    if (runsTo < 0)
+        runsTo = to;
     const QTextDocument *doc = document();
     const int defaultSize = defaultHalfPoints();
     const QString defaultFamily = font().family();
@@ -117,34 +120,63 @@ RtfDocument RichTextBox::documentRange(int from, int to) const
         return r;
     };
 
+    auto convertFragment = [&](const QTextFragment &fragment) {
+        const int index = fragment.charFormatIndex();
+        const auto it = converted.constFind(index);
+        return it != converted.constEnd() ? *it : convert(fragment.charFormat(), index);
+    };
+
+    RtfCharFormat lastFormat;
+    bool haveLast = false;
+    bool stopped = false;
+    auto seen = [&](const RtfCharFormat &format) {
+        lastFormat = format;
+        haveLast = true;
+        if (onColor && onColor(format.color < 0 ? 0 : format.color))
+            stopped = true;
+    };
     auto append = [&](QStringView text, const RtfCharFormat &format) {
         if (text.isEmpty())
             return;
+        seen(format);
         if (!out.runs.isEmpty() && out.runs.last().format == format)
             out.runs.last().text += text;
         else
             out.runs.append(RtfRun{text.toString(), format});
     };
 
-    for (QTextBlock block = doc->findBlock(from); block.isValid() && block.position() <= to;
-         block = block.next()) {
+    QTextBlock block = doc->findBlock(from);
+    for (; block.isValid() && !stopped; block = block.next()) {
+        const int blockPosition = block.position();
+        if (blockPosition > to || blockPosition >= runsTo)
+            break;
         for (auto it = block.begin(); !it.atEnd(); ++it) {
             const QTextFragment fragment = it.fragment();
-            const int start = std::max(fragment.position(), from);
-            const int end = std::min(fragment.position() + fragment.length(), to);
+            const int position = fragment.position();
+            const int start = std::max(position, from);
+            const int end = std::min(position + fragment.length(), to);
             if (start >= end)
                 continue;
             const QString text = fragment.text();
-            append(QStringView(text).mid(start - fragment.position(), end - start),
-                   convert(fragment.charFormat(), fragment.charFormatIndex()));
+            append(QStringView(text).mid(start - position, end - start), convertFragment(fragment));
         }
-        const int breakPos = block.position() + block.length() - 1;
+        const int breakPos = blockPosition + block.length() - 1;
         if (block.next().isValid() && breakPos >= from && breakPos < to) {
-            const RtfCharFormat format = out.runs.isEmpty()
-                                             ? convert(block.charFormat(), -1 - block.blockNumber())
-                                             : out.runs.last().format;
+            const RtfCharFormat format = haveLast ? lastFormat
+                                                  : convert(block.charFormat(), -1 - block.blockNumber());
             append(u"\n", format);
         }
+    }
+    // Past runsTo (which then means "to" is the document's end) only the
+    // formats count: no positions, no text.
+    for (; runsTo < to && block.isValid() && !stopped; block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd() && !stopped; ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.length() > 0)
+                seen(convertFragment(fragment));
+        }
+        if (!stopped && block.next().isValid())
+            seen(haveLast ? lastFormat : convert(block.charFormat(), -1 - block.blockNumber()));
     }
     out.colors = colors.colors();
     return out;
@@ -225,6 +257,33 @@ void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bo
 QString RichTextBox::TextRTF() const
 {
     return writeRange(0, document()->characterCount() - 1, true);
+}
+
+QString RichTextBox::TextRTFHead() const
+{
+    const QTextDocument *doc = document();
+    const QTextBlock first = doc->firstBlock();
+    // The first paragraph with its break, so that line 2 ends as in TextRTF.
+    const int runsTo = first.next().isValid() ? first.position() + first.length() : -1;
+    const QString rtf = RtfWriter::write(documentRange(0, doc->characterCount() - 1, runsTo),
+                                         defaultHalfPoints(), RtfWriter::Extent::WholeDocument);
+    qsizetype cut = -1;
+    for (int line = 0; line < 3; ++line) {
+        cut = rtf.indexOf(QLatin1String("\r\n"), cut + 1);
+        if (cut < 0)
+            return rtf;
+        if (line < 2)
+            ++cut;
+    }
+    return rtf.left(cut);
+}
+
+bool RichTextBox::UsesColorNumber(const std::function<bool(int)> &wanted) const
+{
+    bool found = false;
+    documentRange(0, document()->characterCount() - 1, 0, [&](int number) { return found = wanted(number); });
+    // An empty document still names colour 0.
+    return found || (TextLength() == 0 && wanted(0));
 }
 
 void RichTextBox::SetTextRTF(const QString &rtf)

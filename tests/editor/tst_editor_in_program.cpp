@@ -18,6 +18,7 @@
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -54,6 +55,44 @@ private slots:
     {
         ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
         ipc::UseRecordsetServer();
+    }
+
+    // In the program the skin's colours colour the editor as the user types,
+    // and the Edit menu's Undo (Ctrl+Z) reaches the editor's undo ring.
+    void colouringAndUndoFromTheMenu()
+    {
+        shelltest::resetState();
+        const QString db = qwtest::copySampleDb(m_dir.path());
+        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(db), QString());
+        auto window = shelltest::start();
+        QVERIFY(window);
+        window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Sample")), QString());
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        editor->txtSQL->SetText(QString());
+        editor->txtSQL->setFocus();
+        QTest::keyClicks(editor->txtSQL, QStringLiteral("select"));
+        QTest::keyClick(editor->txtSQL, Qt::Key_Space);
+        QTest::keyClicks(editor->txtSQL, QStringLiteral("x"));
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select x"));
+        editor->txtSQL->SetSelStart(0);
+        editor->txtSQL->SetSelLength(1);
+        const QColor keyword = editor->txtSQL->SelColor();
+        editor->txtSQL->SetSelStart(7);
+        editor->txtSQL->SetSelLength(1);
+        QVERIFY(keyword != editor->txtSQL->SelColor());
+
+        auto *undo = window->findChild<QAction *>(QStringLiteral("mnuUndo"));
+        QVERIFY(undo);
+        QVERIFY(undo->isEnabled());
+        QCOMPARE(undo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+        undo->trigger();
+        // Back to the snapshot taken as Space was pressed, keyword colour included.
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select"));
+        QCOMPARE(editor->txtSQL->SelStart(), 6);
+        editor->txtSQL->SetSelStart(0);
+        editor->txtSQL->SetSelLength(1);
+        QCOMPARE(editor->txtSQL->SelColor(), keyword);
     }
 
     void textSurvivesARestart()

@@ -153,8 +153,9 @@ private slots:
         QVERIFY(f.resultWindows().isEmpty());
 
         editor->txtSQL->SetSelStart(8);
-        QTest::keyClick(editor->txtSQL, Qt::Key_Tab); // swallowed at window level
-        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select 1"));
+        // The window swallows the box's own Tab; the editor puts one Tab in itself.
+        QTest::keyClick(editor->txtSQL, Qt::Key_Tab);
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select 1\t"));
 
         // In the tree, Tab moves the focus on as usual.
         editor->tv->setFocus();

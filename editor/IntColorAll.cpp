@@ -1,0 +1,286 @@
+#include "editor/IntColorAll.h"
+
+#include "editor/ScrollKeeper.h"
+#include "frame/clsColorTable.h"
+#include "platform/controls/RichTextBox.h"
+#include "shell/modMain.h"
+
+#include <QFile>
+#include <QStringMatcher>
+
+namespace IntColorAll {
+
+QString gRTFHeader;
+QString gRTFPrefix;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString symbolOf(const char *key)
+{
+    const clsColorCell *cell = gColorTable().Item(QString::fromLatin1(key));
+    return cell ? cell->Symbol : QString();
+}
+
+struct Symbols {
+    QString d = symbolOf("D");
+    QString kw = symbolOf("KW");
+    QString dq = symbolOf("DQ");
+    QString sq = symbolOf("SQ");
+    QString c = symbolOf("C");
+};
+
+void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
+{
+    if (!what.isEmpty())
+        text.remove(what, cs);
+}
+
+// One keyword over the whole text: one case-insensitive search, the output
+// built once. Pieces between occurrences are those of a split at the keyword.
+QString keywordPass(const QString &text, const QString &keyword, const Symbols &sym)
+{
+    if (keyword.isEmpty())
+        return text;
+    const QStringMatcher matcher(keyword, Qt::CaseInsensitive);
+    qsizetype pos = matcher.indexIn(text, 0);
+    if (pos < 0)
+        return text;
+    const qsizetype n = text.size();
+    const qsizetype len = keyword.size();
+    QString out;
+    out.reserve(n + n / 8 + 64);
+    qsizetype pieceStart = 0;
+    while (pos >= 0) {
+        const qsizetype next = matcher.indexIn(text, pos + len);
+        const qsizetype pieceEnd = next < 0 ? n : next;
+        const bool before = pos == pieceStart || IsKeywordDelimiter(text.at(pos - 1));
+        const bool after = pos + len == pieceEnd || IsKeywordDelimiter(text.at(pos + len));
+        out += QStringView(text).mid(pieceStart, pos - pieceStart);
+        const QString word = MatchKeywordCase(QStringView(text).mid(pos, len), keyword);
+        if (before && after && !sym.kw.isEmpty()) {
+            out += sym.kw;
+            out += word;
+            out += sym.d;
+        } else {
+            out += word;
+        }
+        pieceStart = pos + len;
+        pos = next;
+    }
+    out += QStringView(text).mid(pieceStart);
+    return out;
+}
+
+// Quoted strings: a quote whose partner lies on the same line opens a
+// string, which loses the keyword colour inside; one without stays default.
+QString quotePass(const QString &text, QChar quote, const QString &symQuote, const Symbols &sym)
+{
+    const QStringList pieces = text.split(quote);
+    QString out;
+    out.reserve(text.size() + pieces.size() * 6);
+    out += pieces.first();
+    bool outside = true;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        QString piece = pieces.at(i);
+        if (!outside) {
+            outside = true;
+            out += quote;
+            out += sym.d;
+            out += piece;
+        } else if (piece.contains(CrLf)) {
+            out += quote;
+            out += sym.d;
+            out += piece;
+        } else {
+            outside = false;
+            removeAll(piece, sym.kw, Qt::CaseInsensitive);
+            removeAll(piece, sym.d, Qt::CaseInsensitive);
+            out += symQuote;
+            out += quote;
+            out += piece;
+        }
+    }
+    return out;
+}
+
+// "--" comments to the end of their line, unless the piece before leaves a
+// single-quoted string open.
+QString commentPass(const QString &text, const Symbols &sym)
+{
+    const QString dash = QStringLiteral("--");
+    const QStringList pieces = text.split(dash);
+    QString out;
+    out.reserve(text.size() + pieces.size() * 10);
+    QString previous = pieces.first();
+    out += previous;
+    for (qsizetype i = 1; i < pieces.size(); ++i) {
+        const QString &piece = pieces.at(i);
+        QString treated;
+        if (piece.isEmpty()) {
+            treated = sym.c + dash + sym.d;
+        } else {
+            const qsizetype lf = piece.indexOf(QLatin1Char('\n'));
+            const qsizetype n = lf < 0 ? piece.size() : lf + 1;
+            const qsizetype lastSq = sym.sq.isEmpty() ? -1 : previous.lastIndexOf(sym.sq, -1, Qt::CaseInsensitive);
+            const qsizetype lastD = sym.d.isEmpty() ? -1 : previous.lastIndexOf(sym.d, -1, Qt::CaseInsensitive);
+            if (lastSq > lastD) {
+                treated = dash + piece;
+            } else {
+                QString comment = piece.left(n);
+                removeAll(comment, sym.kw);
+                removeAll(comment, sym.dq);
+                removeAll(comment, sym.sq);
+                removeAll(comment, sym.d);
+                treated = sym.c + dash + comment + sym.d + piece.mid(n);
+            }
+        }
+        out += treated;
+        previous = std::move(treated);
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList &gKeywords()
+{
+    static QStringList keywords;
+    return keywords;
+}
+
+void InitKeywords()
+{
+    gKeywords().clear();
+}
+
+void LoadKeywordFile(const QString &path, QStringList &Keywords)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = file.readAll();
+    // Line input: CR LF ends a line, so does a lone LF; the first read comes
+    // before the end test, so an empty file still gives one (empty) line.
+    QList<QByteArray> lines = data.split('\n');
+    if (lines.size() > 1 && lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray &line : lines) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        Keywords.append(QString::fromUtf8(line));
+    }
+}
+
+void LoadKeywords(const QString &language, QStringList &Keywords)
+{
+    if (language == QLatin1String("VB"))
+        LoadKeywordFile(modMain::ProgramFile(QStringLiteral("Tokens.col")), Keywords);
+}
+
+bool IsLetter(QChar Character)
+{
+    const QChar upper = Character.toUpper();
+    return upper >= QLatin1Char('A') && upper <= QLatin1Char('Z');
+}
+
+bool IsKeywordDelimiter(QChar c)
+{
+    switch (c.unicode()) {
+    case ' ': case '\r': case '\n': case ',': case ')': case '(': case ':': case '$': case '&': case '\t':
+    case 0x00EE: case 0x00CE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString MatchKeywordCase(QStringView Word, QStringView Keyword)
+{
+    QString out = Keyword.toString();
+    const qsizetype n = std::min(Word.size(), Keyword.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar w = Word.at(i);
+        if (IsLetter(w) && IsLetter(out.at(i)))
+            out[i] = w.isLower() ? out.at(i).toLower() : out.at(i).toUpper();
+    }
+    return out;
+}
+
+QString ColorizeBody(const QString &input, bool wholeText, const QStringList &keywords)
+{
+    const Symbols sym;
+    QString text = input;
+    for (int i = 1; i <= gColorTable().Count(); ++i)
+        removeAll(text, gColorTable().Item(i)->Symbol);
+
+    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    text.replace(QLatin1Char('{'), QLatin1String("\\{"));
+    text.replace(QLatin1Char('}'), QLatin1String("\\}"));
+    text.replace(QLatin1Char('\t'), QLatin1String("\\tab "));
+
+    for (const QString &keyword : keywords)
+        text = keywordPass(text, keyword, sym);
+
+    const QString parBreak = CrLf + QStringLiteral("\\par ");
+    const bool endsWithBreak = text.endsWith(CrLf) || text.isEmpty();
+    text.replace(CrLf, parBreak);
+    if (wholeText && endsWithBreak)
+        text += parBreak;
+
+    text = quotePass(text, QLatin1Char('"'), sym.dq, sym);
+    text = quotePass(text, QLatin1Char('\''), sym.sq, sym);
+    text = commentPass(text, sym);
+
+    text.replace(QLatin1Char('['), QLatin1String("\\i["));
+    text.replace(QLatin1Char(']'), QLatin1String("]\\i0 "));
+    return text;
+}
+
+void ColorizeText(ctl::RichTextBox *EditControl, const QString &Fragment, long long Caret)
+{
+    if (!EditControl)
+        return;
+    auto isBlank = [](const QString &s) {
+        for (QChar c : s)
+            if (c != QLatin1Char(' '))
+                return false;
+        return true;
+    };
+    // A fragment with something in it answers for the whole text.
+    const bool whole = Fragment.isEmpty();
+    const QString text = whole ? EditControl->Text() : Fragment;
+    if (isBlank(text) && (whole || isBlank(EditControl->Text())))
+        return;
+
+    const QStringList head = EditControl->TextRTFHead().split(CrLf);
+    if (!head.isEmpty())
+        gRTFHeader = head.at(0);
+    for (int line = 1; line <= 3 && line < head.size(); ++line) {
+        const QString &taken = head.at(line);
+        const qsizetype blank = taken.indexOf(QLatin1Char(' '));
+        gRTFPrefix = blank < 0 ? QString() : taken.left(blank + 1);
+        if (taken.contains(QLatin1String("\\fs")))
+            break;
+    }
+
+    const QString document = gRTFHeader + CrLf + gColorTableRTF + CrLf + gRTFPrefix + symbolOf("D")
+                             + ColorizeBody(text, whole, gKeywords()) + QLatin1Char('}');
+
+    const ScrollKeeper scroll(EditControl);
+    if (whole)
+        EditControl->SetTextRTF(document);
+    else
+        EditControl->SetSelRTF(document);
+    EditControl->SetSelStart(Caret);
+    if (whole)
+        scroll.restore();
+}
+
+long long GetFirstVisibleLine(const ctl::RichTextBox *EditControl)
+{
+    return EditControl ? EditControl->GetFirstVisibleLine() : 0;
+}
+
+} // namespace IntColorAll

@@ -1,0 +1,260 @@
+// The editor's text commands: comments, indent, clipboard, query files, print.
+#include "editor/frmSQL.h"
+
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/TextFile.h"
+
+#include <QFileInfo>
+#include <QPrinter>
+#include <QTreeWidget>
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+const QString Dashes = QStringLiteral("--");
+const QString QueryFilter = QStringLiteral("Query File [*.sql]|*.sql|Text FIles [*.txt]|*.txt");
+
+// Start of the line holding position pos.
+long long lineStartAt(const QString &text, long long pos)
+{
+    const qsizetype cr = pos > 0 ? text.lastIndexOf(CrLf, pos - 1) : -1;
+    return cr < 0 ? 0 : cr + 2;
+}
+
+// End of the line holding position pos (before its break, or the text's end).
+long long lineEndAt(const QString &text, long long pos)
+{
+    const qsizetype cr = text.indexOf(CrLf, pos);
+    return cr < 0 ? text.size() : cr;
+}
+
+// The selected lines of text: from the start of the selection's first line
+// through the end of the line holding its last character.
+struct LineBlock {
+    long long start;
+    long long end;
+};
+
+LineBlock selectedLines(const QString &text, long long selStart, long long selLength)
+{
+    long long last = std::max(selStart, selStart + selLength - 1);
+    // A selection that ends with a line break does not reach the next line.
+    if (last > selStart && text.at(last) == QLatin1Char('\n'))
+        last = std::max(selStart, last - 2);
+    return {lineStartAt(text, selStart), lineEndAt(text, last)};
+}
+
+} // namespace
+
+void frmSQL::rewriteRange(long long start, long long end, const QString &with)
+{
+    KillFix = true;
+    txtSQL->setUpdatesEnabled(false);
+    txtSQL->SetSelStart(start);
+    txtSQL->SetSelLength(end - start);
+    txtSQL->SetSelText(with);
+    txtSQL->setUpdatesEnabled(true);
+    KillFix = false;
+}
+
+std::pair<long long, QString> frmSQL::rewriteSelectedLines(const std::function<void(QString &)> &edit)
+{
+    const QString text = txtSQL->Text();
+    const LineBlock lines = selectedLines(text, txtSQL->SelStart(), txtSQL->SelLength());
+    QStringList rows = text.mid(lines.start, lines.end - lines.start).split(CrLf);
+    for (QString &row : rows)
+        edit(row);
+    const QString rewritten = rows.join(CrLf);
+    rewriteRange(lines.start, lines.end, rewritten);
+    return {lines.start, rewritten};
+}
+
+void frmSQL::CommentIn()
+{
+    const long long selStart = txtSQL->SelStart();
+    if (txtSQL->SelLength() == 0) {
+        txtSQL->SetSelStart(lineStartAt(txtSQL->Text(), selStart));
+        txtSQL->SetSelText(Dashes);
+        txtSQL->SetSelStart(selStart + Dashes.size());
+        return;
+    }
+    const auto [start, rewritten] = rewriteSelectedLines([](QString &row) { row.prepend(Dashes); });
+    txtSQL->SetSelStart(start);
+    txtSQL->SetSelLength(rewritten.size());
+    txtSQL->setFocus();
+    FixText(true, false, 2);
+}
+
+void frmSQL::RemoveComment()
+{
+    if (txtSQL->SelLength() == 0) {
+        txtSQL->SetSelStart(lineStartAt(txtSQL->Text(), txtSQL->SelStart()));
+        txtSQL->SetSelLength(2);
+        if (txtSQL->SelText() == Dashes)
+            txtSQL->SetSelText(QString());
+        return;
+    }
+    rewriteSelectedLines([](QString &row) {
+        qsizetype i = 0;
+        while (i < row.size() && (row.at(i) == QLatin1Char(' ') || row.at(i) == QLatin1Char('\t')))
+            ++i;
+        if (QStringView(row).mid(i, 2) == Dashes)
+            row.remove(i, 2);
+    });
+    FixText(true, false, 2);
+    txtSQL->setFocus();
+}
+
+void frmSQL::IndentLines(int direction)
+{
+    const QString text = txtSQL->Text();
+    const long long selStart = txtSQL->SelStart();
+    const long long selLength = txtSQL->SelLength();
+    const QString tab = QStringLiteral("\t");
+    if (selLength == 0) {
+        const long long at = lineStartAt(text, selStart);
+        if (direction == 0) {
+            txtSQL->SetSelStart(at);
+            txtSQL->SetSelText(tab);
+            txtSQL->SetSelStart(std::min<long long>(at + 2, txtSQL->TextLength()));
+        } else if (QStringView(text).mid(at, 1) == tab) {
+            txtSQL->SetSelStart(at);
+            txtSQL->SetSelLength(1);
+            txtSQL->SetSelText(QString());
+        }
+        return;
+    }
+    long long start = selStart;
+    long long length = selLength;
+    if (start == 0) {
+        // A selection from the very start keeps an empty first line above it.
+        if (text.startsWith(CrLf))
+            length -= 2;
+        else
+            rewriteRange(0, 0, CrLf);
+        start = 2;
+    }
+    txtSQL->SetSelStart(start);
+    txtSQL->SetSelLength(std::max(1LL, length));
+    const auto [first, rewritten] = rewriteSelectedLines([&](QString &row) {
+        if (direction != 1)
+            row.prepend(tab);
+        else if (row.startsWith(tab))
+            row.remove(0, 1);
+    });
+    txtSQL->SetSelStart(first);
+    txtSQL->SetSelLength(rewritten.size());
+    txtSQL->setFocus();
+    FixText(true, false, 2);
+}
+
+void frmSQL::InsertString(const QString &strText)
+{
+    txtSQL->SetText(txtSQL->Text() + CrLf + CrLf + strText);
+}
+
+void frmSQL::InsertText(const QString &strText)
+{
+    KillFix = true;
+    if (txtSQL->SelStart() != 0) {
+        txtSQL->SetSelText(strText);
+    } else {
+        txtSQL->SetSelLength(0);
+        txtSQL->SetSelText(strText + CrLf);
+        txtSQL->SetSelStart(0);
+        txtSQL->SetSelLength(strText.size());
+    }
+    KillFix = false;
+    FixText(true, true, 2);
+}
+
+void frmSQL::mnuSelectAll()
+{
+    txtSQL->SetSelStart(0);
+    txtSQL->SetSelLength(txtSQL->TextLength());
+}
+
+void frmSQL::mnuPaste()
+{
+    InsertText(rt::ClipboardGetText());
+}
+
+void frmSQL::mnuCopy()
+{
+    QString text;
+    if (TreeHasFocus)
+        text = tv->currentItem() ? tv->currentItem()->text(0) : QString();
+    else
+        text = GetSQLText();
+    rt::ClipboardClear();
+    rt::ClipboardSetText(text);
+}
+
+void frmSQL::mnuCut()
+{
+    rt::ClipboardClear();
+    if (txtSQL->SelLength() == 0) {
+        rt::ClipboardSetText(txtSQL->Text());
+        txtSQL->SetText(QString());
+    } else {
+        rt::ClipboardSetText(txtSQL->SelText());
+        txtSQL->SetSelText(QString());
+    }
+}
+
+void frmSQL::mnuSave()
+{
+    try {
+        if (QueryFileName.isEmpty()) {
+            const QString chosen = rt::ShowSave({QStringLiteral("Save Query File"), QueryFilter, QString(),
+                                                 QStringLiteral("sql"), QString()});
+            if (chosen.isEmpty())
+                return;
+            if (QFileInfo::exists(chosen)
+                && rt::MsgBox(QStringLiteral("This file name already exists. Are you sure you want to overwrite this file?"),
+                              rt::vbYesNo | rt::vbExclamation, QStringLiteral("Save"))
+                       == rt::vbNo)
+                return;
+            QueryFileName = chosen;
+        }
+        rt::WriteTextFile(QueryFileName, txtSQL->Text());
+    } catch (const rt::Error &) {
+        // A failed save leaves the text as it is; the old file stays whole.
+    }
+}
+
+void frmSQL::mnuOpen()
+{
+    try {
+        const QString chosen = rt::ShowOpen({QStringLiteral("Open Query File"), QueryFilter, QString(),
+                                             QStringLiteral("sql"), QString()});
+        if (chosen.isEmpty())
+            return;
+        if (!QFileInfo(chosen).isFile()) {
+            rt::MsgBox(QStringLiteral("This file name noes not exists. "), rt::vbOKOnly | rt::vbExclamation,
+                       QStringLiteral("Open"));
+            return;
+        }
+        const QString text = rt::ReadTextFile(chosen);
+        QueryFileName = chosen;
+        txtSQL->SetText(text);
+    } catch (const rt::Error &) {
+        // An unreadable file leaves the editor as it was.
+    }
+}
+
+void frmSQL::mnuPrint()
+{
+    QPrinter printer;
+    if (!rt::ShowPrinter(printer))
+        return;
+    const long long start = txtSQL->SelStart();
+    const long long length = txtSQL->SelLength();
+    mnuSelectAll();
+    txtSQL->SelPrint(printer);
+    txtSQL->SetSelStart(start);
+    txtSQL->SetSelLength(length);
+}

@@ -1,0 +1,174 @@
+// The editor's text commands on the real window: comments, indent, Tab,
+// clipboard, query files and printing.
+
+#include "editor/frmSQL.h"
+#include "platform/controls/KeyCodes.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/TextFile.h"
+#include "tests/editor/QuietEditor.h"
+#include "tests/editor/SyntaxColours.h"
+#include "tests/support/QwTest.h"
+
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+class TestEditing : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<frmSQL> editor;
+
+    ctl::RichTextBox &open(const QString &text, long long start = 0, long long length = 0)
+    {
+        editor = quietEditor(text, start);
+        editor->txtSQL->SetSelLength(length);
+        return *editor->txtSQL;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        syntaxcolours::fill();
+        IntColorAll::gKeywords() = {QStringLiteral("SELECT")};
+    }
+
+    void comments_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("length");
+        QTest::addColumn<QString>("commented");
+        QTest::newRow("caret line") << "a\r\nbc\r\nd" << 4 << 0 << "a\r\n--bc\r\nd";
+        QTest::newRow("from the middle of the first line") << "select a\r\nfrom t\r\nwhere" << 3 << 10
+                                                           << "--select a\r\n--from t\r\nwhere";
+        QTest::newRow("blank line inside") << "a\r\n\r\nb" << 0 << 6 << "--a\r\n--\r\n--b";
+        QTest::newRow("ending with a line break") << "a\r\nb" << 0 << 3 << "--a\r\nb";
+        QTest::newRow("single character line") << "x\r\n)\r\ny" << 3 << 1 << "x\r\n--)\r\ny";
+    }
+    void comments()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, start);
+        QFETCH(int, length);
+        QFETCH(QString, commented);
+        ctl::RichTextBox &box = open(text, start, length);
+        editor->CommentIn();
+        QCOMPARE(box.Text(), commented);
+        QVERIFY(!editor->KillFix);
+        // Removing the comments from the same lines gives the text back.
+        if (length > 0) {
+            box.SetSelStart(0);
+            box.SetSelLength(box.TextLength());
+        } else {
+            box.SetSelStart(start);
+        }
+        editor->RemoveComment();
+        QCOMPARE(box.Text(), text);
+    }
+
+    void removeCommentRules()
+    {
+        ctl::RichTextBox &box = open(QStringLiteral("  -- a -- b\r\nx -- y\r\n--c"));
+        editor->mnuSelectAll();
+        editor->RemoveComment();
+        // Blanks stay, only the first "--" goes, a "--" after text stays, and
+        // the last line without a break after it is treated too.
+        QCOMPARE(box.Text(), QStringLiteral("   a -- b\r\nx -- y\r\nc"));
+    }
+
+    void indent()
+    {
+        // A selection from position 0 leaves an empty first line.
+        ctl::RichTextBox &box = open(QStringLiteral("a\r\nb"), 0, 4);
+        int tab = ctl::KeyCodes::Tab;
+        emit box.KeyDown(tab, 0);
+        QCOMPARE(box.Text(), QStringLiteral("\r\n\ta\r\n\tb"));
+        QCOMPARE(tab, 0);
+        // Shift+Tab outdents the selected lines again.
+        box.SetSelStart(2);
+        box.SetSelLength(box.TextLength() - 2);
+        tab = ctl::KeyCodes::Tab;
+        emit box.KeyDown(tab, 1);
+        QCOMPARE(box.Text(), QStringLiteral("\r\na\r\nb"));
+        // Tab with nothing selected puts a Tab at the caret.
+        box.SetSelStart(3);
+        QTest::keyClick(&box, Qt::Key_Tab);
+        QCOMPARE(box.Text(), QStringLiteral("\r\na\t\r\nb"));
+    }
+
+    void clipboard()
+    {
+        ctl::RichTextBox &box = open(QStringLiteral("abcdef"), 2, 2);
+        editor->mnuCut();
+        QCOMPARE(box.Text(), QStringLiteral("abef"));
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("cd"));
+        // Nothing selected: the whole text is cut.
+        box.SetSelStart(1);
+        editor->mnuCut();
+        QCOMPARE(box.Text(), QString());
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("abef"));
+        // Pasting at 0 puts the text on a line of its own, selected.
+        open(QStringLiteral("from t"));
+        rt::ClipboardSetText(QStringLiteral("select 1"));
+        editor->mnuPaste();
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select 1\r\nfrom t"));
+        QCOMPARE(editor->txtSQL->SelStart(), 0);
+        QCOMPARE(editor->txtSQL->SelLength(), 8);
+        editor->InsertString(QStringLiteral("x"));
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select 1\r\nfrom t\r\n\r\nx"));
+    }
+
+    void queryFiles()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sql"));
+        const QString text = QStringLiteral("SELECT 'Müller', 'Ελλάδα'\r\nFROM t");
+        open(text);
+        {
+            rt::DialogScript script;
+            script.answerSave(path);
+            editor->mnuSave();
+            QCOMPARE(rt::ReadTextFile(path), text);
+            // The second save writes to the same file without asking.
+            editor->txtSQL->SetText(text + QStringLiteral(" x"));
+            editor->mnuSave();
+            QCOMPARE(rt::ReadTextFile(path), text + QStringLiteral(" x"));
+            QCOMPARE(script.prompts().size(), 1);
+        }
+        open(QString());
+        {
+            rt::DialogScript script;
+            script.answerOpen(path);
+            editor->mnuOpen();
+            QCOMPARE(editor->txtSQL->Text(), text + QStringLiteral(" x"));
+            script.answerOpen(dir.filePath(QStringLiteral("missing.sql")));
+            script.answerMsgBox(rt::vbOK);
+            editor->mnuOpen();
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().text,
+                     QStringLiteral("This file name noes not exists. "));
+            QCOMPARE(editor->txtSQL->Text(), text + QStringLiteral(" x"));
+            // The name stays the one opened last.
+            editor->txtSQL->SetText(QStringLiteral("y"));
+            editor->mnuSave();
+            QCOMPARE(rt::ReadTextFile(path), QStringLiteral("y"));
+        }
+    }
+
+    void printToPdf()
+    {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+        ctl::RichTextBox &box = open(QStringLiteral("select 1\r\nfrom t"), 3, 2);
+        rt::DialogScript script;
+        script.answerPrint(pdf);
+        editor->mnuPrint();
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QCOMPARE(box.SelStart(), 3);
+        QCOMPARE(box.SelLength(), 2);
+    }
+};
+
+QW_TEST_MAIN(TestEditing)
+#include "tst_editing.moc"
