@@ -138,6 +138,8 @@ private slots:
         IntColorAll::LoadKeywords(QStringLiteral("VB"), shipped);
         QVERIFY(shipped.contains(QStringLiteral("SELECT")));
         QVERIFY(shipped.indexOf(QStringLiteral("ORDER BY")) < shipped.indexOf(QStringLiteral("BY")));
+        QCOMPARE(IntColorAll::ColorizeBody(QStringLiteral("SELECT a FROM t ORDER BY a"), false, shipped),
+                 QStringLiteral("\\cf1 SELECT\\cf0  a \\cf1 FROM\\cf0  t \\cf1 ORDER BY\\cf0  a"));
         QStringList other;
         IntColorAll::LoadKeywords(QStringLiteral("C"), other);
         QVERIFY(other.isEmpty());
@@ -227,6 +229,13 @@ private slots:
         QTest::keyClick(editor.txtSQL, Qt::Key_Backspace);
         QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select * from t where a = 'from'\r\nfro"));
         QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("fro"), 2), syntaxcolours::Default);
+        // A line typed after a comment leaves the comment's colour behind.
+        QTest::keyClicks(editor.txtSQL, QStringLiteral("m -- note"));
+        QTest::keyClick(editor.txtSQL, Qt::Key_Return);
+        QTest::keyClicks(editor.txtSQL, QStringLiteral("from t"));
+        QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("note")), syntaxcolours::Comment);
+        QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("from"), 3), syntaxcolours::Keyword);
+        QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral(" t"), 1), syntaxcolours::Default);
     }
 
     void fixTextModes()
