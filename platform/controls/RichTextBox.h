@@ -204,8 +204,9 @@ private:
     // Runs from the block starting at runsTo on are not collected (their
     // fonts and colours still enter the tables; "to" must then be the end);
     // onColor sees each run's colour number and ends the scan by returning true.
+    // scanTail false skips the formats past runsTo (when they add nothing).
     RtfDocument documentRange(int from, int to, int runsTo = -1,
-                              const std::function<bool(int)> &onColor = {}) const;
+                              const std::function<bool(int)> &onColor = {}, bool scanTail = true) const;
     void insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument);
     QString writeRange(int from, int to, bool wholeDocument) const;
 

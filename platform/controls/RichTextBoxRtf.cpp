@@ -9,6 +9,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
+#include <algorithm>
 #include <cmath>
 
 namespace ctl {
@@ -60,7 +61,7 @@ int RichTextBox::defaultHalfPoints() const
 }
 
 RtfDocument RichTextBox::documentRange(int from, int to, int runsTo,
-                                         const std::function<bool(int)> &onColor) const
+                                         const std::function<bool(int)> &onColor, bool scanTail) const
 {
     if (runsTo < 0)
         runsTo = to;
@@ -169,7 +170,7 @@ RtfDocument RichTextBox::documentRange(int from, int to, int runsTo,
     }
     // Past runsTo (which then means "to" is the document's end) only the
     // formats count: no positions, no text.
-    for (; runsTo < to && block.isValid() && !stopped; block = block.next()) {
+    for (; scanTail && runsTo < to && block.isValid() && !stopped; block = block.next()) {
         for (auto it = block.begin(); !it.atEnd() && !stopped; ++it) {
             const QTextFragment fragment = it.fragment();
             if (fragment.length() > 0)
@@ -265,7 +266,28 @@ QString RichTextBox::TextRTFHead() const
     const QTextBlock first = doc->firstBlock();
     // The first paragraph with its break, so that line 2 ends as in TextRTF.
     const int runsTo = first.next().isValid() ? first.position() + first.length() : -1;
-    const QString rtf = RtfWriter::write(documentRange(0, doc->characterCount() - 1, runsTo),
+    // The rest of the document can only add colours and fonts to the tables
+    // when one of the document's formats has a colour or font they lack.
+    QList<QColor> known = m_colorTable;
+    for (QColor &c : known)
+        if (!c.isValid())
+            c = m_foreColor;
+    bool tailMatters = false;
+    const QString defaultFamily = font().family();
+    for (const QTextFormat &format : doc->allFormats()) {
+        if (!format.isCharFormat())
+            continue;
+        const QTextCharFormat f = format.toCharFormat();
+        const QColor color = f.hasProperty(QTextFormat::ForegroundBrush) ? f.foreground().color() : m_foreColor;
+        const QString family = firstFamily(f);
+        const bool knownColor = std::any_of(known.cbegin(), known.cend(),
+                                            [&](const QColor &c) { return c.rgb() == color.rgb(); });
+        if (!knownColor || !(family.isEmpty() || family.compare(defaultFamily, Qt::CaseInsensitive) == 0)) {
+            tailMatters = true;
+            break;
+        }
+    }
+    const QString rtf = RtfWriter::write(documentRange(0, doc->characterCount() - 1, runsTo, {}, tailMatters),
                                          defaultHalfPoints(), RtfWriter::Extent::WholeDocument);
     qsizetype cut = -1;
     for (int line = 0; line < 3; ++line) {

@@ -189,6 +189,7 @@ private slots:
         QTest::newRow("coloured lines") << QStringLiteral("select x\r\nfrom 'y' -- z\r\n\r\n") << true;
         QTest::newRow("coloured first line only") << QStringLiteral("select\r\nx") << true;
         QTest::newRow("no keyword") << QStringLiteral("'a'\r\n\"b\"") << true;
+        QTest::newRow("new colour and font on a later line") << QStringLiteral("select x\r\nfrom t\r\nz") << true;
     }
     void headAndColoursMatchFullRtf()
     {
@@ -198,6 +199,14 @@ private slots:
         box.SetText(text);
         if (render)
             IntColorAll::ColorizeText(&box, QString(), 0);
+        if (QByteArray(QTest::currentDataTag()).startsWith("new colour")) {
+            box.SetSelStart(box.TextLength() - 1);
+            box.SetSelLength(1);
+            box.SetSelColor(QColor(1, 2, 3));
+            QTextCharFormat serif;
+            serif.setFontFamilies({QStringLiteral("Serif")});
+            box.textCursor().mergeCharFormat(serif);
+        }
         const QString full = box.TextRTF();
         const QStringList lines = full.split(QStringLiteral("\r\n"));
         QCOMPARE(box.TextRTFHead(), lines.mid(0, 3).join(QStringLiteral("\r\n")));
