@@ -1,5 +1,6 @@
 #include "editor/frmFind.h"
 
+#include "frame/modSkin.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/Twips.h"
@@ -49,8 +50,9 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
         box->setGeometry(geometry);
         return box;
     };
-    chkExact = check("chkExact", QStringLiteral("Exact Match"), twips(3120, 1080, 1455, 255));
-    chkCase = check("chkCase", QStringLiteral("Case Sensitive"), twips(3120, 1440, 1455, 255));
+    // The boxes run up to the buttons, so that the captions fit any font.
+    chkExact = check("chkExact", QStringLiteral("Exact Match"), twips(3120, 1080, 1500, 255));
+    chkCase = check("chkCase", QStringLiteral("Case Sensitive"), twips(3120, 1440, 1500, 255));
     auto button = [this](const char *name, const QString &caption, QRect geometry) {
         auto *b = new QPushButton(caption, this);
         b->setObjectName(QString::fromLatin1(name));
@@ -68,9 +70,11 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
         l->setAlignment(align | Qt::AlignVCenter);
         return l;
     };
-    lblRemark[0] = label(QStringLiteral("Find What:"), twips(360, 240, 780, 195), Qt::AlignLeft);
-    lblRemark[1] = label(QStringLiteral("Option"), twips(480, 1080, 585, 195), Qt::AlignRight);
-    lblRemark[2] = label(QStringLiteral("Replace With:"), twips(120, 600, 1020, 195), Qt::AlignLeft);
+    // Labels stand right-aligned before their boxes, as tall as the boxes,
+    // so that their captions fit whatever the font.
+    lblRemark[0] = label(QStringLiteral("Find What:"), twips(60, 240, 1080, 315), Qt::AlignRight);
+    lblRemark[1] = label(QStringLiteral("Option"), twips(60, 1080, 1080, 315), Qt::AlignRight);
+    lblRemark[2] = label(QStringLiteral("Replace With:"), twips(60, 600, 1080, 315), Qt::AlignRight);
     setTabOrder(cmbCri, cmbReplace);
     setTabOrder(cmbReplace, chkExact);
     setTabOrder(chkExact, chkCase);
@@ -94,6 +98,7 @@ void frmFind::Form_Load()
     EnableReplace(false);
     if (cmbCri->count() > 0)
         cmbCri->setCurrentIndex(0);
+    modSkin::ApplySkin(this, QString());
     cmbCri->setFocus();
     const int x = rt::GetSetting(QStringLiteral("FindLocX"), QStringLiteral("-1")).toInt();
     const int y = rt::GetSetting(QStringLiteral("FindLocY"), QStringLiteral("-1")).toInt();
