@@ -164,20 +164,11 @@ private slots:
     // written, whether they run at once (changes) or in result windows.
     void oneRunKeepsTheOrderOfItsStatements_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
+        qwtest::addBackendRows();
     }
     void oneRunKeepsTheOrderOfItsStatements()
     {
-        QFETCH(QString, backend);
-        QString cs;
-        if (backend == QLatin1String("postgres")) {
-            QW_REQUIRE_POSTGRES();
-            cs = qwtest::postgresConnectionString();
-        } else {
-            cs = qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()));
-        }
+        QW_BACKEND_CONNECTION(cs, qwtest::copySampleDb(m_dir.path()))
         shelltest::resetState();
         saveConnection(QStringLiteral("Ordered"), cs, QString());
         auto window = shelltest::start();

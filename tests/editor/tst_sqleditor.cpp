@@ -200,9 +200,7 @@ private slots:
 
     void alteringAsksOnce_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
+        qwtest::addBackendRows();
     }
 
     void alteringAsksOnce()

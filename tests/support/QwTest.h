@@ -51,6 +51,9 @@ QString postgresDatabase();
 // True when the run must not skip for want of a server (CI=true).
 bool mustHaveServers();
 
+// The rows "sqlite" and "postgres" of a test's column "backend".
+void addBackendRows();
+
 } // namespace qwtest
 
 // Skips the current test when no PostgreSQL server was started, except under
@@ -63,6 +66,19 @@ bool mustHaveServers();
             QSKIP("No PostgreSQL server: run the tests through scripts/test.sh");              \
         }                                                                                       \
     } while (0)
+
+// Declares the connection string `var` for the row's "backend": the test
+// server for "postgres" (skipping as QW_REQUIRE_POSTGRES does), else the
+// SQLite file `sqliteFile`.
+#define QW_BACKEND_CONNECTION(var, sqliteFile)                                                  \
+    QFETCH(QString, backend);                                                                   \
+    QString var;                                                                                \
+    if (backend == QLatin1String("postgres")) {                                                 \
+        QW_REQUIRE_POSTGRES();                                                                  \
+        var = qwtest::postgresConnectionString();                                               \
+    } else {                                                                                    \
+        var = qwtest::sqliteConnectionString(sqliteFile);                                       \
+    }
 
 #define QW_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char **argv)                                                             \

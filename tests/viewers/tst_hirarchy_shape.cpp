@@ -124,22 +124,13 @@ private slots:
 
     void setDataSource_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
+        qwtest::addBackendRows();
     }
     // Real data over the global connection, headers per band; a header
     // click sorts the parents descending and each keeps its children.
     void setDataSource()
     {
-        QFETCH(QString, backend);
-        QString cs;
-        if (backend == QLatin1String("postgres")) {
-            QW_REQUIRE_POSTGRES();
-            cs = qwtest::postgresConnectionString();
-        } else {
-            cs = qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("shape.db")));
-        }
+        QW_BACKEND_CONNECTION(cs, m_dir.filePath(QStringLiteral("shape.db")))
         modMain::gConn = std::make_shared<ado::Connection>();
         modMain::gConn->Open(cs);
         frmHirarchy w;

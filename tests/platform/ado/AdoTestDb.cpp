@@ -56,13 +56,6 @@ const QStringList &backends()
     return list;
 }
 
-void addBackendRows()
-{
-    QTest::addColumn<QString>("backend");
-    for (const QString &backend : backends())
-        QTest::newRow(qPrintable(backend)) << backend;
-}
-
 void checkAFailedCommitEndsTheTransaction(TestDb &db)
 {
     // A constraint checked only at the commit makes the commit fail.

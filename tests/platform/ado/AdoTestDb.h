@@ -38,8 +38,6 @@ private:
 
 // The backends every database test runs on.
 const QStringList &backends();
-// A test's data table of one column, "backend", a row per backend.
-void addBackendRows();
 
 // Makes a commit fail on a constraint checked at the commit, and checks
 // that the failure is reported and ends the transaction: nothing of it is

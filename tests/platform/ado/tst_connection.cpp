@@ -494,7 +494,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(rt::Error, db.conn().CommitTrans());
     }
 
-    void aFailedCommitEndsTheTransaction_data() { adotest::addBackendRows(); }
+    void aFailedCommitEndsTheTransaction_data() { qwtest::addBackendRows(); }
     void aFailedCommitEndsTheTransaction()
     {
         ADOTEST_OPEN(db);

@@ -197,7 +197,7 @@ private slots:
         QCOMPARE(rs.RecordCount(), 2);
     }
 
-    void updateBatchInsertsUpdatesAndDeletes_data() { adotest::addBackendRows(); }
+    void updateBatchInsertsUpdatesAndDeletes_data() { qwtest::addBackendRows(); }
     void updateBatchInsertsUpdatesAndDeletes()
     {
         ADOTEST_OPEN(db);
@@ -234,7 +234,7 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE name = 'Robert'").arg(table))->RecordCount(), 1);
     }
 
-    void aRowAddedWithoutItsKeyCanBeEditedAgain_data() { adotest::addBackendRows(); }
+    void aRowAddedWithoutItsKeyCanBeEditedAgain_data() { qwtest::addBackendRows(); }
     void aRowAddedWithoutItsKeyCanBeEditedAgain()
     {
         ADOTEST_OPEN(db);
@@ -277,7 +277,7 @@ private slots:
         QCOMPARE(check->Fields().Item(1).Value().toString(), QStringLiteral("second"));
     }
 
-    void aFieldSetToNullIsInsertedAsNull_data() { adotest::addBackendRows(); }
+    void aFieldSetToNullIsInsertedAsNull_data() { qwtest::addBackendRows(); }
     void aFieldSetToNullIsInsertedAsNull()
     {
         ADOTEST_OPEN(db);
@@ -311,7 +311,7 @@ private slots:
         QCOMPARE(column(*check, QStringLiteral("note")), QStringList({QStringLiteral("none"), QStringLiteral("later")}));
     }
 
-    void typedTextIsStoredAsTheFieldsType_data() { adotest::addBackendRows(); }
+    void typedTextIsStoredAsTheFieldsType_data() { qwtest::addBackendRows(); }
     void typedTextIsStoredAsTheFieldsType()
     {
         ADOTEST_OPEN(db);
@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(check->Fields().Item(3).Value(), QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 30))));
     }
 
-    void cancelBatchDiscardsEveryPendingChange_data() { adotest::addBackendRows(); }
+    void cancelBatchDiscardsEveryPendingChange_data() { qwtest::addBackendRows(); }
     void cancelBatchDiscardsEveryPendingChange()
     {
         ADOTEST_OPEN(db);
@@ -359,7 +359,7 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM ") + table)->RecordCount(), 3);
     }
 
-    void aRowThatChangedUnderneathIsAnError_data() { adotest::addBackendRows(); }
+    void aRowThatChangedUnderneathIsAnError_data() { qwtest::addBackendRows(); }
     void aRowThatChangedUnderneathIsAnError()
     {
         ADOTEST_OPEN(db);
@@ -415,7 +415,7 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT * FROM %1 WHERE name = 'Zed'").arg(log))->RecordCount(), 0);
     }
 
-    void aKeylessTableTakesNewRowsOnly_data() { adotest::addBackendRows(); }
+    void aKeylessTableTakesNewRowsOnly_data() { qwtest::addBackendRows(); }
     void aKeylessTableTakesNewRowsOnly()
     {
         ADOTEST_OPEN(db);
@@ -464,7 +464,7 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(rt::Error, rs->AddNew());
     }
 
-    void optimisticSetsWriteEachUpdate_data() { adotest::addBackendRows(); }
+    void optimisticSetsWriteEachUpdate_data() { qwtest::addBackendRows(); }
     void optimisticSetsWriteEachUpdate()
     {
         ADOTEST_OPEN(db);

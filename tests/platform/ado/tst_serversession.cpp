@@ -67,7 +67,7 @@ private slots:
         ipc::UseRecordsetServer();
     }
 
-    void numbersKeepTheirDecimalPoint_data() { adotest::addBackendRows(); }
+    void numbersKeepTheirDecimalPoint_data() { qwtest::addBackendRows(); }
     void numbersKeepTheirDecimalPoint()
     {
         ADOTEST_OPEN(db);
@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(check->Fields().Item(1).Value().toDouble(), 0.75);
     }
 
-    void aFailedCommitEndsTheTransaction_data() { adotest::addBackendRows(); }
+    void aFailedCommitEndsTheTransaction_data() { qwtest::addBackendRows(); }
     void aFailedCommitEndsTheTransaction()
     {
         ADOTEST_OPEN(db);

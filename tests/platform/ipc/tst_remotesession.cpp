@@ -44,20 +44,11 @@ private slots:
 
     void callsRunInTheServer_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
+        qwtest::addBackendRows();
     }
     void callsRunInTheServer()
     {
-        QFETCH(QString, backend);
-        QString cs;
-        if (backend == QLatin1String("postgres")) {
-            QW_REQUIRE_POSTGRES();
-            cs = qwtest::postgresConnectionString();
-        } else {
-            cs = qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()));
-        }
+        QW_BACKEND_CONNECTION(cs, qwtest::copySampleDb(m_dir.path()))
         ipc::RemoteSession session;
         QVERIFY(!session.isOpen());
         session.open(cs);

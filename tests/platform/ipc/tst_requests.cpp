@@ -62,9 +62,7 @@ private slots:
 
     void backends_data()
     {
-        QTest::addColumn<QString>("backend");
-        QTest::newRow("sqlite") << "sqlite";
-        QTest::newRow("postgres") << "postgres";
+        qwtest::addBackendRows();
     }
 
     void cursorLocationDuringAndAfter_data()
