@@ -5,6 +5,7 @@
 #include "editor/IntColorAll.h"
 #include "editor/ScrollKeeper.h"
 #include "editor/clsStringHistory.h"
+#include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
 
@@ -24,6 +25,8 @@ constexpr long long kSnapToEnd = 10;
 constexpr long long kSnapshotLengthChange = 3;
 // Up, Down and Enter colour at most once in this many milliseconds.
 constexpr qint64 kLineFixIntervalMs = 500;
+// The skin palette's entry for plain text typed into the editor.
+constexpr int kTypingColourEntry = 8;
 
 qint64 steadyMs()
 {
@@ -168,6 +171,10 @@ void frmSQL::txtSQL_Change()
     // Change too and must not start another render.
     if (KillFix || m_inFixText)
         return;
+    // Text typed into an emptied editor or at a bare caret starts in the
+    // skin's text colour, not in the colour of whatever stood there before.
+    if (txtSQL->TextLength() == 0 || txtSQL->SelLength() == 0)
+        txtSQL->SetSelColor(modSkin::SkinColor(kTypingColourEntry));
     // Does the RTF hold "\cf1": a run of colour 1 (or 10 to 19), or the
     // characters typed into the text.
     const bool coloured =

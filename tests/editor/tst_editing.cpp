@@ -2,6 +2,7 @@
 // clipboard, query files and printing.
 
 #include "editor/frmSQL.h"
+#include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Clipboard.h"
@@ -76,6 +77,19 @@ private slots:
         // Blanks stay, only the first "--" goes, a "--" after text stays, and
         // the last line without a break after it is treated too.
         QCOMPARE(box.Text(), QStringLiteral("   a -- b\r\nx -- y\r\nc"));
+    }
+
+    // Clearing a coloured text leaves the skin's text colour for typing, not
+    // the colour of the keyword that stood there.
+    void typingColourAfterClearing()
+    {
+        modSkin::SetSkin(0);
+        ctl::RichTextBox &box = open(QStringLiteral("SELECT"));
+        box.SetSelLength(box.TextLength());
+        box.SetSelColor(Qt::red);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QCOMPARE(box.Text(), QString());
+        QCOMPARE(box.SelColor(), modSkin::SkinColor(8));
     }
 
     void indent()
