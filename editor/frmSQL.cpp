@@ -93,6 +93,9 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyDown, this, [this](int &k, int s) { Form_KeyDown(k, s); });
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
     connect(txtSQL, &ctl::RichTextBox::Change, this, &frmSQL::txtSQL_Change);
+    connect(txtSQL, &ctl::RichTextBox::KeyPress, this, [this](int &k) { txtSQL_KeyPress(k); });
+    connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { txtSQL_KeyUp(k, s); });
+    connect(txtSQL, &ctl::RichTextBox::Validate, this, &frmSQL::txtSQL_Validate);
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
     // Undo belongs to the editor's own history, not to the text box; Ctrl+Z
@@ -374,6 +377,10 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
             event->ignore();
             return true;
         }
+    }
+    if (watched == txtSQL && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        m_focusLeavesByTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
     }
     if (watched == picSplit && event->type() == QEvent::MouseButtonPress) {
         Splitting = true;

@@ -192,6 +192,12 @@ private:
     long long GetLinesPerPage() const;
     void txtSQL_Change();
     void txtSQL_KeyDown(int &KeyCode, int Shift);
+    void txtSQL_KeyPress(int &KeyAscii);
+    void txtSQL_KeyUp(int &KeyCode, int Shift);
+    // A Tab keystroke keeps the focus in the editor once; a click elsewhere
+    // is never held back by it.
+    void txtSQL_Validate(bool &Cancel);
+    bool m_focusLeavesByTab = false;
     clsStringHistory &history();
     std::unique_ptr<clsStringHistory> m_history;
     long long m_fixedLength = 0;

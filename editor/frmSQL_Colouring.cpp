@@ -233,6 +233,30 @@ void frmSQL::txtSQL_KeyDown(int &KeyCode, int Shift)
     }
 }
 
+void frmSQL::txtSQL_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii == '\t') {
+        TabPressed = true;
+        KeyAscii = 0;
+    }
+}
+
+void frmSQL::txtSQL_KeyUp(int &KeyCode, int Shift)
+{
+    Q_UNUSED(Shift);
+    if (KeyCode == ctl::KeyCodes::Tab && !TreeHasFocus) {
+        TabPressed = true;
+        KeyCode = 0;
+        txtSQL->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void frmSQL::txtSQL_Validate(bool &Cancel)
+{
+    Cancel = TabPressed && m_focusLeavesByTab;
+    TabPressed = false;
+}
+
 void frmSQL::mnuUndo()
 {
     KillFix = true;
