@@ -9,14 +9,17 @@
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFrame>
 #include <QListWidget>
+#include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -96,6 +99,7 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyPress, this, [this](int &k) { txtSQL_KeyPress(k); });
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { txtSQL_KeyUp(k, s); });
     connect(txtSQL, &ctl::RichTextBox::Validate, this, &frmSQL::txtSQL_Validate);
+    connect(txtSQL, &ctl::RichTextBox::MouseUp, this, &frmSQL::txtSQL_MouseUp);
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
     // Undo belongs to the editor's own history, not to the text box; Ctrl+Z
@@ -400,6 +404,18 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
         return code == 0;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The right button offers the main window's Edit menu at the pointer.
+void frmSQL::txtSQL_MouseUp(int Button, int Shift, double X, double Y)
+{
+    Q_UNUSED(Shift);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    if (Button != kRightButton)
+        return;
+    if (QMenu *edit = window()->findChild<QMenu *>(QStringLiteral("mnuEdit")))
+        rt::PopupMenu(*edit, QCursor::pos());
 }
 
 // While the splitter drags, the mouse is held on the window itself.

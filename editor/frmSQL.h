@@ -198,6 +198,9 @@ private:
     // is never held back by it.
     void txtSQL_Validate(bool &Cancel);
     bool m_focusLeavesByTab = false;
+    void txtSQL_MouseUp(int Button, int Shift, double X, double Y);
+    // The mouse button mask of the right button.
+    static constexpr int kRightButton = 2;
     clsStringHistory &history();
     std::unique_ptr<clsStringHistory> m_history;
     long long m_fixedLength = 0;
