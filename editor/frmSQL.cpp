@@ -20,6 +20,7 @@
 #include <QFrame>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -100,6 +101,8 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { txtSQL_KeyUp(k, s); });
     connect(txtSQL, &ctl::RichTextBox::Validate, this, &frmSQL::txtSQL_Validate);
     connect(txtSQL, &ctl::RichTextBox::MouseUp, this, &frmSQL::txtSQL_MouseUp);
+    connect(txtSQL, &ctl::RichTextBox::OLEDragOver, this,
+            [](const QMimeData *Data, int &Effect, int, int, double, double, int) { txtSQL_OLEDragOver(Data, Effect); });
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
     // Undo belongs to the editor's own history, not to the text box; Ctrl+Z
@@ -416,6 +419,14 @@ void frmSQL::txtSQL_MouseUp(int Button, int Shift, double X, double Y)
         return;
     if (QMenu *edit = window()->findChild<QMenu *>(QStringLiteral("mnuEdit")))
         rt::PopupMenu(*edit, QCursor::pos());
+}
+
+// Files and text keep the effect the drag offers; anything else is offered
+// as a move, for the drop to decide.
+void frmSQL::txtSQL_OLEDragOver(const QMimeData *Data, int &Effect)
+{
+    if (Data && !Data->hasUrls() && !Data->hasText())
+        Effect = ctl::RichTextBox::EffectMove;
 }
 
 // While the splitter drags, the mouse is held on the window itself.

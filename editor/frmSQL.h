@@ -21,6 +21,7 @@ class frmFind;
 class QFrame;
 class QListWidget;
 class QMdiArea;
+class QMimeData;
 class QMdiSubWindow;
 class QProgressBar;
 class QTreeWidget;
@@ -199,6 +200,7 @@ private:
     void txtSQL_Validate(bool &Cancel);
     bool m_focusLeavesByTab = false;
     void txtSQL_MouseUp(int Button, int Shift, double X, double Y);
+    static void txtSQL_OLEDragOver(const QMimeData *Data, int &Effect);
     // The mouse button mask of the right button.
     static constexpr int kRightButton = 2;
     clsStringHistory &history();

@@ -13,7 +13,9 @@
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 
+#include <QDragMoveEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 class TestEditing : public QObject {
@@ -90,6 +92,34 @@ private slots:
         QTest::keyClick(&box, Qt::Key_Delete);
         QCOMPARE(box.Text(), QString());
         QCOMPARE(box.SelColor(), modSkin::SkinColor(8));
+    }
+
+    // Dragging files or text over the text keeps the offered effect; any other
+    // data is offered as a move.
+    void dragOverEffect_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("action");
+        QTest::newRow("text") << QStringLiteral("text/plain") << int(Qt::CopyAction);
+        QTest::newRow("files") << QStringLiteral("text/uri-list") << int(Qt::CopyAction);
+        QTest::newRow("other data") << QStringLiteral("application/x-tree-item") << int(Qt::MoveAction);
+    }
+
+    void dragOverEffect()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, action);
+        ctl::RichTextBox &box = open(QStringLiteral("select 1"));
+        QMimeData data;
+        data.setData(format, format == QLatin1String("text/uri-list") ? QByteArray("file:///tmp/q.sql\r\n")
+                                                                       : QByteArray("x"));
+        const QPoint at = box.viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box.viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(int(move.dropAction()), action);
     }
 
     void indent()
