@@ -81,6 +81,8 @@ public:
     // user selection, just that. Does nothing while KillFix is set unless
     // forced, and when the text length is unchanged unless told not to check.
     void FixText(bool ForceFix = false, bool CheckForChanges = true, int BulkSelection = 2);
+    // Asks for a token and breaks the whole text onto a new line before it.
+    void LineFeedBreak();
     // Milliseconds of a monotonic clock; Up, Down and Enter colour at most
     // once per LineFixInterval of it. Tests replace it.
     std::function<qint64()> MonotonicMs;

@@ -5,9 +5,11 @@
 #include "editor/IntColorAll.h"
 #include "editor/ScrollKeeper.h"
 #include "editor/clsStringHistory.h"
+#include "editor/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Dialogs.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -244,11 +246,29 @@ void frmSQL::txtSQL_KeyPress(int &KeyAscii)
 void frmSQL::txtSQL_KeyUp(int &KeyCode, int Shift)
 {
     Q_UNUSED(Shift);
+    if (KeyCode == ctl::KeyCodes::Pause) {
+        LineFeedBreak();
+        return;
+    }
     if (KeyCode == ctl::KeyCodes::Tab && !TreeHasFocus) {
         TabPressed = true;
         KeyCode = 0;
         txtSQL->setFocus(Qt::OtherFocusReason);
     }
+}
+
+void frmSQL::LineFeedBreak()
+{
+    const QString token = rt::InputBox(QStringLiteral("Enter the token you wish to break on."),
+                                       QStringLiteral("Line feed break"), QString());
+    if (token.isEmpty())
+        return;
+    KillFix = true;
+    txtSQL->SetText(modSQLMaipulation::BreakAtKeyword(txtSQL->Text(), token));
+    txtSQL->SetSelStart(0);
+    txtSQL->SetSelLength(txtSQL->TextLength());
+    KillFix = false;
+    FixText(true, true, 2);
 }
 
 void frmSQL::txtSQL_Validate(bool &Cancel)

@@ -2,6 +2,7 @@
 // clipboard, query files and printing.
 
 #include "editor/frmSQL.h"
+#include "editor/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
@@ -120,6 +121,45 @@ private slots:
         QCoreApplication::sendEvent(box.viewport(), &move);
         QVERIFY(move.isAccepted());
         QCOMPARE(int(move.dropAction()), action);
+    }
+
+    void breakAtKeyword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after a blank, upper-cased") << "select a from t" << "FROM" << "select a \r\nFROM t";
+        QTest::newRow("after a comma and a letter") << "a,from bfrom" << "from" << "a,\r\nfrom b\r\nfrom";
+        QTest::newRow("opening parenthesis stays") << "(select x)" << "select" << "(select x)";
+        QTest::newRow("after a hash") << "a#from" << "FROM" << "a#FROM";
+        QTest::newRow("at the start") << "from t" << "FROM" << "\r\nFROM t";
+        QTest::newRow("bracket leaves the text") << "a [from t" << "from" << "a [from t";
+        QTest::newRow("no occurrence") << "select 1" << "where" << "select 1";
+    }
+
+    void breakAtKeyword()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, keyword);
+        QFETCH(QString, expected);
+        QCOMPARE(modSQLMaipulation::BreakAtKeyword(text, keyword), expected);
+    }
+
+    // Pause asks for a token and breaks the whole text before it; an empty
+    // answer changes nothing.
+    void pauseBreaksBeforeAToken()
+    {
+        ctl::RichTextBox &box = open(QStringLiteral("select a from t"), 3);
+        rt::DialogScript script;
+        script.cancelInputBox().answerInputBox(QStringLiteral("FROM"));
+        QTest::keyClick(&box, Qt::Key_Pause);
+        QCOMPARE(box.Text(), QStringLiteral("select a from t"));
+        QTest::keyClick(&box, Qt::Key_Pause);
+        QCOMPARE(box.Text(), QStringLiteral("select a \r\nFROM t"));
+        QCOMPARE(box.SelStart(), 0);
+        QCOMPARE(box.SelLength(), box.TextLength());
+        QCOMPARE(script.prompts()[0].text, QStringLiteral("Enter the token you wish to break on."));
+        QCOMPARE(script.prompts()[0].title, QStringLiteral("Line feed break"));
     }
 
     void indent()
