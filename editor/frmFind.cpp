@@ -5,6 +5,10 @@
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/Twips.h"
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -22,6 +26,14 @@ QRect twips(int left, int top, int width, int height)
 
 constexpr int kClientWidth = 5970;
 constexpr int kClientHeight = 1920;
+// Design columns: labels, boxes, option check boxes, buttons.
+constexpr int kLabelLeft = 60;
+constexpr int kBoxLeft = 1200;
+constexpr int kCheckLeft = 3120;
+constexpr int kButtonLeft = 4680;
+constexpr int kButtonWidth = 1095;
+// Least space between two rows once a large font pushes them apart.
+constexpr int kRowGap = 45;
 
 } // namespace
 
@@ -75,6 +87,7 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
     lblRemark[0] = label(QStringLiteral("Find What:"), twips(60, 240, 1080, 315), Qt::AlignRight);
     lblRemark[1] = label(QStringLiteral("Option"), twips(60, 1080, 1080, 315), Qt::AlignRight);
     lblRemark[2] = label(QStringLiteral("Replace With:"), twips(60, 600, 1080, 315), Qt::AlignRight);
+    FitCaptions();
     setTabOrder(cmbCri, cmbReplace);
     setTabOrder(cmbReplace, chkExact);
     setTabOrder(chkExact, chkCase);
@@ -99,6 +112,7 @@ void frmFind::Form_Load()
     if (cmbCri->count() > 0)
         cmbCri->setCurrentIndex(0);
     modSkin::ApplySkin(this, QString());
+    FitCaptions();
     cmbCri->setFocus();
     const int x = rt::GetSetting(QStringLiteral("FindLocX"), QStringLiteral("-1")).toInt();
     const int y = rt::GetSetting(QStringLiteral("FindLocY"), QStringLiteral("-1")).toInt();
@@ -109,6 +123,78 @@ void frmFind::Form_Load()
     } else {
         move(rt::TwipsToPixelsX(x), rt::TwipsToPixelsY(y));
     }
+}
+
+void frmFind::FitCaptions()
+{
+    // Each column and row starts at its design place unless the captions
+    // before or above it need more room in this font; the dialog grows by
+    // what the columns and rows moved.
+    const int gap = rt::TwipsToPixelsX(kBoxLeft - kLabelLeft - 1080);
+    const int rowGap = rt::TwipsToPixelsY(kRowGap);
+    int labelWidth = rt::TwipsToPixelsX(1080);
+    for (QLabel *l : lblRemark)
+        labelWidth = std::max(labelWidth, l->sizeHint().width());
+    const int boxShift = std::max(0, rt::TwipsToPixelsX(kLabelLeft) + labelWidth + gap - rt::TwipsToPixelsX(kBoxLeft));
+    const int boxLeft = rt::TwipsToPixelsX(kBoxLeft) + boxShift;
+    const int checkLeft = rt::TwipsToPixelsX(kCheckLeft) + boxShift;
+    int checkWidth = rt::TwipsToPixelsX(1500);
+    for (QCheckBox *c : {chkExact, chkCase})
+        checkWidth = std::max(checkWidth, c->sizeHint().width());
+    const int checkGap = rt::TwipsToPixelsX(kButtonLeft - kCheckLeft - 1500);
+    const int buttonLeft = std::max(rt::TwipsToPixelsX(kButtonLeft) + boxShift, checkLeft + checkWidth + checkGap);
+    int buttonWidth = rt::TwipsToPixelsX(kButtonWidth);
+    for (QPushButton *b : {cmdFind, cmdReplace, cmdReplaceAll, cmdCancel})
+        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    const int comboGap = rt::TwipsToPixelsX(kButtonLeft - kBoxLeft - 3255);
+
+    // Rows of the left part, top to bottom, each with its design top.
+    struct Row {
+        int top;
+        std::vector<QWidget *> widgets;
+    };
+    const std::vector<Row> rows = {{240, {lblRemark[0], cmbCri}},
+                                   {600, {lblRemark[2], cmbReplace}},
+                                   {1080, {lblRemark[1], cmbOpt, chkExact}},
+                                   {1440, {chkCase}}};
+    int bottom = 0;
+    auto placeRow = [&](int designTop, const std::vector<QWidget *> &widgets) {
+        int height = 0;
+        for (QWidget *w : widgets)
+            height = std::max({height, w->height(), w->sizeHint().height()});
+        const int top = std::max(rt::TwipsToPixelsY(designTop), bottom == 0 ? 0 : bottom + rowGap);
+        for (QWidget *w : widgets) {
+            QRect g = w->geometry();
+            g.moveTop(top + (height - std::max(g.height(), w->sizeHint().height())) / 2);
+            g.setHeight(std::max(g.height(), w->sizeHint().height()));
+            w->setGeometry(g);
+        }
+        bottom = top + height;
+    };
+    for (QLabel *l : lblRemark)
+        l->setGeometry(rt::TwipsToPixelsX(kLabelLeft), l->y(), labelWidth, l->height());
+    // The text boxes run up to the buttons, the option list up to the check boxes.
+    for (QComboBox *c : {cmbCri, cmbReplace})
+        c->setGeometry(boxLeft, c->y(), buttonLeft - comboGap - boxLeft, c->height());
+    cmbOpt->setGeometry(boxLeft, cmbOpt->y(), rt::TwipsToPixelsX(1695), cmbOpt->height());
+    for (QCheckBox *c : {chkExact, chkCase})
+        c->setGeometry(checkLeft, c->y(), checkWidth, c->height());
+    for (const Row &row : rows)
+        placeRow(row.top, row.widgets);
+    const int leftBottom = bottom;
+
+    bottom = 0;
+    const std::vector<std::pair<int, QPushButton *>> buttons = {
+        {120, cmdFind}, {600, cmdReplace}, {960, cmdReplaceAll}, {1440, cmdCancel}};
+    for (const auto &[top, b] : buttons) {
+        b->setGeometry(buttonLeft, b->y(), buttonWidth, b->height());
+        placeRow(top, {b});
+    }
+
+    const int rightMargin = rt::TwipsToPixelsX(kClientWidth - kButtonLeft - kButtonWidth);
+    const int bottomMargin = rt::TwipsToPixelsY(kRowGap * 2);
+    setFixedSize(std::max(rt::TwipsToPixelsX(kClientWidth), buttonLeft + buttonWidth + rightMargin),
+                 std::max({rt::TwipsToPixelsY(kClientHeight), leftBottom + bottomMargin, bottom + bottomMargin}));
 }
 
 void frmFind::Show()

@@ -49,6 +49,8 @@ protected:
     void done(int result) override;
 
 private:
+    // Places the controls so that every caption shows whole in the current font.
+    void FitCaptions();
     void LoadFindSettings();
     void SaveFindSettings();
     void choose(bool replace, bool replaceAll);

@@ -9,14 +9,18 @@
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCursor>
 #include <QFrame>
 #include <QListWidget>
+#include <QMenu>
+#include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -93,6 +97,12 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyDown, this, [this](int &k, int s) { Form_KeyDown(k, s); });
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
     connect(txtSQL, &ctl::RichTextBox::Change, this, &frmSQL::txtSQL_Change);
+    connect(txtSQL, &ctl::RichTextBox::KeyPress, this, [this](int &k) { txtSQL_KeyPress(k); });
+    connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { txtSQL_KeyUp(k, s); });
+    connect(txtSQL, &ctl::RichTextBox::Validate, this, &frmSQL::txtSQL_Validate);
+    connect(txtSQL, &ctl::RichTextBox::MouseUp, this, &frmSQL::txtSQL_MouseUp);
+    connect(txtSQL, &ctl::RichTextBox::OLEDragOver, this,
+            [](const QMimeData *Data, int &Effect, int, int, double, double, int) { txtSQL_OLEDragOver(Data, Effect); });
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
     // Undo belongs to the editor's own history, not to the text box; Ctrl+Z
@@ -375,6 +385,10 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
+    if (watched == txtSQL && event->type() == QEvent::FocusOut) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        m_focusLeavesByTab = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+    }
     if (watched == picSplit && event->type() == QEvent::MouseButtonPress) {
         Splitting = true;
         const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
@@ -393,6 +407,26 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
         return code == 0;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+// The right button offers the main window's Edit menu at the pointer.
+void frmSQL::txtSQL_MouseUp(int Button, int Shift, double X, double Y)
+{
+    Q_UNUSED(Shift);
+    Q_UNUSED(X);
+    Q_UNUSED(Y);
+    if (Button != kRightButton)
+        return;
+    if (QMenu *edit = window()->findChild<QMenu *>(QStringLiteral("mnuEdit")))
+        rt::PopupMenu(*edit, QCursor::pos());
+}
+
+// Files and text keep the effect the drag offers; anything else is offered
+// as a move, for the drop to decide.
+void frmSQL::txtSQL_OLEDragOver(const QMimeData *Data, int &Effect)
+{
+    if (Data && !Data->hasUrls() && !Data->hasText())
+        Effect = ctl::RichTextBox::EffectMove;
 }
 
 // While the splitter drags, the mouse is held on the window itself.

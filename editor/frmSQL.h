@@ -21,6 +21,7 @@ class frmFind;
 class QFrame;
 class QListWidget;
 class QMdiArea;
+class QMimeData;
 class QMdiSubWindow;
 class QProgressBar;
 class QTreeWidget;
@@ -80,6 +81,8 @@ public:
     // user selection, just that. Does nothing while KillFix is set unless
     // forced, and when the text length is unchanged unless told not to check.
     void FixText(bool ForceFix = false, bool CheckForChanges = true, int BulkSelection = 2);
+    // Asks for a token and breaks the whole text onto a new line before it.
+    void LineFeedBreak();
     // Milliseconds of a monotonic clock; Up, Down and Enter colour at most
     // once per LineFixInterval of it. Tests replace it.
     std::function<qint64()> MonotonicMs;
@@ -192,6 +195,16 @@ private:
     long long GetLinesPerPage() const;
     void txtSQL_Change();
     void txtSQL_KeyDown(int &KeyCode, int Shift);
+    void txtSQL_KeyPress(int &KeyAscii);
+    void txtSQL_KeyUp(int &KeyCode, int Shift);
+    // A Tab keystroke keeps the focus in the editor once; a click elsewhere
+    // is never held back by it.
+    void txtSQL_Validate(bool &Cancel);
+    bool m_focusLeavesByTab = false;
+    void txtSQL_MouseUp(int Button, int Shift, double X, double Y);
+    static void txtSQL_OLEDragOver(const QMimeData *Data, int &Effect);
+    // The mouse button mask of the right button.
+    static constexpr int kRightButton = 2;
     clsStringHistory &history();
     std::unique_ptr<clsStringHistory> m_history;
     long long m_fixedLength = 0;

@@ -5,8 +5,11 @@
 #include "editor/IntColorAll.h"
 #include "editor/ScrollKeeper.h"
 #include "editor/clsStringHistory.h"
+#include "editor/modSQLMaipulation.h"
+#include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Dialogs.h"
 
 #include <QElapsedTimer>
 #include <QFontMetrics>
@@ -24,6 +27,8 @@ constexpr long long kSnapToEnd = 10;
 constexpr long long kSnapshotLengthChange = 3;
 // Up, Down and Enter colour at most once in this many milliseconds.
 constexpr qint64 kLineFixIntervalMs = 500;
+// The skin palette's entry for plain text typed into the editor.
+constexpr int kTypingColourEntry = 8;
 
 qint64 steadyMs()
 {
@@ -168,6 +173,10 @@ void frmSQL::txtSQL_Change()
     // Change too and must not start another render.
     if (KillFix || m_inFixText)
         return;
+    // Text typed into an emptied editor or at a bare caret starts in the
+    // skin's text colour, not in the colour of whatever stood there before.
+    if (txtSQL->TextLength() == 0 || txtSQL->SelLength() == 0)
+        txtSQL->SetSelColor(modSkin::SkinColor(kTypingColourEntry));
     // Does the RTF hold "\cf1": a run of colour 1 (or 10 to 19), or the
     // characters typed into the text.
     const bool coloured =
@@ -224,6 +233,48 @@ void frmSQL::txtSQL_KeyDown(int &KeyCode, int Shift)
     default:
         break;
     }
+}
+
+void frmSQL::txtSQL_KeyPress(int &KeyAscii)
+{
+    if (KeyAscii == '\t') {
+        TabPressed = true;
+        KeyAscii = 0;
+    }
+}
+
+void frmSQL::txtSQL_KeyUp(int &KeyCode, int Shift)
+{
+    Q_UNUSED(Shift);
+    if (KeyCode == ctl::KeyCodes::Pause) {
+        LineFeedBreak();
+        return;
+    }
+    if (KeyCode == ctl::KeyCodes::Tab && !TreeHasFocus) {
+        TabPressed = true;
+        KeyCode = 0;
+        txtSQL->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void frmSQL::LineFeedBreak()
+{
+    const QString token = rt::InputBox(QStringLiteral("Enter the token you wish to break on."),
+                                       QStringLiteral("Line feed break"), QString());
+    if (token.isEmpty())
+        return;
+    KillFix = true;
+    txtSQL->SetText(modSQLMaipulation::BreakAtKeyword(txtSQL->Text(), token));
+    txtSQL->SetSelStart(0);
+    txtSQL->SetSelLength(txtSQL->TextLength());
+    KillFix = false;
+    FixText(true, true, 2);
+}
+
+void frmSQL::txtSQL_Validate(bool &Cancel)
+{
+    Cancel = TabPressed && m_focusLeavesByTab;
+    TabPressed = false;
 }
 
 void frmSQL::mnuUndo()

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // SQL built from object names.
 namespace modSQLMaipulation {
 
@@ -9,5 +11,16 @@ namespace modSQLMaipulation {
 // sub-select with a blank is parenthesised so that it can stand after FROM;
 // a name that already holds "[" or has no blank comes back unchanged.
 QString QuoteName(const QString &name);
+
+// strText with a line break put before each occurrence of strKeyword (found
+// without regard to case, put back as strKeyword is written) where the text
+// before it ends in a blank, a comma, ")", "*" or a character from "." up;
+// none after a control character or "!" to "-", so that "(SELECT" stays
+// together. A keyword at the very start of the text is dropped. Nothing
+// (no result) when a "[" stands just before a keyword.
+std::optional<QString> BreakBeforeKeyword(const QString &strText, const QString &strKeyword);
+// The same for a text that may begin with the keyword; the text unchanged
+// when the break cannot be made.
+QString BreakAtKeyword(const QString &strText, const QString &strKeyword);
 
 } // namespace modSQLMaipulation

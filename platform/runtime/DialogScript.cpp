@@ -18,6 +18,7 @@ QString kindName(PromptKind kind)
     case PromptKind::SaveFile: return QStringLiteral("save dialog");
     case PromptKind::Print: return QStringLiteral("printer dialog");
     case PromptKind::Modal: return QStringLiteral("modal window");
+    case PromptKind::PopupMenu: return QStringLiteral("pop-up menu");
     }
     return {};
 }
@@ -82,6 +83,11 @@ DialogScript &DialogScript::answerPrint(const QString &pdfPath)
 DialogScript &DialogScript::answerModal(std::function<void(QDialog &)> handler)
 {
     return push({PromptKind::Modal, 0, {}, std::move(handler)});
+}
+
+DialogScript &DialogScript::answerPopupMenu(const QString &itemName)
+{
+    return push({PromptKind::PopupMenu, 0, itemName, {}});
 }
 
 QList<Prompt> DialogScript::prompts(PromptKind kind) const

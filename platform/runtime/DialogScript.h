@@ -10,18 +10,18 @@ class QDialog;
 namespace rt {
 
 // What kind of window a prompt was.
-enum class PromptKind { MessageBox, InputBox, OpenFile, SaveFile, Print, Modal };
+enum class PromptKind { MessageBox, InputBox, OpenFile, SaveFile, Print, Modal, PopupMenu };
 
 // One prompt as the program asked it.
 struct Prompt {
     PromptKind kind = PromptKind::MessageBox;
-    QString text;        // message or input prompt; the window title for modal windows
+    QString text;        // message or input prompt; the window title for modal windows; the menu's title
     QString title;       // the caption the user sees (the application's name by default)
     int buttons = 0;     // full message box style (button set + icon + default button)
     QString defaultText; // input box default, or the file dialog's starting file name
     QString filter;      // file dialog filter
     QString className;   // modal windows: the dialog's class name
-    QString objectName;  // modal windows: the dialog's object name
+    QString objectName;  // modal windows and pop-up menus: the object name
     bool landscape = false; // printer dialog: the orientation preset when it opened
 
     int buttonSet() const;
@@ -61,6 +61,10 @@ public:
     // function, which fills it in and accepts or rejects it (directly or by
     // clicking its buttons). A window still open afterwards ends the program.
     DialogScript &answerModal(std::function<void(QDialog &)> handler);
+    // The next pop-up menu chooses its item of this object name; "" closes
+    // it with nothing chosen. An item the menu lacks, or that is disabled,
+    // ends the program.
+    DialogScript &answerPopupMenu(const QString &itemName);
 
     const QList<Prompt> &prompts() const { return m_prompts; }
     // The prompts of one kind, in order.

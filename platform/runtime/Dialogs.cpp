@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPrintDialog>
@@ -228,6 +229,32 @@ int ShowModal(QDialog &dialog)
             qFatal("The script left the %s open", qPrintable(describePrompt(asked)));
     });
     return dialog.exec();
+}
+
+void PopupMenu(QMenu &menu, const QPoint &globalPos)
+{
+    Prompt asked;
+    asked.kind = PromptKind::PopupMenu;
+    asked.text = menu.title();
+    asked.title = menu.title();
+    asked.objectName = menu.objectName();
+    DialogScript::Answer answer;
+    if (!scripted(asked, answer)) {
+        menu.popup(globalPos);
+        return;
+    }
+    if (answer.text.isEmpty())
+        return;
+    for (QAction *action : menu.actions()) {
+        if (action->objectName() != answer.text)
+            continue;
+        if (!action->isEnabled() || !action->isVisible())
+            qFatal("The script chose %s, which the %s does not offer", qPrintable(answer.text),
+                   qPrintable(describePrompt(asked)));
+        action->trigger();
+        return;
+    }
+    qFatal("The script chose %s, which the %s does not hold", qPrintable(answer.text), qPrintable(describePrompt(asked)));
 }
 
 } // namespace rt

@@ -3,6 +3,8 @@
 #include <QString>
 
 class QDialog;
+class QMenu;
+class QPoint;
 class QPrinter;
 
 // Message boxes, input boxes, file dialogs and modal windows. Every one of
@@ -80,5 +82,9 @@ bool ShowPrinter(QPrinter &printer, const QString &title = {});
 // Shows a dialog modally and returns its result (QDialog::Accepted or
 // QDialog::Rejected).
 int ShowModal(QDialog &dialog);
+
+// Pops a menu up at a screen position as a context menu; it does not wait
+// for the choice. A test script answers it by choosing one of its items.
+void PopupMenu(QMenu &menu, const QPoint &globalPos);
 
 } // namespace rt

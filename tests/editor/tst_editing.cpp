@@ -2,6 +2,8 @@
 // clipboard, query files and printing.
 
 #include "editor/frmSQL.h"
+#include "editor/modSQLMaipulation.h"
+#include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Clipboard.h"
@@ -12,7 +14,9 @@
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 
+#include <QDragMoveEvent>
 #include <QFileInfo>
+#include <QMimeData>
 #include <QTemporaryDir>
 
 class TestEditing : public QObject {
@@ -76,6 +80,86 @@ private slots:
         // Blanks stay, only the first "--" goes, a "--" after text stays, and
         // the last line without a break after it is treated too.
         QCOMPARE(box.Text(), QStringLiteral("   a -- b\r\nx -- y\r\nc"));
+    }
+
+    // Clearing a coloured text leaves the skin's text colour for typing, not
+    // the colour of the keyword that stood there.
+    void typingColourAfterClearing()
+    {
+        modSkin::SetSkin(0);
+        ctl::RichTextBox &box = open(QStringLiteral("SELECT"));
+        box.SetSelLength(box.TextLength());
+        box.SetSelColor(Qt::red);
+        QTest::keyClick(&box, Qt::Key_Delete);
+        QCOMPARE(box.Text(), QString());
+        QCOMPARE(box.SelColor(), modSkin::SkinColor(8));
+    }
+
+    // Dragging files or text over the text keeps the offered effect; any other
+    // data is offered as a move.
+    void dragOverEffect_data()
+    {
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<int>("action");
+        QTest::newRow("text") << QStringLiteral("text/plain") << int(Qt::CopyAction);
+        QTest::newRow("files") << QStringLiteral("text/uri-list") << int(Qt::CopyAction);
+        QTest::newRow("other data") << QStringLiteral("application/x-tree-item") << int(Qt::MoveAction);
+    }
+
+    void dragOverEffect()
+    {
+        QFETCH(QString, format);
+        QFETCH(int, action);
+        ctl::RichTextBox &box = open(QStringLiteral("select 1"));
+        QMimeData data;
+        data.setData(format, format == QLatin1String("text/uri-list") ? QByteArray("file:///tmp/q.sql\r\n")
+                                                                       : QByteArray("x"));
+        const QPoint at = box.viewport()->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box.viewport(), &enter);
+        QDragMoveEvent move(at, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(box.viewport(), &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(int(move.dropAction()), action);
+    }
+
+    void breakAtKeyword_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("keyword");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("after a blank, upper-cased") << "select a from t" << "FROM" << "select a \r\nFROM t";
+        QTest::newRow("after a comma and a letter") << "a,from bfrom" << "from" << "a,\r\nfrom b\r\nfrom";
+        QTest::newRow("opening parenthesis stays") << "(select x)" << "select" << "(select x)";
+        QTest::newRow("after a hash") << "a#from" << "FROM" << "a#FROM";
+        QTest::newRow("at the start") << "from t" << "FROM" << "\r\nFROM t";
+        QTest::newRow("bracket leaves the text") << "a [from t" << "from" << "a [from t";
+        QTest::newRow("no occurrence") << "select 1" << "where" << "select 1";
+    }
+
+    void breakAtKeyword()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, keyword);
+        QFETCH(QString, expected);
+        QCOMPARE(modSQLMaipulation::BreakAtKeyword(text, keyword), expected);
+    }
+
+    // Pause asks for a token and breaks the whole text before it; an empty
+    // answer changes nothing.
+    void pauseBreaksBeforeAToken()
+    {
+        ctl::RichTextBox &box = open(QStringLiteral("select a from t"), 3);
+        rt::DialogScript script;
+        script.cancelInputBox().answerInputBox(QStringLiteral("FROM"));
+        QTest::keyClick(&box, Qt::Key_Pause);
+        QCOMPARE(box.Text(), QStringLiteral("select a from t"));
+        QTest::keyClick(&box, Qt::Key_Pause);
+        QCOMPARE(box.Text(), QStringLiteral("select a \r\nFROM t"));
+        QCOMPARE(box.SelStart(), 0);
+        QCOMPARE(box.SelLength(), box.TextLength());
+        QCOMPARE(script.prompts()[0].text, QStringLiteral("Enter the token you wish to break on."));
+        QCOMPARE(script.prompts()[0].title, QStringLiteral("Line feed break"));
     }
 
     void indent()

@@ -50,6 +50,19 @@ class TestEditorInProgram : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
 
+    // The program started on a fresh copy of the sample database, connected
+    // to it, so that its SQL editor is open.
+    std::unique_ptr<mdiMother> startConnected()
+    {
+        shelltest::resetState();
+        const QString db = qwtest::copySampleDb(m_dir.path());
+        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(db), QString());
+        auto window = shelltest::start();
+        if (window)
+            window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Sample")), QString());
+        return window;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -61,12 +74,8 @@ private slots:
     // and the Edit menu's Undo (Ctrl+Z) reaches the editor's undo ring.
     void colouringAndUndoFromTheMenu()
     {
-        shelltest::resetState();
-        const QString db = qwtest::copySampleDb(m_dir.path());
-        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(db), QString());
-        auto window = shelltest::start();
+        auto window = startConnected();
         QVERIFY(window);
-        window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Sample")), QString());
         frmSQL *editor = editorOf(*window);
         QVERIFY(editor);
         editor->txtSQL->SetText(QString());
@@ -93,6 +102,27 @@ private slots:
         editor->txtSQL->SetSelStart(0);
         editor->txtSQL->SetSelLength(1);
         QCOMPARE(editor->txtSQL->SelColor(), keyword);
+    }
+
+    // A right click in the text offers the main window's Edit menu, whose
+    // commands act on the editor.
+    void rightClickOffersTheEditMenu()
+    {
+        auto window = startConnected();
+        QVERIFY(window);
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        editor->txtSQL->SetText(QStringLiteral("select 1"));
+        rt::DialogScript script;
+        script.answerPopupMenu(QStringLiteral("mnuSelectAll"));
+        QTest::mouseClick(editor->txtSQL->viewport(), Qt::RightButton, {}, QPoint(5, 5));
+        const QList<rt::Prompt> menus = script.prompts(rt::PromptKind::PopupMenu);
+        QCOMPARE(menus.size(), 1);
+        QCOMPARE(menus[0].objectName, QStringLiteral("mnuEdit"));
+        QCOMPARE(editor->txtSQL->SelLength(), 8);
+        // The left button pops nothing up.
+        QTest::mouseClick(editor->txtSQL->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+        QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).size(), 1);
     }
 
     void textSurvivesARestart()

@@ -13,7 +13,9 @@
 #include "tests/support/QwTest.h"
 
 #include <QCheckBox>
+#include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -213,6 +215,47 @@ private slots:
         editor->mnuFind();
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("abc"));
         QCOMPARE(rt::GetSetting(QStringLiteral("FindList0")), QString());
+    }
+
+    // Every caption shows whole and no control covers another, at the
+    // desktop's font and at a large one that pushes the columns over.
+    void captionsShowWhole_data()
+    {
+        QTest::addColumn<int>("pointSize");
+        QTest::newRow("desktop font") << 0;
+        QTest::newRow("large font") << 20;
+    }
+
+    void captionsShowWhole()
+    {
+        QFETCH(int, pointSize);
+        const QFont desktop = QApplication::font();
+        QFont font = desktop;
+        if (pointSize > 0)
+            font.setPointSize(pointSize);
+        QApplication::setFont(font);
+        openEditor(QStringLiteral("abc"));
+        rt::DialogScript script;
+        QStringList faults;
+        script.answerModal([&faults](QDialog &d) {
+            const QRect client = d.rect();
+            const QList<QWidget *> controls = d.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+            for (QWidget *w : controls) {
+                const QString name = w->objectName().isEmpty() ? w->property("text").toString() : w->objectName();
+                if ((qobject_cast<QLabel *>(w) || qobject_cast<QCheckBox *>(w))
+                    && w->width() < w->sizeHint().width())
+                    faults << name + QStringLiteral(" is narrower than its caption");
+                if (!client.contains(w->geometry()))
+                    faults << name + QStringLiteral(" runs out of the dialog");
+                for (QWidget *other : controls)
+                    if (other < w && other->geometry().intersects(w->geometry()))
+                        faults << name + QStringLiteral(" overlaps ") + other->objectName() + other->property("text").toString();
+            }
+            static_cast<frmFind &>(d).cmdCancel->click();
+        });
+        editor->mnuFind();
+        QApplication::setFont(desktop);
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
     }
 
     void twelveSearchesLeaveEleven()

@@ -101,6 +101,29 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(editor->txtSQL));
     }
 
+    // After a Tab keystroke a focus move by Tab is held back once; a second
+    // one, or a click elsewhere, moves the focus as usual.
+    void tabKeepsTheFocusOnce()
+    {
+        Frame f;
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        frmSQL *editor = f.openEditor(QStringLiteral("X"), QStringLiteral("SELECT 1"));
+        QTRY_VERIFY(editor->txtSQL->hasFocus());
+        QTest::keyClick(editor->txtSQL, Qt::Key_Tab);
+        editor->tv->setFocus(Qt::TabFocusReason);
+        QTRY_VERIFY(editor->txtSQL->hasFocus());
+        editor->tv->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(editor->tv->hasFocus());
+
+        editor->txtSQL->setFocus();
+        QTRY_VERIFY(editor->txtSQL->hasFocus());
+        QTest::keyClick(editor->txtSQL, Qt::Key_Tab);
+        editor->tv->setFocus(Qt::MouseFocusReason);
+        QCoreApplication::processEvents();
+        QVERIFY(editor->tv->hasFocus());
+    }
+
     void splitterDragLaysOutAgain()
     {
         Frame f;

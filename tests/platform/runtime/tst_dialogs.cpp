@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPrinter>
@@ -152,6 +153,27 @@ private slots:
         QCOMPARE(script.prompts()[0].kind, rt::PromptKind::Modal);
         QCOMPARE(script.prompts()[0].objectName, QStringLiteral("frmName"));
         QCOMPARE(script.prompts()[0].text, QStringLiteral("Name"));
+    }
+
+    // A scripted pop-up menu runs the item chosen, or nothing when closed.
+    void popupMenuRunsTheChosenItem()
+    {
+        QMenu menu(QStringLiteral("Edit"));
+        menu.setObjectName(QStringLiteral("mnuEdit"));
+        QStringList ran;
+        for (const char *name : {"mnuCopy", "mnuPaste"}) {
+            QAction *item = menu.addAction(QString::fromLatin1(name));
+            item->setObjectName(QString::fromLatin1(name));
+            connect(item, &QAction::triggered, this, [&ran, item] { ran << item->objectName(); });
+        }
+        rt::DialogScript script;
+        script.answerPopupMenu(QStringLiteral("mnuPaste")).answerPopupMenu(QString());
+        rt::PopupMenu(menu, QPoint(10, 10));
+        rt::PopupMenu(menu, QPoint(10, 10));
+        QCOMPARE(ran, QStringList{QStringLiteral("mnuPaste")});
+        QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).size(), 2);
+        QCOMPARE(script.prompts()[0].objectName, QStringLiteral("mnuEdit"));
+        QCOMPARE(script.prompts()[0].text, QStringLiteral("Edit"));
     }
 
     void promptsInsideAModalWindowTakeTheNextAnswers()
