@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+#include <Qt>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The shell's readers of the global connection's schema: the structure tree
+// of tables, views, procedures and functions, and the column names of a table.
+namespace modMain {
+
+// The data a structure node carries besides its text.
+constexpr int kNodeKeyRole = Qt::UserRole;       // unique within the tree
+constexpr int kNodeTagRole = Qt::UserRole + 1;   // column count, or count of nodes added
+constexpr int kNodeImageRole = Qt::UserRole + 2; // image index of the tree's image list
+constexpr int kNodeSelectedImageRole = Qt::UserRole + 3;
+
+// The tree node of a key, or null.
+QTreeWidgetItem *FindNode(QTreeWidget *Tree, const QString &Key);
+
+// Adds the global connection's objects of one kind ("TABLE", "VIEW",
+// "PROCEDURE" or "FUNCTION") under ParentNode (at the root when null);
+// tables and views get their columns as child nodes. A "VIEW" load walks
+// the rowset of the preceding "TABLE" load again. System schemas are left
+// out; an object whose name a node already has (an overload, or the same
+// name in another schema) is skipped. ParentNode's tag gets the number of
+// object nodes added.
+void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString &ObjectType, int Image,
+                   int SelectedImage, int ColumnImage);
+
+// The column names of a table of the global connection joined by
+// Separator; "" when the table cannot be read.
+QString GetFieldList(const QString &Table, const QString &Separator);
+
+} // namespace modMain
