@@ -6,9 +6,12 @@
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Dialogs.h"
 #include "shell/ShellEvents.h"
+#include "shell/frmGetSelection.h"
 #include "shell/modMain.h"
 
+#include <QPushButton>
 #include <QSet>
 #include <QTreeWidget>
 
@@ -142,6 +145,62 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
         ParentNode->setData(0, kNodeTagRole, qlonglong(added));
     if (gConn)
         gConn->setCursorLocation(ado::adUseClient);
+}
+
+QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, const QString &OKCaption,
+                  const QString &CancelCaption, const QString &ConnString,
+                  const std::shared_ptr<ado::Connection> &Conn)
+{
+    ShellEvents &events = ShellEvents::instance();
+    emit events.Busy(true);
+    setStatus(QStringLiteral("Get Source"));
+    QString chosen;
+    try {
+        frmGetSelection pick(events.MainWindow());
+        pick.cmdOK->setText(OKCaption);
+        pick.cmdCancel->setText(CancelCaption);
+        std::shared_ptr<ado::Connection> connection;
+        if (!ConnString.isEmpty()) {
+            connection = OpenAdoConnection(ConnString);
+            if (!connection) {
+                emit events.Busy(false);
+                return QString();
+            }
+        } else {
+            connection = Conn ? Conn : gConn;
+        }
+        if (!connection)
+            throw rt::Error(91, QStringLiteral("Object variable or With block variable not set"));
+        connection->setCursorLocation(ado::adUseServer);
+        const ado::RecordsetPtr rec = connection->OpenSchema(int(ado::SchemaKind::Tables));
+        connection->setCursorLocation(ado::adUseClient);
+        const bool both = ShowViews && ShowTables;
+        rec->setFilter(both        ? QStringLiteral("Table_Type='TABLE' OR Table_Type='VIEW'")
+                       : ShowViews ? QStringLiteral("Table_Type='VIEW'")
+                                   : QStringLiteral("Table_Type='TABLE'"));
+        if (both) {
+            pick.lvResults->setColumnCount(2);
+            pick.lvResults->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+            pick.lvResults->setHeaderHidden(false);
+        }
+        if (!ExtraItem.trimmed().isEmpty())
+            pick.AddItem(ExtraItem);
+        for (; !rec->Eof(); rec->MoveNext()) {
+            QStringList texts{rec->Fields()[QStringLiteral("TABLE_NAME")].Value().toString()};
+            if (both)
+                texts << rec->Fields()[QStringLiteral("TABLE_TYPE")].Value().toString();
+            new QTreeWidgetItem(pick.lvResults, texts);
+        }
+        pick.SetTitle(both ? QStringLiteral("Tables/Views") : ShowViews ? QStringLiteral("Views") : QStringLiteral("Tables"));
+        pick.SpanColomns();
+        rt::ShowModal(pick);
+        if (!pick.Canceled)
+            chosen = pick.SelectedItem;
+    } catch (const rt::Error &) {
+        chosen.clear();
+    }
+    emit events.Busy(false);
+    return chosen;
 }
 
 QString GetFieldList(const QString &Table, const QString &Separator)

@@ -3,8 +3,10 @@
 #include <QString>
 #include <QVariant>
 #include <Qt>
+#include <memory>
 
 class QTreeWidget;
+namespace ado { class Connection; }
 class QTreeWidgetItem;
 
 // The shell's readers of the global connection's schema: the structure tree
@@ -29,6 +31,14 @@ QTreeWidgetItem *FindNode(QTreeWidget *Tree, const QString &Key);
 // object nodes added.
 void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString &ObjectType, int Image,
                    int SelectedImage, int ColumnImage);
+
+// Asks for a table or view of a connection (a new one opened from
+// ConnString when that is not empty, else Conn, else the global one) in the
+// pick list; ExtraItem, when not blank, is offered first. The chosen name,
+// ExtraItem, or "" when cancelled or the schema cannot be read.
+QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, const QString &OKCaption,
+                  const QString &CancelCaption, const QString &ConnString,
+                  const std::shared_ptr<ado::Connection> &Conn);
 
 // The column names of a table of the global connection joined by
 // Separator; "" when the table cannot be read.

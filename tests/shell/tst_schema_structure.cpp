@@ -4,11 +4,17 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
+#include "shell/frmGetSelection.h"
 #include "shell/modMain.h"
 #include "shell/modSchemaStructure.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeWidget>
 
 namespace {
@@ -34,6 +40,21 @@ class TestSchemaStructure : public QObject {
             modMain::gConn->Execute(sql);
     }
 
+    // Opens the connection with a table of id and label and a view of its
+    // labels; on PostgreSQL in a schema of their own, first on the path.
+    void connectWithTableAndView(const QString &connection, bool pg, const QString &table, const QString &view)
+    {
+        const QString prefix = pg ? QStringLiteral("qw_a.") : QString();
+        QStringList setup;
+        if (pg)
+            setup << QStringLiteral("CREATE SCHEMA qw_a");
+        setup << QStringLiteral("CREATE TABLE %1%2 (id INTEGER, label VARCHAR(20))").arg(prefix, table)
+              << QStringLiteral("CREATE VIEW %1%3 AS SELECT label FROM %1%2").arg(prefix, table, view);
+        if (pg)
+            setup << QStringLiteral("SET search_path TO qw_a, public");
+        connect(connection, setup);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -51,16 +72,8 @@ private slots:
     void tables_then_views_with_their_columns()
     {
         QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("tree.db")));
-        const bool pg = backend == QLatin1String("postgres");
-        const QString prefix = pg ? QStringLiteral("qw_a.") : QString();
-        QStringList setup;
-        if (pg)
-            setup << QStringLiteral("CREATE SCHEMA qw_a");
-        setup << QStringLiteral("CREATE TABLE %1qw_items (id INTEGER, label VARCHAR(20))").arg(prefix)
-              << QStringLiteral("CREATE VIEW %1qw_labels AS SELECT label FROM %1qw_items").arg(prefix);
-        connect(connection, setup);
-        if (pg)
-            modMain::gConn->Execute(QStringLiteral("SET search_path TO qw_a, public"));
+        connectWithTableAndView(connection, backend == QLatin1String("postgres"), QStringLiteral("qw_items"),
+                                QStringLiteral("qw_labels"));
 
         QTreeWidget tree;
         auto *tables = new QTreeWidgetItem(&tree, {QStringLiteral("Tables")});
@@ -99,6 +112,45 @@ private slots:
         QVERIFY(node);
         QCOMPARE(node->childCount(), 0);
         QVERIFY(!node->data(0, modMain::kNodeTagRole).isValid());
+    }
+
+    // The picker lists tables and views of the connection it is given, with
+    // the extra item first; cancelling gives an empty name.
+    void source_picker_lists_tables_and_views_data() { qwtest::addBackendRows(); }
+    void source_picker_lists_tables_and_views()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("pick.db")));
+        connectWithTableAndView(connection, backend == QLatin1String("postgres"), QStringLiteral("qw_pick"),
+                                QStringLiteral("qw_pview"));
+        QStringList names, types;
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &pick = static_cast<frmGetSelection &>(dialog);
+            QCOMPARE(pick.lblTitle->text(), QStringLiteral("Tables/Views"));
+            QCOMPARE(pick.cmdOK->text(), QStringLiteral("Use"));
+            QVERIFY(!pick.lvResults->isHeaderHidden());
+            QCOMPARE(pick.lvResults->headerItem()->text(1), QStringLiteral("Type"));
+            // The two columns share the list's width.
+            for (int column : {0, 1})
+                QVERIFY(pick.lvResults->columnWidth(column) > pick.lvResults->width() / 3);
+            for (int i = 0; i < pick.lvResults->topLevelItemCount(); ++i) {
+                names << pick.lvResults->topLevelItem(i)->text(0);
+                types << pick.lvResults->topLevelItem(i)->text(1);
+            }
+            pick.txtCri->setText(QStringLiteral("QW_PV"));
+            pick.cmdOK->click();
+        });
+        script.answerModal([](QDialog &dialog) { static_cast<frmGetSelection &>(dialog).cmdCancel->click(); });
+        QCOMPARE(modMain::GetSource(true, true, QStringLiteral(" <new> "), QStringLiteral("Use"), QStringLiteral("Close"),
+                                    QString(), modMain::gConn),
+                 QStringLiteral("qw_pview"));
+        QCOMPARE(names.value(0), QStringLiteral(" <new> "));
+        QCOMPARE(types.value(0), QString());
+        QCOMPARE(types.value(names.indexOf(QStringLiteral("qw_pick"))), QStringLiteral("TABLE"));
+        QCOMPARE(types.value(names.indexOf(QStringLiteral("qw_pview"))), QStringLiteral("VIEW"));
+        QCOMPARE(modMain::GetSource(false, true, QString(), QStringLiteral("OK"), QStringLiteral("Cancel"), QString(),
+                                    nullptr),
+                 QString());
     }
 
     // Namesakes in two schemas and overloaded functions: the first of a name
