@@ -49,6 +49,19 @@ void frmGetSelection::SetTitle(const QString &strTitle)
     lblTitle->setText(strTitle);
 }
 
+void frmGetSelection::SpanColomns()
+{
+    // The list's width less room for its scroll bar, in twips as designed.
+    constexpr int kScrollBarRoomTwips = 300;
+    // Callers fill the list before the form is shown: lay it out first so
+    // the list has the width it will be shown at.
+    layout()->activate();
+    const int columns = lvResults->columnCount();
+    const int width = (rt::PixelsToTwipsX(lvResults->width()) - kScrollBarRoomTwips) / columns;
+    for (int i = 0; i < columns; ++i)
+        lvResults->setColumnWidth(i, qMax(0, rt::TwipsToPixelsX(width)));
+}
+
 void frmGetSelection::AddItem(const QString &text)
 {
     new QTreeWidgetItem(lvResults, QStringList{text});

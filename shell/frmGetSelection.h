@@ -17,6 +17,8 @@ public:
     QString SelectedItem;
 
     void SetTitle(const QString &strTitle);
+    // Gives every column of the list the same share of its width.
+    void SpanColomns();
     void AddItem(const QString &text);
 
     QLabel *lblTitle;

@@ -185,6 +185,17 @@ QString ShowSave(const FileDialogOptions &options)
     return withDefaultExt(chosen, options.defaultExt);
 }
 
+QString ShowSaveAskingOverwrite(const FileDialogOptions &options)
+{
+    const QString chosen = ShowSave(options);
+    if (chosen.isEmpty() || !QFileInfo::exists(chosen))
+        return chosen;
+    const int answer =
+        MsgBox(QStringLiteral("This file name already exists. Are you sure you want to overwrite this file?"),
+               vbYesNo | vbExclamation, QStringLiteral("Save"));
+    return answer == vbYes ? chosen : QString();
+}
+
 bool ShowPrinter(QPrinter &printer, const QString &title)
 {
     Prompt asked;

@@ -74,6 +74,11 @@ QString ShowOpen(const FileDialogOptions &options);
 // about overwriting: callers ask that themselves with their own words.
 QString ShowSave(const FileDialogOptions &options);
 
+// The save dialog followed, for a file that exists already, by the program's
+// question whether to overwrite it (titled "Save"): the chosen name, or ""
+// when the user cancelled either.
+QString ShowSaveAskingOverwrite(const FileDialogOptions &options);
+
 // The printer dialog on the given printer: true when the user chose to print
 // (the printer then holds the choices), false when cancelled. An empty title
 // keeps the dialog's own.

@@ -1,0 +1,226 @@
+#include "shell/modSchemaStructure.h"
+
+#include "editor/modDataShape.h"
+#include "editor/modSQLMaipulation.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/Session.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Dialogs.h"
+#include "shell/ShellEvents.h"
+#include "shell/frmGetSelection.h"
+#include "shell/modMain.h"
+
+#include <QPushButton>
+#include <QSet>
+#include <QTreeWidget>
+
+namespace modMain {
+
+namespace {
+
+// The procedure types of the procedures rowset that the two loads list.
+constexpr int kProcedureTypeProcedure = 3;
+constexpr int kProcedureTypeFunction = 1;
+
+// The rowset of the last tables, procedures or functions load: a views load
+// walks the tables rowset again instead of asking for its own.
+ado::RecordsetPtr &gStructureRec()
+{
+    static ado::RecordsetPtr rec;
+    return rec;
+}
+
+// Schemas of the database's own objects, never listed.
+bool IsSystemSchema(const QVariant &schema, bool tableKind)
+{
+    const QString name = schema.isNull() ? QString() : schema.toString();
+    static const QStringList common = {QStringLiteral("SYS"), QStringLiteral("pg_catalog"),
+                                       QStringLiteral("information_schema")};
+    for (const QString &s : common)
+        if (name.compare(s, Qt::CaseInsensitive) == 0)
+            return true;
+    return tableKind && name.compare(QLatin1String("OUTLN"), Qt::CaseInsensitive) == 0;
+}
+
+QTreeWidgetItem *AddNode(QTreeWidget *Tree, QTreeWidgetItem *parent, const QString &key, const QString &text,
+                         int image, int selectedImage)
+{
+    auto *node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(Tree);
+    node->setText(0, text);
+    node->setData(0, kNodeKeyRole, key);
+    node->setData(0, kNodeImageRole, image);
+    node->setData(0, kNodeSelectedImageRole, selectedImage);
+    return node;
+}
+
+void setStatus(const QString &text)
+{
+    emit ShellEvents::instance().StatusText(text);
+}
+
+} // namespace
+
+QTreeWidgetItem *FindNode(QTreeWidget *Tree, const QString &Key)
+{
+    for (QTreeWidgetItemIterator it(Tree); *it; ++it)
+        if ((*it)->data(0, kNodeKeyRole).toString() == Key)
+            return *it;
+    return nullptr;
+}
+
+void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString &ObjectType, int Image,
+                   int SelectedImage, int ColumnImage)
+{
+    if (!IsConnected(false))
+        return;
+    long added = 0;
+    try {
+        setStatus(QStringLiteral("Loading Structure..."));
+        gConn->setCursorLocation(ado::adUseServer);
+        const QString type = ObjectType.toUpper();
+        bool tableKind = true;
+        if (type == QLatin1String("TABLE")) {
+            gStructureRec() = gConn->OpenSchema(int(ado::SchemaKind::Tables));
+        } else if (type == QLatin1String("VIEW")) {
+            if (!gStructureRec())
+                throw rt::Error(91, QStringLiteral("Object variable or With block variable not set"));
+            if (!gStructureRec()->Bof())
+                gStructureRec()->MoveFirst();
+        } else if (type == QLatin1String("PROCEDURE") || type == QLatin1String("FUNCTION")) {
+            gStructureRec() = gConn->OpenSchema(int(ado::SchemaKind::Procedures));
+            tableKind = false;
+        } else {
+            throw rt::Error(5, QStringLiteral("Invalid procedure call or argument"));
+        }
+        ado::Recordset &rec = *gStructureRec();
+        // The keys in the tree, gathered once: looking each name up in the
+        // tree would cost a walk over every node per object.
+        QSet<QString> keys;
+        for (QTreeWidgetItemIterator it(Tree); *it; ++it)
+            keys.insert((*it)->data(0, kNodeKeyRole).toString());
+        const int wantedProcedureType = type == QLatin1String("PROCEDURE") ? kProcedureTypeProcedure
+                                                                            : kProcedureTypeFunction;
+        for (; !rec.Eof(); rec.MoveNext()) {
+            QString name;
+            if (tableKind) {
+                if (rec.Fields()[QStringLiteral("TABLE_TYPE")].Value().toString() != ObjectType
+                    || IsSystemSchema(rec.Fields()[QStringLiteral("TABLE_SCHEMA")].Value(), true))
+                    continue;
+                name = rec.Fields()[QStringLiteral("TABLE_NAME")].Value().toString();
+            } else {
+                if (rec.Fields()[QStringLiteral("PROCEDURE_TYPE")].Value().toInt() != wantedProcedureType
+                    || IsSystemSchema(rec.Fields()[QStringLiteral("PROCEDURE_SCHEMA")].Value(), false))
+                    continue;
+                name = rec.Fields()[QStringLiteral("PROCEDURE_NAME")].Value().toString();
+            }
+            // Keys are unique in a tree: a second object of a name already
+            // there (an overload, a namesake in another schema) is left out
+            // and the load goes on.
+            if (keys.contains(name))
+                continue;
+            keys.insert(name);
+            QTreeWidgetItem *node = AddNode(Tree, ParentNode, name, name, Image, SelectedImage);
+            ++added;
+            if (!tableKind || name.contains(QLatin1Char('$')))
+                continue;
+            const ado::RecordsetPtr columns = modDataShape::OpenRecordset(
+                QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) + QStringLiteral(" where 0=1"));
+            if (!columns)
+                continue;
+            node->setData(0, kNodeTagRole, qlonglong(columns->Fields().Count()));
+            for (int i = 0; i < columns->Fields().Count(); ++i) {
+                const QString column = columns->Fields()[i].Name();
+                const QString key = name + QLatin1Char('-') + column;
+                keys.insert(key);
+                AddNode(Tree, node, key, column, ColumnImage, ColumnImage)->setData(0, kNodeTagRole, QString());
+            }
+            columns->Close();
+        }
+        setStatus(QStringLiteral("Structure Loaded."));
+    } catch (const rt::Error &error) {
+        HaltInTestMode(error);
+    }
+    if (ParentNode)
+        ParentNode->setData(0, kNodeTagRole, qlonglong(added));
+    if (gConn)
+        gConn->setCursorLocation(ado::adUseClient);
+}
+
+QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, const QString &OKCaption,
+                  const QString &CancelCaption, const QString &ConnString,
+                  const std::shared_ptr<ado::Connection> &Conn)
+{
+    ShellEvents &events = ShellEvents::instance();
+    emit events.Busy(true);
+    setStatus(QStringLiteral("Get Source"));
+    QString chosen;
+    try {
+        frmGetSelection pick(events.MainWindow());
+        pick.cmdOK->setText(OKCaption);
+        pick.cmdCancel->setText(CancelCaption);
+        std::shared_ptr<ado::Connection> connection;
+        if (!ConnString.isEmpty()) {
+            connection = OpenAdoConnection(ConnString);
+            if (!connection) {
+                emit events.Busy(false);
+                return QString();
+            }
+        } else {
+            connection = Conn ? Conn : gConn;
+        }
+        if (!connection)
+            throw rt::Error(91, QStringLiteral("Object variable or With block variable not set"));
+        connection->setCursorLocation(ado::adUseServer);
+        const ado::RecordsetPtr rec = connection->OpenSchema(int(ado::SchemaKind::Tables));
+        connection->setCursorLocation(ado::adUseClient);
+        const bool both = ShowViews && ShowTables;
+        rec->setFilter(both        ? QStringLiteral("Table_Type='TABLE' OR Table_Type='VIEW'")
+                       : ShowViews ? QStringLiteral("Table_Type='VIEW'")
+                                   : QStringLiteral("Table_Type='TABLE'"));
+        if (both) {
+            pick.lvResults->setColumnCount(2);
+            pick.lvResults->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Type")});
+            pick.lvResults->setHeaderHidden(false);
+        }
+        if (!ExtraItem.trimmed().isEmpty())
+            pick.AddItem(ExtraItem);
+        for (; !rec->Eof(); rec->MoveNext()) {
+            QStringList texts{rec->Fields()[QStringLiteral("TABLE_NAME")].Value().toString()};
+            if (both)
+                texts << rec->Fields()[QStringLiteral("TABLE_TYPE")].Value().toString();
+            new QTreeWidgetItem(pick.lvResults, texts);
+        }
+        pick.SetTitle(both ? QStringLiteral("Tables/Views") : ShowViews ? QStringLiteral("Views") : QStringLiteral("Tables"));
+        pick.SpanColomns();
+        rt::ShowModal(pick);
+        if (!pick.Canceled)
+            chosen = pick.SelectedItem;
+    } catch (const rt::Error &) {
+        chosen.clear();
+    }
+    emit events.Busy(false);
+    return chosen;
+}
+
+QString GetFieldList(const QString &Table, const QString &Separator)
+{
+    QString list;
+    try {
+        if (!gConn)
+            return list;
+        ado::Recordset rec;
+        rec.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(Table) + QStringLiteral(" WHERE 1=0"),
+                 *gConn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+        for (int i = 0; i < rec.Fields().Count(); ++i) {
+            if (!list.isEmpty())
+                list += Separator;
+            list += rec.Fields()[i].Name();
+        }
+    } catch (const rt::Error &) {
+        // The names read so far: none for a table that cannot be read.
+    }
+    return list;
+}
+
+} // namespace modMain

@@ -1,0 +1,186 @@
+// The schema structure readers against real databases through the recordset
+// server: the tree of tables, views and functions with their columns, and
+// the column list of a table.
+
+#include "platform/ado/Connection.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
+#include "shell/frmGetSelection.h"
+#include "shell/modMain.h"
+#include "shell/modSchemaStructure.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/QwTest.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+QStringList childTexts(QTreeWidgetItem *node)
+{
+    QStringList texts;
+    for (int i = 0; i < node->childCount(); ++i)
+        texts << node->child(i)->text(0);
+    return texts;
+}
+
+} // namespace
+
+class TestSchemaStructure : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    void connect(const QString &connection, const QStringList &setup)
+    {
+        QVERIFY(modMain::OpenConnection(connection));
+        for (const QString &sql : setup)
+            modMain::gConn->Execute(sql);
+    }
+
+    // Opens the connection with a table of id and label and a view of its
+    // labels; on PostgreSQL in a schema of their own, first on the path.
+    void connectWithTableAndView(const QString &connection, bool pg, const QString &table, const QString &view)
+    {
+        const QString prefix = pg ? QStringLiteral("qw_a.") : QString();
+        QStringList setup;
+        if (pg)
+            setup << QStringLiteral("CREATE SCHEMA qw_a");
+        setup << QStringLiteral("CREATE TABLE %1%2 (id INTEGER, label VARCHAR(20))").arg(prefix, table)
+              << QStringLiteral("CREATE VIEW %1%3 AS SELECT label FROM %1%2").arg(prefix, table, view);
+        if (pg)
+            setup << QStringLiteral("SET search_path TO qw_a, public");
+        connect(connection, setup);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        shelltest::resetState();
+        ipc::UseRecordsetServer();
+    }
+    void cleanup()
+    {
+        if (modMain::gConn && qwtest::postgresConnectionString() == modMain::gConn->ConnectionString())
+            modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_a CASCADE; DROP SCHEMA IF EXISTS qw_b CASCADE"));
+        modMain::gConn.reset();
+    }
+
+    void tables_then_views_with_their_columns_data() { qwtest::addBackendRows(); }
+    void tables_then_views_with_their_columns()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("tree.db")));
+        connectWithTableAndView(connection, backend == QLatin1String("postgres"), QStringLiteral("qw_items"),
+                                QStringLiteral("qw_labels"));
+
+        QTreeWidget tree;
+        auto *tables = new QTreeWidgetItem(&tree, {QStringLiteral("Tables")});
+        auto *views = new QTreeWidgetItem(&tree, {QStringLiteral("Views")});
+        modMain::LoadStructure(&tree, tables, QStringLiteral("TABLE"), 1, 1, 2);
+        modMain::LoadStructure(&tree, views, QStringLiteral("VIEW"), 3, 3, 2);
+
+        QCOMPARE(modMain::gConn->CursorLocation(), ado::adUseClient);
+        QCOMPARE(tables->data(0, modMain::kNodeTagRole).toLongLong(), tables->childCount());
+        QCOMPARE(views->data(0, modMain::kNodeTagRole).toLongLong(), views->childCount());
+        QTreeWidgetItem *items = modMain::FindNode(&tree, QStringLiteral("qw_items"));
+        QVERIFY(items);
+        QCOMPARE(items->parent(), tables);
+        QCOMPARE(childTexts(items), (QStringList{QStringLiteral("id"), QStringLiteral("label")}));
+        QCOMPARE(items->data(0, modMain::kNodeTagRole).toLongLong(), 2);
+        QCOMPARE(items->child(1)->data(0, modMain::kNodeKeyRole).toString(), QStringLiteral("qw_items-label"));
+        QTreeWidgetItem *labels = modMain::FindNode(&tree, QStringLiteral("qw_labels"));
+        QVERIFY(labels);
+        QCOMPARE(labels->parent(), views);
+        QCOMPARE(childTexts(labels), QStringList{QStringLiteral("label")});
+        // The database's own catalogue stays out of the tree.
+        for (const char *system : {"pg_class", "tables", "columns", "sqlite_master"})
+            QVERIFY2(!modMain::FindNode(&tree, QString::fromLatin1(system)), system);
+
+        QCOMPARE(modMain::GetFieldList(QStringLiteral("qw_items"), QStringLiteral(", ")), QStringLiteral("id, label"));
+        QCOMPARE(modMain::GetFieldList(QStringLiteral("qw_missing"), QStringLiteral(", ")), QString());
+    }
+
+    void dollar_names_get_no_columns()
+    {
+        connect(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("dollar.db"))),
+                {QStringLiteral("CREATE TABLE \"pay$2\" (x INTEGER)")});
+        QTreeWidget tree;
+        modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        QTreeWidgetItem *node = modMain::FindNode(&tree, QStringLiteral("pay$2"));
+        QVERIFY(node);
+        QCOMPARE(node->childCount(), 0);
+        QVERIFY(!node->data(0, modMain::kNodeTagRole).isValid());
+    }
+
+    // The picker lists tables and views of the connection it is given, with
+    // the extra item first; cancelling gives an empty name.
+    void source_picker_lists_tables_and_views_data() { qwtest::addBackendRows(); }
+    void source_picker_lists_tables_and_views()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("pick.db")));
+        connectWithTableAndView(connection, backend == QLatin1String("postgres"), QStringLiteral("qw_pick"),
+                                QStringLiteral("qw_pview"));
+        QStringList names, types;
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &pick = static_cast<frmGetSelection &>(dialog);
+            QCOMPARE(pick.lblTitle->text(), QStringLiteral("Tables/Views"));
+            QCOMPARE(pick.cmdOK->text(), QStringLiteral("Use"));
+            QVERIFY(!pick.lvResults->isHeaderHidden());
+            QCOMPARE(pick.lvResults->headerItem()->text(1), QStringLiteral("Type"));
+            // The two columns share the list's width.
+            for (int column : {0, 1})
+                QVERIFY(pick.lvResults->columnWidth(column) > pick.lvResults->width() / 3);
+            for (int i = 0; i < pick.lvResults->topLevelItemCount(); ++i) {
+                names << pick.lvResults->topLevelItem(i)->text(0);
+                types << pick.lvResults->topLevelItem(i)->text(1);
+            }
+            pick.txtCri->setText(QStringLiteral("QW_PV"));
+            pick.cmdOK->click();
+        });
+        script.answerModal([](QDialog &dialog) { static_cast<frmGetSelection &>(dialog).cmdCancel->click(); });
+        QCOMPARE(modMain::GetSource(true, true, QStringLiteral(" <new> "), QStringLiteral("Use"), QStringLiteral("Close"),
+                                    QString(), modMain::gConn),
+                 QStringLiteral("qw_pview"));
+        QCOMPARE(names.value(0), QStringLiteral(" <new> "));
+        QCOMPARE(types.value(0), QString());
+        QCOMPARE(types.value(names.indexOf(QStringLiteral("qw_pick"))), QStringLiteral("TABLE"));
+        QCOMPARE(types.value(names.indexOf(QStringLiteral("qw_pview"))), QStringLiteral("VIEW"));
+        QCOMPARE(modMain::GetSource(false, true, QString(), QStringLiteral("OK"), QStringLiteral("Cancel"), QString(),
+                                    nullptr),
+                 QString());
+    }
+
+    // Namesakes in two schemas and overloaded functions: the first of a name
+    // is listed, the load goes on, and system functions stay out.
+    void namesakes_are_skipped_and_the_load_goes_on()
+    {
+        QW_REQUIRE_POSTGRES();
+        connect(qwtest::postgresConnectionString(),
+                {QStringLiteral("CREATE SCHEMA qw_a"), QStringLiteral("CREATE SCHEMA qw_b"),
+                 QStringLiteral("CREATE TABLE qw_a.qw_twin (a INTEGER)"),
+                 QStringLiteral("CREATE TABLE qw_b.qw_twin (b INTEGER)"),
+                 QStringLiteral("CREATE TABLE qw_b.qw_zlast (c INTEGER)"),
+                 QStringLiteral("CREATE FUNCTION qw_a.qw_fn(x integer) RETURNS integer AS 'SELECT x' LANGUAGE sql"),
+                 QStringLiteral("CREATE FUNCTION qw_a.qw_fn(x text) RETURNS text AS 'SELECT x' LANGUAGE sql"),
+                 QStringLiteral("CREATE FUNCTION qw_b.qw_zfn() RETURNS integer AS 'SELECT 1' LANGUAGE sql")});
+        QTreeWidget tree;
+        auto *tables = new QTreeWidgetItem(&tree, {QStringLiteral("Tables")});
+        auto *functions = new QTreeWidgetItem(&tree, {QStringLiteral("Functions")});
+        modMain::LoadStructure(&tree, tables, QStringLiteral("TABLE"), 1, 1, 2);
+        modMain::LoadStructure(&tree, functions, QStringLiteral("FUNCTION"), 4, 4, 0);
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_twin")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_zlast")));
+        QCOMPARE(tables->data(0, modMain::kNodeTagRole).toLongLong(), tables->childCount());
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_fn")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_zfn")));
+        QVERIFY(!modMain::FindNode(&tree, QStringLiteral("abs")));
+        QCOMPARE(functions->data(0, modMain::kNodeTagRole).toLongLong(), functions->childCount());
+        QCOMPARE(modMain::gConn->CursorLocation(), ado::adUseClient);
+    }
+};
+
+QW_TEST_MAIN(TestSchemaStructure)
+#include "tst_schema_structure.moc"
