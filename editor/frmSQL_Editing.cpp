@@ -207,22 +207,18 @@ void frmSQL::mnuCut()
 
 void frmSQL::mnuSave()
 {
+    if (QueryFileName.isEmpty()) {
+        const QString chosen = rt::ShowSaveAskingOverwrite(
+            {QStringLiteral("Save Query File"), QueryFilter, QString(), QStringLiteral("sql"), QString()});
+        if (chosen.isEmpty())
+            return;
+        QueryFileName = chosen;
+    }
     try {
-        if (QueryFileName.isEmpty()) {
-            const QString chosen = rt::ShowSave({QStringLiteral("Save Query File"), QueryFilter, QString(),
-                                                 QStringLiteral("sql"), QString()});
-            if (chosen.isEmpty())
-                return;
-            if (QFileInfo::exists(chosen)
-                && rt::MsgBox(QStringLiteral("This file name already exists. Are you sure you want to overwrite this file?"),
-                              rt::vbYesNo | rt::vbExclamation, QStringLiteral("Save"))
-                       == rt::vbNo)
-                return;
-            QueryFileName = chosen;
-        }
         rt::WriteTextFile(QueryFileName, txtSQL->Text());
-    } catch (const rt::Error &) {
-        // A failed save leaves the text as it is; the old file stays whole.
+    } catch (const rt::Error &e) {
+        // The old file stays whole; the user must learn that the text is not saved.
+        rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Save"));
     }
 }
 

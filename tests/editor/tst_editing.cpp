@@ -221,6 +221,17 @@ private slots:
             QCOMPARE(rt::ReadTextFile(path), text + QStringLiteral(" x"));
             QCOMPARE(script.prompts().size(), 1);
         }
+        {
+            // A file that cannot be written is reported, never taken for saved.
+            rt::DialogScript script;
+            open(text);
+            script.answerSave(dir.filePath(QStringLiteral("missing/q.sql")));
+            script.answerMsgBox(rt::vbOK);
+            editor->mnuSave();
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 1);
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().title, QStringLiteral("Save"));
+            QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("missing/q.sql"))));
+        }
         open(QString());
         {
             rt::DialogScript script;
