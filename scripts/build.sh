@@ -12,4 +12,4 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
 fi
 
 cmake -S "$root" -B "$build" "${generator[@]}" "${launcher[@]}" >/dev/null
-cmake --build "$build" -j"$(nproc)" "$@"
+cmake --build "$build" -j"${QW_JOBS:-$(nproc)}" "$@"

@@ -1,0 +1,153 @@
+#include "tests/support/RecordingSession.h"
+
+#include "platform/ado/AdoEnums.h"
+#include "platform/ado/RowBatch.h"
+#include "platform/runtime/Error.h"
+
+namespace qwtest {
+
+namespace {
+
+QString normalised(const QString &sql)
+{
+    return sql.trimmed().toCaseFolded();
+}
+
+} // namespace
+
+ScriptedAnswer ScriptedAnswer::table(const QStringList &names, const QVector<QVector<QVariant>> &rows,
+                                     const QVector<int> &types)
+{
+    ScriptedAnswer answer;
+    for (int i = 0; i < names.size(); ++i) {
+        ado::ColumnInfo column;
+        column.name = names.at(i);
+        column.type = i < types.size() ? types.at(i) : int(ado::adVarWChar);
+        column.definedSize = 255;
+        answer.columns.append(column);
+    }
+    answer.rows = rows;
+    return answer;
+}
+
+ScriptedAnswer ScriptedAnswer::failure(long number, const QString &text)
+{
+    ScriptedAnswer answer;
+    answer.errorNumber = number;
+    answer.errorText = text;
+    return answer;
+}
+
+void StatementScript::answerText(const QString &sql, const ScriptedAnswer &answer)
+{
+    const QString wanted = normalised(sql);
+    answerWhen([wanted](const QString &text) { return normalised(text) == wanted; }, answer);
+}
+
+void StatementScript::answerWhen(std::function<bool(const QString &)> matches, const ScriptedAnswer &answer)
+{
+    m_rules.prepend({std::move(matches), answer});
+}
+
+void StatementScript::setProperty(const QString &name, const QVariant &value)
+{
+    m_properties.insert(name.toCaseFolded(), value);
+}
+
+QStringList StatementScript::statements(const QString &label) const
+{
+    QStringList texts;
+    for (const RecordedStatement &statement : m_recorded)
+        if (label.isEmpty() || statement.connection == label)
+            texts.append(statement.sql);
+    return texts;
+}
+
+std::optional<ScriptedAnswer> StatementScript::answerFor(const QString &sql) const
+{
+    for (const auto &rule : m_rules)
+        if (rule.first(sql))
+            return rule.second;
+    return std::nullopt;
+}
+
+std::optional<QVariant> StatementScript::propertyFor(const QString &name) const
+{
+    const auto found = m_properties.constFind(name.toCaseFolded());
+    if (found == m_properties.constEnd())
+        return std::nullopt;
+    return *found;
+}
+
+RecordingSession::RecordingSession(std::unique_ptr<ado::Session> inner, QString label,
+                                   std::shared_ptr<StatementScript> script)
+    : m_inner(std::move(inner)), m_label(std::move(label)), m_script(std::move(script))
+{
+}
+
+void RecordingSession::open(const QString &connectionString)
+{
+    m_inner->setLoginTimeout(loginTimeout());
+    m_inner->open(connectionString);
+}
+
+void RecordingSession::close() { m_inner->close(); }
+bool RecordingSession::isOpen() const { return m_inner->isOpen(); }
+
+ado::ExecuteResult RecordingSession::execute(const QString &sql, const QVector<QVariant> &parameters,
+                                             ado::RowSink *sink)
+{
+    m_script->record(m_label, sql);
+    const std::optional<ScriptedAnswer> answer = m_script->answerFor(sql);
+    if (!answer)
+        return m_inner->execute(sql, parameters, sink);
+    if (answer->errorNumber)
+        throw rt::Error(*answer->errorNumber, answer->errorText, QStringLiteral("RecordingSession"));
+    ado::ExecuteResult result;
+    result.recordsAffected = answer->recordsAffected;
+    if (answer->columns.isEmpty())
+        return result;
+    result.hasRows = true;
+    if (sink) {
+        sink->columns(answer->columns);
+        ado::RowBatch batch(answer->columns.size());
+        for (const QVector<QVariant> &row : answer->rows)
+            batch.appendRow(row);
+        sink->rows(std::move(batch));
+        sink->finished(result);
+    }
+    return result;
+}
+
+void RecordingSession::openSchema(ado::SchemaKind kind, const QVector<QVariant> &restrictions, ado::RowSink *sink)
+{
+    m_script->record(m_label, QStringLiteral("OpenSchema %1").arg(int(kind)));
+    m_inner->openSchema(kind, restrictions, sink);
+}
+
+void RecordingSession::beginTrans() { m_inner->beginTrans(); }
+void RecordingSession::commitTrans() { m_inner->commitTrans(); }
+void RecordingSession::rollbackTrans() { m_inner->rollbackTrans(); }
+
+QVariant RecordingSession::property(const QString &name)
+{
+    if (const std::optional<QVariant> value = m_script->propertyFor(name))
+        return *value;
+    return m_inner->property(name);
+}
+
+RecordingScope::RecordingScope()
+    : m_script(std::make_shared<StatementScript>()), m_previous(ado::Connection::defaultSessionFactory())
+{
+    ado::Connection::setDefaultSessionFactory([this]() -> std::unique_ptr<ado::Session> {
+        ++m_made;
+        return std::make_unique<RecordingSession>(m_previous(), QStringLiteral("connection %1").arg(m_made), m_script);
+    });
+}
+
+RecordingScope::~RecordingScope()
+{
+    ado::Connection::setDefaultSessionFactory(m_previous);
+}
+
+} // namespace qwtest
