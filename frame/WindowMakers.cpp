@@ -1,0 +1,11 @@
+#include "frame/WindowMakers.h"
+
+namespace frame {
+
+WindowMakers &windowMakers()
+{
+    static WindowMakers makers;
+    return makers;
+}
+
+} // namespace frame
