@@ -75,6 +75,15 @@ public:
     QString StatusText() const;
     void SetStatusText(const QString &text);
 
+    // The Tag of a menu or menu item by name ("mnuDBTables", "mnuViews",
+    // "mnuGenerateASP", ...): the object a command of that menu acts on.
+    QString Tag(const QString &name) const;
+    void SetTag(const QString &name, const QString &value);
+    // The object a database command acts on: the menu's Tag when filled,
+    // else the name the user picks from the global connection's tables
+    // and/or views ("" when cancelled).
+    QString TakeObject(const QString &tagName, bool showViews, bool showTables, const QString &extraItem = {});
+
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // A menu item (or sub-menu) by its name, such as "mnuSQL"; null if unknown.
     QAction *MenuItem(const QString &name) const { return m_menuItems.value(name); }
