@@ -97,6 +97,7 @@ frmAbout::frmAbout(QWidget *parent)
     lblVersion->setText(VersionText(QW_VERSION_MAJOR, QW_VERSION_MINOR, QW_VERSION_PATCH));
     lblTitle->setText(rt::AppTitle());
     rt::CentreOnScreen(*this);
+    cmdOK->setFocus();
 }
 
 QString frmAbout::VersionText(int major, int minor, int revision)

@@ -239,6 +239,7 @@ private slots:
             QCOMPARE(about.picIcon->height(), rt::TwipsToPixelsY(2655));
             QVERIFY(about.rect().contains(about.cmdOK->geometry()));
             QVERIFY(about.cmdOK->isDefault());
+            QCOMPARE(about.focusWidget(), about.cmdOK);
             QVERIFY(about.cmdOK->geometry().left() > about.picIcon->geometry().right());
             // Esc closes the box.
             QTest::keyClick(&about, Qt::Key_Escape);
