@@ -17,6 +17,9 @@ QList<Pair> Parse(const QString &text);
 
 // The text shown for a string: the password's value replaced by a mask.
 QString MaskPassword(const QString &text);
+// The string exactly as written, but for the password's value (with its
+// braces), which the mask replaces.
+QString MaskPasswordAsWritten(const QString &text);
 // The string a shown text stands for: where the shown text still carries
 // the mask, the password of original is put back.
 QString RestorePassword(const QString &shown, const QString &original);

@@ -68,8 +68,10 @@ public:
     void ConnectionLost();
     void ConnectionReopened();
 
-    // The update notice for a newer version released on patchDate.
-    void ShowUpdateNotice(const QString &patchDate);
+    // Adds the side bar's update notice for a patch posted on patchDate
+    // unless that date is earlier than the build time stamp; true when the
+    // patch is new. A text that is not a date adds nothing and gives false.
+    bool ShowUpdateNotice(const QString &patchDate);
 
     // Panel 1 of the status bar.
     QString StatusText() const;
@@ -126,25 +128,40 @@ public slots:
     void mnuDBTables_Click();
     void mnuScripts_Click();
 
+    // Connection, window, help and update commands.
+    void mnuDeleteConn_Click();
+    void mnuViewCS_Click();
+    void mnuGenCS_Click();
+    void mnuAboutUS_Click();
+    void mnuShowHelp_Click();
+    void mnuFileAssociation_Click();
+    void mnuOptions_Click();
+    void mnuUpdates_Click();
+    void mnuSuggestion_Click();
+    // Sends the browser to the patch; raises rt::Error when it cannot.
+    void DownloadPatch();
+
     void eb_ItemClick(ctl::ExplorerBarItem *item);
     void eb_ItemRightClick(ctl::ExplorerBarItem *item);
     void cb_ButtonClick(ctl::CommandBarButton *button);
-
-signals:
-    // Asks for the update notice (the update check shows it).
-    void UpdateNoticeRequested(const QString &patchDate);
 
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // F1 that no window took opens the help.
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void buildMenus();
+    // Connects the connection, help and update items to their handlers.
+    void connectShellCommands();
+    // A new text window in the MDI area showing plain text.
+    void showTextWindow(const QString &text, const QString &caption = {});
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
     // Child windows (mdiMother_Children.cpp): the commands sent to the

@@ -227,8 +227,3 @@ void mdiMother::showRookie()
     frmRookie rookie(this);
     rt::ShowModal(rookie);
 }
-
-void mdiMother::ShowUpdateNotice(const QString &patchDate)
-{
-    emit UpdateNoticeRequested(patchDate);
-}
