@@ -163,6 +163,7 @@ void mdiMother::buildMenus()
                  {"mnuSuggestion", "Send a Suggestion"}});
 
     buildChildMenus();
+    connectDatabaseCommands();
 }
 
 void mdiMother::SetSchemaMenuEnabled(bool Value)
