@@ -25,6 +25,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -126,7 +127,7 @@ private slots:
     {
         QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("clear.db")));
         m_backend = backend;
-        const QString table = QStringLiteral("Order Lines");
+        const QString table = QStringLiteral("Ann's Order Lines");
         const QString sqlName = quoted(backend, table);
         open(connection, {QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(sqlName),
                           QStringLiteral("INSERT INTO %1 VALUES (1)").arg(sqlName),
@@ -135,7 +136,7 @@ private slots:
 
         rt::DialogScript script;
         PickerSeen seen;
-        pick(script, table.left(5), &seen);
+        pick(script, QStringLiteral("Ann's"), &seen);
         script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
         const int beeps = rt::BeepCount();
         trigger("mnuClearTable");
@@ -143,11 +144,11 @@ private slots:
         QVERIFY(seen.items.contains(table));
         const QList<rt::Prompt> boxes = script.prompts(rt::PromptKind::MessageBox);
         QCOMPARE(boxes.size(), 2);
-        QCOMPARE(boxes[0].text, QStringLiteral("Are you sure you want to clear all data in this table? [Order Lines]"));
+        QCOMPARE(boxes[0].text, QStringLiteral("Are you sure you want to clear all data in this table? [Ann's Order Lines]"));
         QCOMPARE(boxes[0].title, QStringLiteral("Delete"));
         QCOMPARE(boxes[0].buttons, rt::vbYesNo | rt::vbExclamation);
         QCOMPARE(boxes[1].text, QStringLiteral("3 rows where affected."));
-        QCOMPARE(boxes[1].title, QStringLiteral("Clear Data [Order Lines]"));
+        QCOMPARE(boxes[1].title, QStringLiteral("Clear Data [Ann's Order Lines]"));
         QCOMPARE(boxes[1].icon(), int(rt::vbInformation));
         QCOMPARE(rowCount(sqlName), 0);
         QCOMPARE(m_window->StatusText(), QStringLiteral("Done."));
@@ -159,7 +160,7 @@ private slots:
         m_window->SetStatusText(QStringLiteral("Before"));
         script.answerMsgBox(rt::vbNo);
         trigger("mnuDropTable");
-        QCOMPARE(script.prompts().last().text, QStringLiteral("Are you sure you want to remove this table? [Order Lines]"));
+        QCOMPARE(script.prompts().last().text, QStringLiteral("Are you sure you want to remove this table? [Ann's Order Lines]"));
         QVERIFY(tableExists(table));
         QCOMPARE(m_window->StatusText(), QStringLiteral("Before"));
         QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), table);
@@ -311,6 +312,14 @@ private slots:
         trigger("nmuImportTableData");
         trigger("mnuExportTable");
         QCOMPARE(transfers, (QList<bool>{true, false}));
+
+        // Table Links takes the tagged name as the tree shows it.
+        QString linked;
+        frame::windowMakers().tableLinks = [&](const QString &t) { linked = t; };
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("Big Table"));
+        trigger("mnuTableLinks");
+        QCOMPARE(linked, QStringLiteral("Big Table"));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
     }
 
     // The insert script names every field once in the field list and once
@@ -422,6 +431,7 @@ private slots:
         auto *tree = qobject_cast<frmTree *>(activeChild());
         QVERIFY(tree);
         QCOMPARE(tree->windowTitle(), QStringLiteral("Tree"));
+        QCOMPARE(tree->size(), tree->sizeHint());
         QVERIFY(tree->isVisible());
         // The command does not use the Tables menu's object.
         QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QStringLiteral("kept"));
@@ -447,6 +457,12 @@ private slots:
         else
             QVERIFY2(saved.contains(ours), qPrintable(saved));
         QVERIFY(!saved.contains(QStringLiteral("tree_bare")));
+
+        // Another connection opening closes the window: it would show the old database.
+        QVERIFY(tree->property("Tag").toString() == QLatin1String("1"));
+        QPointer<frmTree> gone(tree);
+        tree->RefreshForm(QStringLiteral("Other"));
+        QTRY_VERIFY(!gone);
     }
 
     void empty_structure_tree_saves_the_heading_only()
