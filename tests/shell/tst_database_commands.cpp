@@ -20,6 +20,7 @@
 #include "viewers/frmTextOutput.h"
 #include "viewers/frmTree.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -361,6 +362,11 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->txtResult->Text(), expected);
         QVERIFY(text->isVisible());
+        // The script is where the keyboard goes, ready to be copied.
+        // Offscreen no window manager hands the activation back after the pick list.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(text->txtResult));
 
         // Find from the main window's Edit menu, as a user would.
         script.answerModal([](QDialog &d) {
