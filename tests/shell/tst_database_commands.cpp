@@ -11,6 +11,7 @@
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/TextFile.h"
 #include "shell/frmGetSelection.h"
@@ -314,6 +315,19 @@ private slots:
         trigger("mnuExportTable");
         QCOMPARE(transfers, (QList<bool>{true, false}));
 
+        // A window that fails to open ends the command without a message; the
+        // status line is cleared, the pointer is not left busy, the Tag stays.
+        frame::windowMakers().inlineEditor = [](const QString &) {
+            throw rt::Error(5, QStringLiteral("Invalid procedure call or argument"));
+        };
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("Big Table"));
+        const int asked = script.prompts().size();
+        trigger("mnuBrowesTable");
+        QCOMPARE(script.prompts().size(), asked);
+        QCOMPARE(m_window->StatusText(), QString());
+        QVERIFY(m_window->cursor().shape() != Qt::WaitCursor);
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QStringLiteral("Big Table"));
+
         // Table Links takes the tagged name as the tree shows it.
         QString linked;
         frame::windowMakers().tableLinks = [&](const QString &t) { linked = t; };
@@ -344,6 +358,13 @@ private slots:
                                        "& \"VALUES('\" & txtA.text & \"'\" _\r\n"
                                        "& \", '\" & txtB.text & \"'\" _\r\n"
                                        "& \")\"";
+        // The script is plain text: braces and backslashes in a name stay.
+        QTest::newRow("braced field") << "\"a\\b{c}\" INTEGER"
+                                      << "strSQL = \"INSERT INTO qw_ins\" _\r\n"
+                                         "& \"(a\\b{c}\" _\r\n"
+                                         "& \")\" _\r\n"
+                                         "& \"VALUES('\" & txta\\b{c}.text & \"'\" _\r\n"
+                                         "& \")\"";
     }
     void insert_script()
     {
