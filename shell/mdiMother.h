@@ -140,6 +140,19 @@ public slots:
     void mnuSuggestion_Click();
     // Sends the browser to the patch; raises rt::Error when it cannot.
     void DownloadPatch();
+    // Database commands on the global connection's tables and views.
+    void mnuBrowesTable_Click();
+    void mnuClearTable_Click();
+    void mnuDropTable_Click();
+    void mnuDropView_Click();
+    void mnuTableLinks_Click();
+    void mnuStructureTree_Click();
+    void mnuTableDiagram_Click();
+    void mnuViewBrowesData_Click();
+    void mnuInsert_Click();
+    void mnuImport_Click();
+    void nmuImportTableData_Click();
+    void mnuExportTable_Click();
 
     void eb_ItemClick(ctl::ExplorerBarItem *item);
     void eb_ItemRightClick(ctl::ExplorerBarItem *item);
@@ -170,6 +183,13 @@ private:
     void connectForward(const QString &item, const std::function<void(IChildWindow &)> &command,
                         const QString &statusBefore = {});
     void buildChildMenus();
+    // The database commands' menu items (mdiMother_Database.cpp).
+    void connectDatabaseCommands();
+    // Clear Table, Drop Table and Drop View.
+    void removeObjectCommand(const QString &tagName, bool views, const QString &question, const QString &status,
+                             const QString &statement, bool reportCount);
+    // Shows a new child window in the MDI area and activates it.
+    void showNewChild(QWidget *child);
     // Registers the window for the program-wide routines and follows what they report.
     void followShellEvents();
     void childHandedOver(const MenuSettingsPtr &settings);

@@ -164,6 +164,7 @@ void mdiMother::buildMenus()
 
     buildChildMenus();
     connectShellCommands();
+    connectDatabaseCommands();
 }
 
 void mdiMother::SetSchemaMenuEnabled(bool Value)
