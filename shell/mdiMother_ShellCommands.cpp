@@ -70,10 +70,7 @@ void mdiMother::showTextWindow(const QString &text, const QString &caption)
     if (!caption.isEmpty())
         window->setWindowTitle(caption);
     window->SetText(frmTextOutput::EscapeRTF(text));
-    QMdiSubWindow *sub = mdiArea()->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->show();
-    mdiArea()->setActiveSubWindow(sub);
+    showNewChild(window);
 }
 
 void mdiMother::mnuDeleteConn_Click()
