@@ -2,6 +2,7 @@
 
 #include "designer/frmJoin.h"
 #include "editor/IntColorAll.h"
+#include "editor/ObjectMenuHook.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -19,6 +20,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -70,6 +73,17 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     modDataShape::setJoinAsker([](const QString &parent, const QString &parentName, const QString &child,
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
+    });
+    // The editor's object tree offers this window's Tables, Views and
+    // Procedures menus over its nodes, with the node's name in their Tag.
+    objectmenus::SetPopper([self = QPointer<mdiMother>(this)](const QString &menuName, const QString &tagName,
+                                                             const QString &object, const QPoint &globalPos) {
+        if (!self)
+            return;
+        if (!tagName.isEmpty())
+            self->SetTag(tagName, object);
+        if (QMenu *menu = self->Menu(menuName))
+            rt::PopupMenu(*menu, globalPos);
     });
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();

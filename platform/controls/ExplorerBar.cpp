@@ -305,14 +305,16 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     setWidget(m_content);
 }
 
-ExplorerBarGroup *ExplorerBar::AddGroup(const QString &key, const QString &title)
+ExplorerBarGroup *ExplorerBar::AddGroup(const QString &key, const QString &title, int index)
 {
     if (Group(key))
         throw duplicateKey();
     auto *group = new ExplorerBarGroup(this, key, title);
     group->setParent(m_content);
-    m_groups.append(group);
-    m_layout->insertWidget(m_layout->count() - 1, group);
+    // The layout holds the groups in order, then the stretch below them.
+    const int at = index >= 0 && index < m_groups.size() ? index : int(m_groups.size());
+    m_groups.insert(at, group);
+    m_layout->insertWidget(at, group);
     return group;
 }
 
