@@ -30,16 +30,16 @@ constexpr int kHistoryPosition = 2;
 QPixmap frmSQL::HistoryWatermark()
 {
     // A faint clock in the group's lower right corner.
-    constexpr int kSide = 64;
+    constexpr int kSide = 24;
     QPixmap picture(kSide, kSide);
     picture.fill(Qt::transparent);
     QPainter p(&picture);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(255, 255, 255, 70), 4));
+    p.setPen(QPen(QColor(255, 255, 255, 90), 2));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(QRectF(6, 6, kSide - 12, kSide - 12));
-    p.drawLine(QPointF(kSide / 2.0, kSide / 2.0), QPointF(kSide / 2.0, 16));
-    p.drawLine(QPointF(kSide / 2.0, kSide / 2.0), QPointF(44, kSide / 2.0));
+    p.drawEllipse(QRectF(2, 2, kSide - 4, kSide - 4));
+    p.drawLine(QPointF(kSide / 2.0, kSide / 2.0), QPointF(kSide / 2.0, 6));
+    p.drawLine(QPointF(kSide / 2.0, kSide / 2.0), QPointF(17, kSide / 2.0));
     return picture;
 }
 

@@ -160,7 +160,15 @@ void ExplorerBarItem::SetIconIndex(int index)
 {
     m_iconIndex = index;
     ImageList *icons = m_group->Bar()->Images();
-    setIcon(icons ? icons->Image(index) : QIcon());
+    QIcon icon = icons ? icons->Image(index) : QIcon();
+    if (icon.isNull()) {
+        // A button without a picture centres its caption: an empty picture
+        // keeps it in line with the captions of the items that have one.
+        QPixmap blank(kIconSize, kIconSize);
+        blank.fill(Qt::transparent);
+        icon = QIcon(blank);
+    }
+    setIcon(icon);
 }
 
 void ExplorerBarItem::SetColors(const QColor &text, const QColor &hot)

@@ -208,6 +208,20 @@ private slots:
         QCOMPARE(status.last(), QString());
     }
 
+    // Without a connection the tree stays empty and says nothing.
+    void withoutConnectionTheTreeStaysEmpty()
+    {
+        QStringList status;
+        const QMetaObject::Connection listening = QObject::connect(
+            &ShellEvents::instance(), &ShellEvents::StatusText, this, [&](const QString &text) { status << text; });
+        const auto stopListening = qScopeGuard([&] { QObject::disconnect(listening); });
+        m_frame = std::make_unique<Frame>();
+        m_editor = m_frame->openEditor(QString(), QString());
+        QCOMPARE(m_editor->tv->topLevelItemCount(), 0);
+        QVERIFY(!m_editor->PB->isVisible());
+        QVERIFY(status.isEmpty());
+    }
+
     // The first expansion of a table asks once for its columns; the answer
     // marks the keys, the types and the tool tips; later expansions ask
     // nothing.
