@@ -3,6 +3,7 @@
 #include "designer/frmJoin.h"
 #include "editor/BoxFind.h"
 #include "editor/IntColorAll.h"
+#include "editor/ObjectMenuHook.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -21,6 +22,8 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -75,6 +78,17 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     });
     // The text window finds and replaces with the editor's routine.
     frmTextOutput::SetFindRoutine(&boxfind::FindInTextBox);
+    // The editor's object tree offers this window's Tables, Views and
+    // Procedures menus over its nodes, with the node's name in their Tag.
+    objectmenus::SetPopper([self = QPointer<mdiMother>(this)](const QString &menuName, const QString &tagName,
+                                                             const QString &object, const QPoint &globalPos) {
+        if (!self)
+            return;
+        if (!tagName.isEmpty())
+            self->SetTag(tagName, object);
+        if (QMenu *menu = self->Menu(menuName))
+            rt::PopupMenu(*menu, globalPos);
+    });
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());
