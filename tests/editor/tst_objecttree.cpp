@@ -88,7 +88,15 @@ class TestObjectTree : public QObject {
     bool open(const QString &backend)
     {
         const bool pg = backend == QLatin1String("postgres");
-        const QString cs = pg ? qwtest::postgresConnectionString()
+        if (pg) {
+            // The tree lists every schema's objects, and other test programs
+            // create tables in the shared database while this one runs.
+            if (!modMain::OpenConnection(qwtest::postgresConnectionString()))
+                return false;
+            modMain::gConn->Execute(QStringLiteral("DROP DATABASE IF EXISTS qw_objtree"));
+            modMain::gConn->Execute(QStringLiteral("CREATE DATABASE qw_objtree"));
+        }
+        const QString cs = pg ? qwtest::postgresConnectionString(QStringLiteral("qw_objtree"))
                               : qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("tree%1.db").arg(++m_db)));
         if (!modMain::OpenConnection(cs))
             return false;
