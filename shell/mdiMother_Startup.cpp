@@ -13,8 +13,10 @@
 #include "platform/runtime/Twips.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SqlEditorHook.h"
+#include "shell/frmAni.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
+#include "transfer/TransferWindows.h"
 #include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
@@ -71,6 +73,8 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
     });
+    // The import and transfer dialogs show the main window's status window.
+    transfer::RegisterWindows([this](QWidget *) { return new frmAni(this); });
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());
