@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -321,6 +322,11 @@ void frmDTS::LoadPreview(bool KeepLayout)
             mfg->SetFixedRows(2);
             mfg->SetTextMatrix(0, 0, QStringLiteral("Source:"));
             mfg->SetTextMatrix(1, 0, QStringLiteral("Destination:"));
+            // The label column is as wide as its longest label; the preview
+            // leaves the other columns as they are.
+            mfg->SetColWidth(0, rt::PixelsToTwipsX(QFontMetrics(mfg->font()).horizontalAdvance(
+                                    QStringLiteral("Destination: ")))
+                                    + mfg->CellPaddingTwips());
             for (int c = 0; c < columns.size(); ++c)
                 mfg->SetTextMatrix(1, c + 1, columns[c].name);
             AutoMapColumns();

@@ -8,7 +8,10 @@
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 #include "shell/modSchemaStructure.h"
+#include "platform/ado/Connection.h"
 #include "transfer/FlatFile.h"
+#include "transfer/ImportRun.h"
+#include "transfer/SqlNames.h"
 #include "transfer/MappingMenu.h"
 #include "transfer/TransferWindows.h"
 
@@ -161,10 +164,18 @@ void frmImportFlatFile::cmdGetTables_Click()
         if (table.isEmpty())
             return;
         txtTable->setText(table);
-        TableTag = modMain::GetFieldList(table, QStringLiteral(", "));
+        // The column names as the shell's field list gives them, read with
+        // the connection's own quote so that any table name reaches the
+        // database as it is written.
         QStringList names;
-        for (const QString &name : TableTag.split(QLatin1Char(','), Qt::SkipEmptyParts))
-            names << name.trimmed();
+        try {
+            for (const ado::ColumnInfo &column : transfer::ColumnsOf(
+                     *modMain::gConn, transfer::QuoteTable(table, transfer::IdentifierQuote(*modMain::gConn))))
+                names << column.name;
+        } catch (const rt::Error &) {
+            // A table that cannot be read has no columns to map.
+        }
+        TableTag = names.join(QStringLiteral(", "));
         mnuPopup->SetFields(names, true);
         LoadPreview();
     } catch (const rt::Error &) {

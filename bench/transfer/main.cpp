@@ -99,9 +99,10 @@ bool freshPostgres(const QString &psql)
 Figures timed(const QString &program, const QStringList &arguments)
 {
     const ProcessRun run = runProcess(program, arguments, true);
+    // The loaders' own peaks are left out: a shell's figure shows the
+    // largest of the processes it waited for, not the loader's.
     Figures f;
     f.seconds = run.seconds;
-    f.ownKiB = run.peakKiB;
     f.failed = run.exitCode != 0;
     return f;
 }

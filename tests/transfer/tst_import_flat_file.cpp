@@ -132,6 +132,27 @@ private slots:
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_imp ORDER BY id")), stored);
     }
 
+    // A table whose name has a blank and whose columns mix case: quoted with
+    // the connection's own quote, so PostgreSQL finds them as written.
+    void quotedNames_data() { qwtest::addBackendRows(); }
+    void quotedNames()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("quoted.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS \"Order Lines\""),
+                            QStringLiteral("CREATE TABLE \"Order Lines\" (\"LineNo\" INTEGER, \"Item Name\" VARCHAR(20))")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("lines.csv")), "LineNo;Item Name\n1;Bolt\n2;Nut\n"),
+                QStringLiteral("Order Lines"), ";");
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT \"LineNo\", \"Item Name\" FROM \"Order Lines\" ORDER BY 1")),
+                 (QStringList{"1|Bolt", "2|Nut"}));
+    }
+
     // The preview shows what the import will write, header and mapping by name.
     void preview()
     {
