@@ -152,7 +152,6 @@ void ImportRun::closeStatus(QWidget *status)
 
 void ImportRun::abandon(QWidget *status)
 {
-    SetStatusText(status, QStringLiteral("Canceling..."));
     if (m_exceeded && m_style == LogStyle::Lines) {
         rt::MsgBox(QStringLiteral("Errors have exceeded tolerance level."), rt::vbOKOnly);
         if (!m_inTransaction) {
@@ -160,6 +159,7 @@ void ImportRun::abandon(QWidget *status)
             ShowLog(m_log);
         }
     }
+    SetStatusText(status, QStringLiteral("Canceling..."));
     rollback();
     closeStatus(status);
     if (m_exceeded && m_style == LogStyle::Dated) {

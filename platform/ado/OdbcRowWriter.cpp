@@ -277,7 +277,6 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
 
     // A savepoint guards the block only inside a transaction; outside one
     // every row commits by itself, so the rows go one by one.
-    bool guarded = false;
     if (m_inTransaction && rows.rowCount() > 1) {
         std::vector<ColumnArray> columns;
         if (buildArrays(rows, columns)) {
@@ -291,7 +290,7 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
         }
     }
-    guarded = m_inTransaction;
+    const bool guarded = m_inTransaction;
 
     QVector<QVariant> values(rows.columnCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
