@@ -178,6 +178,8 @@ void frmDTS::SetMode(bool SetImport)
     ConnTag[i] = kCurrent;
     txtConn[i]->setText(QStringLiteral("Current Connection"));
     cmdGetConn[i]->setEnabled(false);
+    // The other side's connection is what the user chooses first.
+    cmdGetConn[1 - i]->setFocus();
 }
 
 std::shared_ptr<ado::Connection> frmDTS::connectionOf(int side) const

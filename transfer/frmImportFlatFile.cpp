@@ -104,6 +104,7 @@ frmImportFlatFile::frmImportFlatFile(QWidget *parent)
         w->installEventFilter(this);
 
     modSkin::ApplySkin(this);
+    txtFileName->setFocus();
 }
 
 frmImportFlatFile::~frmImportFlatFile() = default;

@@ -73,6 +73,7 @@ private slots:
         QCOMPARE(dlg.txtErrorCount->text(), QStringLiteral("-1"));
         QCOMPARE(dlg.txtErrorCount->maxLength(), 6);
         QVERIFY(!dlg.cmdNext->isEnabled());
+        QCOMPARE(dlg.focusWidget(), dlg.txtFileName);
         QCOMPARE(dlg.cmbDilimiter->count(), 5);
         // "Space" puts one blank into the box.
         dlg.cmbDilimiter->setCurrentIndex(1);

@@ -103,6 +103,7 @@ private slots:
         QVERIFY(!dlg.cmdGetConn[0]->isEnabled());
         QVERIFY(dlg.cmdGetConn[1]->isEnabled());
         QVERIFY(dlg.PB->isHidden());
+        QCOMPARE(dlg.focusWidget(), dlg.cmdGetConn[1]);
         rt::DialogScript script;
         dlg.cmdGetTable[1]->click();
         dlg.txtTable[0]->setPlainText(QStringLiteral("anything"));
