@@ -15,9 +15,11 @@
 #include "platform/runtime/Twips.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SqlEditorHook.h"
+#include "shell/frmAni.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
 #include "viewers/frmTextOutput.h"
+#include "transfer/TransferWindows.h"
 #include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
@@ -89,6 +91,8 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
         if (QMenu *menu = self->Menu(menuName))
             rt::PopupMenu(*menu, globalPos);
     });
+    // The import and transfer dialogs show the main window's status window.
+    transfer::RegisterWindows([this](QWidget *) { return new frmAni(this); });
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());
