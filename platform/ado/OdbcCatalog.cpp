@@ -513,9 +513,21 @@ void schemaSchemata(const Catalog &cat, RowSink &sink)
 {
     const TableSink t =
         cat.tablesCall(Arg(QString()), Arg(QStringLiteral(SQL_ALL_SCHEMAS)), Arg(QString()), Arg(QString()));
+    // A schema row names a schema and no table. Drivers that know no schemas
+    // ignore the all-schemas request and list their tables instead: those
+    // rows are no schemas.
     QVector<Row> rows;
-    for (const Row &s : t.table)
+    QSet<QString> seen;
+    for (const Row &s : t.table) {
+        const QString schema = s.value(1).toString();
+        if (schema.isEmpty() || !s.value(2).toString().isEmpty())
+            continue;
+        const QString catalog = s.value(0).toString();
+        if (seen.contains(catalog + QChar(0) + schema))
+            continue;
+        seen.insert(catalog + QChar(0) + schema);
         rows.append({text(s.value(0)), text(s.value(1)), QVariant()});
+    }
     deliver(sink, {{"CATALOG_NAME", adVarWChar}, {"SCHEMA_NAME", adVarWChar}, {"SCHEMA_OWNER", adVarWChar}}, rows);
 }
 

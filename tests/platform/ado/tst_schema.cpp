@@ -196,6 +196,17 @@ private slots:
         const QStringList names = rows(*rs, QString(), {QStringLiteral("SCHEMA_NAME")});
         QVERIFY2(names.contains(QStringLiteral("public")), qPrintable(names.join(',')));
     }
+
+    // SQLite knows no schemas: its driver answers the all-schemas request
+    // with its tables, which are not schemas.
+    void schemataOnSqliteHaveNoRows()
+    {
+        TestDb db(QStringLiteral("sqlite"), true);
+        QVERIFY(db.conn().OpenSchema(20)->RecordCount() > 0);
+        const RecordsetPtr rs = db.conn().OpenSchema(17);
+        QCOMPARE(rs->RecordCount(), 0);
+        QCOMPARE(rs->Fields().Item(1).Name(), QStringLiteral("SCHEMA_NAME"));
+    }
 };
 
 QW_TEST_MAIN(TestSchema)

@@ -191,7 +191,7 @@ private slots:
         QCOMPARE(ups.count(), 1);
         QCOMPARE(ups.at(0).at(3).toInt(), rt::PixelsToTwipsY(onItem12.y())); // box coordinates
         const QHeaderView *h = lv->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionPosition(1) + 5, h->height() / 2));
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {}, QPoint(h->sectionPosition(1) + h->sectionSize(1) / 2, h->height() / 2));
         QCOMPARE(columnClicks.count(), 1);
         QCOMPARE(columnClicks.at(0).at(0).toInt(), 2);
     }
