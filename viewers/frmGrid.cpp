@@ -71,6 +71,7 @@ frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
             [this](long number, const QString &description) { Halyd_ErrorOccured(number, description); });
     KillOnError = true;
     resize(sizeHint());
+    layoutControls();
     modSkin::ApplySkin(this);
 }
 
@@ -95,6 +96,14 @@ void frmGrid::setPanelText(int panel, const QString &text)
 void frmGrid::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+// The list fills the window above the status bar. Laid out at once, not
+// only when the window is shown: the columns are spread over the list's
+// width before the window first shows.
+void frmGrid::layoutControls()
+{
     const int barHeight = SB->sizeHint().height();
     SB->setGeometry(0, height() - barHeight, width(), barHeight);
     lvResults->setGeometry(0, 0, width(), qMax(0, height() - barHeight));
@@ -242,10 +251,9 @@ void frmGrid::SpanColomns(bool blnForce)
 // Every click flips the order, whichever column it is on.
 void frmGrid::lvResults_ColumnClick(int column)
 {
-    lvResults->SetSortKey(column - 1);
-    lvResults->SetSortOrder(lvResults->SortOrder() == ctl::ListView::lvwAscending ? ctl::ListView::lvwDescending
-                                                                                   : ctl::ListView::lvwAscending);
-    lvResults->SetSorted(true);
+    lvResults->SortBy(column - 1, lvResults->SortOrder() == ctl::ListView::lvwAscending
+                                      ? ctl::ListView::lvwDescending
+                                      : ctl::ListView::lvwAscending);
 }
 
 void frmGrid::mnuCopy()

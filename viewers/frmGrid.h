@@ -64,6 +64,7 @@ private:
     void lvResults_ColumnClick(int column);
     void SB_PanelDblClick(int panel);
     void closeWindow();
+    void layoutControls();
 
     MenuSettingsPtr m_menuSettings;
     QList<QLabel *> m_panels;

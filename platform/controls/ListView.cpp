@@ -206,6 +206,15 @@ void ListView::SetSortOrder(SortOrderConstants order)
         applySort();
 }
 
+void ListView::SortBy(int column, SortOrderConstants order)
+{
+    m_sortKey = column;
+    m_sortOrder = order;
+    m_sorted = true;
+    horizontalHeader()->setSortIndicatorShown(true);
+    applySort();
+}
+
 void ListView::applySort()
 {
     m_resortPending = false;

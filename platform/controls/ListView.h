@@ -89,6 +89,8 @@ public:
     void SetSortKey(int column);
     SortOrderConstants SortOrder() const { return m_sortOrder; }
     void SetSortOrder(SortOrderConstants order);
+    // Sorted on, with this key and order, in one sort.
+    void SortBy(int column, SortOrderConstants order);
 
     // Geometry, in twips from the box's top-left corner (header included).
     // An item scrolled out of sight lies above the top or below the bottom.

@@ -72,16 +72,32 @@ void ListViewModel::setHeaderAlignment(int column, Qt::Alignment alignment)
         emit dataChanged(index(0, column), index(int(m_published) - 1, column), {Qt::TextAlignmentRole});
 }
 
-ListViewModel::CellRef ListViewModel::store(const QString &text)
+ListViewModel::CellRef ListViewModel::store(QStringView text)
 {
     if (text.isEmpty())
         return {};
-    const QByteArray utf8 = text.toUtf8();
-    if (qint64(m_arena.size()) + utf8.size() > qint64(std::numeric_limits<quint32>::max()))
+    const qsizetype at = m_arena.size();
+    // Most catalogue and result text is ASCII: it goes in byte by byte,
+    // without a converted copy.
+    bool ascii = true;
+    for (const QChar c : text) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    const qsizetype length = ascii ? text.size() : text.toUtf8().size();
+    if (qint64(at) + length > qint64(std::numeric_limits<quint32>::max()))
         throw rt::Error(7, QStringLiteral("Out of memory"));
-    CellRef ref{quint32(m_arena.size()), quint32(utf8.size())};
-    m_arena.append(utf8);
-    return ref;
+    if (ascii) {
+        m_arena.resize(at + length);
+        char *out = m_arena.data() + at;
+        for (const QChar c : text)
+            *out++ = char(c.unicode());
+    } else {
+        m_arena.append(text.toUtf8());
+    }
+    return {quint32(at), quint32(length)};
 }
 
 QString ListViewModel::textOf(CellRef ref) const
@@ -181,13 +197,14 @@ void ListViewModel::setCellText(int row, int column, const QString &text)
         r.cellCount = quint16(column + 1);
     }
     CellRef &ref = m_cells[r.firstCell + quint32(column)];
-    const QByteArray utf8 = text.toUtf8();
-    if (utf8.size() <= qsizetype(ref.length) && ref.length > 0) {
-        // Shorter text overwrites the old in place.
+    const QByteArray utf8 = ref.length > 0 ? text.toUtf8() : QByteArray();
+    if (ref.length > 0 && utf8.size() <= qsizetype(ref.length)) {
+        // Text no longer than the old overwrites it in place.
         std::copy(utf8.cbegin(), utf8.cend(), m_arena.begin() + ref.offset);
         ref.length = quint32(utf8.size());
     } else {
-        ref = store(text);
+        const CellRef stored = store(text);
+        m_cells[r.firstCell + quint32(column)] = stored;
     }
     if (size_t(row) < m_published && column < headerCount())
         changedRow(row, column, column, {Qt::DisplayRole});

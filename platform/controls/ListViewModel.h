@@ -102,7 +102,7 @@ private:
         Qt::Alignment alignment;
     };
 
-    CellRef store(const QString &text);
+    CellRef store(QStringView text);
     QString textOf(CellRef ref) const;
     void checkRow(int row) const;
     int rowOfId(quint32 id) const;

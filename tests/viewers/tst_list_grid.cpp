@@ -191,6 +191,8 @@ private slots:
         // What the user sees: every row in the list, under the status bar.
         QCOMPARE(w->lvResults->model()->rowCount(), 3);
         QCOMPARE(w->lvResults->geometry().bottom() + 1, w->SB->geometry().top());
+        // The columns share the list's width.
+        QCOMPARE(w->lvResults->ColumnHeaderWidth(3), (rt::PixelsToTwipsX(w->lvResults->width()) - 300) / 3.0);
 
         // Sorting flips on every header click, whichever column.
         clickHeader(*w->lvResults, 1);
