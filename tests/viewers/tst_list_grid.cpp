@@ -141,6 +141,37 @@ private slots:
         QCOMPARE(lv.ListItemCount(), 2);
     }
 
+    // Events run during a pumped load: a handler may stop it, or take the
+    // list away with its window.
+    void pumpedLoadStopsOrLosesItsList()
+    {
+        auto conn = open(qwtest::sqliteConnectionString(nextSqliteFile()));
+        const QString sql = QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3");
+        // Each recordset is there before the handler is queued: fetching it
+        // runs events too.
+        auto rec = conn->Execute(sql);
+        ctl::ListView lv;
+        lv.AddColumnHeader(QStringLiteral("n"));
+        QMetaObject::invokeMethod(qApp, [] { basLV::blnStopLoad = true; }, Qt::QueuedConnection);
+        basLV::LoadListView(&lv, rec, {}, {}, {}, 0, {}, {}, 0, {}, {}, true, true, 0, nullptr);
+        QCOMPARE(lv.ListItemCount(), 1); // the first record pumped the events
+
+        rec = conn->Execute(sql);
+        auto *gone = new ctl::ListView;
+        gone->AddColumnHeader(QStringLiteral("n"));
+        QMetaObject::invokeMethod(qApp, [gone] { delete gone; }, Qt::QueuedConnection);
+        basLV::LoadListView(gone, rec, {}, {}, {}, 0, {}, {}, 0, {}, {}, true, true, 0, nullptr);
+        QCOMPARE(rec->AbsolutePosition(), qint64(1)); // it ended with its list
+
+        // Without pumping nothing stops it.
+        rec = conn->Execute(sql);
+        ctl::ListView whole;
+        QMetaObject::invokeMethod(qApp, [] { basLV::blnStopLoad = true; }, Qt::QueuedConnection);
+        basLV::LoadListView(&whole, rec, {}, {}, {}, 0, {}, {}, 0, {}, {}, true, false, 0, nullptr);
+        QCOMPARE(whole.ListItemCount(), 3);
+        QCoreApplication::processEvents();
+    }
+
     void copyAndRemoveItems()
     {
         ctl::ListView source;
