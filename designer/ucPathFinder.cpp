@@ -128,8 +128,10 @@ void ucPathFinder::DisplayGrid(bool ShowNodeNumbers)
                 continue;
             PathFinderImage::Step text{PathFinderImage::Step::Text};
             text.a = toPixels(x == MapWidth ? x - 0.2 : x, y == MapHeight ? y - 0.2 : y);
-            text.text = QString::number(NodeAt(x, y));
-            text.font = font();
+            auto extra = std::make_shared<PathFinderImage::Step::Extra>();
+            extra->text = QString::number(NodeAt(x, y));
+            extra->font = font();
+            text.extra = extra;
             text.color = m_foreColor;
             addStep(text);
         }
@@ -148,6 +150,11 @@ void ucPathFinder::G_PathCalculated(const QString &Path_String, double Path_Weig
     if (UseOffset && parts.size() >= 2) {
         const int last = parts.last().toInt();
         Line(0, EndOffsetX, EndOffsetY, GetNodeLeft(last), GetNodeTop(last), 0);
+    }
+    if (MaskFollowsRoute) {
+        setMaskColor(BackColor());
+        setMaskPicture(Image());
+        setBorderStyle(0);
     }
     emit PathCalculated(Path_String, Path_Weight);
 }

@@ -6,6 +6,7 @@
 #include <QRegion>
 #include <QString>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -18,17 +19,25 @@ namespace ctl { class PropertyBag; }
 // the empty space between them.
 class PathFinderImage {
 public:
+    // One drawing step, kept small: a join overlay holds four of them.
     struct Step {
-        enum Kind { Line, Point, Ellipse, Text, Picture } kind;
-        QPointF a, b;          // line ends; for the other kinds a is the place
-        QRectF rect;           // ellipse box or picture target
-        long color = 0;        // &HBBGGRR
-        int width = 1;         // pen width in pixels
-        int style = 0;         // 0 solid
-        double startAngle = 0, spanAngle = 0; // arcs, in degrees
-        QString text;
-        QFont font;
-        QPixmap picture;
+        enum Kind : quint8 { Line, Point, Ellipse, Text, Picture } kind = Line;
+        quint8 style = 0;  // 0 solid
+        quint16 width = 1; // pen width in pixels
+        long color = 0;    // &HBBGGRR
+        // Line ends; the place of a point or a text; the top-left and
+        // bottom-right corners of an ellipse's box or a picture's target.
+        QPointF a, b;
+        struct Extra {
+            double startAngle = 0, spanAngle = 360; // arcs, in degrees
+            QString text;
+            QFont font;
+            QPixmap picture;
+        };
+        // What only texts, pictures and arcs need.
+        std::shared_ptr<const Extra> extra;
+
+        QRectF rect() const { return QRectF(a, b); }
     };
 
     bool IsEmpty() const { return !m_steps || m_steps->empty(); }
@@ -131,6 +140,14 @@ public:
     PathFinderImage Image() const;
     QPixmap MouseIcon() const { return m_mouseIcon; }
     void setMouseIcon(const QPixmap &value) { m_mouseIcon = value; }
+
+    // For an owner that keeps many surfaces, one call per released button
+    // (with the button) and per double-click (button 0, after the
+    // DblClick event), without a connection per surface.
+    std::function<void(int Button, bool DoubleClick)> OwnerHook;
+    // When set, a route drawn on the surface becomes its mask picture, so
+    // that a transparent surface takes clicks on the route.
+    bool MaskFollowsRoute = false;
 
     // A scale point in the surface's pixels, and back.
     QPointF toPixels(double x, double y) const;

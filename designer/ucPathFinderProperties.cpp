@@ -52,8 +52,10 @@ void ucPathFinder::ReadProperties(const ctl::PropertyBag &bag)
     PathFinderImage maskPicture;
     if (!mask.isNull()) {
         PathFinderImage::Step step{PathFinderImage::Step::Picture};
-        step.picture = mask;
-        step.rect = QRectF(QPointF(0, 0), mask.deviceIndependentSize());
+        auto extra = std::make_shared<PathFinderImage::Step::Extra>();
+        extra->picture = mask;
+        step.extra = extra;
+        step.b = QPointF(mask.deviceIndependentSize().width(), mask.deviceIndependentSize().height());
         maskPicture.m_steps = std::make_shared<const std::vector<PathFinderImage::Step>>(1, step);
     }
     setMaskPicture(maskPicture);
@@ -88,7 +90,7 @@ void ucPathFinder::WriteProperties(ctl::PropertyBag &bag) const
                 p.setPen(QPen(ctl::OleColor(s.color), s.width));
                 p.drawLine(s.a, s.b);
             } else if (s.kind == PathFinderImage::Step::Picture) {
-                p.drawPixmap(s.rect, s.picture, QRectF(s.picture.rect()));
+                p.drawPixmap(s.rect(), s.extra->picture, QRectF(s.extra->picture.rect()));
             }
     }
     writePicture(bag, QStringLiteral("MaskPicture"), mask);

@@ -73,16 +73,16 @@ QRegion PathFinderImage::Region() const
             region += strokeRegion(s.a, s.b, s.width);
             break;
         case Step::Point:
-            region += QRect(qFloor(s.a.x()), qFloor(s.a.y()), std::max(1, s.width), std::max(1, s.width));
+            region += QRect(qFloor(s.a.x()), qFloor(s.a.y()), std::max(1, int(s.width)), std::max(1, int(s.width)));
             break;
         case Step::Ellipse:
-            region += s.rect.toAlignedRect().adjusted(-s.width, -s.width, s.width, s.width);
+            region += s.rect().toAlignedRect().adjusted(-s.width, -s.width, s.width, s.width);
             break;
         case Step::Text:
-            region += QFontMetrics(s.font).boundingRect(s.text).translated(s.a.toPoint());
+            region += QFontMetrics(s.extra->font).boundingRect(s.extra->text).translated(s.a.toPoint());
             break;
         case Step::Picture:
-            region += s.rect.toAlignedRect();
+            region += s.rect().toAlignedRect();
             break;
         }
     }
@@ -144,8 +144,8 @@ void ucPathFinder::Line(int, double X1, double Y1, double X2, double Y2, long Co
     s.a = toPixels(X1, Y1);
     s.b = toPixels(X2, Y2);
     s.color = Color;
-    s.width = m_drawWidth;
-    s.style = m_drawStyle;
+    s.width = quint16(m_drawWidth);
+    s.style = quint8(m_drawStyle);
     addStep(s);
 }
 
@@ -155,17 +155,20 @@ void ucPathFinder::Circle_(double x, double y, double Radius, long Color, double
     PathFinderImage::Step s{PathFinderImage::Step::Ellipse};
     const QPointF centre = toPixels(x, y);
     const QPointF r = toPixels(Radius, Radius * (Aspect > 0 ? Aspect : 1));
-    s.rect = QRectF(centre - r, centre + r);
+    s.a = centre - r;
+    s.b = centre + r;
     s.color = Color == -1 ? m_foreColor : Color;
-    s.width = m_drawWidth;
-    s.style = m_drawStyle;
-    s.startAngle = qRadiansToDegrees(qAbs(StartPos));
+    s.width = quint16(m_drawWidth);
+    s.style = quint8(m_drawStyle);
+    auto extra = std::make_shared<PathFinderImage::Step::Extra>();
+    extra->startAngle = qRadiansToDegrees(qAbs(StartPos));
     double end = qRadiansToDegrees(qAbs(EndPos));
     if (StartPos == 0 && EndPos == 0)
         end = 360;
-    s.spanAngle = end - s.startAngle;
-    if (s.spanAngle <= 0)
-        s.spanAngle += 360;
+    extra->spanAngle = end - extra->startAngle;
+    if (extra->spanAngle <= 0)
+        extra->spanAngle += 360;
+    s.extra = extra;
     addStep(s);
 }
 
@@ -178,8 +181,11 @@ void ucPathFinder::PaintPicture(const QPixmap &Picture, double X1, double Y1, do
         const QPointF extent = toPixels(Width1, Height1);
         size = QSizeF(extent.x(), extent.y());
     }
-    s.rect = QRectF(topLeft, size);
-    s.picture = Picture;
+    s.a = topLeft;
+    s.b = topLeft + QPointF(size.width(), size.height());
+    auto extra = std::make_shared<PathFinderImage::Step::Extra>();
+    extra->picture = Picture;
+    s.extra = extra;
     addStep(s);
 }
 
@@ -218,6 +224,8 @@ void ucPathFinder::setFontObject(const QFont &value)
 
 void ucPathFinder::setBackStyle(int value)
 {
+    if (value == m_backStyle)
+        return;
     m_backStyle = value;
     updateMask();
     update();
@@ -319,18 +327,18 @@ void ucPathFinder::paintEvent(QPaintEvent *)
             break;
         case PathFinderImage::Step::Ellipse:
             p.setBrush(m_fillStyle == 0 ? QBrush(ctl::OleColor(m_fillColor)) : QBrush());
-            if (s.spanAngle >= 360)
-                p.drawEllipse(s.rect);
+            if (s.extra->spanAngle >= 360)
+                p.drawEllipse(s.rect());
             else
-                p.drawArc(s.rect, int(s.startAngle * 16), int(s.spanAngle * 16));
+                p.drawArc(s.rect(), int(s.extra->startAngle * 16), int(s.extra->spanAngle * 16));
             p.setBrush(QBrush());
             break;
         case PathFinderImage::Step::Text:
-            p.setFont(s.font);
-            p.drawText(s.a + QPointF(0, QFontMetrics(s.font).ascent()), s.text);
+            p.setFont(s.extra->font);
+            p.drawText(s.a + QPointF(0, QFontMetrics(s.extra->font).ascent()), s.extra->text);
             break;
         case PathFinderImage::Step::Picture:
-            p.drawPixmap(s.rect, s.picture, QRectF(s.picture.rect()));
+            p.drawPixmap(s.rect(), s.extra->picture, QRectF(s.extra->picture.rect()));
             break;
         }
     }
@@ -368,6 +376,8 @@ void ucPathFinder::mouseReleaseEvent(QMouseEvent *event)
     const QPointF at = toScale(event->position());
     QPointer<ucPathFinder> self(this);
     emit MouseUp(ctl::mouseButtons(event->button()), ctl::shiftMask(event->modifiers()), at.x(), at.y());
+    if (self && OwnerHook)
+        OwnerHook(ctl::mouseButtons(event->button()), false);
     if (self && m_pressed && rect().contains(event->position().toPoint())) {
         m_pressed = false;
         emit Click();
@@ -379,7 +389,10 @@ void ucPathFinder::mouseDoubleClickEvent(QMouseEvent *event)
     m_pressed = true;
     const QPointF at = toScale(event->position());
     emit MouseDown(ctl::mouseButtons(event->button()), ctl::shiftMask(event->modifiers()), at.x(), at.y());
+    QPointer<ucPathFinder> self(this);
     emit DblClick();
+    if (self && OwnerHook)
+        OwnerHook(0, true);
 }
 
 void ucPathFinder::keyPressEvent(QKeyEvent *event)

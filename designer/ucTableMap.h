@@ -195,7 +195,7 @@ private:
 
     std::map<int, TableBox> lvTable;
     std::map<int, ucPathFinder *> PF;
-    std::map<int, QString> m_pictureKeys;
+    std::map<int, QChar> m_pictureKeys;
     JoinList m_joins;
 
     int CarriedTable = 0;

@@ -177,7 +177,6 @@ void ucTableMap::connectBox(int index, ctl::ListView *lv)
 ucPathFinder *ucTableMap::createOverlay(int index)
 {
     auto *pf = new ucPathFinder(picTableMap);
-    pf->setObjectName(QStringLiteral("PF%1").arg(index));
     pf->setBackColor(m_overlayBack);
     pf->setForeColor(m_overlayFore);
     pf->setFillColor(m_overlayFore);
@@ -191,18 +190,18 @@ ucPathFinder *ucTableMap::createOverlay(int index)
     return pf;
 }
 
+// An overlay's clicks reach the map through its owner hook rather than
+// through connections: a map may hold a thousand overlays, and each
+// connection costs memory on both sides.
 void ucTableMap::connectOverlay(int index, ucPathFinder *pf)
 {
-    connect(pf, &ucPathFinder::MouseUp, this, [this, index](int button, int, double, double) {
-        PF_MouseUp(index, button);
-    });
-    connect(pf, &ucPathFinder::DblClick, this, [this, index] { PF_DblClick(index); });
-    connect(pf, &ucPathFinder::PathCalculated, this, [pf](const QString &, double) {
-        // Keeps the clickable shape in step with a route drawn on the overlay.
-        pf->setMaskColor(pf->BackColor());
-        pf->setMaskPicture(pf->Image());
-        pf->setBorderStyle(0);
-    });
+    pf->OwnerHook = [this, index](int button, bool doubleClick) {
+        if (doubleClick)
+            PF_DblClick(index);
+        else
+            PF_MouseUp(index, button);
+    };
+    pf->MaskFollowsRoute = true;
 }
 
 void ucTableMap::buildMenus()
@@ -244,16 +243,20 @@ double ucTableMap::canvasHeightTwips() const
     return rt::PixelsToTwipsY(picTableMap->height());
 }
 
+// Widgets repaint from the event loop, once for everything changed since
+// it last ran, so moving many boxes already repaints once. Switching updates
+// off would walk every box's and overlay's children twice per operation,
+// which costs more than the repaint it saves; the depth is kept so that the
+// outermost operation is known.
 void ucTableMap::suspendDrawing()
 {
-    if (m_suspendDepth++ == 0)
-        picTableMap->setUpdatesEnabled(false);
+    ++m_suspendDepth;
 }
 
 void ucTableMap::resumeDrawing()
 {
-    if (m_suspendDepth > 0 && --m_suspendDepth == 0)
-        picTableMap->setUpdatesEnabled(true);
+    if (m_suspendDepth > 0)
+        --m_suspendDepth;
 }
 
 void ucTableMap::resizeEvent(QResizeEvent *)
@@ -471,27 +474,24 @@ void ucTableMap::tmrAutoScrollTB_Timer()
 
 bool ucTableMap::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                       type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick;
+    if (!mouse)
+        return QWidget::eventFilter(watched, event);
+    auto *me = static_cast<QMouseEvent *>(event);
     if (watched != picTableMap)
         return QWidget::eventFilter(watched, event);
-    switch (event->type()) {
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseMove:
-    case QEvent::MouseButtonRelease: {
-        auto *me = static_cast<QMouseEvent *>(event);
-        const double X = rt::PixelsToTwipsX(1) * me->position().x();
-        const double Y = rt::PixelsToTwipsY(1) * me->position().y();
-        const int shift = ctl::shiftMask(me->modifiers());
-        if (event->type() == QEvent::MouseButtonPress)
-            emit MouseDown(ctl::mouseButtons(me->button()), shift, X, Y);
-        else if (event->type() == QEvent::MouseMove)
-            picTableMap_MouseMove(ctl::mouseButtons(me->buttons()), shift, X, Y);
-        else
-            picTableMap_MouseUp(ctl::mouseButtons(me->button()), shift, X, Y);
-        return true;
-    }
-    default:
-        return QWidget::eventFilter(watched, event);
-    }
+    const double X = rt::PixelsToTwipsX(1) * me->position().x();
+    const double Y = rt::PixelsToTwipsY(1) * me->position().y();
+    const int shift = ctl::shiftMask(me->modifiers());
+    if (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick)
+        emit MouseDown(ctl::mouseButtons(me->button()), shift, X, Y);
+    else if (type == QEvent::MouseMove)
+        picTableMap_MouseMove(ctl::mouseButtons(me->buttons()), shift, X, Y);
+    else
+        picTableMap_MouseUp(ctl::mouseButtons(me->button()), shift, X, Y);
+    return true;
 }
 
 void ucTableMap::applyColours(long boxBack, long boxFore, long canvasBack, long overlayBack, long overlayFore)

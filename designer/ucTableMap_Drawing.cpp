@@ -64,7 +64,7 @@ QPixmap ucTableMap::JoinPicture(const QString &key)
 QString ucTableMap::overlayPictureKey(int index) const
 {
     const auto it = m_pictureKeys.find(index);
-    return it == m_pictureKeys.end() ? QString() : it->second;
+    return it == m_pictureKeys.end() ? QString() : QString(it->second);
 }
 
 void ucTableMap::DrawJoins(int TableIndex)
@@ -122,7 +122,7 @@ void ucTableMap::DrawJoins(int TableIndex)
             key = exchanged ? QStringLiteral("R") : QStringLiteral("L");
         else
             key = exchanged ? QStringLiteral("L") : QStringLiteral("R");
-        m_pictureKeys[r.Index] = key;
+        m_pictureKeys[r.Index] = key.at(0);
 
         P->DrawStep(0);
         P->PaintPicture(JoinPicture(key), M.x - kPictureSize / 2, M.y - kPictureSize / 2, kPictureSize,

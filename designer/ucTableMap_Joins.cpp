@@ -42,6 +42,14 @@ std::vector<ForeignKey> readForeignKeys()
     return keys;
 }
 
+// A column name as the box holds it (its text shared, not copied), or the
+// name itself when the box has no such column.
+QString sharedItemText(const ctl::ListView *lv, const QString &column)
+{
+    const int item = lv->FindKey(column);
+    return item > 0 ? lv->ItemText(item) : column;
+}
+
 // The "*" item stands for every column; a join cannot be made on it.
 bool isAllFieldsItem(const ctl::ListView *lv, int item)
 {
@@ -131,8 +139,9 @@ void ucTableMap::AddAll()
                 b2 = AddTable(key.fkTable);
             if (!b1 || !b2 || JoinExists(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn))
                 continue;
-            addJoin({key.pkTable, QString::number(indexOfBox(b1)), key.pkColumn, kInnerJoin, key.fkTable,
-                     QString::number(indexOfBox(b2)), key.fkColumn});
+            // The box's own texts, shared rather than copied.
+            addJoin({b1->Tag(), QString::number(indexOfBox(b1)), sharedItemText(b1, key.pkColumn), kInnerJoin,
+                     b2->Tag(), QString::number(indexOfBox(b2)), sharedItemText(b2, key.fkColumn)});
             emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
         }
         UserControl_Resize();

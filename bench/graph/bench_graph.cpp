@@ -6,19 +6,16 @@
 
 #include "designer/Graph.h"
 
+#include "bench/support/LiveBytes.h"
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
-#include <new>
 #include <queue>
 #include <vector>
 
 namespace {
-
-std::atomic<long long> g_liveBytes{0};
 
 constexpr int kSide = 100;
 constexpr double kDiagonal = 1.4142135623731;
@@ -100,49 +97,25 @@ Measured measure(const std::function<double(long long &)> &run)
 
 } // namespace
 
-void *operator new(std::size_t size)
-{
-    auto *p = static_cast<std::size_t *>(std::malloc(size + sizeof(std::max_align_t)));
-    if (!p)
-        throw std::bad_alloc();
-    *p = size;
-    g_liveBytes += (long long)size;
-    return reinterpret_cast<char *>(p) + sizeof(std::max_align_t);
-}
-
-void operator delete(void *ptr) noexcept
-{
-    if (!ptr)
-        return;
-    auto *p = reinterpret_cast<std::size_t *>(static_cast<char *>(ptr) - sizeof(std::max_align_t));
-    g_liveBytes -= (long long)*p;
-    std::free(p);
-}
-
-void operator delete(void *ptr, std::size_t) noexcept
-{
-    operator delete(ptr);
-}
-
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     const Measured base = measure([](long long &held) {
-        const long long before = g_liveBytes;
+        const long long before = LiveBytes();
         Textbook t;
         const double w = t.run();
-        held = g_liveBytes - before;
+        held = LiveBytes() - before;
         return w;
     });
     const Measured graph = measure([](long long &held) {
-        const long long before = g_liveBytes;
+        const long long before = LiveBytes();
         Graph g;
         double weight = -1;
         QObject::connect(&g, &Graph::PathCalculated, [&](const QString &, double w) { weight = w; });
         g.Resize_Graph((kSide + 1) * (kSide + 1));
         linkGrid([&](int a, int b, double w) { g.Set_Edge_Weigth(a, b, w); });
         g.Find_Shortest_Path(0, node(kSide, kSide));
-        held = g_liveBytes - before;
+        held = LiveBytes() - before;
         return weight;
     });
     const double timeRatio = base.us > 0 ? double(graph.us) / double(base.us) : double(graph.us);
