@@ -27,7 +27,8 @@ QPixmap drawPicture(const QString &key)
 {
     const int side = rt::TwipsToPixelsX(kPictureSize);
     QPixmap pm(side, side);
-    pm.fill(Qt::white);
+    // Transparent around the circle: only the circle hides the line.
+    pm.fill(Qt::transparent);
     QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF circle = QRectF(pm.rect()).adjusted(1.5, 1.5, -1.5, -1.5);

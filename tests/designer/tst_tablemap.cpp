@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -407,6 +408,52 @@ private slots:
         script.answerPopupMenu(QStringLiteral("mnuRemoveJoin"));
         QTest::mouseClick(map.windowHandle(), Qt::RightButton, {}, canvas->mapTo(&map, leg.toPoint()));
         QCOMPARE(map.joins().Count(), 0);
+    }
+
+    void join_properties_and_removal_through_the_join_menu()
+    {
+        ucTableMap map;
+        map.AddAll();
+        const int k = map.joins().Records().front().Index;
+        QCOMPARE(map.joins().Records().front().Operator, QStringLiteral("Inner Join"));
+        rt::DialogScript script;
+        QSignalSpy created(&map, &ucTableMap::CreateJoin);
+        // "Properties": the dialog opens on the join, and its answer is kept.
+        script.answerPopupMenu(QStringLiteral("mnuJoinProperties"));
+        script.answerModal([](QDialog &d) {
+            auto &dlg = static_cast<frmJoin &>(d);
+            QCOMPARE(dlg.cmbJoin->currentText(), QStringLiteral("Inner Join"));
+            QCOMPARE(dlg.txtTable1->text(), QStringLiteral("Customers"));
+            dlg.cmbJoin->setCurrentText(QStringLiteral("Right Join"));
+            dlg.cmdOK->click();
+        });
+        map.PF_MouseUp(k, 2);
+        QCOMPARE(map.joins().Records().front().Operator, QStringLiteral("Right Join"));
+        QCOMPARE(created.size(), 0);
+        // "Remove" of an overlay that has no join still takes the overlay away.
+        const int before = map.joins().Count();
+        script.answerPopupMenu(QStringLiteral("mnuRemoveJoin"));
+        map.PF_MouseUp(0, 2);
+        QCOMPARE(map.joins().Count(), before);
+        QVERIFY(!map.overlay(0));
+        script.answerPopupMenu(QStringLiteral("mnuRemoveJoin"));
+        map.PF_MouseUp(k, 2);
+        QCOMPARE(map.joins().Count(), before - 1);
+        QVERIFY(!map.overlay(k));
+    }
+
+    void empty_map_scroll_ranges_cover_the_template()
+    {
+        ucTableMap map;
+        map.show();
+        // Inside: less than 3015 high and 3255 wide.
+        map.resize(rt::TwipsToPixelsX(3000) + map.verticalBar()->width(),
+                   rt::TwipsToPixelsY(2700) + map.horizontalBar()->height());
+        QVERIFY(map.horizontalBar()->isEnabled());
+        QVERIFY(map.verticalBar()->isEnabled());
+        map.resize(rt::TwipsToPixelsX(6000), rt::TwipsToPixelsY(6000));
+        QVERIFY(!map.horizontalBar()->isEnabled());
+        QVERIFY(!map.verticalBar()->isEnabled());
     }
 
     void looks()
