@@ -221,6 +221,11 @@ bool IsConnected(bool ShowMessage)
     return false;
 }
 
+bool IsOracle()
+{
+    return gConn && gConn->ConnectionString().contains(QLatin1String("ORA"), Qt::CaseInsensitive);
+}
+
 QString GetConnString()
 {
     setStatus(QStringLiteral("Get Connection String"));
