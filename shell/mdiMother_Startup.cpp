@@ -1,6 +1,7 @@
 #include "shell/mdiMother.h"
 
 #include "designer/frmJoin.h"
+#include "editor/FindDialogHook.h"
 #include "editor/IntColorAll.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
@@ -15,6 +16,7 @@
 #include "shell/SqlEditorHook.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
+#include "viewers/RegisterWindows.h"
 #include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
@@ -71,6 +73,8 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
     });
+    RegisterFindDialog();
+    viewers::RegisterWindows();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());

@@ -143,6 +143,8 @@ QString frmHirarchy::panelText(int panel) const
 
 void frmHirarchy::setPanelText(int panel, const QString &text)
 {
+    if (panel == 1)
+        m_statement = text;
     if (panel >= 1 && panel <= m_panels.size())
         m_panels.at(panel - 1)->setText(text);
 }

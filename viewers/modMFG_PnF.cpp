@@ -78,8 +78,7 @@ void forEachNumericCell(const ctl::HFlexGrid &grid, Visit visit)
 {
     const Bounds rows = GetSelectedRows(grid);
     const Bounds cols = GetSelectedCols(grid);
-    const QLocale locale;
-    const bool periodDecimal = locale.language() == QLocale::C || locale.decimalPoint() == QLatin1String(".");
+    const bool periodDecimal = PeriodIsDecimal();
     double value = 0;
     for (qint64 r = rows.low; r <= rows.high; ++r) {
         for (qint64 c = cols.low; c <= cols.high; ++c) {
@@ -116,6 +115,26 @@ GridCellValue findExtreme(const ctl::HFlexGrid &grid, Better better)
 }
 
 } // namespace
+
+bool PeriodIsDecimal()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C || locale.decimalPoint() == QLatin1String(".");
+}
+
+bool IsNumericText(const QString &text, bool periodDecimal)
+{
+    double value = 0;
+    switch (quickNumeric(text, periodDecimal, value)) {
+    case Quick::Numeric:
+        return true;
+    case Quick::NotNumeric:
+        return false;
+    case Quick::Unsure:
+        break;
+    }
+    return rt::IsNumeric(text);
+}
 
 Bounds GetSelectedRows(const ctl::HFlexGrid &grid)
 {
