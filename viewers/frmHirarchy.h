@@ -91,6 +91,8 @@ public slots:
     void mnuEditData() override;
     // Charts columns of the result grid after the chart set-up.
     void mnuChart() override;
+    // Runs the statement again and shows it as a columnar report.
+    void mnuPrint() override;
     // Statistics of the selected cells of the grid StatsTag names.
     void mnuAvg_Click() override;
     void mnuMax_Click() override;

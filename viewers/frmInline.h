@@ -46,6 +46,8 @@ public slots:
     void mnuFind() override;
     void mnuReplace() { mnuFind(); }
     void mnuChart() override;
+    // The rows as a columnar report in the report preview.
+    void mnuPrint() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
