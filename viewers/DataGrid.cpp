@@ -33,6 +33,12 @@ bool editable(int type)
            && type != ado::adChapter;
 }
 
+// The grid's font, the room around a row's text, and how many rows the
+// column widths are measured on (a large table is not read whole for it).
+constexpr double kFontPoints = 8.25;
+constexpr int kRowPaddingPixels = 4;
+constexpr int kRowsMeasured = 100;
+
 } // namespace
 
 RecordsetTableModel::RecordsetTableModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -174,12 +180,18 @@ DataGrid::DataGrid(QWidget *parent) : QTableView(parent), m_model(new RecordsetT
     setSelectionMode(QAbstractItemView::ContiguousSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                     | QAbstractItemView::AnyKeyPressed);
-    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    QFont f(QStringLiteral("MS Sans Serif"));
+    f.setPointSizeF(kFontPoints);
+    setFont(f);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + kRowPaddingPixels);
+    verticalHeader()->setMinimumSectionSize(fontMetrics().height() + kRowPaddingPixels);
+    horizontalHeader()->setResizeContentsPrecision(kRowsMeasured);
 }
 
 void DataGrid::SetDataSource(const ado::RecordsetPtr &rs)
 {
     m_model->setRecordset(rs);
+    resizeColumnsToContents();
     if (m_model->rowCount() > 0)
         setCurrentIndex(m_model->index(0, 0));
 }

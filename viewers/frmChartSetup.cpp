@@ -159,9 +159,30 @@ frmChartSetup::frmChartSetup(QWidget *parent) : QDialog(parent)
 
     // Load.
     modSkin::ApplySkin(this);
+    fitBottomRow();
     Canceled = true;
     for (ChartFieldList *list : {lvFields, lvLabels, lvData})
         list->setColumnWidth(0, qMax(0, list->width() - rt::TwipsToPixelsX(kColumnMargin)));
+}
+
+// The option boxes take the room their captions need in the desktop's
+// font; the buttons, and the dialog with them, move right when they must.
+void frmChartSetup::fitBottomRow()
+{
+    const int gap = rt::TwipsToPixelsX(120);
+    QRect legend = chkShowLedgend->geometry();
+    legend.setWidth(qMax(legend.width(), chkShowLedgend->sizeHint().width()));
+    chkShowLedgend->setGeometry(legend);
+    QRect sql = chkShowSQL->geometry();
+    sql.moveLeft(qMax(sql.left(), legend.right() + gap));
+    sql.setWidth(qMax(chkShowSQL->sizeHint().width(), 0));
+    chkShowSQL->setGeometry(sql);
+    const int shift = qMax(0, sql.right() + gap - cmdOK->x());
+    if (shift == 0)
+        return;
+    cmdOK->move(cmdOK->x() + shift, cmdOK->y());
+    cmdCancel->move(cmdCancel->x() + shift, cmdCancel->y());
+    setFixedSize(width() + shift, height());
 }
 
 QSize frmChartSetup::sizeHint() const

@@ -76,6 +76,7 @@ private:
     // focus to `focus` and applies the OK rule.
     void move(ChartFieldList *from, ChartFieldList *to, QWidget *focus);
     void applyOkRule();
+    void fitBottomRow();
     void lvFields_Drop();
 
     ChartFieldList *m_dragSource = nullptr;

@@ -149,6 +149,7 @@ private:
     void mfg_SelChange();
     void mfg_RowColChange();
     void mfg_MouseDown(Qt::MouseButton button, int y);
+    void popUpResultMenu();
     void mfgMessge_Click();
     void SB_PanelClick(int panel);
     // True when the key was the window's.

@@ -82,7 +82,13 @@ private slots:
     void setupListsAndTheOkRule()
     {
         frmChartSetup d;
-        QCOMPARE(d.size(), d.sizeHint());
+        // The design size, wider only where the captions need it; every
+        // caption shows whole.
+        QCOMPARE(d.height(), d.sizeHint().height());
+        QVERIFY(d.width() >= d.sizeHint().width());
+        QVERIFY(d.chkShowSQL->width() >= d.chkShowSQL->sizeHint().width());
+        QVERIFY(d.chkShowSQL->geometry().right() < d.cmdOK->x());
+        QVERIFY(d.cmdCancel->geometry().right() < d.width());
         QCOMPARE(d.windowTitle(), QStringLiteral("Chart Setup"));
         QVERIFY(d.chkShowLedgend->isChecked());
         QVERIFY(!d.chkShowSQL->isChecked());
