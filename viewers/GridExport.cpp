@@ -5,7 +5,9 @@
 #include "viewers/modMFG_PnF.h"
 
 #include <QIODevice>
+#include <QLocale>
 #include <QSaveFile>
+#include <algorithm>
 
 namespace GridExport {
 
@@ -13,16 +15,47 @@ namespace {
 
 // Text is gathered to this many bytes before it goes to the device: few
 // writes, and memory that does not grow with the result.
-constexpr qsizetype kChunkBytes = 1 << 16;
+constexpr qsizetype kChunkBytes = 1 << 20;
 // The runtime's "path/file access error".
 constexpr long kFileAccessError = 75;
 
 class ChunkWriter {
 public:
     explicit ChunkWriter(QIODevice &out) : m_out(out) { m_buffer.reserve(kChunkBytes + 1024); }
-    ChunkWriter &operator<<(const QString &text)
+    // Encodes straight into the buffer: no text is copied on the way.
+    ChunkWriter &operator<<(QStringView text)
     {
-        m_buffer += text.toUtf8();
+        const qsizetype start = m_buffer.size();
+        m_buffer.resize(start + text.size() * 3);
+        auto *out = reinterpret_cast<unsigned char *>(m_buffer.data() + start);
+        const char16_t *in = text.utf16();
+        const qsizetype n = text.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            char32_t c = in[i];
+            if (c < 0x80) {
+                *out++ = (unsigned char)c;
+                continue;
+            }
+            if (c < 0x800) {
+                *out++ = (unsigned char)(0xC0 | (c >> 6));
+                *out++ = (unsigned char)(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(in[i + 1])) {
+                c = QChar::surrogateToUcs4(char16_t(c), in[++i]);
+                *out++ = (unsigned char)(0xF0 | (c >> 18));
+                *out++ = (unsigned char)(0x80 | ((c >> 12) & 0x3F));
+                *out++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+                *out++ = (unsigned char)(0x80 | (c & 0x3F));
+                continue;
+            }
+            if (QChar::isSurrogate(c))
+                c = QChar::ReplacementCharacter;
+            *out++ = (unsigned char)(0xE0 | (c >> 12));
+            *out++ = (unsigned char)(0x80 | ((c >> 6) & 0x3F));
+            *out++ = (unsigned char)(0x80 | (c & 0x3F));
+        }
+        m_buffer.truncate(reinterpret_cast<char *>(out) - m_buffer.data());
         if (m_buffer.size() >= kChunkBytes)
             flush();
         return *this;
@@ -39,7 +72,8 @@ public:
         if (m_buffer.isEmpty())
             return;
         const qint64 written = m_out.write(m_buffer);
-        m_buffer.clear();
+        // Keeps its room for the next chunk.
+        m_buffer.resize(0);
         if (written < 0)
             throw rt::Error(kFileAccessError, m_out.errorString());
     }
@@ -49,36 +83,71 @@ private:
     QByteArray m_buffer;
 };
 
+// The numeric test of a cell, with a quick answer for the many texts that
+// hold a character no number can: a quote, or a letter that is neither an
+// exponent nor part of the currency symbol (hexadecimal and octal numbers
+// start with "&" and go to the full test).
+class NumericCell {
+public:
+    NumericCell() : m_periodDecimal(modMFG_PnF::PeriodIsDecimal())
+    {
+        const QLocale locale;
+        m_currency = locale.language() == QLocale::C ? QStringLiteral("$") : locale.currencySymbol();
+    }
+
+    bool operator()(const QString &text) const
+    {
+        if (!text.contains(QLatin1Char('&'))) {
+            for (const QChar ch : text) {
+                if (ch == u'"' || (ch.isLetter() && ch != u'e' && ch != u'E' && ch != u'd' && ch != u'D'
+                                   && !m_currency.contains(ch)))
+                    return false;
+            }
+        }
+        return modMFG_PnF::IsNumericText(text, m_periodDecimal);
+    }
+
+private:
+    bool m_periodDecimal;
+    QString m_currency;
+};
+
 } // namespace
 
 void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out)
 {
-    const bool periodDecimal = modMFG_PnF::PeriodIsDecimal();
+    const NumericCell numeric;
     ChunkWriter w(out);
     const int rows = grid.Rows();
     const int cols = grid.Cols();
-    QString line;
     for (int r = 0; r < rows; ++r) {
-        line.clear();
         for (int c = 1; c < cols; ++c) {
-            QString text = grid.TextMatrix(r, c);
-            if (modMFG_PnF::IsNumericText(text, periodDecimal)) {
-                line += text.remove(QLatin1Char(','));
+            const QString text = grid.TextMatrix(r, c);
+            if (numeric(text)) {
+                if (text.contains(QLatin1Char(',')))
+                    w << QString(text).remove(QLatin1Char(','));
+                else
+                    w << text;
+                w << QLatin1String(",");
             } else {
-                line += QLatin1Char('"');
-                line += text.replace(QLatin1Char('"'), QLatin1String("\"\""));
-                line += QLatin1Char('"');
+                w << QLatin1String("\"");
+                if (text.contains(QLatin1Char('"')))
+                    w << QString(text).replace(QLatin1Char('"'), QLatin1String("\"\""));
+                else
+                    w << text;
+                w << QLatin1String("\",");
             }
-            line += QLatin1Char(',');
         }
-        line += QLatin1String("\r\n");
-        w << line;
+        w << QLatin1String("\r\n");
     }
     w.flush();
 }
 
 QString HtmlEscape(const QString &text)
 {
+    const auto special = [](QChar ch) { return ch == u'&' || ch == u'<' || ch == u'>'; };
+    if (std::none_of(text.cbegin(), text.cend(), special))
+        return text;
     QString out;
     out.reserve(text.size());
     for (const QChar ch : text) {
@@ -110,20 +179,17 @@ void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString
     const int cols = grid.Cols();
     // Flips after every row, the caption row included: rows 1, 3, 5 ... are grey.
     bool white = true;
-    QString block;
     for (int r = 0; r < rows; ++r) {
-        const QLatin1String cellStart = r == 0 ? QLatin1String("\t\t       <TD bgcolor=gray>\r\n")
-                                        : white ? QLatin1String("\t\t       <TD bgcolor=White>\r\n")
-                                                : QLatin1String("\t\t       <TD bgcolor=#EEEEEE>\r\n");
-        block = QStringLiteral("\t   <TR>\r\n");
+        const QLatin1String cellStart = r == 0 ? QLatin1String("\t\t       <TD bgcolor=gray>\r\n\t\t\t")
+                                        : white ? QLatin1String("\t\t       <TD bgcolor=White>\r\n\t\t\t")
+                                                : QLatin1String("\t\t       <TD bgcolor=#EEEEEE>\r\n\t\t\t");
+        w << QLatin1String("\t   <TR>\r\n");
         for (int c = 1; c < cols; ++c) {
-            block += cellStart;
-            block += QLatin1String("\t\t\t");
-            block += HtmlEscape(grid.TextMatrix(r, c));
-            block += QLatin1String("\r\n\t\t       </TD>\r\n");
+            w << cellStart;
+            w << HtmlEscape(grid.TextMatrix(r, c));
+            w << QLatin1String("\r\n\t\t       </TD>\r\n");
         }
-        block += QLatin1String("\t   </TR>\r\n");
-        w << block;
+        w << QLatin1String("\t   </TR>\r\n");
         white = !white;
     }
     w << QLatin1String(" </Table>\r\n </html>\r\n");

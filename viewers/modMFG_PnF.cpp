@@ -158,8 +158,11 @@ QString GridSelectionToText(const ctl::HFlexGrid &grid)
             if (c > cols.low)
                 text += QLatin1Char(',');
             QString cell = grid.TextMatrix(int(r), int(c));
-            cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            text += QLatin1Char('"') + cell + QLatin1Char('"');
+            if (cell.contains(QLatin1Char('"')))
+                cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            text += QLatin1Char('"');
+            text += cell;
+            text += QLatin1Char('"');
         }
         text += QStringLiteral("\r\n");
     }

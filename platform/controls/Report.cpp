@@ -148,18 +148,20 @@ void Report::PaintPage(QPainter &painter, int page, const QPageLayout &layout, d
 {
     painter.save();
     painter.scale(dotsPerInchX / kTwipsPerInch, dotsPerInchY / kTwipsPerInch);
+    const QPen linePen(Qt::black, 0);
+    QColor penColor;
+    painter.setPen(penColor);
     QFont font(FontName);
     font.setPixelSize(qRound(FontSize * kTwipsPerPoint));
     QFont bold = font;
     bold.setBold(true);
     painter.setFont(font);
     bool boldSet = false;
-    const int width = int(layout.paintRect(QPageLayout::Inch).width() * kTwipsPerInch);
-    painter.setClipRect(QRect(0, 0, width, contentHeight(layout)));
+    // The rules go out together after the texts: one path, not one a row.
+    QVector<QLineF> lines;
     for (const DrawnItem &d : PageItems(page, layout)) {
         if (d.kind == ReportItem::Line) {
-            painter.setPen(QPen(Qt::black, 0));
-            painter.drawLine(d.rect.topLeft(), d.rect.topRight());
+            lines.append(QLineF(d.rect.topLeft(), d.rect.topRight()));
             continue;
         }
         if (d.rect.width() <= 0)
@@ -170,10 +172,15 @@ void Report::PaintPage(QPainter &painter, int page, const QPageLayout &layout, d
             painter.setFont(d.bold ? bold : font);
             boldSet = d.bold;
         }
-        painter.setPen(d.foreColor);
+        if (d.foreColor != penColor) {
+            painter.setPen(d.foreColor);
+            penColor = d.foreColor;
+        }
         painter.drawText(d.rect.adjusted(kTextInsetTwips, 0, -kTextInsetTwips, 0),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
     }
+    painter.setPen(linePen);
+    painter.drawLines(lines);
     painter.restore();
 }
 

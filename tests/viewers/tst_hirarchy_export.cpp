@@ -75,11 +75,12 @@ private slots:
     void commaSeparatedIsByteExact()
     {
         frmHirarchy w;
-        fill(*w.mfg, {"ID", "Name"}, {{"1", "Smith"}, {"2", "O'Neil"}, {"1,234", "say \"hi\""}, {"", "x,y"}});
+        fill(*w.mfg, {"ID", "Name"},
+             {{"1", "Smith"}, {"2", "O'Neil"}, {"1,234", "say \"hi\""}, {"", "x,y"}, {"12abc", QString::fromUtf8("Z\u00fcrich \U0001F600")}});
         w.SaveFile(path("people.csv"));
         QCOMPARE(readAll(path("people.csv")),
                  QByteArray("\"ID\",\"Name\",\r\n1,\"Smith\",\r\n2,\"O'Neil\",\r\n1234,\"say \"\"hi\"\"\",\r\n"
-                            "\"\",\"x,y\",\r\n"));
+                            "\"\",\"x,y\",\r\n\"12abc\",\"Z\xc3\xbcrich \xf0\x9f\x98\x80\",\r\n"));
     }
 
     void htmlKeepsTheLastColumnAndEscapes()
