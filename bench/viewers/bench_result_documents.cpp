@@ -22,6 +22,8 @@
 #include "viewers/ReportPrinting.h"
 #include "viewers/modMFG_PnF.h"
 
+#include "bench/viewers/BenchTiming.h"
+
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -39,33 +41,12 @@
 namespace {
 
 constexpr int kRows = 1000000;
-constexpr int kColumns = 5;
 constexpr int kChangedRows = 10000;
 constexpr int kReportRows = 100000;
 constexpr int kChartPoints = 1000000;
-constexpr int kRepeats = 3;
 
-qint64 bestOf(const std::function<void()> &run, int repeats = kRepeats)
-{
-    qint64 best = -1;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        const qint64 ms = t.elapsed();
-        if (best < 0 || ms < best)
-            best = ms;
-    }
-    return best;
-}
-
-void report(const char *what, qint64 measured, qint64 baseline, double target)
-{
-    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
-    std::printf("%-46s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", what, (long long)measured,
-                (long long)baseline, ratio, target, ratio <= target ? "ok" : "OVER");
-    std::fflush(stdout);
-}
+using benchtiming::bestOf;
+using benchtiming::report;
 
 long peakKilobytes()
 {
