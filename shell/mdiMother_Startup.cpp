@@ -1,7 +1,6 @@
 #include "shell/mdiMother.h"
 
 #include "designer/frmJoin.h"
-#include "editor/FindDialogHook.h"
 #include "editor/IntColorAll.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
@@ -12,11 +11,12 @@
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
+#include "editor/FindDialogHook.h"
+#include "viewers/RegisterWindows.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SqlEditorHook.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
-#include "viewers/RegisterWindows.h"
 #include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
@@ -67,14 +67,16 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     // field-type catalogue is the server's first use and starts it.
     ipc::UseRecordsetServer();
     modSQLMaipulation::LoadFieldTypes();
+    // The result windows use the editor's find dialog, and the main window
+    // opens the table editor through its maker.
+    RegisterFindDialog();
+    viewers::RegisterWindows();
     // The data-shape builders ask for the relating fields through the join
     // dialog, which lives in a room the result windows do not link.
     modDataShape::setJoinAsker([](const QString &parent, const QString &parentName, const QString &child,
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
     });
-    RegisterFindDialog();
-    viewers::RegisterWindows();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());

@@ -12,8 +12,6 @@
 #include "platform/shape/ShapeProvider.h"
 #include "viewers/modMFG_PnF.h"
 
-#include "bench/viewers/BenchTiming.h"
-
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -26,9 +24,29 @@ constexpr int kChildRows = 1000000;
 constexpr int kParentRows = 100000;
 // A 1,000 x 1,000 block of cells.
 constexpr int kGridSide = 1000;
+// The best of a few runs counts: single runs on a shared machine vary.
+constexpr int kRepeats = 3;
 
-using benchtiming::bestOf;
-using benchtiming::report;
+qint64 bestOf(const std::function<void()> &run)
+{
+    qint64 best = -1;
+    for (int i = 0; i < kRepeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        run();
+        const qint64 ms = t.elapsed();
+        if (best < 0 || ms < best)
+            best = ms;
+    }
+    return best;
+}
+
+void report(const char *what, qint64 measured, qint64 baseline, double target)
+{
+    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
+    std::printf("%-44s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", what, (long long)measured,
+                (long long)baseline, ratio, target, ratio <= target ? "ok" : "OVER");
+}
 
 // Numbers as cell text, computed, so the grid holds no per-cell storage.
 class NumberSource : public ctl::HFlexGridSource {
