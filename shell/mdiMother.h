@@ -55,7 +55,9 @@ public:
     // Window settings and the connection file.
     void LoadSettings();
     void SaveSettings();
-    void CloseAllChildForms();
+    // False when a child refused to close (it asked and the user kept it);
+    // the children after it stay open too.
+    bool CloseAllChildForms();
 
     void BuildExplorerBar();
     void BuildCommandBar();
