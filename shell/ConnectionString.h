@@ -17,6 +17,9 @@ QList<Pair> Parse(const QString &text);
 
 // The text shown for a string: the password's value replaced by a mask.
 QString MaskPassword(const QString &text);
+// The string with the password's value replaced by placeholder (a string
+// without a password comes back unchanged).
+QString ReplacePassword(const QString &text, const QString &placeholder);
 // The string a shown text stands for: where the shown text still carries
 // the mask, the password of original is put back.
 QString RestorePassword(const QString &shown, const QString &original);

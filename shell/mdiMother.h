@@ -130,6 +130,17 @@ public slots:
     void eb_ItemRightClick(ctl::ExplorerBarItem *item);
     void cb_ButtonClick(ctl::CommandBarButton *button);
 
+    // Generators (mdiMother_Generators.cpp): templates into the active SQL
+    // editor, CREATE TABLE scripts and the server page in text windows, the
+    // script mask window.
+    void mnuAddTable_Click();
+    void mnuAddView_Click();
+    void mnuEditTable_Click();
+    void mnuDDL_Click();
+    void mnuMask_Click();
+    void mnuASP_Click();
+    void mnuGenerateASP_Click();
+
 signals:
     // Asks for the update notice (the update check shows it).
     void UpdateNoticeRequested(const QString &patchDate);
@@ -153,6 +164,11 @@ private:
     void connectForward(const QString &item, const std::function<void(IChildWindow &)> &command,
                         const QString &statusBefore = {});
     void buildChildMenus();
+    void buildGeneratorCommands();
+    // True when the active child is an SQL editor and took the text.
+    bool insertIntoEditor(const QString &text);
+    // Shows a window made by a generator as the active MDI child.
+    void showGenerated(QWidget *window);
     // Registers the window for the program-wide routines and follows what they report.
     void followShellEvents();
     void childHandedOver(const MenuSettingsPtr &settings);

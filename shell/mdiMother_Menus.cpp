@@ -163,6 +163,7 @@ void mdiMother::buildMenus()
                  {"mnuSuggestion", "Send a Suggestion"}});
 
     buildChildMenus();
+    buildGeneratorCommands();
 }
 
 void mdiMother::SetSchemaMenuEnabled(bool Value)

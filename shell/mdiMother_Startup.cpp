@@ -2,6 +2,7 @@
 
 #include "designer/frmJoin.h"
 #include "editor/IntColorAll.h"
+#include "editor/frmScriptMask.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -71,6 +72,7 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
     });
+    frmScriptMask::RegisterMaker();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());

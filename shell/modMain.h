@@ -39,6 +39,9 @@ std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn);
 // True when gConn is open. Without a connection it can say so, and it
 // disables the schema menus whenever it answers False.
 bool IsConnected(bool ShowMessage);
+// True when the global connection's string names Oracle ("ORA", without
+// regard to case): the dialect branches of the syntax check and joins.
+bool IsOracle();
 // The connection dialog: a composed ODBC connection string, or "".
 QString GetConnString();
 // Asks for a saved connection: its name, "< other >" (when ShowOther), or "".

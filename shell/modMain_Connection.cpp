@@ -204,6 +204,11 @@ std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn)
     return conn;
 }
 
+bool IsOracle()
+{
+    return gConn && gConn->ConnectionString().contains(QLatin1String("ORA"), Qt::CaseInsensitive);
+}
+
 bool IsConnected(bool ShowMessage)
 {
     if (!gConn || gConn->ConnectionString().isEmpty()) {

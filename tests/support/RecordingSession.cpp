@@ -125,9 +125,26 @@ void RecordingSession::openSchema(ado::SchemaKind kind, const QVector<QVariant> 
     m_inner->openSchema(kind, restrictions, sink);
 }
 
-void RecordingSession::beginTrans() { m_inner->beginTrans(); }
-void RecordingSession::commitTrans() { m_inner->commitTrans(); }
-void RecordingSession::rollbackTrans() { m_inner->rollbackTrans(); }
+void RecordingSession::beginTrans()
+{
+    if (m_script->recordsTransactions())
+        m_script->record(m_label, QStringLiteral("BeginTrans"));
+    m_inner->beginTrans();
+}
+
+void RecordingSession::commitTrans()
+{
+    if (m_script->recordsTransactions())
+        m_script->record(m_label, QStringLiteral("CommitTrans"));
+    m_inner->commitTrans();
+}
+
+void RecordingSession::rollbackTrans()
+{
+    if (m_script->recordsTransactions())
+        m_script->record(m_label, QStringLiteral("RollbackTrans"));
+    m_inner->rollbackTrans();
+}
 
 QVariant RecordingSession::property(const QString &name)
 {

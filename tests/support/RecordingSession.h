@@ -51,6 +51,11 @@ public:
     // real session's ("DBMS Name", ...).
     void setProperty(const QString &name, const QVariant &value);
 
+    // Also records "BeginTrans", "CommitTrans" and "RollbackTrans" as they
+    // are called (off unless asked for).
+    void setRecordTransactions(bool on) { m_recordTransactions = on; }
+    bool recordsTransactions() const { return m_recordTransactions; }
+
     const QList<RecordedStatement> &recorded() const { return m_recorded; }
     // The recorded texts of one connection, or of all when label is empty.
     QStringList statements(const QString &label = QString()) const;
@@ -64,6 +69,7 @@ private:
     QList<std::pair<std::function<bool(const QString &)>, ScriptedAnswer>> m_rules;
     QHash<QString, QVariant> m_properties;
     QList<RecordedStatement> m_recorded;
+    bool m_recordTransactions = false;
 };
 
 class RecordingSession : public ado::Session {

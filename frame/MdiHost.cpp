@@ -1,0 +1,45 @@
+#include "frame/MdiHost.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace frame {
+
+QMdiArea *ProgramMdiArea()
+{
+    // The window that has the focus first: with several main windows (tests)
+    // the one the user works in.
+    if (QWidget *active = QApplication::activeWindow())
+        if (QMdiArea *area = active->findChild<QMdiArea *>())
+            return area;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (QMdiArea *area = top->findChild<QMdiArea *>())
+                return area;
+    return nullptr;
+}
+
+void ShowMdiChild(QWidget *child)
+{
+    QMdiArea *area = ProgramMdiArea();
+    if (!area) {
+        child->show();
+        return;
+    }
+    QMdiSubWindow *sub = area->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(sub->sizeHint());
+    sub->show();
+    area->setActiveSubWindow(sub);
+}
+
+void UnloadWindow(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        sub->close();
+    else
+        window->close();
+}
+
+} // namespace frame
