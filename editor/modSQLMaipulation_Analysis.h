@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Statements checked, explained and scripted on the global connection.
 namespace modSQLMaipulation {
@@ -33,5 +34,8 @@ namespace modSQLMaipulation {
 // global connection, with the catalogue's short type names. A table whose
 // columns cannot be read gives a "--" comment line that says so.
 QString ScriptCreateTable(const QString &strTable);
+// The scripts of several tables in one text, each after an empty line;
+// the text is gathered once, however many tables there are.
+QString ScriptCreateTables(const QStringList &tables);
 
 } // namespace modSQLMaipulation

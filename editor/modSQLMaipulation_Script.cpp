@@ -51,4 +51,12 @@ QString ScriptCreateTable(const QString &strTable)
     }
 }
 
+QString ScriptCreateTables(const QStringList &tables)
+{
+    QString text;
+    for (const QString &table : tables)
+        text += kCrLf + kCrLf + ScriptCreateTable(table);
+    return text;
+}
+
 } // namespace modSQLMaipulation

@@ -102,9 +102,7 @@ void mdiMother::mnuDDL_Click()
         const QStringList tables = chosen == kAllTables && Tag(kTablesTag).isEmpty() ? allTables() : QStringList{chosen};
         SetStatusText(QStringLiteral("Generating DDL..."));
         // The scripts are gathered into one text and handed over once.
-        QString text;
-        for (const QString &table : tables)
-            text += QStringLiteral("\r\n\r\n") + modSQLMaipulation::ScriptCreateTable(table);
+        const QString text = modSQLMaipulation::ScriptCreateTables(tables);
         auto *window = new frmTextOutput;
         window->setWindowTitle(window->windowTitle() + QStringLiteral(" [") + chosen + QLatin1Char(']'));
         window->Filter = QStringLiteral("SQL File [*.sql] |*.sql");
