@@ -10,6 +10,9 @@ namespace modSQLMaipulation {
 // An object name fit to stand in SQL: a name with a blank is bracketed, a
 // sub-select with a blank is parenthesised so that it can stand after FROM;
 // a name that already holds "[" or has no blank comes back unchanged.
+// While the global connection is a PostgreSQL one, which takes no
+// brackets, a name that is not all lower-case letters, digits and "_" is
+// put in double quotes instead (one already in them comes back unchanged).
 QString QuoteName(const QString &name);
 
 // strText with a line break put before each occurrence of strKeyword (found

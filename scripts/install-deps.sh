@@ -11,6 +11,9 @@ packages=(
   # The test that starts the real program on a virtual display: the X
   # server, a window manager, key presses and window queries, screenshots.
   xvfb openbox xdotool x11-utils imagemagick
+  # the .sql association: the desktop's MIME database tool, and gio, which a
+  # test asks for the program the desktop picks for query files
+  shared-mime-info libglib2.0-bin
   # locale sources: a test builds a German locale to check numbers under a desktop language
   locales
   # the fuzzers: clang with libFuzzer and the sanitizer runtimes

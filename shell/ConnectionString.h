@@ -17,6 +17,9 @@ QList<Pair> Parse(const QString &text);
 
 // The text shown for a string: the password's value replaced by a mask.
 QString MaskPassword(const QString &text);
+// The string exactly as written, but for the password's value (with its
+// braces), which the mask replaces.
+QString MaskPasswordAsWritten(const QString &text);
 // The string with the password's value replaced by placeholder (a string
 // without a password comes back unchanged).
 QString ReplacePassword(const QString &text, const QString &placeholder);

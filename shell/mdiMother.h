@@ -68,8 +68,10 @@ public:
     void ConnectionLost();
     void ConnectionReopened();
 
-    // The update notice for a newer version released on patchDate.
-    void ShowUpdateNotice(const QString &patchDate);
+    // Adds the side bar's update notice for a patch posted on patchDate
+    // unless that date is earlier than the build time stamp; true when the
+    // patch is new. A text that is not a date adds nothing and gives false.
+    bool ShowUpdateNotice(const QString &patchDate);
 
     // Panel 1 of the status bar.
     QString StatusText() const;
@@ -126,6 +128,32 @@ public slots:
     void mnuDBTables_Click();
     void mnuScripts_Click();
 
+    // Connection, window, help and update commands.
+    void mnuDeleteConn_Click();
+    void mnuViewCS_Click();
+    void mnuGenCS_Click();
+    void mnuAboutUS_Click();
+    void mnuShowHelp_Click();
+    void mnuFileAssociation_Click();
+    void mnuOptions_Click();
+    void mnuUpdates_Click();
+    void mnuSuggestion_Click();
+    // Sends the browser to the patch; raises rt::Error when it cannot.
+    void DownloadPatch();
+    // Database commands on the global connection's tables and views.
+    void mnuBrowesTable_Click();
+    void mnuClearTable_Click();
+    void mnuDropTable_Click();
+    void mnuDropView_Click();
+    void mnuTableLinks_Click();
+    void mnuStructureTree_Click();
+    void mnuTableDiagram_Click();
+    void mnuViewBrowesData_Click();
+    void mnuInsert_Click();
+    void mnuImport_Click();
+    void nmuImportTableData_Click();
+    void mnuExportTable_Click();
+
     void eb_ItemClick(ctl::ExplorerBarItem *item);
     void eb_ItemRightClick(ctl::ExplorerBarItem *item);
     void cb_ButtonClick(ctl::CommandBarButton *button);
@@ -141,21 +169,23 @@ public slots:
     void mnuASP_Click();
     void mnuGenerateASP_Click();
 
-signals:
-    // Asks for the update notice (the update check shows it).
-    void UpdateNoticeRequested(const QString &patchDate);
-
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    // F1 that no window took opens the help.
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
 
 private:
     void buildMenus();
+    // Connects the connection, help and update items to their handlers.
+    void connectShellCommands();
+    // A new text window in the MDI area showing plain text.
+    void showTextWindow(const QString &text, const QString &caption = {});
     QMenu *addMenu(QMenu *parent, const QString &name, const QString &caption);
     QAction *addItem(QMenu *menu, const QString &name, const QString &caption, const QKeySequence &shortcut = {});
     // Child windows (mdiMother_Children.cpp): the commands sent to the
@@ -164,11 +194,16 @@ private:
     void connectForward(const QString &item, const std::function<void(IChildWindow &)> &command,
                         const QString &statusBefore = {});
     void buildChildMenus();
+    // The database commands' menu items (mdiMother_Database.cpp).
+    void connectDatabaseCommands();
+    // Clear Table, Drop Table and Drop View.
+    void removeObjectCommand(const QString &tagName, bool views, const QString &question, const QString &status,
+                             const QString &statement, bool reportCount);
+    // Shows a new child window in the MDI area and activates it.
+    void showNewChild(QWidget *child);
     void buildGeneratorCommands();
     // True when the active child is an SQL editor and took the text.
     bool insertIntoEditor(const QString &text);
-    // Shows a window made by a generator as the active MDI child.
-    void showGenerated(QWidget *window);
     // Registers the window for the program-wide routines and follows what they report.
     void followShellEvents();
     void childHandedOver(const MenuSettingsPtr &settings);

@@ -9,6 +9,7 @@
 #include "platform/runtime/Error.h"
 #include "shell/ConnectionFile.h"
 #include "shell/ShellIcons.h"
+#include "shell/SideBarTools.h"
 #include "shell/SqlEditorHook.h"
 #include "shell/frmAni.h"
 #include "shell/frmNewConnection.h"
@@ -28,23 +29,6 @@ const QString kConnGroup = QStringLiteral("CONN");
 const QString kToolGroup = QStringLiteral("TB");
 const QString kMainToolBar = QStringLiteral("MainTB");
 const QString kMainPrefix = QStringLiteral("MTB");
-
-struct ToolItem {
-    const char *key;
-    const char *caption;
-    int icon;
-    const char *toolTip;
-};
-
-const ToolItem kToolItems[] = {
-    {"CONN", "New Connection", shellicons::NewConnection, "Create New Database Connection"},
-    {"RUN", "SQL Analyzer", shellicons::SqlAnalyzer, "Open SQL Analyzer"},
-    {"OPEN", "Open", shellicons::Open, "Open"},
-    {"SAVE", "Save", shellicons::Save, "Save"},
-    {"PRINT", "Print", shellicons::Print, "Print"},
-    {"FIND", "Find", shellicons::Find, "Search"},
-    {"HELP", "Help", shellicons::Help, "Help"},
-};
 
 QPixmap groupPicture(ctl::ImageList *titles, int index)
 {
@@ -76,7 +60,7 @@ void mdiMother::BuildExplorerBar()
 
     ctl::ExplorerBarGroup *tools = eb->AddGroup(kToolGroup, QStringLiteral("Tool Bar"));
     tools->SetTitleIcon(1);
-    for (const ToolItem &item : kToolItems) {
+    for (const sidebartools::ToolItem &item : sidebartools::kToolItems) {
         ctl::ExplorerBarItem *added = tools->AddItem(QString::fromLatin1(item.key), QString::fromLatin1(item.caption), item.icon);
         added->SetToolTipText(QString::fromLatin1(item.toolTip));
     }
@@ -155,8 +139,10 @@ void mdiMother::eb_ItemClick(ctl::ExplorerBarItem *item)
         mnuSQL_Click();
     else if (key == QLatin1String("FIND"))
         mnuFind_Click();
-    else if (key == QLatin1String("HELP") || key == QLatin1String("UPDATE"))
-        return; // the help and update commands belong to the help menu's handlers
+    else if (key == QLatin1String("HELP"))
+        mnuShowHelp_Click();
+    else if (key == QLatin1String("UPDATE"))
+        rt::SkipErrors({[this] { DownloadPatch(); }});
     else
         forwardToActiveChild([item](IChildWindow &c) { c.DynaMenuItemClick(item); });
 }

@@ -107,7 +107,7 @@ void mdiMother::mnuDDL_Click()
         window->setWindowTitle(window->windowTitle() + QStringLiteral(" [") + chosen + QLatin1Char(']'));
         window->Filter = QStringLiteral("SQL File [*.sql] |*.sql");
         window->SetText(frmTextOutput::EscapeRTF(text));
-        showGenerated(window);
+        showNewChild(window);
         SetTag(kTablesTag, QString());
         SetStatusText(QString());
     } catch (const rt::Error &e) {
@@ -142,20 +142,11 @@ void mdiMother::mnuASP_Click()
         [&] { window->txtResult->SetText(modTemplates::BuildASPPage(modMain::gConn->ConnectionString(), statement)); },
         [&] { IntColorAll::ColorizeText(window->txtResult, QString(), 0); },
         [&] { window->txtResult->SetLocked(true); },
-        [&] { showGenerated(window); },
+        [&] { showNewChild(window); },
     });
 }
 
 void mdiMother::mnuGenerateASP_Click()
 {
     mnuASP_Click();
-}
-
-void mdiMother::showGenerated(QWidget *window)
-{
-    QMdiSubWindow *sub = mdiArea()->addSubWindow(window);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
-    sub->resize(sub->sizeHint());
-    sub->show();
-    mdiArea()->setActiveSubWindow(sub);
 }

@@ -163,6 +163,8 @@ void mdiMother::buildMenus()
                  {"mnuSuggestion", "Send a Suggestion"}});
 
     buildChildMenus();
+    connectShellCommands();
+    connectDatabaseCommands();
     buildGeneratorCommands();
 }
 

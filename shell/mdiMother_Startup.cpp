@@ -1,6 +1,7 @@
 #include "shell/mdiMother.h"
 
 #include "designer/frmJoin.h"
+#include "editor/BoxFind.h"
 #include "editor/IntColorAll.h"
 #include "editor/frmScriptMask.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
@@ -16,6 +17,7 @@
 #include "shell/SqlEditorHook.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
+#include "viewers/frmTextOutput.h"
 #include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
@@ -72,6 +74,8 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
     });
+    // The text window finds and replaces with the editor's routine.
+    frmTextOutput::SetFindRoutine(&boxfind::FindInTextBox);
     frmScriptMask::RegisterMaker();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
@@ -228,9 +232,4 @@ void mdiMother::showRookie()
 {
     frmRookie rookie(this);
     rt::ShowModal(rookie);
-}
-
-void mdiMother::ShowUpdateNotice(const QString &patchDate)
-{
-    emit UpdateNoticeRequested(patchDate);
 }

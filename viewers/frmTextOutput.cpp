@@ -20,7 +20,18 @@ constexpr int kDesignHeightTwips = 4155;
 // The colour of ordinary text in the program's colour table.
 const QString kDefaultColorKey = QStringLiteral("D");
 
+frmTextOutput::FindRoutine &findRoutine()
+{
+    static frmTextOutput::FindRoutine routine;
+    return routine;
+}
+
 } // namespace
+
+void frmTextOutput::SetFindRoutine(FindRoutine routine)
+{
+    findRoutine() = std::move(routine);
+}
 
 frmTextOutput::frmTextOutput(QWidget *parent)
     : QWidget(parent)
@@ -135,4 +146,10 @@ void frmTextOutput::mnuSelectAll()
 {
     txtResult->SetSelStart(0);
     txtResult->SetSelLength(txtResult->TextLength());
+}
+
+void frmTextOutput::mnuFind()
+{
+    if (findRoutine())
+        findRoutine()(txtResult);
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QWidget>
+#include <functional>
 
 namespace ctl { class RichTextBox; }
 
@@ -32,6 +33,11 @@ public:
     // Plain text made safe to hand to SetText.
     static QString EscapeRTF(const QString &text);
 
+    // The find and replace routine over a box: the editor's, which this
+    // room does not link, set at start-up. Without it Find does nothing.
+    using FindRoutine = std::function<void(ctl::RichTextBox *box)>;
+    static void SetFindRoutine(FindRoutine routine);
+
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
     // The design client size: an MDI area opens the window at it.
     QSize sizeHint() const override;
@@ -43,6 +49,8 @@ public slots:
     void mnuCut() override;
     void mnuPaste() override;
     void mnuSelectAll() override;
+    // Find and replace in the text (Replace arrives here too).
+    void mnuFind() override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

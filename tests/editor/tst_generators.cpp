@@ -2,6 +2,7 @@
 // window, on the sample database and on PostgreSQL.
 
 #include "editor/frmScriptMask.h"
+#include "editor/modSQLMaipulation.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "editor/modSQLMaipulation_Analysis.h"
 #include "editor/modTemplates.h"
@@ -115,18 +116,18 @@ private slots:
             modMain::gConn->Execute(QStringLiteral("DROP TABLE gen_items"));
     }
 
-    // A table the probe cannot read says so in the script.
+    void createTableOfAnUnreadableName_data() { qwtest::addBackendRows(); }
+
+    // A table the probe cannot read says so in the script, on one line.
     void createTableOfAnUnreadableName()
     {
-        QW_REQUIRE_POSTGRES();
-        connect(qwtest::postgresConnectionString());
-        modMain::gConn->Execute(QStringLiteral("DROP TABLE IF EXISTS \"Gen Mixed\""));
-        modMain::gConn->Execute(QStringLiteral("CREATE TABLE \"Gen Mixed\" (a INTEGER)"));
-        const QString script = modSQLMaipulation::ScriptCreateTable(QStringLiteral("Gen Mixed"));
-        QVERIFY2(script.startsWith(QStringLiteral("-- CREATE TABLE [Gen Mixed]: the columns could not be read (")),
+        QW_BACKEND_CONNECTION(connectionString, qwtest::copySampleDb(m_dir.path()));
+        connect(connectionString);
+        const QString script = modSQLMaipulation::ScriptCreateTable(QStringLiteral("Gen Missing"));
+        QVERIFY2(script.startsWith(QStringLiteral("-- CREATE TABLE ") + modSQLMaipulation::QuoteName(QStringLiteral("Gen Missing")) +
+                                   QStringLiteral(": the columns could not be read (")),
                  qPrintable(script));
         QVERIFY(!script.contains(QLatin1Char('\n')));
-        modMain::gConn->Execute(QStringLiteral("DROP TABLE \"Gen Mixed\""));
     }
 
     void maskedLines()

@@ -92,6 +92,7 @@ private slots:
         QTest::newRow("sub-select") << "select * from t" << "(select * from t)";
         QTest::newRow("sub-select, upper") << "SELECT a FROM t" << "(SELECT a FROM t)";
         QTest::newRow("empty") << "" << "";
+        QTest::newRow("closing bracket inside") << "a] b" << "[a]] b]";
     }
 
     void quoteName()

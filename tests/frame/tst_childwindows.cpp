@@ -16,6 +16,8 @@
 #include "shell/modMain.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
+#include "viewers/frmTextOutput.h"
+#include "viewers/frmTree.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -111,6 +113,12 @@ private slots:
         QVERIFY(OVERRIDES(frmSQL, RefreshForm));
         QVERIFY(OVERRIDES(frmHirarchy, MenuSettings));
         QVERIFY(OVERRIDES(frmHirarchy, mnuClearLog));
+        for (bool overridden : {OVERRIDES(frmTextOutput, mnuSave), OVERRIDES(frmTextOutput, mnuPrint),
+                                OVERRIDES(frmTextOutput, mnuCopy), OVERRIDES(frmTextOutput, mnuCut),
+                                OVERRIDES(frmTextOutput, mnuPaste), OVERRIDES(frmTextOutput, mnuFind),
+                                OVERRIDES(frmTextOutput, mnuSelectAll), OVERRIDES(frmTree, mnuSave),
+                                OVERRIDES(frmTree, RefreshForm), OVERRIDES(frmTree, MenuSettings)})
+            QVERIFY(overridden);
         // The check tells a member the window lacks.
         QVERIFY(!OVERRIDES(frmHirarchy, ToolBar));
         frmSQL editor;

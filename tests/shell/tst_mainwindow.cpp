@@ -16,7 +16,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -289,32 +288,6 @@ private slots:
         QVERIFY(!modDataShape::AskJoin(QStringLiteral("SELECT 1 AS a"), QStringLiteral("MotherShp"),
                                        QStringLiteral("SELECT 1 AS a"), QStringLiteral("ChildShp"), choice));
         QCOMPARE(shown, QStringLiteral("frmJoin"));
-    }
-
-    void updateNoticeFromTheCommandLine_data()
-    {
-        QTest::addColumn<QStringList>("arguments");
-        QTest::addColumn<QStringList>("notices");
-        QTest::newRow("one argument") << QStringList{QStringLiteral("LU/03-01-05")} << QStringList{QStringLiteral("03/01/05")};
-        QTest::newRow("two arguments") << QStringList{QStringLiteral("LU"), QStringLiteral("03-01-05")}
-                                       << QStringList{QStringLiteral("03/01/05")};
-        QTest::newRow("other case") << QStringList{QStringLiteral("lu/03-01-05")} << QStringList();
-        QTest::newRow("missing file") << QStringList{QStringLiteral("/no/such/file.sql")} << QStringList();
-    }
-    void updateNoticeFromTheCommandLine()
-    {
-        QFETCH(QStringList, arguments);
-        QFETCH(QStringList, notices);
-        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
-        rt::DialogScript script; // nothing may be asked
-        auto window = start();
-        QSignalSpy spy(window.get(), &mdiMother::UpdateNoticeRequested);
-        QCOMPARE(window->HandleCommandLine(arguments), nullptr);
-        QStringList seen;
-        for (const auto &call : spy)
-            seen << call.at(0).toString();
-        QCOMPARE(seen, notices);
-        QVERIFY(script.prompts().isEmpty());
     }
 
     void queryFileOnTheCommandLine_data()

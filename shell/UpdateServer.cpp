@@ -1,0 +1,87 @@
+#include "shell/UpdateServer.h"
+
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Settings.h"
+
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace updateserver {
+
+namespace {
+
+// The maker's site; the setting "UpdateServer" names the real one.
+const QString kDefaultBaseAddress = QStringLiteral("https://www.quarrywell.example");
+
+[[noreturn]] void cannotRead(const QUrl &url, const QString &why)
+{
+    throw rt::Error(rt::ErrorNumber::FileNotFound, why, url.toString());
+}
+
+int transferTimeoutMs()
+{
+    bool ok = false;
+    const int ms = rt::GetSetting(QStringLiteral("UpdateTimeoutMs")).trimmed().toInt(&ok);
+    return ok && ms > 0 ? ms : kTransferTimeoutMs;
+}
+
+} // namespace
+
+QString BaseAddress()
+{
+    QString base = rt::GetSetting(QStringLiteral("UpdateServer"), kDefaultBaseAddress).trimmed();
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base;
+}
+
+QUrl PageUrl(const QString &path)
+{
+    return QUrl(BaseAddress() + path);
+}
+
+QString ReadPage(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+        cannotRead(url, QStringLiteral("The update server's address is not a web address."));
+    // One read at a time: the wait below runs timers and network events.
+    static bool reading = false;
+    if (reading)
+        cannotRead(url, QStringLiteral("The update server is being read already."));
+    reading = true;
+
+    QNetworkAccessManager network;
+    QNetworkRequest request(url);
+    request.setTransferTimeout(transferTimeoutMs());
+    QNetworkReply *reply = network.get(request);
+    bool tooLarge = false;
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply, [&](qint64 received, qint64) {
+        if (received > kLargestPage) {
+            tooLarge = true;
+            reply->abort();
+        }
+    });
+    QEventLoop wait;
+    QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
+    if (!reply->isFinished())
+        wait.exec(QEventLoop::ExcludeUserInputEvents);
+    reading = false;
+
+    const QByteArray body = reply->read(kLargestPage + 1);
+    const QNetworkReply::NetworkError error = reply->error();
+    const QString errorText = reply->errorString();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    delete reply;
+    if (tooLarge || body.size() > kLargestPage)
+        cannotRead(url, QStringLiteral("The update page is too large."));
+    if (error != QNetworkReply::NoError)
+        cannotRead(url, errorText);
+    if (status < 200 || status > 299)
+        cannotRead(url, QStringLiteral("The update server answered %1.").arg(status));
+    return QString::fromUtf8(body);
+}
+
+} // namespace updateserver

@@ -1,0 +1,508 @@
+// The main window's commands on tables and views, run from its menus against
+// real databases through the recordset server, with the questions answered
+// as a user would: clearing and dropping, browsing, the insert script and
+// the structure tree.
+
+#include "editor/frmFind.h"
+#include "editor/modSQLMaipulation.h"
+#include "frame/WindowMakers.h"
+#include "platform/ado/Recordset.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "platform/runtime/TextFile.h"
+#include "shell/frmGetSelection.h"
+#include "shell/modSchemaStructure.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/QwTest.h"
+#include "viewers/frmTextOutput.h"
+#include "viewers/frmTree.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QPushButton>
+#include <QTreeWidget>
+
+using namespace shelltest;
+
+namespace {
+
+// What a picker showed before the test picked from it.
+struct PickerSeen {
+    QString title;
+    QStringList items;
+};
+
+// The next picker or pick list chooses the item that typing `typed` selects.
+void pick(rt::DialogScript &script, const QString &typed, PickerSeen *seen = nullptr)
+{
+    script.answerModal([typed, seen](QDialog &dialog) {
+        auto &list = static_cast<frmGetSelection &>(dialog);
+        if (seen) {
+            seen->title = list.lblTitle->text();
+            for (int i = 0; i < list.lvResults->topLevelItemCount(); ++i)
+                seen->items << list.lvResults->topLevelItem(i)->text(0);
+        }
+        list.txtCri->setText(typed);
+        list.cmdOK->click();
+    });
+}
+
+qint64 rowCount(const QString &quotedTable)
+{
+    const ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM ") + quotedTable);
+    return rs->Fields()[0].Value().toLongLong();
+}
+
+bool tableExists(const QString &name)
+{
+    const ado::RecordsetPtr rs = modMain::gConn->OpenSchema(int(ado::SchemaKind::Tables));
+    for (; !rs->Eof(); rs->MoveNext())
+        if (rs->Fields()[QStringLiteral("TABLE_NAME")].Value().toString() == name)
+            return true;
+    return false;
+}
+
+// How a name stands in SQL on each backend.
+QString quoted(const QString &backend, const QString &name)
+{
+    return backend == QLatin1String("postgres") ? QLatin1Char('"') + name + QLatin1Char('"')
+                                                : QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+} // namespace
+
+class TestDatabaseCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<mdiMother> m_window;
+    QString m_backend;
+
+    // A main window on a fresh database: on PostgreSQL a schema of the
+    // test's own, first on the path.
+    void open(const QString &connection, const QStringList &setup)
+    {
+        // A saved connection keeps the newcomer's window away.
+        saveConnections({{QStringLiteral("Test"), connection}});
+        m_window = start();
+        QVERIFY(m_window);
+        QVERIFY(modMain::OpenConnection(connection));
+        if (m_backend == QLatin1String("postgres"))
+            for (const char *sql : {"DROP SCHEMA IF EXISTS qw_cmd CASCADE", "CREATE SCHEMA qw_cmd",
+                                    "SET search_path TO qw_cmd"})
+                modMain::gConn->Execute(QString::fromLatin1(sql));
+        for (const QString &sql : setup)
+            modMain::gConn->Execute(sql);
+    }
+
+    void trigger(const char *item) { m_window->MenuItem(QString::fromLatin1(item))->trigger(); }
+
+    QWidget *activeChild() const { return m_window->ActiveForm(); }
+
+private slots:
+    void initTestCase()
+    {
+        resetState();
+        ipc::UseRecordsetServer();
+    }
+    void cleanup()
+    {
+        if (modMain::gConn && m_backend == QLatin1String("postgres"))
+            modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_cmd CASCADE"));
+        m_window.reset();
+        modMain::gConn.reset();
+        frame::windowMakers() = {};
+    }
+
+    // A table whose name holds a blank and capitals is cleared and dropped
+    // through the name quoted for its database; No changes nothing.
+    void clear_and_drop_table_data() { qwtest::addBackendRows(); }
+    void clear_and_drop_table()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("clear.db")));
+        m_backend = backend;
+        const QString table = QStringLiteral("Ann's Order Lines");
+        const QString sqlName = quoted(backend, table);
+        open(connection, {QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(sqlName),
+                          QStringLiteral("INSERT INTO %1 VALUES (1)").arg(sqlName),
+                          QStringLiteral("INSERT INTO %1 VALUES (2)").arg(sqlName),
+                          QStringLiteral("INSERT INTO %1 VALUES (3)").arg(sqlName)});
+
+        rt::DialogScript script;
+        PickerSeen seen;
+        pick(script, QStringLiteral("Ann's"), &seen);
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        const int beeps = rt::BeepCount();
+        trigger("mnuClearTable");
+        QCOMPARE(seen.title, QStringLiteral("Tables"));
+        QVERIFY(seen.items.contains(table));
+        const QList<rt::Prompt> boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes[0].text, QStringLiteral("Are you sure you want to clear all data in this table? [Ann's Order Lines]"));
+        QCOMPARE(boxes[0].title, QStringLiteral("Delete"));
+        QCOMPARE(boxes[0].buttons, rt::vbYesNo | rt::vbExclamation);
+        QCOMPARE(boxes[1].text, QStringLiteral("3 rows where affected."));
+        QCOMPARE(boxes[1].title, QStringLiteral("Clear Data [Ann's Order Lines]"));
+        QCOMPARE(boxes[1].icon(), int(rt::vbInformation));
+        QCOMPARE(rowCount(sqlName), 0);
+        QCOMPARE(m_window->StatusText(), QStringLiteral("Done."));
+        QCOMPARE(rt::BeepCount(), beeps + 1);
+
+        // Chosen from the object tree's pop-up: the Tag names the table and
+        // no picker comes up. No leaves the table, the status and the Tag.
+        m_window->SetTag(QStringLiteral("mnuDBTables"), table);
+        m_window->SetStatusText(QStringLiteral("Before"));
+        script.answerMsgBox(rt::vbNo);
+        trigger("mnuDropTable");
+        QCOMPARE(script.prompts().last().text, QStringLiteral("Are you sure you want to remove this table? [Ann's Order Lines]"));
+        QVERIFY(tableExists(table));
+        QCOMPARE(m_window->StatusText(), QStringLiteral("Before"));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), table);
+
+        script.answerMsgBox(rt::vbYes);
+        trigger("mnuDropTable");
+        QVERIFY(!tableExists(table));
+        QCOMPARE(m_window->StatusText(), QStringLiteral("Done."));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
+        QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 1);
+    }
+
+    // PostgreSQL takes no brackets: names that its folding to lower case or
+    // a blank would break stand in double quotes, and work there.
+    void names_are_quoted_for_postgres()
+    {
+        QW_REQUIRE_POSTGRES();
+        m_backend = QStringLiteral("postgres");
+        open(qwtest::postgresConnectionString(), {});
+        const struct {
+            const char *name;
+            const char *expected;
+        } cases[] = {
+            {"plain_name", "plain_name"},         {"MixedCase", "\"MixedCase\""},
+            {"With Blank", "\"With Blank\""},     {"O'Brien", "\"O'Brien\""},
+            {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"\"Already\"", "\"Already\""},
+            {"select a from t", "(select a from t)"}, {"", ""},
+        };
+        for (const auto &c : cases) {
+            const QString name = QString::fromLatin1(c.name);
+            const QString sqlName = modSQLMaipulation::QuoteName(name);
+            QCOMPARE(sqlName, QString::fromLatin1(c.expected));
+            if (name.isEmpty() || name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1String("select")))
+                continue;
+            modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(sqlName));
+            QVERIFY2(tableExists(name), c.name);
+            QCOMPARE(rowCount(sqlName), 0);
+        }
+        // Without an open connection the brackets come back.
+        modMain::gConn->Execute(QStringLiteral("DROP SCHEMA qw_cmd CASCADE"));
+        modMain::gConn->Close();
+        QCOMPARE(modSQLMaipulation::QuoteName(QStringLiteral("With Blank")), QStringLiteral("[With Blank]"));
+        QCOMPARE(modSQLMaipulation::QuoteName(QStringLiteral("MixedCase")), QStringLiteral("MixedCase"));
+        modMain::gConn.reset();
+    }
+
+    // A database error is shown in a box titled "Error"; the status keeps
+    // the step's text and the Tag keeps the name. A cancelled picker asks
+    // nothing more.
+    void failing_drop_and_cancelled_picker()
+    {
+        m_backend = QStringLiteral("sqlite");
+        open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("fail.db"))),
+             {QStringLiteral("CREATE TABLE kept (id INTEGER)")});
+        rt::DialogScript script;
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("no such table"));
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        trigger("mnuDropTable");
+        const rt::Prompt error = script.prompts().last();
+        QCOMPARE(error.title, QStringLiteral("Error"));
+        QCOMPARE(error.buttons, rt::vbOKOnly | rt::vbExclamation);
+        QVERIFY2(error.text.contains(QStringLiteral("no such table")), qPrintable(error.text));
+        QCOMPARE(m_window->StatusText(), QStringLiteral("Droping Table..."));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QStringLiteral("no such table"));
+
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QString());
+        script.answerModal([](QDialog &d) { static_cast<frmGetSelection &>(d).cmdCancel->click(); });
+        const int asked = script.prompts().size();
+        trigger("mnuClearTable");
+        QCOMPARE(script.prompts().size(), asked + 1);
+        QVERIFY(tableExists(QStringLiteral("kept")));
+    }
+
+    // Drop View takes the view of the pop-up without asking, and from the
+    // menu bar asks with a picker of views only.
+    void drop_view_from_tag_and_picker_data() { qwtest::addBackendRows(); }
+    void drop_view_from_tag_and_picker()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("views.db")));
+        m_backend = backend;
+        open(connection, {QStringLiteral("CREATE TABLE base_t (id INTEGER)"),
+                          QStringLiteral("CREATE VIEW %1 AS SELECT id FROM base_t").arg(quoted(backend, QStringLiteral("Tagged View"))),
+                          QStringLiteral("CREATE VIEW picked_v AS SELECT id FROM base_t")});
+        rt::DialogScript script;
+        m_window->SetTag(QStringLiteral("mnuViews"), QStringLiteral("Tagged View"));
+        script.answerMsgBox(rt::vbYes);
+        trigger("mnuDropView");
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(script.prompts()[0].text, QStringLiteral("Are you sure you want to remove this view? [Tagged View]"));
+        QVERIFY(!tableExists(QStringLiteral("Tagged View")));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuViews")), QString());
+        QCOMPARE(m_window->StatusText(), QString());
+
+        PickerSeen seen;
+        pick(script, QStringLiteral("picked"), &seen);
+        script.answerMsgBox(rt::vbYes);
+        trigger("mnuDropView");
+        QCOMPARE(seen.title, QStringLiteral("Views"));
+        QVERIFY(seen.items.contains(QStringLiteral("picked_v")));
+        QVERIFY(!seen.items.contains(QStringLiteral("base_t")));
+        QVERIFY(!tableExists(QStringLiteral("picked_v")));
+        QVERIFY(tableExists(QStringLiteral("base_t")));
+    }
+
+    // Browsing hands the windows of other rooms their statement and
+    // caption; the view's statement runs on its database as it stands.
+    void browse_through_the_window_makers_data() { qwtest::addBackendRows(); }
+    void browse_through_the_window_makers()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("browse.db")));
+        m_backend = backend;
+        const QString view = QStringLiteral("Busy View");
+        open(connection, {QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(quoted(backend, QStringLiteral("Big Table"))),
+                          QStringLiteral("INSERT INTO %1 VALUES (7)").arg(quoted(backend, QStringLiteral("Big Table"))),
+                          QStringLiteral("CREATE VIEW %1 AS SELECT id FROM %2")
+                              .arg(quoted(backend, view), quoted(backend, QStringLiteral("Big Table")))});
+        rt::DialogScript script;
+
+        // Without a registered window nothing happens, and the Tags are still emptied.
+        m_window->SetTag(QStringLiteral("mnuViews"), view);
+        trigger("mnuViewBrowesData");
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuViews")), QString());
+
+        QString sql, caption, table;
+        QList<bool> transfers;
+        frame::windowMakers().listGrid = [&](const QString &s, ado::Connection &c, const QString &t) {
+            QCOMPARE(&c, modMain::gConn.get());
+            sql = s;
+            caption = t;
+        };
+        frame::windowMakers().inlineEditor = [&](const QString &t) {
+            QCOMPARE(m_window->StatusText(), QStringLiteral("Loading..."));
+            table = t;
+        };
+        frame::windowMakers().tableTransfer = [&](bool importing) { transfers << importing; };
+        m_window->SetTag(QStringLiteral("mnuViews"), view);
+        trigger("mnuViewBrowesData");
+        QCOMPARE(sql, QStringLiteral("SELECT * FROM ") + quoted(backend, view));
+        QCOMPARE(caption, QStringLiteral("Browes View Busy View Data "));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuViews")), QString());
+        QCOMPARE(modMain::gConn->Execute(sql)->Fields()[0].Value().toInt(), 7);
+
+        pick(script, QStringLiteral("Big"));
+        trigger("mnuBrowesTable");
+        QCOMPARE(table, quoted(backend, QStringLiteral("Big Table")));
+        QCOMPARE(m_window->StatusText(), QString());
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
+
+        trigger("nmuImportTableData");
+        trigger("mnuExportTable");
+        QCOMPARE(transfers, (QList<bool>{true, false}));
+
+        // A window that fails to open ends the command without a message; the
+        // status line is cleared, the pointer is not left busy, the Tag stays.
+        frame::windowMakers().inlineEditor = [](const QString &) {
+            throw rt::Error(5, QStringLiteral("Invalid procedure call or argument"));
+        };
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("Big Table"));
+        const int asked = script.prompts().size();
+        trigger("mnuBrowesTable");
+        QCOMPARE(script.prompts().size(), asked);
+        QCOMPARE(m_window->StatusText(), QString());
+        QVERIFY(m_window->cursor().shape() != Qt::WaitCursor);
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QStringLiteral("Big Table"));
+
+        // Table Links takes the tagged name as the tree shows it.
+        QString linked;
+        frame::windowMakers().tableLinks = [&](const QString &t) { linked = t; };
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("Big Table"));
+        trigger("mnuTableLinks");
+        QCOMPARE(linked, QStringLiteral("Big Table"));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
+    }
+
+    // The insert script names every field once in the field list and once
+    // in the values, the separator before all but the first; Find in its
+    // window selects what it found.
+    void insert_script_data()
+    {
+        QTest::addColumn<QString>("columns");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("one field") << "Only INTEGER"
+                                   << "strSQL = \"INSERT INTO qw_ins\" _\r\n"
+                                      "& \"(Only\" _\r\n"
+                                      "& \")\" _\r\n"
+                                      "& \"VALUES('\" & txtOnly.text & \"'\" _\r\n"
+                                      "& \")\"";
+        QTest::newRow("two fields") << "A INTEGER, B VARCHAR(5)"
+                                    << "strSQL = \"INSERT INTO qw_ins\" _\r\n"
+                                       "& \"(A\" _\r\n"
+                                       "& \", B\" _\r\n"
+                                       "& \")\" _\r\n"
+                                       "& \"VALUES('\" & txtA.text & \"'\" _\r\n"
+                                       "& \", '\" & txtB.text & \"'\" _\r\n"
+                                       "& \")\"";
+        // The script is plain text: braces and backslashes in a name stay.
+        QTest::newRow("braced field") << "\"a\\b{c}\" INTEGER"
+                                      << "strSQL = \"INSERT INTO qw_ins\" _\r\n"
+                                         "& \"(a\\b{c}\" _\r\n"
+                                         "& \")\" _\r\n"
+                                         "& \"VALUES('\" & txta\\b{c}.text & \"'\" _\r\n"
+                                         "& \")\"";
+    }
+    void insert_script()
+    {
+        QFETCH(QString, columns);
+        QFETCH(QString, expected);
+        m_backend = QStringLiteral("sqlite");
+        open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("ins%1.db").arg(QTest::currentDataTag()))),
+             {QStringLiteral("CREATE TABLE qw_ins (%1)").arg(columns), QStringLiteral("CREATE VIEW qw_insv AS SELECT 1 AS x")});
+        rt::DialogScript script;
+        PickerSeen seen;
+        pick(script, QStringLiteral("qw_ins"), &seen);
+        trigger("mnuInsert");
+        QCOMPARE(seen.title, QStringLiteral("Tables"));
+        QCOMPARE(seen.items, QStringList{QStringLiteral("qw_ins")});
+        auto *text = qobject_cast<frmTextOutput *>(activeChild());
+        QVERIFY(text);
+        QCOMPARE(text->txtResult->Text(), expected);
+        QVERIFY(text->isVisible());
+        // The script is where the keyboard goes, ready to be copied.
+        // Offscreen no window manager hands the activation back after the pick list.
+        m_window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_window.get()));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(text->txtResult));
+
+        // Find from the main window's Edit menu, as a user would.
+        script.answerModal([](QDialog &d) {
+            auto &find = static_cast<frmFind &>(d);
+            QVERIFY(find.cmdReplaceAll->isEnabled());
+            find.cmbCri->setEditText(QStringLiteral("VALUES"));
+            find.cmdFind->click();
+        });
+        script.answerModal([](QDialog &d) { static_cast<frmFind &>(d).cmdCancel->click(); });
+        m_window->mnuFind_Click();
+        QCOMPARE(text->txtResult->SelText(), QStringLiteral("VALUES"));
+        QCOMPARE(text->txtResult->SelStart(), expected.indexOf(QStringLiteral("VALUES")));
+        QCOMPARE(script.pendingAnswers(), 0);
+    }
+
+    // The text window's Replace All changes every match; a locked text
+    // offers no replacing, and a text without the word says so.
+    void text_window_find_and_replace()
+    {
+        saveConnections({{QStringLiteral("Test"), QStringLiteral("none")}});
+        m_window = start();
+        QVERIFY(m_window);
+        auto *text = new frmTextOutput;
+        text->SetText(QStringLiteral("one two one\r\nthree one"));
+        QMdiSubWindow *sub = m_window->mdiArea()->addSubWindow(text);
+        sub->show();
+        m_window->mdiArea()->setActiveSubWindow(sub);
+        rt::DialogScript script;
+        script.answerModal([](QDialog &d) {
+            auto &find = static_cast<frmFind &>(d);
+            find.cmbCri->setEditText(QStringLiteral("one"));
+            find.cmbReplace->setEditText(QStringLiteral("1"));
+            find.cmdReplaceAll->click();
+        });
+        m_window->mnuFind_Click();
+        QCOMPARE(text->txtResult->Text(), QStringLiteral("1 two 1\r\nthree 1"));
+
+        text->txtResult->SetLocked(true);
+        bool replaceOffered = true;
+        script.answerModal([&](QDialog &d) {
+            auto &find = static_cast<frmFind &>(d);
+            replaceOffered = find.cmdReplaceAll->isEnabled();
+            find.cmbCri->setEditText(QStringLiteral("nowhere"));
+            find.cmdFind->click();
+        });
+        script.answerMsgBox(rt::vbOK);
+        m_window->mnuFind_Click();
+        QVERIFY(!replaceOffered);
+        QCOMPARE(script.prompts().last().text, QStringLiteral("No match has been found."));
+    }
+
+    // The structure tree opens from the Tables menu with the tables and
+    // their columns, and saves them as table and field pairs.
+    void structure_tree_opens_and_saves_data() { qwtest::addBackendRows(); }
+    void structure_tree_opens_and_saves()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("tree.db")));
+        m_backend = backend;
+        open(connection, {QStringLiteral("CREATE TABLE %1 (a INTEGER, %2 INTEGER, c INTEGER)")
+                              .arg(quoted(backend, QStringLiteral("Tree One")), quoted(backend, QStringLiteral("Mixed B"))),
+                          QStringLiteral("CREATE TABLE tree_two (d INTEGER, e INTEGER, f INTEGER)"),
+                          QStringLiteral("CREATE VIEW tree_view AS SELECT d FROM tree_two")});
+        // PostgreSQL allows a table without columns: it gives no line.
+        if (backend == QLatin1String("postgres"))
+            modMain::gConn->Execute(QStringLiteral("CREATE TABLE tree_bare ()"));
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("kept"));
+        trigger("mnuStructureTree");
+        auto *tree = qobject_cast<frmTree *>(activeChild());
+        QVERIFY(tree);
+        QCOMPARE(tree->windowTitle(), QStringLiteral("Tree"));
+        QCOMPARE(tree->size(), tree->sizeHint());
+        QVERIFY(tree->isVisible());
+        // The command does not use the Tables menu's object.
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QStringLiteral("kept"));
+        QTreeWidgetItem *one = modMain::FindNode(tree->tvTree, QStringLiteral("Tree One"));
+        QVERIFY(one);
+        QCOMPARE(one->childCount(), 3);
+        QVERIFY(!one->icon(0).isNull());
+        QVERIFY(!modMain::FindNode(tree->tvTree, QStringLiteral("tree_view")));
+
+        rt::DialogScript script;
+        const QString path = m_dir.filePath(QStringLiteral("tree-%1.csv").arg(backend));
+        script.answerSave(path);
+        m_window->mnuSave_Click();
+        const rt::Prompt asked = script.prompts().first();
+        QCOMPARE(asked.title, QStringLiteral("Save CSV File"));
+        QCOMPARE(asked.filter, QStringLiteral("Comma Seperated File [*.csv]|*.csv|Text File [*.txt]|*.txt"));
+        const QString saved = rt::ReadTextFile(path);
+        const QString ours = QStringLiteral("Tree One,a,\r\nTree One,Mixed B,\r\nTree One,c,\r\n"
+                                            "tree_two,d,\r\ntree_two,e,\r\ntree_two,f,\r\n");
+        QVERIFY(saved.startsWith(QStringLiteral("Table,Field,\r\n")));
+        if (backend == QLatin1String("sqlite"))
+            QCOMPARE(saved, QStringLiteral("Table,Field,\r\n") + ours);
+        else
+            QVERIFY2(saved.contains(ours), qPrintable(saved));
+        QVERIFY(!saved.contains(QStringLiteral("tree_bare")));
+
+        // Another connection opening closes the window: it would show the old database.
+        QVERIFY(tree->property("Tag").toString() == QLatin1String("1"));
+        QPointer<frmTree> gone(tree);
+        tree->RefreshForm(QStringLiteral("Other"));
+        QTRY_VERIFY(!gone);
+    }
+
+    void empty_structure_tree_saves_the_heading_only()
+    {
+        m_backend = QStringLiteral("sqlite");
+        open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("empty.db"))), {});
+        frmTree tree;
+        QCOMPARE(tree.tvTree->topLevelItemCount(), 0);
+        const QString path = m_dir.filePath(QStringLiteral("empty.csv"));
+        tree.SaveFile(path);
+        QCOMPARE(rt::ReadTextFile(path), QStringLiteral("Table,Field,\r\n"));
+    }
+};
+
+QW_TEST_MAIN(TestDatabaseCommands)
+#include "tst_database_commands.moc"
