@@ -31,6 +31,12 @@ void ShowMdiChild(QWidget *child)
     sub->setAttribute(Qt::WA_DeleteOnClose);
     sub->resize(sub->sizeHint());
     sub->show();
+    // The area cascades new windows; one that would reach past its edges
+    // moves back in, so that its status bar and buttons can be seen.
+    const QSize room = area->viewport()->size();
+    const QSize outer = sub->size().boundedTo(room).expandedTo(sub->minimumSize());
+    sub->setGeometry(qBound(0, sub->x(), qMax(0, room.width() - outer.width())),
+                     qBound(0, sub->y(), qMax(0, room.height() - outer.height())), outer.width(), outer.height());
     area->setActiveSubWindow(sub);
 }
 
