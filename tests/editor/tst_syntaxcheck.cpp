@@ -179,6 +179,25 @@ private slots:
         QVERIFY(!scope.script().statements().contains(QStringLiteral("INSERT INTO t VALUES (1)")));
     }
 
+    // Without the switch and without transactions: an altering statement
+    // cannot be checked, the others are run as zero-row selects.
+    void withoutTransactions()
+    {
+        qwtest::RecordingScope scope;
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("notrans.db"))));
+        scope.script().refuseTransactions(ScriptedAnswer::failure(-2147168237, QStringLiteral("No transactions")));
+        check(QStringLiteral("UPDATE t SET a = 1\r\n\r\nSELECT 1\r\n\r\nSELECT nothing FROM nowhere"));
+        QCOMPARE(logWindows().size(), 1);
+        const QString shown = logWindows().first()->txtResult->Text();
+        QVERIFY2(shown.startsWith(QStringLiteral(" Cannot check this statement. Quarrywell doesnt support this databases "
+                                                 "DML syntax checking. \r\n UPDATE t SET a = 1\r\n\r\n")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral("\r\n SELECT nothing FROM nowhere")));
+        QVERIFY(!shown.contains(QStringLiteral("SELECT 1")));
+        QVERIFY(scope.script().statements().contains(modSQLMaipulation::ZeroRowProbe(QStringLiteral("SELECT 1"))));
+    }
+
     void withoutConnectionNothingHappens()
     {
         QVERIFY(check(QStringLiteral("SELECT 1")).isEmpty());

@@ -129,6 +129,8 @@ void RecordingSession::beginTrans()
 {
     if (m_script->recordsTransactions())
         m_script->record(m_label, QStringLiteral("BeginTrans"));
+    if (const std::optional<ScriptedAnswer> &failure = m_script->transactionFailure())
+        throw rt::Error(failure->errorNumber.value_or(0), failure->errorText, QStringLiteral("RecordingSession"));
     m_inner->beginTrans();
 }
 

@@ -54,6 +54,10 @@ public:
     // Also records "BeginTrans", "CommitTrans" and "RollbackTrans" as they
     // are called (off unless asked for).
     void setRecordTransactions(bool on) { m_recordTransactions = on; }
+    // Every BeginTrans fails with this error, as on a provider without
+    // transactions (until cleared with an empty answer).
+    void refuseTransactions(const std::optional<ScriptedAnswer> &failure) { m_transactionFailure = failure; }
+    const std::optional<ScriptedAnswer> &transactionFailure() const { return m_transactionFailure; }
     bool recordsTransactions() const { return m_recordTransactions; }
 
     const QList<RecordedStatement> &recorded() const { return m_recorded; }
@@ -70,6 +74,7 @@ private:
     QHash<QString, QVariant> m_properties;
     QList<RecordedStatement> m_recorded;
     bool m_recordTransactions = false;
+    std::optional<ScriptedAnswer> m_transactionFailure;
 };
 
 class RecordingSession : public ado::Session {
