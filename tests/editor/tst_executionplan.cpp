@@ -180,6 +180,22 @@ private slots:
         QCOMPARE(planWindows().size(), 1);
     }
 
+    // The tree fills the room above the splitter bar, the grid the room
+    // below it; a window shrunk above the bar puts it at a quarter.
+    void layoutFollowsTheSplitter()
+    {
+        frmExecutionPlan window;
+        window.show();
+        QCOMPARE(window.size(), window.sizeHint());
+        QCOMPARE(window.tv->height(), window.picSplit->y());
+        QCOMPARE(window.mfg->y(), window.picSplit->y() + window.picSplit->height());
+        QVERIFY(window.mfg->height() > 0);
+        window.resize(window.width(), window.picSplit->y() - 20);
+        QCOMPARE(window.picSplit->y(), int(window.height() * 0.25));
+        QCOMPARE(window.tv->height(), window.picSplit->y());
+        QCOMPARE(window.tv->width(), window.width());
+    }
+
     void onRealDatabases_data() { qwtest::addBackendRows(); }
 
     // Neither method works: the window keeps its hints, the failure is
