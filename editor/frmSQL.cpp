@@ -3,6 +3,7 @@
 #include "editor/clsBraceStacker.h"
 #include "editor/clsStringHistory.h"
 #include "editor/frmFind.h"
+#include "editor/ucIconMaker.h"
 #include "editor/modSQLMaipulation_Analysis.h"
 #include "frame/ChildActivation.h"
 #include "frame/modSkin.h"
@@ -10,15 +11,18 @@
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/ipc/clsFields.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
+#include "shell/modSchemaStructure.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCursor>
 #include <QFrame>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
@@ -91,6 +95,18 @@ frmSQL::frmSQL(QWidget *parent)
     PB->setGeometry(0, pxY(7320), pxX(kTreeWidth), pxY(kProgressHeight));
     PB->hide();
 
+    imDB = new ucIconMaker(this);
+    imDB->hide();
+    picHistoryWM = new QLabel(this);
+    picHistoryWM->setObjectName(QStringLiteral("picHistoryWM"));
+    picHistoryWM->setPixmap(HistoryWatermark());
+    picHistoryWM->hide();
+    connect(tv, &QTreeWidget::itemExpanded, this, &frmSQL::tv_Expand);
+    connect(tv, &QTreeWidget::itemCollapsed, this, &frmSQL::tv_Collapse);
+    // The tip follows the node under the pointer, buttons down or not.
+    tv->viewport()->setMouseTracking(true);
+    tv->viewport()->installEventFilter(this);
+
     // The editor's own Tab handling comes first: it inserts the Tab or
     // indents by itself, and the window's preview then discards the key.
     connect(txtSQL, &ctl::RichTextBox::KeyDown, this, [this](int &k, int s) { txtSQL_KeyDown(k, s); });
@@ -126,7 +142,7 @@ frmSQL::~frmSQL()
 void frmSQL::Form_Load()
 {
     rt::SkipErrors({
-        [this] { modSkin::ApplySkin(this); },
+        [this] { HistoryList = std::make_unique<halyard::clsFields>(); },
         [this] {
             m_menuSettings = std::make_shared<clsMenuSettings>();
             for (bool clsMenuSettings::*flag :
@@ -142,6 +158,13 @@ void frmSQL::Form_Load()
             Splitter.SetBorder(cSplitDDC::BorderLeft, kSplitBorder);
             Splitter.SetBorder(cSplitDDC::BorderRight, kSplitBorder);
         },
+        [this] { LoadTree(); },
+        [this] {
+            for (const char *folder : {"Views", "Tables"})
+                if (QTreeWidgetItem *node = modMain::FindNode(tv, QString::fromLatin1(folder)))
+                    node->setExpanded(true);
+        },
+        [this] { modSkin::ApplySkin(this); },
         [this] {
             const clsConns::Entry entry = modMain::gConns().Item(ConnName);
             if (!entry)
@@ -231,6 +254,7 @@ void frmSQL::Form_Activate()
 {
     m_active = true;
     rt::SkipErrors({
+        [this] { RefreshHistoryBar(false); },
         [this] { setEditorButtonsLocked(false); },
         [this] {
             ctl::CommandBar *cb = commandBar();
@@ -397,17 +421,28 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
         const QPoint p = static_cast<QMouseEvent *>(event)->position().toPoint();
         Splitter.SplitterMouseDown(this, rt::PixelsToTwipsX(p.x()), rt::PixelsToTwipsY(p.y()));
         return true;
-    } else if (watched == tv && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
-        TreeHasFocus = event->type() == QEvent::FocusIn;
+    } else if (watched == tv && event->type() == QEvent::FocusIn) {
+        // Cleared only when the text gets the focus: a menu opened meanwhile
+        // still acts on the tree.
+        TreeHasFocus = true;
+    } else if (watched == txtSQL && event->type() == QEvent::FocusIn) {
+        TreeHasFocus = false;
+    } else if (watched == tv->viewport()) {
+        if (treeDragEvent(event) || tvViewportEvent(event))
+            return true;
     } else if (watched == tv && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(event);
         int code = ctl::keyCode(*ke);
         const int shift = ctl::shiftMask(ke->modifiers());
-        if (event->type() == QEvent::KeyPress)
+        if (event->type() == QEvent::KeyPress) {
+            tv_KeyDown(code, shift);
             Form_KeyDown(code, shift);
-        else
+        } else {
+            tv_KeyUp(code, shift);
             Form_KeyUp(code, shift);
-        return code == 0;
+        }
+        // The tree copies through its own Ctrl, C sequence, not the view's.
+        return code == 0 || ke->matches(QKeySequence::Copy);
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -4,6 +4,8 @@
 #include "shell/cSplitDDC.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QVariant>
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
@@ -24,8 +26,13 @@ class QMdiArea;
 class QMimeData;
 class QMdiSubWindow;
 class QProgressBar;
+class QLabel;
 class QTreeWidget;
+class QTreeWidgetItem;
 class frmHirarchy;
+class ucIconMaker;
+namespace halyard { class clsFieldDef; class clsFields; }
+namespace halyard { using FieldsPtr = std::shared_ptr<clsFields>; }
 namespace ado { class Connection; }
 namespace rt { class Error; }
 namespace ctl { class RichTextBox; }
@@ -63,6 +70,12 @@ public:
     ctl::RichTextBox *txtSQL = nullptr;
     QListWidget *lvQuickList = nullptr;
     QProgressBar *PB = nullptr;
+    // The tree's pictures, and the watermark of the history group.
+    ucIconMaker *imDB = nullptr;
+    QLabel *picHistoryWM = nullptr;
+    // The tables and views expanded in this window, in order: Name the
+    // node's text, FKTable its key.
+    std::unique_ptr<halyard::clsFields> HistoryList;
 
     // The result window that single statements reuse.
     QPointer<frmHirarchy> ResultWindow;
@@ -74,6 +87,8 @@ public:
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
     void Form_Activate() override;
     void Form_Deactivate() override;
+    // A history entry of the side bar: selects, shows and expands its node.
+    void DynaMenuItemClick(ctl::ExplorerBarItem *itm) override;
 
     // Colours txtSQL again: after an ordinary edit only the caret's line
     // (BulkSelection 0), the visible part (1) or about 128 characters either
@@ -194,6 +209,33 @@ private:
     long long m_braceStep = 0;
     bool m_lockedBeforeRun = false;
 
+    // The object tree (frmSQL_ObjectTree.cpp): its load, the column details
+    // that arrive from the recordset server, tool tips, copy, the object
+    // menus and the search.
+    void LoadTree();
+    void tv_Collapse(QTreeWidgetItem *Node);
+    void tv_Expand(QTreeWidgetItem *Node);
+    void tv_KeyDown(int KeyCode, int Shift);
+    void tv_KeyUp(int KeyCode, int Shift);
+    void tv_MouseDown(const QPoint &pos);
+    void tv_MouseMove(const QPoint &pos);
+    void tv_MouseUp(int Button, const QPoint &pos, const QPoint &globalPos);
+    bool tvViewportEvent(QEvent *event);
+    void HalydDef_GotTableDefinition(const halyard::FieldsPtr &FD, const QVariant &NodeRef);
+    void FindInTree();
+    // Shows a node by its image key.
+    void setNodeImage(QTreeWidgetItem *node, const QString &key);
+    // The reader of each table or view whose columns are on their way, by
+    // node key: one request per table, each answer to its own node.
+    QHash<QString, QPointer<halyard::clsFieldDef>> m_definitionRequests;
+    // Counts the tree's loads; an answer meant for an earlier tree is dropped.
+    quint64 m_treeLoad = 0;
+
+    // The history group of the side bar (frmSQL_History.cpp).
+    void AddHistoryItem(const QString &Text, const QString &Key);
+    void RefreshHistoryBar(bool Force);
+    static QPixmap HistoryWatermark();
+
     // Find and replace on txtSQL (frmSQL_Find.cpp).
     void FindInText();
     frmFind &findDialog();
@@ -217,6 +259,11 @@ private:
     // its name; text from anywhere else is refused.
     void txtSQL_OLEDragDrop(const QMimeData *Data, int &Effect);
     bool insertDroppedNode();
+    // A node dragged from the tree goes as its text; true when the event
+    // started a drag.
+    bool treeDragEvent(QEvent *event);
+    QPoint m_treePressAt;
+    bool m_treePressed = false;
     // The mouse button mask of the right button.
     static constexpr int kRightButton = 2;
     clsStringHistory &history();

@@ -11,7 +11,10 @@
 #include "platform/runtime/TextFile.h"
 #include "shell/modSchemaStructure.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QTreeWidget>
 #include <QUrl>
 
@@ -69,6 +72,7 @@ bool frmSQL::insertDroppedNode()
             const QString fields = modMain::GetFieldList(node->text(0), QStringLiteral(", "));
             text = modSQLMaipulation::BreakSQLText(
                 dialog.Skeleton(modSQLMaipulation::QuoteName(node->text(0)), fields));
+            AddHistoryItem(node->text(0), node->data(0, modMain::kNodeKeyRole).toString());
             if (!text.isEmpty())
                 text += kCrLf;
         }
@@ -81,5 +85,36 @@ bool frmSQL::insertDroppedNode()
     KillFix = false;
     txtSQL->SetSelStart(at);
     txtSQL->SetSelLength(text.size());
+    return true;
+}
+
+bool frmSQL::treeDragEvent(QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonPress) {
+        auto *press = static_cast<QMouseEvent *>(event);
+        m_treePressed = press->button() == Qt::LeftButton;
+        m_treePressAt = press->position().toPoint();
+        return false;
+    }
+    if (event->type() == QEvent::MouseButtonRelease) {
+        m_treePressed = false;
+        return false;
+    }
+    if (event->type() != QEvent::MouseMove || !m_treePressed)
+        return false;
+    auto *move = static_cast<QMouseEvent *>(event);
+    if (!(move->buttons() & Qt::LeftButton) ||
+        (move->position().toPoint() - m_treePressAt).manhattanLength() < QApplication::startDragDistance())
+        return false;
+    m_treePressed = false;
+    QTreeWidgetItem *node = tv->itemAt(m_treePressAt);
+    if (!node || node->data(0, modMain::kNodeKeyRole).toString().isEmpty())
+        return false;
+    tv->setCurrentItem(node);
+    auto *drag = new QDrag(tv);
+    auto *mime = new QMimeData;
+    mime->setText(node->text(0));
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
     return true;
 }

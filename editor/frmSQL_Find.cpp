@@ -15,8 +15,9 @@ frmFind &frmSQL::findDialog()
 
 void frmSQL::mnuFind()
 {
-    // The tree has its own search; the text's is this one.
-    if (!TreeHasFocus)
+    if (TreeHasFocus)
+        FindInTree();
+    else
         FindInText();
 }
 

@@ -172,6 +172,7 @@ bool actsOnSession(Op op)
     case Op::SessionCommitTrans:
     case Op::SessionRollbackTrans:
     case Op::SessionProperty:
+    case Op::SessionWriteRows:
     case Op::TableDefinitionNow:
         return true;
     default:
@@ -304,6 +305,17 @@ void RecordsetServer::handleCall(const ipc::Message &message)
     case Op::SessionRollbackTrans:
         session(in.read<quint32>()).rollbackTrans();
         break;
+    case Op::SessionWriteRows: {
+        quint32 sessionId = 0;
+        QString sql;
+        QByteArray rows;
+        in.stream() >> sessionId >> sql >> rows;
+        ipc::requireWhole(in.stream());
+        // A malformed block fails here, before anything reaches the database.
+        const ado::RowBatch batch = ado::RowBatch::deserialize(rows);
+        ipc::writeRowWriteResult(out.stream(), session(sessionId).writeRows(sql, batch));
+        break;
+    }
     case Op::SessionProperty: {
         quint32 sessionId = 0;
         QString name;

@@ -3,6 +3,7 @@
 #include "designer/frmJoin.h"
 #include "editor/BoxFind.h"
 #include "editor/IntColorAll.h"
+#include "editor/ObjectMenuHook.h"
 #include "editor/frmScriptMask.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
@@ -15,13 +16,17 @@
 #include "platform/runtime/Twips.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SqlEditorHook.h"
+#include "shell/frmAni.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
 #include "viewers/frmTextOutput.h"
+#include "transfer/TransferWindows.h"
 #include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -76,6 +81,19 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     });
     // The text window finds and replaces with the editor's routine.
     frmTextOutput::SetFindRoutine(&boxfind::FindInTextBox);
+    // The editor's object tree offers this window's Tables, Views and
+    // Procedures menus over its nodes, with the node's name in their Tag.
+    objectmenus::SetPopper([self = QPointer<mdiMother>(this)](const QString &menuName, const QString &tagName,
+                                                             const QString &object, const QPoint &globalPos) {
+        if (!self)
+            return;
+        if (!tagName.isEmpty())
+            self->SetTag(tagName, object);
+        if (QMenu *menu = self->Menu(menuName))
+            rt::PopupMenu(*menu, globalPos);
+    });
+    // The import and transfer dialogs show the main window's status window.
+    transfer::RegisterWindows([this](QWidget *) { return new frmAni(this); });
     frmScriptMask::RegisterMaker();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();

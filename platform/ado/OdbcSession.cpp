@@ -44,6 +44,8 @@ void OdbcSession::close()
 {
     if (m_dbc == SQL_NULL_HDBC)
         return;
+    m_rowStatement.reset();
+    m_rowSql.clear();
     if (m_inTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     SQLDisconnect(m_dbc);

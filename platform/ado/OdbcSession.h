@@ -5,6 +5,9 @@
 #include "platform/ado/Session.h"
 
 #include <sql.h>
+#include <memory>
+
+namespace ado::odbc { class Statement; }
 
 namespace ado {
 
@@ -24,6 +27,8 @@ public:
     void commitTrans() override;
     void rollbackTrans() override;
 
+    RowWriteResult writeRows(const QString &sql, const RowBatch &rows) override;
+
     QVariant property(const QString &name) override;
 
     // The raw handle, for the catalogue readers and benchmarks.
@@ -33,6 +38,10 @@ private:
     void requireOpen() const;
     void endTransaction(SQLSMALLINT completion);
 
+    // The statement of the last writeRows, kept prepared for the next block
+    // of the same text.
+    std::unique_ptr<odbc::Statement> m_rowStatement;
+    QString m_rowSql;
     // Set while connected: the handle is kept only for an open session.
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_inTransaction = false;

@@ -76,6 +76,17 @@ enum class SchemaKind : int {
     ProcedureColumns = 29,
 };
 
+// What a session did with a block of rows handed to writeRows.
+struct RowWriteResult {
+    struct Rejected {
+        int row = 0;     // index of the row in the block
+        long number = 0; // ADO-style error number
+        QString description;
+    };
+    qint64 written = 0;
+    QVector<Rejected> rejected; // in row order
+};
+
 // ADO's default for how long opening a connection may wait for the database.
 constexpr int DefaultLoginTimeoutSeconds = 15;
 
@@ -106,6 +117,14 @@ public:
     virtual void beginTrans() = 0;
     virtual void commitTrans() = 0;
     virtual void rollbackTrans() = 0;
+
+    // Writes a block of rows with one statement (an INSERT whose '?' markers
+    // take a row's values in column order), for bulk loads. Inside a
+    // transaction a block that fails as a whole is undone and written again
+    // row by row, so that every row either is stored or comes back rejected
+    // with its own error; the transaction stays usable. A failure of the
+    // session itself (closed, lost) is thrown.
+    virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows);
 
     // Connection properties the program reads ("DBMS Name", "DBMS Version",
     // "Current Catalog", "Identifier Quote Char", ...); an invalid QVariant

@@ -160,7 +160,15 @@ void ExplorerBarItem::SetIconIndex(int index)
 {
     m_iconIndex = index;
     ImageList *icons = m_group->Bar()->Images();
-    setIcon(icons ? icons->Image(index) : QIcon());
+    QIcon icon = icons ? icons->Image(index) : QIcon();
+    if (icon.isNull()) {
+        // A button without a picture centres its caption: an empty picture
+        // keeps it in line with the captions of the items that have one.
+        QPixmap blank(kIconSize, kIconSize);
+        blank.fill(Qt::transparent);
+        icon = QIcon(blank);
+    }
+    setIcon(icon);
 }
 
 void ExplorerBarItem::SetColors(const QColor &text, const QColor &hot)
@@ -305,14 +313,16 @@ ExplorerBar::ExplorerBar(QWidget *parent)
     setWidget(m_content);
 }
 
-ExplorerBarGroup *ExplorerBar::AddGroup(const QString &key, const QString &title)
+ExplorerBarGroup *ExplorerBar::AddGroup(const QString &key, const QString &title, int index)
 {
     if (Group(key))
         throw duplicateKey();
     auto *group = new ExplorerBarGroup(this, key, title);
     group->setParent(m_content);
-    m_groups.append(group);
-    m_layout->insertWidget(m_layout->count() - 1, group);
+    // The layout holds the groups in order, then the stretch below them.
+    const int at = index >= 0 && index < m_groups.size() ? index : int(m_groups.size());
+    m_groups.insert(at, group);
+    m_layout->insertWidget(at, group);
     return group;
 }
 

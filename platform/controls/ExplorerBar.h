@@ -147,7 +147,8 @@ public:
     ImageList *TitleImages() const { return m_titles; }
 
     // A key already in the bar raises run-time error 457 (also for items).
-    ExplorerBarGroup *AddGroup(const QString &key, const QString &title);
+    // The group goes to position index (from 0) when given, else to the end.
+    ExplorerBarGroup *AddGroup(const QString &key, const QString &title, int index = -1);
     ExplorerBarGroup *Group(const QString &key) const;
     ExplorerBarGroup *GroupAt(int index) const;
     int GroupCount() const { return int(m_groups.size()); }

@@ -19,6 +19,8 @@ public:
     int Count() const { return int(m_images.size()); }
     // The image at a position; a null icon outside the list.
     QIcon Image(int index) const;
+    // The key of the image at a position; "" outside the list.
+    QString Key(int index) const { return index >= 0 && index < m_images.size() ? m_images.at(index).key : QString(); }
     // The position of the image with this key (exact match), or -1.
     int IndexOf(const QString &key) const;
     void Clear() { m_images.clear(); }

@@ -1,6 +1,7 @@
 #include "platform/ipc/RemoteSession.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/RowBatch.h"
 #include "platform/ipc/ServerLink.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,14 @@ void RemoteSession::commitTrans()
 void RemoteSession::rollbackTrans()
 {
     ServerLink::instance().call(Op::SessionRollbackTrans, sessionBody(requireOpen()));
+}
+
+ado::RowWriteResult RemoteSession::writeRows(const QString &sql, const ado::RowBatch &rows)
+{
+    BodyWriter out;
+    out << requireOpen() << sql << rows.serialize();
+    BodyReader results(ServerLink::instance().call(Op::SessionWriteRows, out.take()));
+    return readRowWriteResult(results.stream());
 }
 
 QVariant RemoteSession::property(const QString &name)

@@ -26,6 +26,8 @@ public:
     void commitTrans() override;
     void rollbackTrans() override;
 
+    ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows) override;
+
     QVariant property(const QString &name) override;
 
     // The session's id in the server, for requests that run on it; 0 when

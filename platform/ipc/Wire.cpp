@@ -205,3 +205,34 @@ QVector<ado::ColumnInfo> readColumns(QDataStream &in)
 }
 
 } // namespace ipc
+
+namespace ipc {
+
+namespace {
+// A rejected row on the wire: its index, its number and an empty text at least.
+constexpr quint32 MinimumRejectedBytes = 4 + 4 + 4;
+}
+
+void writeRowWriteResult(QDataStream &out, const ado::RowWriteResult &result)
+{
+    out << result.written << quint32(result.rejected.size());
+    for (const ado::RowWriteResult::Rejected &r : result.rejected)
+        out << qint32(r.row) << qint32(r.number) << r.description;
+}
+
+ado::RowWriteResult readRowWriteResult(QDataStream &in)
+{
+    ado::RowWriteResult result;
+    in >> result.written;
+    const quint32 count = readCount(in, MinimumRejectedBytes);
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        qint32 row = 0, number = 0;
+        QString description;
+        in >> row >> number >> description;
+        result.rejected.append({row, long(number), description});
+    }
+    requireWhole(in);
+    return result;
+}
+
+} // namespace ipc

@@ -15,7 +15,7 @@
 class QIODevice;
 
 namespace rt { class Error; }
-namespace ado { struct ColumnInfo; }
+namespace ado { struct ColumnInfo; struct RowWriteResult; }
 
 namespace ipc {
 
@@ -29,6 +29,7 @@ enum class Op : quint16 {
     SessionCommitTrans,
     SessionRollbackTrans,
     SessionProperty,
+    SessionWriteRows,
     // program -> server: the program's field-type catalogue objects
     CatalogueCreate = 20,
     CatalogueAdd,
@@ -140,6 +141,10 @@ QVector<QVariant> readValues(QDataStream &in);
 
 // Throws rt::Error when a body did not decode as its operation expects.
 void requireWhole(const QDataStream &in);
+
+// The answer of a block of rows written (Session::writeRows).
+void writeRowWriteResult(QDataStream &out, const ado::RowWriteResult &result);
+ado::RowWriteResult readRowWriteResult(QDataStream &in);
 
 void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns);
 QVector<ado::ColumnInfo> readColumns(QDataStream &in);

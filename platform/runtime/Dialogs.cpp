@@ -14,6 +14,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QTimer>
+#include <functional>
 
 namespace rt {
 
@@ -84,6 +85,9 @@ QString qtFilter(const QString &filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts[i + 1].trimmed();
         patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        // "*.*" means every file, also those without a dot in their name.
+        if (patterns == QLatin1String("*.*"))
+            patterns = QStringLiteral("*");
         entries << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns);
     }
     return entries.join(QStringLiteral(";;"));
@@ -150,6 +154,11 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
 
 QString InputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
+    return InputBoxOrCancel(prompt, title, defaultText).value_or(QString());
+}
+
+std::optional<QString> InputBoxOrCancel(const QString &prompt, const QString &title, const QString &defaultText)
+{
     Prompt asked;
     asked.kind = PromptKind::InputBox;
     asked.text = prompt;
@@ -157,12 +166,12 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
     asked.defaultText = defaultText;
     DialogScript::Answer answer;
     if (scripted(asked, answer))
-        return answer.result == vbOK ? answer.text : QString();
+        return answer.result == vbOK ? std::optional<QString>(answer.text) : std::nullopt;
 
     bool ok = false;
     const QString text = QInputDialog::getText(QApplication::activeWindow(), captionOr(title), prompt,
                                                QLineEdit::Normal, defaultText, &ok);
-    return ok ? text : QString();
+    return ok ? std::optional<QString>(text) : std::nullopt;
 }
 
 QString ShowOpen(const FileDialogOptions &options)
@@ -256,9 +265,19 @@ void PopupMenu(QMenu &menu, const QPoint &globalPos)
     }
     if (answer.text.isEmpty())
         return;
-    for (QAction *action : menu.actions()) {
-        if (action->objectName() != answer.text)
-            continue;
+    // Items of the menu's submenus can be chosen too, as a user reaches them.
+    const std::function<QAction *(QMenu &)> find = [&](QMenu &m) -> QAction * {
+        for (QAction *action : m.actions()) {
+            if (action->objectName() == answer.text)
+                return action;
+            if (action->menu() && action->isEnabled() && action->isVisible()) {
+                if (QAction *inner = find(*action->menu()))
+                    return inner;
+            }
+        }
+        return nullptr;
+    };
+    if (QAction *action = find(menu)) {
         if (!action->isEnabled() || !action->isVisible())
             qFatal("The script chose %s, which the %s does not offer", qPrintable(answer.text),
                    qPrintable(describePrompt(asked)));

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class QDialog;
 class QMenu;
 class QPoint;
@@ -54,6 +56,9 @@ int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title =
 
 // Asks for a line of text; returns the text, or "" when the user cancels.
 QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});
+// The same, telling Cancel (no value) from an empty entry.
+std::optional<QString> InputBoxOrCancel(const QString &prompt, const QString &title = {},
+                                        const QString &defaultText = {});
 
 // The settings of an open or save dialog.
 // filter: pairs of description and patterns separated by "|", as in

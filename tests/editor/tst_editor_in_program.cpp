@@ -14,6 +14,8 @@
 #include "platform/runtime/Twips.h"
 #include "shell/ShellIcons.h"
 #include "shell/frmGetSelection.h"
+#include "shell/modSchemaStructure.h"
+#include "platform/controls/ExplorerBar.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
@@ -24,6 +26,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTreeWidget>
 
 #include <csignal>
 
@@ -123,6 +126,54 @@ private slots:
         // The left button pops nothing up.
         QTest::mouseClick(editor->txtSQL->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
         QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).size(), 1);
+    }
+
+    // The object tree offers the main window's Tables and Views menus over
+    // its nodes, with the node's name in the Tag their commands read; a
+    // history entry in the main window's side bar, third after its own two
+    // groups, brings its node back.
+    void treeOffersTheMainMenusAndHistory()
+    {
+        auto window = startConnected();
+        QVERIFY(window);
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        QTreeWidget *tv = editor->tv;
+        QVERIFY(tv->topLevelItemCount() > 0);
+        rt::DialogScript script;
+        script.answerPopupMenu(QString());
+        script.answerPopupMenu(QString());
+        for (const char *key : {"orders", "order_totals"}) {
+            QTreeWidgetItem *node = modMain::FindNode(tv, QString::fromLatin1(key));
+            QVERIFY2(node, key);
+            tv->scrollToItem(node);
+            QTest::mouseClick(tv->viewport(), Qt::RightButton, {}, tv->visualItemRect(node).center());
+        }
+        const QList<rt::Prompt> menus = script.prompts(rt::PromptKind::PopupMenu);
+        QCOMPARE(menus.size(), 2);
+        QCOMPARE(menus[0].objectName, QStringLiteral("mnuDBTables"));
+        QCOMPARE(window->Tag(QStringLiteral("mnuDBTables")), QStringLiteral("orders"));
+        QCOMPARE(menus[1].objectName, QStringLiteral("mnuView"));
+        QCOMPARE(window->Tag(QStringLiteral("mnuViews")), QStringLiteral("order_totals"));
+
+        // Entries are made with the server's catalogue, there once it has
+        // read a first definition.
+        for (const char *key : {"customers", "orders"}) {
+            QTreeWidgetItem *node = modMain::FindNode(tv, QString::fromLatin1(key));
+            node->setExpanded(true);
+            QVERIFY(QTest::qWaitFor(
+                [node] { return node->data(0, modMain::kNodeTagRole).toString().endsWith(QLatin1Char(' ')); }, 20000));
+        }
+        ctl::ExplorerBarGroup *history = window->eb->Group(QStringLiteral("DYNA"));
+        QVERIFY(history);
+        QCOMPARE(window->eb->GroupAt(2), history);
+        ctl::ExplorerBarItem *orders = history->ItemAt(history->ItemCount() - 1);
+        QCOMPARE(orders->Caption(), QStringLiteral("orders"));
+        modMain::FindNode(tv, QStringLiteral("orders"))->setExpanded(false);
+        tv->setCurrentItem(tv->topLevelItem(0));
+        emit window->eb->ItemClick(orders);
+        QCOMPARE(tv->currentItem(), modMain::FindNode(tv, QStringLiteral("orders")));
+        QVERIFY(tv->currentItem()->isExpanded());
     }
 
     void textSurvivesARestart()

@@ -4,8 +4,12 @@
 #include "editor/frmGetSQLStructure.h"
 #include "editor/frmSQL.h"
 #include "editor/modSQLMaipulation.h"
+#include "editor/modSQLMaipulationFieldTypes.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/ipc/clsFields.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Settings.h"
@@ -51,6 +55,9 @@ class TestSkeletons : public QObject {
 private slots:
     void initTestCase()
     {
+        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+        ipc::UseRecordsetServer();
+        modSQLMaipulation::LoadFieldTypes();
         modMain::gConn = std::make_shared<ado::Connection>();
         modMain::gConn->Open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
         modMain::gConn->Execute(QStringLiteral("CREATE TABLE [two cols] (a INTEGER, b TEXT)"));
@@ -134,24 +141,28 @@ private slots:
     }
 
     // A table dragged from the tree: the chosen skeleton, laid out, at the
-    // caret and selected. A column: its name between blanks. Text from
-    // elsewhere is refused.
+    // caret and selected, and the table in the history. A column: its name
+    // between blanks. Text from elsewhere is refused.
     void treeDrops()
     {
         frmSQL editor;
+        editor.Form_Load();
         editor.show();
         editor.txtSQL->SetText(QStringLiteral("-- start\r\n"));
         editor.txtSQL->SetSelStart(editor.txtSQL->TextLength());
-        auto *tables = new QTreeWidgetItem(editor.tv, {QStringLiteral("Tables")});
-        tables->setData(0, modMain::kNodeKeyRole, QStringLiteral("Tables"));
-        auto *table = new QTreeWidgetItem(tables, {QStringLiteral("two cols")});
-        table->setData(0, modMain::kNodeKeyRole, QStringLiteral("Ttwo cols"));
-        auto *column = new QTreeWidgetItem(table, {QStringLiteral("a")});
-        column->setData(0, modMain::kNodeKeyRole, QStringLiteral("Ttwo cols.a"));
+        const QList<QTreeWidgetItem *> found = editor.tv->findItems(QStringLiteral("two cols"), Qt::MatchRecursive);
+        QCOMPARE(found.size(), 1);
+        QTreeWidgetItem *table = found.first();
+        QCOMPARE(table->parent()->text(0), QStringLiteral("Tables"));
+        // Another table expanded first: the server has read a definition.
+        QTreeWidgetItem *employees = editor.tv->findItems(QStringLiteral("employees"), Qt::MatchRecursive).value(0);
+        QVERIFY(employees);
+        employees->setExpanded(true);
+        QTRY_VERIFY_WITH_TIMEOUT(employees->data(0, modMain::kNodeTagRole).toString().endsWith(QLatin1Char(' ')), 20000);
+        const int historyBefore = editor.HistoryList->Count();
         QMimeData mime;
         mime.setText(QStringLiteral("two cols"));
 
-        focusTree(editor, false);
         QCOMPARE(drop(editor, mime), int(ctl::RichTextBox::EffectNone));
         QCOMPARE(editor.txtSQL->Text(), QStringLiteral("-- start\r\n"));
 
@@ -170,19 +181,23 @@ private slots:
         const QString skeleton = QStringLiteral("   \r\nSELECT a, b   \r\nFROM [two cols]   \r\nORDER BY a, b  \r\n");
         QCOMPARE(editor.txtSQL->Text(), QStringLiteral("-- start\r\n") + skeleton);
         QCOMPARE(editor.txtSQL->SelText(), skeleton);
+        QCOMPARE(editor.HistoryList->Count(), historyBefore + 1);
 
         // Cancelled by the close box: nothing goes in.
         script.answerModal([](QDialog &dialog) { dialog.close(); });
         drop(editor, mime);
         QCOMPARE(editor.txtSQL->Text(), QStringLiteral("-- start\r\n") + skeleton);
 
+        QVERIFY(table->childCount() > 0);
         focusTree(editor, true);
-        editor.tv->setCurrentItem(column);
+        editor.tv->setCurrentItem(table->child(0));
         editor.txtSQL->SetSelStart(0);
         editor.txtSQL->SetSelLength(0);
+        const int historyAfter = editor.HistoryList->Count();
         drop(editor, mime);
-        QVERIFY(editor.txtSQL->Text().startsWith(QStringLiteral(" a -- start")));
-        QCOMPARE(editor.txtSQL->SelText(), QStringLiteral(" a "));
+        QCOMPARE(editor.txtSQL->SelText(), QLatin1Char(' ') + table->child(0)->text(0) + QLatin1Char(' '));
+        QVERIFY(editor.txtSQL->Text().startsWith(editor.txtSQL->SelText() + QStringLiteral("-- start")));
+        QCOMPARE(editor.HistoryList->Count(), historyAfter);
     }
 
     // Files: appended after a blank line; one that cannot be read is told

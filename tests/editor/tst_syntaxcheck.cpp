@@ -147,7 +147,10 @@ private slots:
         script.clear();
 
         check(QStringLiteral("SELECT 1\r\n\r\nSELEC {x} FROM t"));
-        QCOMPARE(script.statements(), QStringList({"SET NOEXEC ON", "SELECT 1", "SET NOEXEC OFF", "SET NOEXEC ON",
+        // The editor's object tree reads the schema as it loads.
+        QStringList sent = script.statements();
+        sent.removeIf([](const QString &sql) { return sql.startsWith(QLatin1String("OpenSchema ")); });
+        QCOMPARE(sent, QStringList({"SET NOEXEC ON", "SELECT 1", "SET NOEXEC OFF", "SET NOEXEC ON",
                                                    "SELEC {x} FROM t", "SET NOEXEC OFF"}));
         QCOMPARE(logWindows().size(), 1);
         frmTextOutput *log = logWindows().first();

@@ -68,10 +68,15 @@ QString postgresDatabase() { return qEnvironmentVariable("QW_PG_DATABASE"); }
 
 QString postgresConnectionString()
 {
+    return postgresConnectionString(postgresDatabase());
+}
+
+QString postgresConnectionString(const QString &database)
+{
     if (postgresHost().isEmpty() || postgresPort().isEmpty())
         return {};
     return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;CommLog=0;")
-        .arg(postgresHost(), postgresPort(), postgresDatabase(), postgresUser(), postgresPassword());
+        .arg(postgresHost(), postgresPort(), database, postgresUser(), postgresPassword());
 }
 
 bool mustHaveServers()

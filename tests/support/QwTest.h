@@ -41,6 +41,9 @@ QString sqliteConnectionString(const QString &file);
 // ODBC connection string for the test PostgreSQL server, or "" when the
 // test command did not start one.
 QString postgresConnectionString();
+// The same for another database of that server (tests that must see only
+// their own objects create one; the shared database holds other tests' tables).
+QString postgresConnectionString(const QString &database);
 // Parts of it, for tests that build their own strings (wrong password etc.).
 QString postgresHost();
 QString postgresPort();

@@ -1,0 +1,199 @@
+#include "OdbcLoops.h"
+
+#include <QFile>
+#include <QList>
+
+#include <sql.h>
+#include <sqlext.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr SQLULEN kArraySize = 1000;
+constexpr SQLLEN kTextBytes = 64;
+
+std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
+{
+    SQLCHAR state[6] = {};
+    SQLCHAR text[1024] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT len = 0;
+    if (SQL_SUCCEEDED(SQLGetDiagRecA(type, handle, 1, state, &native, text, sizeof text, &len)))
+        return reinterpret_cast<const char *>(text);
+    return "ODBC call failed";
+}
+
+void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
+{
+    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
+        throw std::runtime_error(diagnostics(type, handle));
+}
+
+// One connection with autocommit off, closed with its statements.
+class Link {
+public:
+    explicit Link(const QString &connectionString)
+    {
+        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
+        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
+        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
+        const QByteArray cs = connectionString.toUtf8();
+        check(SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
+                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
+              SQL_HANDLE_DBC, m_dbc);
+    }
+    ~Link()
+    {
+        for (SQLHSTMT st : m_statements)
+            SQLFreeHandle(SQL_HANDLE_STMT, st);
+        SQLDisconnect(m_dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
+        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
+    }
+    SQLHSTMT statement()
+    {
+        SQLHSTMT st = SQL_NULL_HSTMT;
+        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st);
+        m_statements.push_back(st);
+        return st;
+    }
+    void begin()
+    {
+        check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+              SQL_HANDLE_DBC, m_dbc);
+    }
+    void commit() { check(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT), SQL_HANDLE_DBC, m_dbc); }
+
+private:
+    SQLHENV m_env = SQL_NULL_HENV;
+    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    std::vector<SQLHSTMT> m_statements;
+};
+
+// Column-wise arrays for one block of rows of the bench table.
+struct Arrays {
+    std::vector<SQLBIGINT> id = std::vector<SQLBIGINT>(kArraySize);
+    std::vector<char> name = std::vector<char>(kArraySize * kTextBytes);
+    std::vector<double> amount = std::vector<double>(kArraySize);
+    std::vector<SQLBIGINT> qty = std::vector<SQLBIGINT>(kArraySize);
+    std::vector<char> note = std::vector<char>(kArraySize * kTextBytes);
+    std::vector<SQLLEN> indicators[5] = {std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize),
+                                         std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize),
+                                         std::vector<SQLLEN>(kArraySize)};
+
+    void bindParameters(SQLHSTMT st)
+    {
+        SQLSetStmtAttr(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+        check(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, id.data(), 0,
+                               indicators[0].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, name.data(), kTextBytes,
+                               indicators[1].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, amount.data(), 0,
+                               indicators[2].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, qty.data(), 0,
+                               indicators[3].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, note.data(), kTextBytes,
+                               indicators[4].data()), SQL_HANDLE_STMT, st);
+    }
+    void bindColumns(SQLHSTMT st)
+    {
+        check(SQLBindCol(st, 1, SQL_C_SBIGINT, id.data(), 0, indicators[0].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindCol(st, 2, SQL_C_CHAR, name.data(), kTextBytes, indicators[1].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindCol(st, 3, SQL_C_DOUBLE, amount.data(), 0, indicators[2].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindCol(st, 4, SQL_C_SBIGINT, qty.data(), 0, indicators[3].data()), SQL_HANDLE_STMT, st);
+        check(SQLBindCol(st, 5, SQL_C_CHAR, note.data(), kTextBytes, indicators[4].data()), SQL_HANDLE_STMT, st);
+    }
+    void setText(std::vector<char> &column, std::vector<SQLLEN> &indicator, size_t row, const QByteArray &text)
+    {
+        const size_t n = std::min<size_t>(size_t(text.size()), kTextBytes - 1);
+        std::memcpy(column.data() + row * kTextBytes, text.constData(), n);
+        indicator[row] = text.isEmpty() ? SQL_NULL_DATA : SQLLEN(n);
+    }
+};
+
+const char *const kInsert = "INSERT INTO bench (id, name, amount, qty, note) VALUES (?, ?, ?, ?, ?)";
+
+void execute(SQLHSTMT st, SQLULEN rows)
+{
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
+    check(SQLExecute(st), SQL_HANDLE_STMT, st);
+    while (SQL_SUCCEEDED(SQLMoreResults(st))) {
+    }
+}
+
+} // namespace
+
+qint64 insertCsvRows(const QString &connectionString, const QString &csvPath)
+{
+    QFile file(csvPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the file");
+    Link link(connectionString);
+    link.begin();
+    SQLHSTMT st = link.statement();
+    check(SQLPrepareA(st, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT, st);
+    Arrays a;
+    a.bindParameters(st);
+    file.readLine(); // the names
+    qint64 written = 0;
+    SQLULEN filled = 0;
+    while (!file.atEnd()) {
+        const QByteArray line = file.readLine().trimmed();
+        if (line.isEmpty())
+            continue;
+        const QList<QByteArray> f = line.split(',');
+        a.id[filled] = f.value(0).toLongLong();
+        a.indicators[0][filled] = 0;
+        a.setText(a.name, a.indicators[1], filled, f.value(1));
+        a.amount[filled] = f.value(2).toDouble();
+        a.indicators[2][filled] = 0;
+        a.qty[filled] = f.value(3).toLongLong();
+        a.indicators[3][filled] = 0;
+        a.setText(a.note, a.indicators[4], filled, f.value(4));
+        if (++filled == kArraySize) {
+            execute(st, filled);
+            written += qint64(filled);
+            filled = 0;
+        }
+    }
+    if (filled > 0) {
+        execute(st, filled);
+        written += qint64(filled);
+    }
+    link.commit();
+    return written;
+}
+
+qint64 copyRows(const QString &sourceConnection, const QString &destinationConnection)
+{
+    Link source(sourceConnection);
+    Link destination(destinationConnection);
+    destination.begin();
+    SQLHSTMT read = source.statement();
+    Arrays a;
+    SQLULEN fetched = 0;
+    SQLSetStmtAttr(read, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
+    SQLSetStmtAttr(read, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kArraySize), 0);
+    SQLSetStmtAttr(read, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
+    const char *select = "SELECT id, name, amount, qty, note FROM bench";
+    check(SQLExecDirectA(read, reinterpret_cast<SQLCHAR *>(const_cast<char *>(select)), SQL_NTS), SQL_HANDLE_STMT, read);
+    a.bindColumns(read);
+    SQLHSTMT write = destination.statement();
+    check(SQLPrepareA(write, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT,
+          write);
+    a.bindParameters(write);
+    qint64 written = 0;
+    for (;;) {
+        const SQLRETURN rc = SQLFetch(read);
+        if (rc == SQL_NO_DATA)
+            break;
+        check(rc, SQL_HANDLE_STMT, read);
+        execute(write, fetched);
+        written += qint64(fetched);
+    }
+    destination.commit();
+    return written;
+}

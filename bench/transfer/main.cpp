@@ -1,0 +1,268 @@
+// The import of a delimited file and the table transfer, timed through the
+// whole program (dialog, recordset server, one transaction) beside the
+// floors measured in the same run: the command-line loaders (sqlite3 .import,
+// psql \copy, and their pipes for the transfer) and a raw ODBC loop (one
+// prepared INSERT, parameter arrays of a thousand rows, one transaction).
+// Each run is a process of its own, so peak memory is per run; the program's
+// runs also report the server's peak and the longest stall of the event loop.
+// QW_BENCH_LINES sets the file's lines (default 200,000); the import into
+// SQLite also runs at a quarter of them, to show memory flat in the count.
+
+#include "../road/ProcessRun.h"
+#include "OdbcLoops.h"
+#include "TransferRuns.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <stdexcept>
+
+namespace {
+
+constexpr qint64 kDefaultLines = 200000;
+const QString kCreate = QStringLiteral(
+    "CREATE TABLE bench (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, qty INTEGER, note VARCHAR(40))");
+
+struct Figures {
+    qint64 rows = 0;
+    double seconds = 0;
+    long ownKiB = 0;
+    long serverKiB = 0;
+    long stallMs = -1;
+    bool failed = false;
+};
+
+QString sqliteCs(const QString &db)
+{
+    return QStringLiteral("Driver=SQLite3;Database=%1;").arg(db);
+}
+
+QString postgresCs()
+{
+    if (qEnvironmentVariable("QW_PG_HOST").isEmpty())
+        return {};
+    return QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+        .arg(qEnvironmentVariable("QW_PG_HOST"), qEnvironmentVariable("QW_PG_PORT"),
+             qEnvironmentVariable("QW_PG_DATABASE"), qEnvironmentVariable("QW_PG_USER"),
+             qEnvironmentVariable("QW_PG_PASSWORD"));
+}
+
+QStringList psqlArguments()
+{
+    return {QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"), QStringLiteral("-p"),
+            qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QW_PG_USER"),
+            QStringLiteral("-d"), qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-q")};
+}
+
+QString psqlLine()
+{
+    return QStringLiteral("psql ") + psqlArguments().join(QLatin1Char(' '));
+}
+
+void writeCsv(const QString &path, qint64 lines)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("id,name,amount,qty,note\n");
+    QByteArray chunk;
+    for (qint64 i = 1; i <= lines; ++i) {
+        chunk += QByteArray::number(i) + ",name " + QByteArray::number(i) + ',' + QByteArray::number(i * 1.25) + ','
+            + QByteArray::number(i % 1000) + ',' + (i % 7 == 0 ? QByteArray() : "note " + QByteArray::number(i % 100))
+            + '\n';
+        if (chunk.size() > (1 << 20)) {
+            f.write(chunk);
+            chunk.clear();
+        }
+    }
+    f.write(chunk);
+}
+
+// A fresh, empty bench table.
+bool freshSqlite(const QString &sqlite3, const QString &db)
+{
+    QFile::remove(db);
+    return runProcess(sqlite3, {db, kCreate}).exitCode == 0;
+}
+bool freshPostgres(const QString &psql)
+{
+    return runProcess(psql, psqlArguments() << QStringLiteral("-c")
+                                            << QStringLiteral("DROP TABLE IF EXISTS bench; ") + kCreate)
+               .exitCode
+        == 0;
+}
+
+Figures timed(const QString &program, const QStringList &arguments)
+{
+    const ProcessRun run = runProcess(program, arguments, true);
+    // The loaders' own peaks are left out: a shell's figure shows the
+    // largest of the processes it waited for, not the loader's.
+    Figures f;
+    f.seconds = run.seconds;
+    f.failed = run.exitCode != 0;
+    return f;
+}
+
+// A run of this program in one of its child modes.
+Figures self(const QString &program, const QStringList &arguments)
+{
+    const ProcessRun run = runProcess(program, arguments);
+    const QStringList parts = run.output.trimmed().split(QLatin1Char(' '));
+    Figures f;
+    if (run.exitCode != 0 || parts.size() < 5) {
+        std::fprintf(stderr, "run failed: %s\n", qPrintable(arguments.join(QLatin1Char(' '))));
+        f.failed = true;
+        return f;
+    }
+    f.rows = parts[0].toLongLong();
+    f.seconds = parts[1].toDouble();
+    f.serverKiB = parts[2].toLong();
+    f.stallMs = parts[3].toLong();
+    f.ownKiB = parts[4].toLong();
+    return f;
+}
+
+void line(const char *what, const Figures &f, const Figures *floor = nullptr)
+{
+    if (f.failed) {
+        std::printf("  %-34s failed\n", what);
+        return;
+    }
+    std::printf("  %-34s %8.2f s", what, f.seconds);
+    // The ODBC loops run inside the benchmark itself: no peak of their own.
+    if (f.ownKiB > 0)
+        std::printf("  %7ld KiB", f.ownKiB);
+    if (f.serverKiB > 0)
+        std::printf("  server %7ld KiB", f.serverKiB);
+    if (f.stallMs >= 0)
+        std::printf("  stall %4ld ms", f.stallMs);
+    if (floor && !floor->failed && floor->seconds > 0)
+        std::printf("  %.2fx the ODBC loop", f.seconds / floor->seconds);
+    if (f.rows > 0)
+        std::printf("  (%lld rows)", static_cast<long long>(f.rows));
+    std::printf("\n");
+    std::fflush(stdout);
+}
+
+Figures odbcFloor(const std::function<qint64()> &loop)
+{
+    Figures f;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        f.rows = loop();
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "ODBC loop: %s\n", e.what());
+        f.failed = true;
+    }
+    f.seconds = clock.nsecsElapsed() / 1e9;
+    return f;
+}
+
+int orchestrate(const QString &program)
+{
+    const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
+    const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+    const QString pg = postgresCs();
+    if (sqlite3.isEmpty()) {
+        std::fprintf(stderr, "sqlite3 is not installed\n");
+        return 1;
+    }
+    qputenv("PGPASSWORD", qgetenv("QW_PG_PASSWORD"));
+    const qint64 lines = qEnvironmentVariableIsSet("QW_BENCH_LINES") ? qEnvironmentVariable("QW_BENCH_LINES").toLongLong()
+                                                                     : kDefaultLines;
+    QTemporaryDir dir;
+    const QString csv = dir.filePath(QStringLiteral("bench.csv"));
+    const QString quarterCsv = dir.filePath(QStringLiteral("quarter.csv"));
+    writeCsv(csv, lines);
+    writeCsv(quarterCsv, lines / 4);
+    const QString db = dir.filePath(QStringLiteral("bench.db"));
+    const QString copyDb = dir.filePath(QStringLiteral("copy.db"));
+    bool failed = false;
+    const auto check = [&](const Figures &f) {
+        failed = failed || f.failed;
+        return f;
+    };
+
+    std::printf("Import of %lld lines x 5 columns (%lld bytes)\n", static_cast<long long>(lines),
+                static_cast<long long>(QFile(csv).size()));
+    std::printf(" into SQLite\n");
+    freshSqlite(sqlite3, db);
+    line("sqlite3 .import", check(timed(sqlite3, {db, QStringLiteral("-cmd"), QStringLiteral(".mode csv"),
+                                                  QStringLiteral(".import --skip 1 ") + csv + QStringLiteral(" bench")})));
+    freshSqlite(sqlite3, db);
+    const Figures sqliteFloor = check(odbcFloor([&] { return insertCsvRows(sqliteCs(db), csv); }));
+    line("raw ODBC loop", sqliteFloor);
+    freshSqlite(sqlite3, db);
+    line("the program", check(self(program, {QStringLiteral("import"), sqliteCs(db), csv})), &sqliteFloor);
+    freshSqlite(sqlite3, copyDb);
+    line("the program, a quarter of the lines",
+         check(self(program, {QStringLiteral("import"), sqliteCs(copyDb), quarterCsv})));
+
+    if (pg.isEmpty() || psql.isEmpty()) {
+        std::printf(" no PostgreSQL server: run through scripts/bench.sh for the rest\n");
+        return failed ? 1 : 0;
+    }
+    std::printf(" into PostgreSQL\n");
+    freshPostgres(psql);
+    line("psql \\copy", check(timed(psql, psqlArguments() << QStringLiteral("-c")
+                                                          << QStringLiteral("\\copy bench FROM '%1' CSV HEADER").arg(csv))));
+    freshPostgres(psql);
+    const Figures pgFloor = check(odbcFloor([&] { return insertCsvRows(pg, csv); }));
+    line("raw ODBC loop", pgFloor);
+    freshPostgres(psql);
+    line("the program", check(self(program, {QStringLiteral("import"), pg, csv})), &pgFloor);
+
+    // The bench tables now hold the same rows on both sides.
+    std::printf("Transfer of the %lld rows\n SQLite to PostgreSQL\n", static_cast<long long>(lines));
+    const QString sh = QStringLiteral("/bin/sh");
+    freshPostgres(psql);
+    line("sqlite3 | psql \\copy",
+         check(timed(sh, {QStringLiteral("-c"), QStringLiteral("%1 -csv %2 'SELECT * FROM bench' | %3 -c '\\copy bench "
+                                                               "FROM STDIN CSV'")
+                                                    .arg(sqlite3, db, psqlLine())})));
+    freshPostgres(psql);
+    const Figures exportFloor = check(odbcFloor([&] { return copyRows(sqliteCs(db), pg); }));
+    line("raw ODBC loop", exportFloor);
+    freshPostgres(psql);
+    line("the program (export)", check(self(program, {QStringLiteral("transfer"), sqliteCs(db), pg, QStringLiteral("export")})),
+         &exportFloor);
+
+    std::printf(" PostgreSQL to SQLite\n");
+    freshSqlite(sqlite3, copyDb);
+    line("psql \\copy | sqlite3 .import",
+         check(timed(sh, {QStringLiteral("-c"), QStringLiteral("%1 -c '\\copy bench TO STDOUT CSV' | %2 %3 -cmd '.mode "
+                                                               "csv' '.import /dev/stdin bench'")
+                                                    .arg(psqlLine(), sqlite3, copyDb)})));
+    freshSqlite(sqlite3, copyDb);
+    const Figures importFloor = check(odbcFloor([&] { return copyRows(pg, sqliteCs(copyDb)); }));
+    line("raw ODBC loop", importFloor);
+    freshSqlite(sqlite3, copyDb);
+    line("the program (import)",
+         check(self(program, {QStringLiteral("transfer"), sqliteCs(copyDb), pg, QStringLiteral("import")})),
+         &importFloor);
+    return failed ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
+    if (mode == QLatin1String("import") || mode == QLatin1String("transfer")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        if (mode == QLatin1String("import") && argc == 4)
+            return importRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (argc == 5)
+            return transferRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                               QString::fromLocal8Bit(argv[4]) == QLatin1String("import"));
+        return 2;
+    }
+    QCoreApplication app(argc, argv);
+    return orchestrate(QCoreApplication::applicationFilePath());
+}

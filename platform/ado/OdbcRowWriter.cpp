@@ -1,0 +1,322 @@
+#include "platform/ado/OdbcSession.h"
+
+#include "platform/ado/OdbcHandles.h"
+#include "platform/ado/OdbcParameters.h"
+#include "platform/ado/RowBatch.h"
+
+#include <sqlext.h>
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+// Bulk writing: one prepared statement, the block's values bound column by
+// column as parameter arrays. Drivers report a failing array poorly (one
+// keeps the rows before the bad one and drops the rest, another drops the
+// whole array, neither fills a status array worth reading), so a block that
+// fails, or stores fewer rows than it holds, is undone to a savepoint and
+// written again row by row, each row under a savepoint of its own so that a
+// failing row leaves the transaction usable on every database.
+
+namespace ado {
+
+using namespace odbc;
+
+namespace {
+
+constexpr char16_t kBlockSavepoint[] = u"qw_block";
+constexpr char16_t kRowSavepoint[] = u"qw_row";
+// Longer texts go as long data, which drivers accept for any length.
+constexpr qsizetype kLongTextLength = 4000;
+
+using CellType = RowBatch::CellType;
+
+enum class Kind { Null, Bool, Integer, Double, Text, Bytes, Date, Time, DateTime, Mixed };
+
+Kind kindOf(CellType type)
+{
+    switch (type) {
+    case CellType::Null:
+        return Kind::Null;
+    case CellType::False:
+    case CellType::True:
+        return Kind::Bool;
+    case CellType::Integer:
+        return Kind::Integer;
+    case CellType::Double:
+        return Kind::Double;
+    case CellType::Text:
+    case CellType::Decimal:
+        return Kind::Text;
+    case CellType::Bytes:
+        return Kind::Bytes;
+    case CellType::Date:
+        return Kind::Date;
+    case CellType::Time:
+        return Kind::Time;
+    case CellType::DateTime:
+        return Kind::DateTime;
+    }
+    return Kind::Mixed;
+}
+
+// One column's array of values in the driver's C form.
+struct ColumnArray {
+    Kind kind = Kind::Null;
+    SQLSMALLINT cType = SQL_C_CHAR;
+    SQLSMALLINT sqlType = SQL_VARCHAR;
+    SQLULEN columnSize = 1;
+    SQLSMALLINT digits = 0;
+    SQLLEN width = 1; // bytes per element
+    std::vector<char> data;
+    std::vector<SQLLEN> indicators;
+};
+
+template <typename T>
+void put(ColumnArray &column, int row, const T &value)
+{
+    std::memcpy(column.data.data() + size_t(row) * size_t(column.width), &value, sizeof value);
+    column.indicators[size_t(row)] = sizeof value;
+}
+
+// Builds the arrays of a block; false when a column holds values of more
+// than one kind, which a single binding cannot carry.
+bool buildArrays(const RowBatch &rows, std::vector<ColumnArray> &columns)
+{
+    const int rowCount = rows.rowCount();
+    columns.assign(size_t(rows.columnCount()), ColumnArray());
+    for (int c = 0; c < rows.columnCount(); ++c) {
+        ColumnArray &column = columns[size_t(c)];
+        qsizetype longest = 1;
+        for (int r = 0; r < rowCount; ++r) {
+            const Kind kind = kindOf(rows.cellType(r, c));
+            if (kind == Kind::Null)
+                continue;
+            if (column.kind != Kind::Null && column.kind != kind)
+                return false;
+            column.kind = kind;
+            if (kind == Kind::Text)
+                longest = qMax(longest, rows.value(r, c).toString().size());
+            else if (kind == Kind::Bytes)
+                longest = qMax(longest, rows.value(r, c).toByteArray().size());
+        }
+        switch (column.kind) {
+        case Kind::Null:
+        case Kind::Mixed:
+            break;
+        case Kind::Bool:
+            column.cType = SQL_C_BIT;
+            column.sqlType = SQL_BIT;
+            break;
+        case Kind::Integer:
+            column.cType = SQL_C_SBIGINT;
+            column.sqlType = SQL_BIGINT;
+            column.columnSize = 19;
+            column.width = sizeof(SQLBIGINT);
+            break;
+        case Kind::Double:
+            column.cType = SQL_C_DOUBLE;
+            column.sqlType = SQL_DOUBLE;
+            column.columnSize = 15;
+            column.width = sizeof(double);
+            break;
+        case Kind::Text:
+            column.cType = SQL_C_WCHAR;
+            column.sqlType = longest > kLongTextLength ? SQL_WLONGVARCHAR : SQL_WVARCHAR;
+            column.columnSize = SQLULEN(longest);
+            column.width = SQLLEN((longest + 1) * 2);
+            break;
+        case Kind::Bytes:
+            column.cType = SQL_C_BINARY;
+            column.sqlType = longest > kLongTextLength ? SQL_LONGVARBINARY : SQL_VARBINARY;
+            column.columnSize = SQLULEN(longest);
+            column.width = SQLLEN(longest);
+            break;
+        case Kind::Date:
+            column.cType = SQL_C_TYPE_DATE;
+            column.sqlType = SQL_TYPE_DATE;
+            column.columnSize = 10;
+            column.width = sizeof(SQL_DATE_STRUCT);
+            break;
+        case Kind::Time:
+            column.cType = SQL_C_TYPE_TIME;
+            column.sqlType = SQL_TYPE_TIME;
+            column.columnSize = 8;
+            column.width = sizeof(SQL_TIME_STRUCT);
+            break;
+        case Kind::DateTime:
+            column.cType = SQL_C_TYPE_TIMESTAMP;
+            column.sqlType = SQL_TYPE_TIMESTAMP;
+            column.columnSize = 23;
+            column.digits = 3;
+            column.width = sizeof(SQL_TIMESTAMP_STRUCT);
+            break;
+        }
+        column.data.assign(size_t(column.width) * size_t(qMax(rowCount, 1)), 0);
+        column.indicators.assign(size_t(qMax(rowCount, 1)), SQL_NULL_DATA);
+        for (int r = 0; r < rowCount; ++r) {
+            if (rows.isNull(r, c))
+                continue;
+            const QVariant value = rows.value(r, c);
+            switch (column.kind) {
+            case Kind::Null:
+            case Kind::Mixed:
+                break;
+            case Kind::Bool:
+                put(column, r, SQLCHAR(value.toBool() ? 1 : 0));
+                break;
+            case Kind::Integer:
+                put(column, r, SQLBIGINT(value.toLongLong()));
+                break;
+            case Kind::Double:
+                put(column, r, value.toDouble());
+                break;
+            case Kind::Text: {
+                const QString text = value.toString();
+                std::memcpy(column.data.data() + size_t(r) * size_t(column.width), text.utf16(),
+                            size_t(text.size()) * 2);
+                column.indicators[size_t(r)] = SQLLEN(text.size() * 2);
+                break;
+            }
+            case Kind::Bytes: {
+                const QByteArray bytes = value.toByteArray();
+                std::memcpy(column.data.data() + size_t(r) * size_t(column.width), bytes.constData(),
+                            size_t(bytes.size()));
+                column.indicators[size_t(r)] = SQLLEN(bytes.size());
+                break;
+            }
+            case Kind::Date: {
+                const QDate d = value.toDate();
+                put(column, r, SQL_DATE_STRUCT{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())});
+                break;
+            }
+            case Kind::Time: {
+                const QTime t = value.toTime();
+                put(column, r, SQL_TIME_STRUCT{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())});
+                break;
+            }
+            case Kind::DateTime: {
+                const QDateTime dt = value.toDateTime();
+                const QDate d = dt.date();
+                const QTime t = dt.time();
+                put(column, r,
+                    SQL_TIMESTAMP_STRUCT{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
+                                         SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
+                                         SQLUINTEGER(t.msec()) * 1000000u});
+                break;
+            }
+            }
+        }
+    }
+    return true;
+}
+
+void runDirect(SQLHDBC dbc, const QString &sql)
+{
+    Statement st(dbc);
+    st.check(SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())));
+}
+
+QString savepointSql(const char *verb, const char16_t *name)
+{
+    return QLatin1String(verb) + QLatin1Char(' ') + QString::fromUtf16(name);
+}
+
+// Runs the prepared statement once over the bound arrays; true when every
+// row was stored.
+bool writeArrays(SQLHSTMT st, const RowBatch &rows, std::vector<ColumnArray> &columns)
+{
+    SQLSetStmtAttr(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLULEN processed = 0;
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(rows.rowCount())), 0);
+    for (size_t c = 0; c < columns.size(); ++c) {
+        ColumnArray &column = columns[c];
+        check(SQLBindParameter(st, SQLUSMALLINT(c + 1), SQL_PARAM_INPUT, column.cType, column.sqlType,
+                               column.columnSize, column.digits, column.data.data(), column.width,
+                               column.indicators.data()),
+              SQL_HANDLE_STMT, st);
+    }
+    const SQLRETURN rc = SQLExecute(st);
+    bool stored = succeeded(rc);
+    if (stored) {
+        // Every result of the array in turn; any failing one fails the block.
+        for (;;) {
+            const SQLRETURN more = SQLMoreResults(st);
+            if (more == SQL_NO_DATA)
+                break;
+            if (!succeeded(more)) {
+                stored = false;
+                break;
+            }
+        }
+    }
+    SQLFreeStmt(st, SQL_CLOSE);
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMS_PROCESSED_PTR, nullptr, 0);
+    SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(SQLULEN(1)), 0);
+    SQLFreeStmt(st, SQL_RESET_PARAMS);
+    return stored && processed == SQLULEN(rows.rowCount());
+}
+
+} // namespace
+
+RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
+{
+    requireOpen();
+    RowWriteResult result;
+    if (rows.isEmpty())
+        return result;
+    if (!m_rowStatement || m_rowSql != sql) {
+        m_rowStatement.reset();
+        auto prepared = std::make_unique<Statement>(m_dbc);
+        prepared->check(SQLPrepareW(prepared->handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())));
+        m_rowStatement = std::move(prepared);
+        m_rowSql = sql;
+    }
+    const SQLHSTMT st = m_rowStatement->handle();
+
+    // A savepoint guards the block only inside a transaction; outside one
+    // every row commits by itself, so the rows go one by one.
+    if (m_inTransaction && rows.rowCount() > 1) {
+        std::vector<ColumnArray> columns;
+        if (buildArrays(rows, columns)) {
+            runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
+            if (writeArrays(st, rows, columns)) {
+                runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
+                result.written = rows.rowCount();
+                return result;
+            }
+            runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
+            runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
+        }
+    }
+    const bool guarded = m_inTransaction;
+
+    QVector<QVariant> values(rows.columnCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        for (int c = 0; c < rows.columnCount(); ++c)
+            values[c] = rows.value(r, c);
+        if (guarded)
+            runDirect(m_dbc, savepointSql("SAVEPOINT", kRowSavepoint));
+        ParameterBuffers buffers;
+        bindParameters(st, values, buffers);
+        const SQLRETURN rc = SQLExecute(st);
+        std::optional<rt::Error> failure;
+        if (!succeeded(rc) && rc != SQL_NO_DATA)
+            failure = diagnosticError(SQL_HANDLE_STMT, st);
+        SQLFreeStmt(st, SQL_CLOSE);
+        SQLFreeStmt(st, SQL_RESET_PARAMS);
+        if (failure) {
+            if (guarded)
+                runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kRowSavepoint));
+            result.rejected.append({r, failure->Number(), failure->Description()});
+        } else {
+            ++result.written;
+        }
+        if (guarded)
+            runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kRowSavepoint));
+    }
+    return result;
+}
+
+} // namespace ado

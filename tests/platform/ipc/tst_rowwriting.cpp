@@ -1,0 +1,139 @@
+// Blocks of rows written through the recordset server: parameter arrays in
+// the caller's transaction, every failing row reported with its own error,
+// and a malformed block refused at the wire.
+
+#include "tests/support/QwTest.h"
+
+#include "platform/ado/RowBatch.h"
+#include "platform/ado/TableSink.h"
+#include "platform/ipc/RemoteSession.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/runtime/Error.h"
+
+namespace {
+
+constexpr char kInsert[] = "INSERT INTO qw_rows (id, name, score) VALUES (?, ?, ?)";
+
+ado::RowBatch rowsOf(const QVector<QVector<QVariant>> &rows)
+{
+    ado::RowBatch batch(3);
+    for (const QVector<QVariant> &row : rows)
+        batch.appendRow(row);
+    return batch;
+}
+
+QVector<qlonglong> storedIds(ado::Session &session)
+{
+    ado::TableSink sink;
+    session.execute(QStringLiteral("SELECT id FROM qw_rows ORDER BY id"), {}, &sink);
+    QVector<qlonglong> ids;
+    for (const QVector<QVariant> &row : sink.table)
+        ids << row[0].toLongLong();
+    return ids;
+}
+
+} // namespace
+
+class TestRowWriting : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    void makeTable(ado::Session &session)
+    {
+        session.execute(QStringLiteral("DROP TABLE IF EXISTS qw_rows"), {}, nullptr);
+        session.execute(QStringLiteral("CREATE TABLE qw_rows (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, "
+                                       "score DOUBLE PRECISION)"),
+                        {}, nullptr);
+    }
+
+private slots:
+    void initTestCase() { ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard")); }
+
+    // A block with a duplicate key and a missing name in its middle: the
+    // other rows are stored, the two come back by their place in the block,
+    // and the transaction goes on to commit.
+    void failingRowsInABlock_data() { qwtest::addBackendRows(); }
+    void failingRowsInABlock()
+    {
+        QW_BACKEND_CONNECTION(cs, m_dir.filePath(QStringLiteral("block.db")))
+        ipc::RemoteSession session;
+        session.open(cs);
+        makeTable(session);
+        session.beginTrans();
+        const ado::RowWriteResult first = session.writeRows(
+            QString::fromLatin1(kInsert), rowsOf({{1, "a", 1.5}, {2, "b", QVariant()}, {3, "c", 2.0}}));
+        QCOMPARE(first.written, 3);
+        QVERIFY(first.rejected.isEmpty());
+        const ado::RowWriteResult second = session.writeRows(
+            QString::fromLatin1(kInsert),
+            rowsOf({{4, "d", 0.0}, {1, "dup", 0.0}, {5, QVariant(), 0.0}, {6, "f", 0.0}, {7, "g", 0.0}}));
+        QCOMPARE(second.written, 3);
+        QCOMPARE(second.rejected.size(), 2);
+        QCOMPARE(second.rejected[0].row, 1);
+        QCOMPARE(second.rejected[1].row, 2);
+        QVERIFY(!second.rejected[0].description.isEmpty());
+        session.commitTrans();
+        QCOMPARE(storedIds(session), (QVector<qlonglong>{1, 2, 3, 4, 6, 7}));
+    }
+
+    // Many rows in one block, and a column whose values are of two kinds.
+    void largeAndMixedBlocks_data() { qwtest::addBackendRows(); }
+    void largeAndMixedBlocks()
+    {
+        QW_BACKEND_CONNECTION(cs, m_dir.filePath(QStringLiteral("large.db")))
+        ipc::RemoteSession session;
+        session.open(cs);
+        makeTable(session);
+        session.beginTrans();
+        QVector<QVector<QVariant>> rows;
+        for (int i = 1; i <= 5000; ++i)
+            rows.append({i, QStringLiteral("name %1").arg(i), i / 4.0});
+        QCOMPARE(session.writeRows(QString::fromLatin1(kInsert), rowsOf(rows)).written, 5000);
+        const ado::RowWriteResult mixed = session.writeRows(
+            QString::fromLatin1(kInsert), rowsOf({{6001, "x", 1}, {6002, "y", 2.5}}));
+        QCOMPARE(mixed.written, 2);
+        session.rollbackTrans();
+        QCOMPARE(storedIds(session).size(), 0);
+    }
+
+    // Outside a transaction each row stands alone.
+    void withoutTransaction_data() { qwtest::addBackendRows(); }
+    void withoutTransaction()
+    {
+        QW_BACKEND_CONNECTION(cs, m_dir.filePath(QStringLiteral("auto.db")))
+        ipc::RemoteSession session;
+        session.open(cs);
+        makeTable(session);
+        const ado::RowWriteResult result = session.writeRows(
+            QString::fromLatin1(kInsert), rowsOf({{1, "a", 0.0}, {1, "again", 0.0}, {2, "b", 0.0}}));
+        QCOMPARE(result.written, 2);
+        QCOMPARE(result.rejected.size(), 1);
+        QCOMPARE(result.rejected[0].row, 1);
+        QCOMPARE(storedIds(session), (QVector<qlonglong>{1, 2}));
+    }
+
+    // A block whose bytes do not hold what they claim fails before the
+    // database sees it, and the session stays usable.
+    void malformedBlockRefused()
+    {
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("bad.db"))));
+        makeTable(session);
+        ipc::BodyWriter out;
+        QByteArray bytes = rowsOf({{1, "a", 0.0}}).serialize();
+        bytes[5] = char(0x7F); // the row count
+        out << session.serverId() << QString::fromLatin1(kInsert) << bytes;
+        try {
+            ipc::ServerLink::instance().call(ipc::Op::SessionWriteRows, out.take());
+            QFAIL("a malformed block was accepted");
+        } catch (const rt::Error &error) {
+            QVERIFY2(error.Description().contains(QStringLiteral("Malformed")), qPrintable(error.Description()));
+        }
+        QVERIFY(session.isOpen());
+        QCOMPARE(storedIds(session).size(), 0);
+    }
+};
+
+QW_TEST_MAIN(TestRowWriting)
+#include "tst_rowwriting.moc"

@@ -1,0 +1,131 @@
+#pragma once
+
+// Helpers for the transfer dialogs' tests: the global connection on a
+// backend (a schema of its own on the test server, so that test programs
+// running side by side do not meet), statements and counts, files, and the
+// answers that pick a table in the table picker.
+
+#include "tests/support/QwTest.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
+#include "shell/frmGetSelection.h"
+#include "shell/modMain.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/RichTextBox.h"
+#include "viewers/frmTextOutput.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace transfertest {
+
+inline void useServer()
+{
+    ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+    ipc::UseRecordsetServer();
+}
+
+inline bool isPostgres(const QString &cs)
+{
+    return cs == qwtest::postgresConnectionString();
+}
+
+// A connection on cs whose unqualified names live in schema (on the test
+// server; SQLite files are the test's own).
+inline std::shared_ptr<ado::Connection> open(const QString &cs, const QString &schema)
+{
+    auto conn = std::make_shared<ado::Connection>();
+    conn->Open(cs);
+    if (isPostgres(cs)) {
+        conn->Execute(QStringLiteral("CREATE SCHEMA IF NOT EXISTS %1").arg(schema));
+        conn->Execute(QStringLiteral("SET search_path TO %1").arg(schema));
+    }
+    return conn;
+}
+
+// The global connection on a fresh schema (dropped with what it held).
+inline void openGlobal(const QString &cs, const QString &schema)
+{
+    if (isPostgres(cs)) {
+        ado::Connection cleaner;
+        cleaner.Open(cs);
+        cleaner.Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+    }
+    modMain::gConn = open(cs, schema);
+}
+
+inline void exec(ado::Connection &conn, const QStringList &statements)
+{
+    for (const QString &sql : statements)
+        conn.Execute(sql);
+}
+
+// The rows of a query, each as its values joined by "|" (NULL as "<null>").
+inline QStringList rowsOf(ado::Connection &conn, const QString &sql)
+{
+    QStringList rows;
+    ado::RecordsetPtr rs = conn.Execute(sql);
+    for (; !rs->Eof(); rs->MoveNext()) {
+        QStringList values;
+        for (ado::Field &field : rs->Fields())
+            values << (field.Value().isNull() ? QStringLiteral("<null>") : field.Value().toString());
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+inline QString writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    f.write(bytes);
+    return path;
+}
+
+// Answers the table picker with the named table.
+inline void pickTable(rt::DialogScript &script, const QString &name)
+{
+    script.answerModal([name](QDialog &dialog) {
+        auto &pick = static_cast<frmGetSelection &>(dialog);
+        pick.txtCri->setText(name);
+        pick.cmdOK->click();
+    });
+}
+
+// The texts of the message boxes asked so far.
+inline QStringList messages(const rt::DialogScript &script)
+{
+    QStringList texts;
+    for (const rt::Prompt &p : script.prompts(rt::PromptKind::MessageBox))
+        texts << p.text;
+    return texts;
+}
+
+// A right press on a grid column; the menu takes the script's next answer.
+inline void rightPress(ctl::HFlexGrid *grid, int column)
+{
+    const QModelIndex index = grid->model()->index(0, column - grid->FixedCols());
+    QTest::mousePress(grid->viewport(), Qt::RightButton, {}, grid->visualRect(index).center());
+}
+
+// The texts of the log windows opened so far, which are closed.
+inline QStringList logWindows()
+{
+    QStringList texts;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *log = qobject_cast<frmTextOutput *>(w)) {
+            texts << log->txtResult->Text();
+            log->close();
+        }
+    }
+    return texts;
+}
+
+} // namespace transfertest

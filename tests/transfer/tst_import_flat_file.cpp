@@ -1,0 +1,411 @@
+// The flat-file import dialog driven as a user drives it, on SQLite files and
+// the test PostgreSQL server, every statement going through the real
+// recordset server.
+
+#include "TransferFixture.h"
+
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Dialogs.h"
+#include "transfer/MappingMenu.h"
+#include "transfer/frmImportFlatFile.h"
+#include "viewers/frmTextOutput.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+
+using transfertest::messages;
+using transfertest::rowsOf;
+
+namespace {
+
+const QString kSchema = QStringLiteral("qw_import_test");
+
+} // namespace
+
+class TestImportFlatFile : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString db(const QString &name) { return m_dir.filePath(name); }
+
+    // The focus leaves a box, as when the user tabs out of it.
+    static void leave(QWidget *box)
+    {
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(box, &out);
+    }
+
+    // The dialog with a file, a delimiter and a table chosen as a user does.
+    void prepare(frmImportFlatFile &dlg, const QString &file, const QString &table, const QString &delimiter = ",",
+                 bool namesFirst = true, bool previewWarns = false)
+    {
+        dlg.show();
+        dlg.chkFirstIsData->setChecked(namesFirst);
+        dlg.cmbDilimiter->setEditText(delimiter);
+        rt::DialogScript script;
+        transfertest::pickTable(script, table);
+        dlg.cmdGetTables->click();
+        // The file last, and one preview of it as the focus leaves the box.
+        dlg.txtFileName->setText(file);
+        if (previewWarns)
+            script.answerMsgBox(rt::vbOK);
+        leave(dlg.txtFileName);
+        QCOMPARE(dlg.txtTable->text(), table);
+        QVERIFY(dlg.cmdNext->isEnabled());
+    }
+
+private slots:
+    void initTestCase() { transfertest::useServer(); }
+    void cleanup() { modMain::gConn.reset(); }
+
+    // The dialog as it opens.
+    void opensEmpty()
+    {
+        frmImportFlatFile dlg;
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Import Flat File"));
+        QVERIFY(dlg.chkFirstIsData->isChecked());
+        QCOMPARE(dlg.txtErrorCount->text(), QStringLiteral("-1"));
+        QCOMPARE(dlg.txtErrorCount->maxLength(), 6);
+        QVERIFY(!dlg.cmdNext->isEnabled());
+        QCOMPARE(dlg.focusWidget(), dlg.txtFileName);
+        QCOMPARE(dlg.cmbDilimiter->count(), 5);
+        // "Space" puts one blank into the box.
+        dlg.cmbDilimiter->setCurrentIndex(1);
+        emit dlg.cmbDilimiter->activated(1);
+        QCOMPARE(dlg.cmbDilimiter->currentText(), QStringLiteral(" "));
+        QVERIFY(dlg.size().width() > 400 && dlg.size().height() > 300);
+    }
+
+    // Files of every shape into a keyless table: what is stored, and what the
+    // closing message counts.
+    void files_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QString>("closing");
+        const struct {
+            const char *name;
+            QByteArray bytes;
+            QStringList stored;
+            const char *closing;
+        } cases[] = {
+            {"header only", "id,name\r\n", {}, "Import complete. 0 records written, 0 rejected."},
+            {"blank lines, CR and LF", "\r\nid,name\r\n\r\n1,a\r   \r2,b\n\n", {"1|a", "2|b"},
+             "Import complete. 2 records written, 0 rejected."},
+            {"quotes and blanks", "id,name\n1,\"x y\"\n2,'z'\n3,''\n4,   \n", {"1|x y", "2|z", "3|", "4|<null>"},
+             "Import complete. 4 records written, 0 rejected."},
+            {"byte-order mark", "\xEF\xBB\xBFid,name\n7,bom\n", {"7|bom"},
+             "Import complete. 1 record written, 0 rejected."},
+            {"fewer fields", "id,name\n5\n", {"5|<null>"}, "Import complete. 1 record written, 0 rejected."},
+            {"Windows-1252", "id,name\n6,K\xF6ln\n", {QStringLiteral("6|K\u00F6ln")},
+             "Import complete. 1 record written, 0 rejected."},
+        };
+        for (const char *backend : {"sqlite", "postgres"}) {
+            for (const auto &c : cases)
+                QTest::addRow("%s: %s", backend, c.name)
+                    << QString::fromLatin1(backend) << c.bytes << c.stored << QString::fromLatin1(c.closing);
+        }
+    }
+    void files()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, stored);
+        QFETCH(QString, closing);
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("files.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_imp"),
+                                             QStringLiteral("CREATE TABLE qw_imp (id INTEGER, name VARCHAR(40))")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("in.csv")), bytes), QStringLiteral("qw_imp"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{closing});
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().title, QStringLiteral("Import"));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_imp ORDER BY id")), stored);
+    }
+
+    // A table whose name has a blank and whose columns mix case: quoted with
+    // the connection's own quote, so PostgreSQL finds them as written.
+    void quotedNames_data() { qwtest::addBackendRows(); }
+    void quotedNames()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("quoted.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS \"Order Lines\""),
+                            QStringLiteral("CREATE TABLE \"Order Lines\" (\"LineNo\" INTEGER, \"Item Name\" VARCHAR(20))")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("lines.csv")), "LineNo;Item Name\n1;Bolt\n2;Nut\n"),
+                QStringLiteral("Order Lines"), ";");
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT \"LineNo\", \"Item Name\" FROM \"Order Lines\" ORDER BY 1")),
+                 (QStringList{"1|Bolt", "2|Nut"}));
+    }
+
+    // The preview shows what the import will write, header and mapping by name.
+    void preview()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("preview.db"))), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_prev (ID INTEGER, name VARCHAR(9))")});
+        frmImportFlatFile dlg;
+        prepare(dlg,
+                transfertest::writeFile(db(QStringLiteral("prev.csv")),
+                                        "id,name,extra\n1,'a',x\n\n2,b\n"),
+                QStringLiteral("qw_prev"));
+        ctl::HFlexGrid *g = dlg.mfg;
+        QCOMPARE(g->Rows(), 4);
+        QCOMPARE(g->Cols(), 4);
+        QCOMPARE((QStringList{g->TextMatrix(0, 0), g->TextMatrix(1, 0), g->TextMatrix(2, 0), g->TextMatrix(3, 0)}),
+                 (QStringList{"Table", "File", "1", "2"}));
+        // Mapping by name is case-sensitive: "id" does not find "ID".
+        QCOMPARE((QStringList{g->TextMatrix(0, 1), g->TextMatrix(0, 2), g->TextMatrix(0, 3)}),
+                 (QStringList{"", "name", ""}));
+        QCOMPARE(g->TextMatrix(2, 2), QStringLiteral("a"));
+        QCOMPARE(g->TextMatrix(3, 3), QString());
+
+        // A line longer than the first ends the preview with its message.
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        transfertest::writeFile(db(QStringLiteral("long.csv")), "a,b\n1,2\n1,2,3\n4,5\n");
+        dlg.txtFileName->setText(db(QStringLiteral("long.csv")));
+        leave(dlg.txtFileName);
+        QCOMPARE(messages(script), QStringList{"File Inconsistent in data format. Cannot import this file,"});
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().title, QStringLiteral("Error"));
+        QCOMPARE(g->Rows(), 4);
+        QCOMPARE(g->TextMatrix(2, 1), QStringLiteral("1"));
+    }
+
+    // Mapping by hand through the right-button menu, kept when the tolerance
+    // box loses the focus, and the first line imported as data when it does
+    // not name the columns.
+    void mappingByHand()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("hand.db"))), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_hand (id INTEGER, name VARCHAR(9))")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("hand.csv")), "1,one\n2,two\n"),
+                QStringLiteral("qw_hand"), ",", false);
+        ctl::HFlexGrid *g = dlg.mfg;
+        QCOMPARE(g->TextMatrix(1, 1), QStringLiteral("Col0"));
+        QCOMPARE(g->TextMatrix(2, 2), QStringLiteral("one"));
+        QCOMPARE(g->TextMatrix(3, 2), QStringLiteral("two"));
+        QCOMPARE(g->TextMatrix(0, 1), QString());
+        {
+            rt::DialogScript script;
+            script.answerPopupMenu(QStringLiteral("mnuField_0"));
+            transfertest::rightPress(dlg.mfg, 1);
+            script.answerPopupMenu(QStringLiteral("mnuField_1"));
+            transfertest::rightPress(dlg.mfg, 2);
+            QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).first().text, QStringLiteral("Map File Column Col0 to:"));
+            // A left press never opens the menu; the script would end the test.
+            const QModelIndex index = g->model()->index(0, 0);
+            QTest::mousePress(g->viewport(), Qt::LeftButton, {}, g->visualRect(index).center());
+            // A right press on the label column opens it for the column that was current.
+            script.answerPopupMenu(QStringLiteral("mnuField_2"));
+            QTest::mousePress(g->verticalHeader()->viewport(), Qt::RightButton, {}, QPoint(3, 3));
+            QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).last().text, QStringLiteral("Map File Column Col0 to:"));
+        }
+        QCOMPARE(g->TextMatrix(0, 1), QString()); // "[Unmap Column]"
+        rt::DialogScript remap;
+        remap.answerPopupMenu(QStringLiteral("mnuField_0"));
+        transfertest::rightPress(dlg.mfg, 1);
+        leave(dlg.txtErrorCount);
+        QCOMPARE(g->TextMatrix(0, 1), QStringLiteral("id"));
+        QCOMPARE(g->TextMatrix(0, 2), QStringLiteral("name"));
+        remap.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_hand ORDER BY id")),
+                 (QStringList{"1|one", "2|two"}));
+    }
+
+    // One file with a line too long (line 3), a value the column cannot take
+    // (line 4) and a duplicate key (line 5), under three tolerances.
+    void tolerance_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("tolerance");
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("asked");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s: -1 goes on", backend)
+                << QString::fromLatin1(backend) << "-1" << QStringList{"1|a|1.5", "2|b|<null>", "3|c|3"}
+                << QStringList{"Tolerable errors occurred. You you like to view the log?",
+                               "Import complete. 3 records written, 2 rejected."};
+            QTest::addRow("%s: 0 stops at the first", backend)
+                << QString::fromLatin1(backend) << "0" << QStringList{}
+                << QStringList{"Errors have exceeded tolerance level."};
+            QTest::addRow("%s: 2 stops at the third", backend)
+                << QString::fromLatin1(backend) << "2" << QStringList{}
+                << QStringList{"Errors have exceeded tolerance level."};
+        }
+    }
+    void tolerance()
+    {
+        QFETCH(QString, tolerance);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, asked);
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("tolerance.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS qw_tol"),
+                            QStringLiteral("CREATE TABLE qw_tol (id INTEGER PRIMARY KEY, name VARCHAR(9), "
+                                           "amount DOUBLE PRECISION)")});
+        frmImportFlatFile dlg;
+        prepare(dlg,
+                transfertest::writeFile(db(QStringLiteral("tol.csv")),
+                                        "id,name,amount\n1,a,1.5\n9,x,1,extra\n2,b,lots\n1,dup,4\n3,c,3\n"),
+                QStringLiteral("qw_tol"), ",", true, true);
+        // The preview stopped at the long line before mapping by name.
+        QCOMPARE(dlg.mfg->TextMatrix(0, 1), QString());
+        {
+            rt::DialogScript mapping;
+            for (int c = 1; c <= 3; ++c) {
+                mapping.answerPopupMenu(QStringLiteral("mnuField_%1").arg(c - 1));
+                transfertest::rightPress(dlg.mfg, c);
+            }
+        }
+        dlg.txtErrorCount->setText(tolerance);
+        rt::DialogScript script;
+        for (int i = 0; i < asked.size(); ++i)
+            script.answerMsgBox(i == 0 && asked.size() == 2 ? rt::vbYes : rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), asked);
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name, amount FROM qw_tol ORDER BY id")), stored);
+        if (stored.isEmpty()) {
+            // Stopped: rolled back, the dialog still open with its settings.
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+            QVERIFY(dlg.isVisible());
+            QCOMPARE(dlg.txtErrorCount->text(), tolerance);
+            modMain::gConn->BeginTrans();
+            modMain::gConn->RollbackTrans();
+            return;
+        }
+        const QStringList logs = transfertest::logWindows();
+        QCOMPARE(logs.size(), 1);
+        const QStringList entries = logs[0].split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        QCOMPARE(entries.size(), 3);
+        QVERIFY(entries[0].startsWith(QStringLiteral("Record 3)")));
+        QVERIFY(entries[1].startsWith(QStringLiteral("Record 4)")));
+        QVERIFY(entries[2].startsWith(QStringLiteral("Record 5)")));
+    }
+
+    // A German desktop writes "1,5"; the file's "1.5" is still one and a half.
+    void decimalPointUnderGermanLocale()
+    {
+        const QLocale saved;
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
+        transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("de.db"))), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_de (amount DOUBLE PRECISION)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("de.csv")), "amount\n1.5\n"), QStringLiteral("qw_de"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT amount FROM qw_de"));
+        QCOMPARE(rs->Fields()[0].Value().toDouble(), 1.5);
+    }
+
+    // Failures before the first row: each told as what it is, the transaction
+    // rolled back, nothing left holding the table.
+    void failuresBeforeWriting()
+    {
+        const QString file = db(QStringLiteral("fail.db"));
+        transfertest::openGlobal(qwtest::sqliteConnectionString(file), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_fail (id INTEGER)")});
+        const QString csv = transfertest::writeFile(db(QStringLiteral("fail.csv")), "id\n1\n");
+        {
+            // The table went away after it was chosen.
+            frmImportFlatFile dlg;
+            prepare(dlg, csv, QStringLiteral("qw_fail"));
+            transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE qw_fail")});
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            dlg.cmdNext->click();
+            QVERIFY2(messages(script).value(0).contains(QStringLiteral("qw_fail")), qPrintable(messages(script).value(0)));
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        modMain::gConn->BeginTrans(); // none was left open
+        modMain::gConn->RollbackTrans();
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_fail (id INTEGER)")});
+        {
+            // The file went away.
+            frmImportFlatFile dlg;
+            prepare(dlg, csv, QStringLiteral("qw_fail"));
+            QFile::remove(csv);
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            dlg.cmdNext->click();
+            QCOMPARE(messages(script), QStringList{"File does not exist."});
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().title, QStringLiteral("File Error"));
+        }
+        {
+            // The file changed since its preview.
+            transfertest::writeFile(csv, "id\n1\n");
+            frmImportFlatFile dlg;
+            prepare(dlg, csv, QStringLiteral("qw_fail"));
+            transfertest::writeFile(csv, "other\n1\n");
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            dlg.cmdNext->click();
+            QVERIFY(messages(script).value(0).contains(QStringLiteral("first line has changed")));
+            QVERIFY(dlg.isVisible());
+        }
+        // A transaction the connection refuses: No ends the import, Yes goes on without one.
+        modMain::gConn->BeginTrans();
+        for (const int answer : {rt::vbNo, rt::vbYes}) {
+            transfertest::writeFile(csv, "id\n1\n");
+            frmImportFlatFile dlg;
+            prepare(dlg, csv, QStringLiteral("qw_fail"));
+            rt::DialogScript script;
+            script.answerMsgBox(answer);
+            if (answer == rt::vbYes)
+                script.answerMsgBox(rt::vbOK);
+            dlg.cmdNext->click();
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().title, QStringLiteral("Transaction session faild"));
+            QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM qw_fail")),
+                     answer == rt::vbYes ? QStringList{"1"} : QStringList{});
+        }
+        modMain::gConn->RollbackTrans();
+        // Another connection can write the table: nothing holds it.
+        ado::Connection other;
+        other.Open(qwtest::sqliteConnectionString(file));
+        other.Execute(QStringLiteral("INSERT INTO qw_fail (id) VALUES (2)"));
+    }
+
+    // A commit the server refuses (a deferred constraint) is a failure, not a completion.
+    void refusedCommit()
+    {
+        QW_REQUIRE_POSTGRES();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), kSchema);
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("CREATE TABLE qw_parent (id INTEGER PRIMARY KEY)"),
+                            QStringLiteral("CREATE TABLE qw_child (id INTEGER, parent INTEGER REFERENCES qw_parent(id) "
+                                           "DEFERRABLE INITIALLY DEFERRED)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("child.csv")), "id,parent\n1,99\n"),
+                QStringLiteral("qw_child"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QVERIFY2(messages(script).value(0).startsWith(QStringLiteral("The changes could not be committed")),
+                 qPrintable(messages(script).value(0)));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM qw_child")), QStringList{});
+        QVERIFY(dlg.isVisible());
+    }
+};
+
+QW_TEST_MAIN(TestImportFlatFile)
+#include "tst_import_flat_file.moc"

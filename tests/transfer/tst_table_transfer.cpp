@@ -1,0 +1,282 @@
+// The table transfer dialog driven as a user drives it: between a SQLite file
+// as the current connection and the test PostgreSQL server (a second SQLite
+// file where no server runs), every statement through the real recordset
+// server.
+
+#include "TransferFixture.h"
+
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Dialogs.h"
+#include "tests/support/RecordingSession.h"
+#include "transfer/frmDTS.h"
+#include "viewers/frmTextOutput.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+
+using transfertest::messages;
+using transfertest::rowsOf;
+
+namespace {
+
+const QString kOtherName = QStringLiteral("other side");
+
+int columnNamed(ctl::HFlexGrid *grid, const QString &name)
+{
+    for (int c = 1; c < grid->Cols(); ++c) {
+        if (grid->TextMatrix(1, c) == name)
+            return c;
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestTableTransfer : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_otherCs;
+    std::shared_ptr<ado::Connection> m_otherConn;
+
+    // The other side: the test server when it runs, else a second file.
+    void openOther()
+    {
+        m_otherCs = qwtest::postgresConnectionString();
+        if (m_otherCs.isEmpty())
+            m_otherCs = qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("other.db")));
+        m_otherConn = std::make_shared<ado::Connection>();
+        m_otherConn->Open(m_otherCs);
+        modMain::gConns().Clear();
+        modMain::gConns().Add(m_otherCs, kOtherName);
+    }
+
+    static void makeTables(ado::Connection &source, ado::Connection &destination)
+    {
+        transfertest::exec(source, {QStringLiteral("DROP TABLE IF EXISTS qw_tt_src"),
+                                    QStringLiteral("CREATE TABLE qw_tt_src (id INTEGER, name VARCHAR(20), amount "
+                                                   "NUMERIC(10,2), born DATE, ratio DOUBLE PRECISION)"),
+                                    QStringLiteral("INSERT INTO qw_tt_src VALUES (1, 'a', 1.50, '2024-01-31', 0.5)"),
+                                    QStringLiteral("INSERT INTO qw_tt_src VALUES (2, NULL, NULL, NULL, NULL)"),
+                                    QStringLiteral("INSERT INTO qw_tt_src VALUES (3, 'it''s', -2.25, '1999-12-01', 1e10)")});
+        transfertest::exec(destination,
+                           {QStringLiteral("DROP TABLE IF EXISTS qw_tt_dst"),
+                            QStringLiteral("CREATE TABLE qw_tt_dst (id INTEGER PRIMARY KEY, name VARCHAR(20), amount "
+                                           "NUMERIC(10,2), born DATE, ratio DOUBLE PRECISION, note VARCHAR(20) DEFAULT "
+                                           "'dflt', c1 VARCHAR(20), n1 DOUBLE PRECISION, n2 DOUBLE PRECISION, gone "
+                                           "VARCHAR(20))")});
+    }
+
+    // Chooses the other connection and both tables, as a user does.
+    void choose(frmDTS &dlg, bool importMode)
+    {
+        rt::DialogScript script;
+        transfertest::pickTable(script, kOtherName);
+        dlg.cmdGetConn[importMode ? 0 : 1]->click();
+        transfertest::pickTable(script, QStringLiteral("qw_tt_src"));
+        dlg.cmdGetTable[0]->click();
+        transfertest::pickTable(script, QStringLiteral("qw_tt_dst"));
+        dlg.cmdGetTable[1]->click();
+        QVERIFY(dlg.cmdNext->isEnabled());
+    }
+
+private slots:
+    void initTestCase() { transfertest::useServer(); }
+    void cleanup()
+    {
+        modMain::gConn.reset();
+        m_otherConn.reset();
+        transfertest::logWindows();
+    }
+
+    // Without the other connection OK stays off, and its table button does nothing.
+    void needsTheOtherConnection()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alone.db"))), QString());
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Data Transfer"));
+        QCOMPARE(dlg.txtConn[0]->text(), QStringLiteral("Current Connection"));
+        QVERIFY(!dlg.cmdGetConn[0]->isEnabled());
+        QVERIFY(dlg.cmdGetConn[1]->isEnabled());
+        QVERIFY(dlg.PB->isHidden());
+        QCOMPARE(dlg.focusWidget(), dlg.cmdGetConn[1]);
+        rt::DialogScript script;
+        dlg.cmdGetTable[1]->click();
+        dlg.txtTable[0]->setPlainText(QStringLiteral("anything"));
+        QVERIFY(!dlg.cmdNext->isEnabled());
+        QVERIFY(script.prompts().isEmpty());
+    }
+
+    // A mixed table both ways, with NULL, text and number constants, a field
+    // the source lacks, and the other connection's string never shown.
+    void bothWays_data()
+    {
+        QTest::addColumn<bool>("importMode");
+        QTest::newRow("export to the other") << false;
+        QTest::newRow("import from the other") << true;
+    }
+    void bothWays()
+    {
+        QFETCH(bool, importMode);
+        openOther();
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("local.db"))), QString());
+        ado::Connection &local = *modMain::gConn;
+        makeTables(importMode ? *m_otherConn : local, importMode ? local : *m_otherConn);
+
+        frmDTS dlg;
+        dlg.SetMode(importMode);
+        dlg.show();
+        choose(dlg, importMode);
+        QCOMPARE(dlg.txtConn[importMode ? 0 : 1]->text(), kOtherName);
+        ctl::HFlexGrid *g = dlg.mfg;
+        QCOMPARE(g->TextMatrix(0, 0), QStringLiteral("Source:"));
+        QCOMPARE(g->TextMatrix(1, 0), QStringLiteral("Destination:"));
+        QCOMPARE(g->Cols(), 11);
+        QCOMPARE(g->Rows(), 6);
+        QCOMPARE(g->TextMatrix(0, columnNamed(g, "name")), QStringLiteral("name"));
+        QCOMPARE(g->TextMatrix(0, columnNamed(g, "note")), QString());
+        QCOMPARE(g->TextMatrix(4, columnNamed(g, "name")), QStringLiteral("it's"));
+        QCOMPARE(g->TextMatrix(4, 0), QStringLiteral("3"));
+
+        {
+            rt::DialogScript script;
+            script.answerPopupMenu(QStringLiteral("mnuNull"));
+            transfertest::rightPress(dlg.mfg, columnNamed(g, "note"));
+            QCOMPARE(g->TextMatrix(0, columnNamed(g, "note")), QStringLiteral("NULL"));
+            script.answerPopupMenu(QStringLiteral("mnuString")).answerInputBox(QStringLiteral("can't"));
+            transfertest::rightPress(dlg.mfg, columnNamed(g, "c1"));
+            // Cancel leaves the mapping as it was; an empty entry would not.
+            script.answerPopupMenu(QStringLiteral("mnuNumeric")).cancelInputBox();
+            transfertest::rightPress(dlg.mfg, columnNamed(g, "n1"));
+            QCOMPARE(g->TextMatrix(0, columnNamed(g, "n1")), QString());
+            script.answerPopupMenu(QStringLiteral("mnuNumeric"))
+                .answerInputBox(QStringLiteral("12abc"))
+                .answerMsgBox(rt::vbYes);
+            transfertest::rightPress(dlg.mfg, columnNamed(g, "n1"));
+            script.answerPopupMenu(QStringLiteral("mnuNumeric")).answerInputBox(QStringLiteral("1,000"));
+            transfertest::rightPress(dlg.mfg, columnNamed(g, "n2"));
+            QCOMPARE(messages(script),
+                     QStringList{"The value you entered was invalid would you like to replace it with 12"});
+            QCOMPARE(script.prompts(rt::PromptKind::InputBox).first().text,
+                     QStringLiteral("Please enter the string you wish to append:"));
+            QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).first().text, QStringLiteral("Map File Column note to:"));
+        }
+        QCOMPARE(g->TextMatrix(0, columnNamed(g, "c1")), QStringLiteral("'can''t'"));
+        QCOMPARE(g->TextMatrix(2, columnNamed(g, "c1")), QStringLiteral("can't"));
+        QCOMPARE(g->TextMatrix(0, columnNamed(g, "n1")), QStringLiteral("12"));
+        QCOMPARE(g->TextMatrix(0, columnNamed(g, "n2")), QStringLiteral("1000"));
+        // A mapping naming a field the source does not have.
+        g->SetTextMatrix(0, columnNamed(g, "gone"), QStringLiteral("nosuch"));
+
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        const QString closing = importMode ? QStringLiteral("Import Complate. 3 records have been imported.")
+                                           : QStringLiteral("Export Complate.3 records have been exported.");
+        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?", closing}));
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).last().title,
+                 importMode ? QStringLiteral("Import") : QStringLiteral("Export"));
+        QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        const QStringList logs = transfertest::logWindows();
+        QCOMPARE(logs.size(), 1);
+        QCOMPARE(logs[0].count(QStringLiteral("Error [")), 3);
+        QVERIFY(logs[0].contains(QStringLiteral("nosuch")));
+        for (const rt::Prompt &p : script.prompts())
+            QVERIFY(!p.text.contains(m_otherCs));
+
+        ado::Connection &destination = importMode ? local : *m_otherConn;
+        QCOMPARE(rowsOf(destination, QStringLiteral("SELECT id, name, note, c1, n1, n2, gone FROM qw_tt_dst ORDER BY id")),
+                 (QStringList{"1|a|<null>|can't|12|1000|<null>", "2|<null>|<null>|can't|12|1000|<null>",
+                              "3|it's|<null>|can't|12|1000|<null>"}));
+        ado::RecordsetPtr rs =
+            destination.Execute(QStringLiteral("SELECT amount, born, ratio FROM qw_tt_dst ORDER BY id"));
+        QCOMPARE(rs->Fields()[0].Value().toDouble(), 1.5);
+        QCOMPARE(rs->Fields()[1].Value().toString(), QStringLiteral("2024-01-31"));
+        QCOMPARE(rs->Fields()[2].Value().toDouble(), 0.5);
+        rs->MoveNext();
+        QVERIFY(rs->Fields()[0].Value().isNull());
+        rs->MoveNext();
+        QCOMPARE(rs->Fields()[0].Value().toDouble(), -2.25);
+        QCOMPARE(rs->Fields()[2].Value().toDouble(), 1e10);
+    }
+
+    // Tolerance 0 ends at the first error and takes back what was written;
+    // a failing source ends the transfer whatever the tolerance; no mapped
+    // column copies nothing.
+    void endings()
+    {
+        openOther();
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("end.db"))), QString());
+        makeTables(*modMain::gConn, *m_otherConn);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("INSERT INTO qw_tt_src VALUES (1, 'again', 0, NULL, 0)")});
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        choose(dlg, false);
+        dlg.txtErrorCount->setText(QStringLiteral("0"));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbNo);
+            dlg.cmdNext->click();
+            QCOMPARE(messages(script), QStringList{"Too many errors occurred. You you like to view the log?"});
+            QVERIFY(dlg.isVisible() && dlg.isEnabled());
+            QVERIFY(dlg.PB->isHidden());
+            QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id FROM qw_tt_dst")), QStringList{});
+        }
+        {
+            dlg.txtErrorCount->setText(QStringLiteral("-1"));
+            dlg.txtTable[0]->setPlainText(QStringLiteral("SELECT missing_col FROM qw_tt_nowhere"));
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            dlg.cmdNext->click();
+            QVERIFY2(messages(script).value(0).contains(QStringLiteral("qw_tt_nowhere")), qPrintable(messages(script).join('|')));
+            QVERIFY(dlg.isVisible());
+        }
+        {
+            dlg.txtTable[0]->setPlainText(QStringLiteral("qw_tt_src"));
+            for (int c = 1; c < dlg.mfg->Cols(); ++c)
+                dlg.mfg->SetTextMatrix(0, c, QString());
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            dlg.cmdNext->click();
+            QCOMPARE(messages(script), QStringList{"Export Complate.0 records have been exported."});
+        }
+    }
+
+    // The preview asks for 50 rows in the forms other databases take first,
+    // then with LIMIT, which SQLite and PostgreSQL take; a query source gets
+    // an alias.
+    void previewForms()
+    {
+        openOther();
+        qwtest::RecordingScope recording;
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("forms.db"))), QString());
+        makeTables(*modMain::gConn, *m_otherConn);
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        choose(dlg, false);
+        const QString from = QStringLiteral(" FROM \"qw_tt_src\"");
+        QStringList forms;
+        for (const QString &sql : recording.script().statements()) {
+            if (sql.startsWith(QStringLiteral("SELECT")) && sql.contains(from) && !sql.contains(QStringLiteral("1=0")))
+                forms << sql;
+        }
+        QCOMPARE(forms, (QStringList{"SELECT Top 50 *" + from, "SELECT *" + from + " WHERE Rownum < 50",
+                                     "SELECT *" + from + " LIMIT 50"}));
+        recording.script().clear();
+        dlg.txtTable[0]->setPlainText(QStringLiteral("SELECT id AS name FROM qw_tt_src"));
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(dlg.txtTable[0], &out);
+        QVERIFY(recording.script().statements().contains(
+            QStringLiteral("SELECT * FROM (SELECT id AS name FROM qw_tt_src) q LIMIT 50")));
+        QCOMPARE(dlg.mfg->TextMatrix(2, columnNamed(dlg.mfg, "name")), QStringLiteral("1"));
+    }
+};
+
+QW_TEST_MAIN(TestTableTransfer)
+#include "tst_table_transfer.moc"

@@ -1,0 +1,197 @@
+#include "transfer/ImportRun.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/TableSink.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "transfer/TransferWindows.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QLocale>
+#include <QWidget>
+#include <future>
+
+namespace transfer {
+
+QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource)
+{
+    ado::TableSink sink;
+    connection.session().execute(QStringLiteral("SELECT * FROM ") + quotedSource + QStringLiteral(" WHERE 1=0"), {},
+                                 &sink);
+    return sink.infos;
+}
+
+ImportRun::ImportRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title)
+    : m_destination(destination), m_tolerance(std::move(tolerance)), m_style(style), m_title(std::move(title))
+{
+}
+
+ImportRun::~ImportRun()
+{
+    rollback();
+}
+
+bool ImportRun::begin()
+{
+    try {
+        m_destination.BeginTrans();
+        m_inTransaction = true;
+        return true;
+    } catch (const rt::Error &) {
+        const int answer = rt::MsgBox(
+            QStringLiteral("The connection is not allowing a transaction to begin.")
+                + QStringLiteral(" If you continue without a transaction session all modification cannot be rolled back.")
+                + QStringLiteral(" Would you like to contuinue wihtout a trasaction session?"),
+            rt::vbYesNo | rt::vbExclamation, QStringLiteral("Transaction session faild"));
+        return answer == rt::vbYes;
+    }
+}
+
+bool ImportRun::step(const std::function<void()> &work)
+{
+    try {
+        work();
+        return true;
+    } catch (const rt::Error &error) {
+        fail(error);
+        return false;
+    }
+}
+
+void ImportRun::fail(const rt::Error &error)
+{
+    m_failed = true;
+    rollback();
+    rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, m_title);
+}
+
+void ImportRun::rollback()
+{
+    if (!m_inTransaction)
+        return;
+    m_inTransaction = false;
+    try {
+        m_destination.RollbackTrans();
+    } catch (const rt::Error &) {
+        // A connection that went away has dropped the transaction with it.
+    }
+}
+
+bool ImportRun::record(const RowError &error)
+{
+    ++m_errors;
+    if (m_style == LogStyle::Lines) {
+        m_log += QStringLiteral("\r\nRecord ") + QString::number(error.line) + QLatin1Char(')') + error.description;
+    } else {
+        m_log += QStringLiteral("\r\n\r\nError [")
+            + QLocale::system().toString(QDateTime::currentDateTime(), QLocale::ShortFormat) + QStringLiteral("] - ")
+            + QString::number(error.number) + QStringLiteral("\r\nRecord ") + QString::number(error.line)
+            + QStringLiteral(": ") + error.description;
+    }
+    const long tolerance = m_tolerance();
+    if (tolerance >= 0 && m_errors > tolerance) {
+        m_exceeded = true;
+        return false;
+    }
+    return true;
+}
+
+bool ImportRun::write(RowWriter &writer, const RowBlock &block)
+{
+    QVector<RowError> rejected;
+    try {
+        rejected = writer.write(block);
+    } catch (const rt::Error &error) {
+        fail(error);
+        return false;
+    }
+    for (const RowError &error : inLineOrder(block.errors, rejected)) {
+        if (!record(error))
+            return false;
+    }
+    return true;
+}
+
+bool ImportRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
+                         const std::function<void()> &afterBlock)
+{
+    try {
+        RowBlock block = next();
+        for (;;) {
+            const bool last = atEnd();
+            std::future<RowBlock> ahead;
+            if (!last)
+                ahead = std::async(std::launch::async, next);
+            const bool written = write(writer, block);
+            if (!written) {
+                if (ahead.valid())
+                    ahead.wait();
+                return false;
+            }
+            if (afterBlock)
+                afterBlock();
+            // The status window's clip plays on; the user's input waits.
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (last)
+                return true;
+            block = ahead.get();
+        }
+    } catch (const rt::Error &error) {
+        // Reading the source failed: the run cannot go on, whatever the tolerance.
+        fail(error);
+        return false;
+    }
+}
+
+void ImportRun::closeStatus(QWidget *status)
+{
+    if (status)
+        status->close();
+}
+
+void ImportRun::abandon(QWidget *status)
+{
+    if (m_exceeded && m_style == LogStyle::Lines) {
+        rt::MsgBox(QStringLiteral("Errors have exceeded tolerance level."), rt::vbOKOnly);
+        if (!m_inTransaction) {
+            rt::MsgBox(QStringLiteral("Changes have not been rolled back."), rt::vbOKOnly);
+            ShowLog(m_log);
+        }
+    }
+    SetStatusText(status, QStringLiteral("Canceling..."));
+    rollback();
+    closeStatus(status);
+    if (m_exceeded && m_style == LogStyle::Dated) {
+        if (rt::MsgBox(QStringLiteral("Too many errors occurred. You you like to view the log?"),
+                       rt::vbYesNo | rt::vbExclamation, QStringLiteral("Errors"))
+            == rt::vbYes)
+            ShowLog(m_log);
+    }
+}
+
+bool ImportRun::finish(QWidget *status, const QString &closing)
+{
+    if (m_inTransaction) {
+        m_inTransaction = false;
+        try {
+            m_destination.CommitTrans();
+        } catch (const rt::Error &error) {
+            closeStatus(status);
+            rt::MsgBox(QStringLiteral("The changes could not be committed, so nothing was stored.\r\n")
+                           + error.Description(),
+                       rt::vbOKOnly | rt::vbExclamation, m_title);
+            return false;
+        }
+    }
+    closeStatus(status);
+    if (m_errors > 0
+        && rt::MsgBox(QStringLiteral("Tolerable errors occurred. You you like to view the log?"),
+                      rt::vbYesNo | rt::vbExclamation, QStringLiteral("Errors"))
+            == rt::vbYes)
+        ShowLog(m_log);
+    rt::MsgBox(closing, rt::vbOKOnly | rt::vbInformation, m_title);
+    return true;
+}
+
+} // namespace transfer

@@ -1,0 +1,82 @@
+#pragma once
+
+// One run of a transfer dialog's writing: the destination transaction
+// (rolled back on every way out that does not commit it), the error count
+// against the tolerance, the log, and the messages that close the run.
+
+#include "transfer/RowWriter.h"
+
+#include <QString>
+#include <functional>
+
+class QWidget;
+namespace ado { class Connection; }
+namespace rt { class Error; }
+
+namespace transfer {
+
+// The columns of a table or query, read with a query that returns no rows.
+QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource);
+
+class ImportRun {
+public:
+    // How errors are logged and how a run ended by them is told: the flat
+    // file's "Record n)..." lines, or the table transfer's dated entries.
+    enum class LogStyle { Lines, Dated };
+
+    // tolerance: read at each error; a negative one never ends the run, any
+    // other ends it once the errors exceed it (0 at the first).
+    ImportRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title);
+    ~ImportRun();
+    ImportRun(const ImportRun &) = delete;
+    ImportRun &operator=(const ImportRun &) = delete;
+
+    // Begins the transaction. When the connection refuses one, the user is
+    // asked whether to go on without; false when the answer is No.
+    bool begin();
+    bool inTransaction() const { return m_inTransaction; }
+
+    // Runs a step that the run cannot go on without; its failure is shown
+    // as what it is and false returned.
+    bool step(const std::function<void()> &work);
+
+    // Writes blocks made by next until atEnd says the last one was made,
+    // making the next block while the current one is written, and letting
+    // the window paint between blocks. False when the run must end: the
+    // errors exceeded the tolerance, or the writing failed (already shown).
+    // afterBlock, when given, runs after each block is written.
+    bool writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
+                  const std::function<void()> &afterBlock = {});
+
+    // Logs an error of the run against the tolerance; false when it ends the run.
+    bool record(const RowError &error);
+
+    // Ends a run that cannot finish: rolls back, tells the user about the
+    // exceeded tolerance where that ended it, and closes the status window.
+    void abandon(QWidget *status);
+    // Commits, then offers the log of the tolerated errors and shows the
+    // closing message. A refused commit is shown as the failure it is;
+    // false then.
+    bool finish(QWidget *status, const QString &closing);
+
+    int errorCount() const { return m_errors; }
+    const QString &log() const { return m_log; }
+
+private:
+    bool write(RowWriter &writer, const RowBlock &block);
+    void rollback();
+    void fail(const rt::Error &error);
+    void closeStatus(QWidget *status);
+
+    ado::Connection &m_destination;
+    std::function<long()> m_tolerance;
+    LogStyle m_style;
+    QString m_title;
+    bool m_inTransaction = false;
+    bool m_exceeded = false;
+    bool m_failed = false;
+    int m_errors = 0;
+    QString m_log;
+};
+
+} // namespace transfer

@@ -1,0 +1,174 @@
+#include "transfer/frmDTS.h"
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/FieldValue.h"
+#include "platform/ado/Recordset.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "platform/runtime/Numbers.h"
+#include "transfer/ImportRun.h"
+#include "transfer/MappingForms.h"
+#include "transfer/SqlNames.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <atomic>
+
+namespace {
+
+// ADO's "item not found" number, for a mapping that names no source field.
+constexpr long kItemNotFound = 3265;
+
+// How one destination column gets its value in every row.
+struct ColumnSource {
+    transfer::MappingForm form = transfer::MappingForm::Empty;
+    QVariant constant;   // for the constant forms
+    int sourceField = -1; // for a field; -1 when the source has none of that name
+    QString fieldName;
+};
+
+// Makes blocks of the source's rows as the grid maps them, each value
+// converted with its destination column's type. Runs beside the writing.
+class SourceBlocks {
+public:
+    SourceBlocks(ado::Recordset &source, QVector<ColumnSource> sources, QVector<ado::ColumnInfo> targets)
+        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)), m_values(m_targets.size())
+    {
+    }
+
+    bool atEnd() const { return m_source.Eof(); }
+    qint64 rowsRead() const { return m_row.load(); }
+
+    transfer::RowBlock next(int rows)
+    {
+        transfer::RowBlock block(int(m_targets.size()));
+        while (!m_source.Eof() && block.lines.size() < rows) {
+            const qint64 row = m_row.load() + 1;
+            for (int t = 0; t < m_sources.size(); ++t) {
+                const ColumnSource &from = m_sources[t];
+                m_values[t] = QVariant();
+                if (from.form == transfer::MappingForm::Null)
+                    continue;
+                try {
+                    QVariant value = from.constant;
+                    if (from.form == transfer::MappingForm::Field) {
+                        if (from.sourceField < 0)
+                            throw rt::Error(kItemNotFound,
+                                            QStringLiteral("Item cannot be found in the collection corresponding to "
+                                                           "the requested name or ordinal: %1")
+                                                .arg(from.fieldName));
+                        value = m_source.Fields()[from.sourceField].Value();
+                    }
+                    m_values[t] = ado::coerceValue(value, m_targets[t]);
+                } catch (const rt::Error &error) {
+                    block.errors.append({row, error.Number(), error.Description()});
+                }
+            }
+            block.add(m_values, row);
+            m_row.store(row);
+            m_source.MoveNext();
+        }
+        return block;
+    }
+
+private:
+    ado::Recordset &m_source;
+    QVector<ColumnSource> m_sources;
+    QVector<ado::ColumnInfo> m_targets;
+    QVector<QVariant> m_values;
+    std::atomic<qint64> m_row{0};
+};
+
+} // namespace
+
+void frmDTS::runTransfer()
+{
+    const std::shared_ptr<ado::Connection> source = connectionOf(0);
+    const std::shared_ptr<ado::Connection> destination = connectionOf(1);
+    if (txtTable[0]->toPlainText().isEmpty() || txtTable[1]->toPlainText().isEmpty() || !source || !destination)
+        return;
+    const QString title = m_import ? QStringLiteral("Import") : QStringLiteral("Export");
+    setEnabled(false);
+    rt::HourglassGuard hourglass;
+    PB->show();
+    const auto restore = [this] {
+        setEnabled(true);
+        PB->hide();
+    };
+
+    transfer::ImportRun run(
+        *destination, [this] { return long(rt::Round(rt::Val(txtErrorCount->text()))); },
+        transfer::ImportRun::LogStyle::Dated, title);
+    ado::RecordsetPtr rows;
+    QVector<ado::ColumnInfo> columns;
+    const QString quote = transfer::IdentifierQuote(*destination);
+    const QString quotedTable = transfer::QuoteTable(txtTable[1]->toPlainText(), quote);
+    if (!run.step([&] {
+            rows = source->Execute(QStringLiteral("SELECT * FROM ") + sourceSql(source));
+            columns = transfer::ColumnsOf(*destination, quotedTable);
+        })) {
+        restore();
+        return;
+    }
+    PB->setValue(0);
+    PB->setMaximum(int(qMin<qint64>(rows->RecordCount() + 1, INT_MAX)));
+
+    // The mapped destination columns and where each gets its value.
+    QVector<ado::ColumnInfo> targets;
+    QVector<ColumnSource> sources;
+    for (int c = 1; c < mfg->Cols(); ++c) {
+        const QString cell = mfg->TextMatrix(0, c);
+        ColumnSource from;
+        from.form = transfer::FormOf(cell);
+        if (from.form == transfer::MappingForm::Empty)
+            continue;
+        const QString name = mfg->TextMatrix(1, c);
+        int column = -1;
+        for (int i = 0; i < columns.size(); ++i) {
+            if (columns[i].name == name)
+                column = i;
+        }
+        if (column < 0)
+            continue;
+        if (from.form == transfer::MappingForm::Text)
+            from.constant = transfer::TextOf(cell);
+        else if (from.form == transfer::MappingForm::Number)
+            from.constant = transfer::NumberOf(cell);
+        from.fieldName = cell;
+        for (int f = 0; f < rows->Fields().Count(); ++f) {
+            if (rows->Fields()[f].Name() == cell)
+                from.sourceField = f;
+        }
+        targets.append(columns[column]);
+        sources.append(from);
+    }
+
+    qint64 written = 0;
+    if (!targets.isEmpty()) {
+        if (!run.begin()) {
+            restore();
+            return;
+        }
+        transfer::RowWriter writer(*destination, quotedTable, targets, quote);
+        SourceBlocks blocks(*rows, sources, targets);
+        const bool completed = run.writeAll(
+            writer, [&] { return blocks.next(transfer::kRowsPerBlock); }, [&] { return blocks.atEnd(); },
+            [&] { PB->setValue(int(qMin<qint64>(blocks.rowsRead(), PB->maximum()))); });
+        if (!completed) {
+            run.abandon(nullptr);
+            restore();
+            return;
+        }
+        written = writer.written();
+    }
+    const QString closing = (m_import ? QStringLiteral("Import Complate. ") : QStringLiteral("Export Complate."))
+        + QString::number(written) + QStringLiteral(" record") + (written == 1 ? QString() : QStringLiteral("s"))
+        + (m_import ? QStringLiteral(" have been imported.") : QStringLiteral(" have been exported."));
+    const bool finished = run.finish(nullptr, closing);
+    restore();
+    if (finished)
+        accept();
+}

@@ -1,0 +1,294 @@
+#include "transfer/frmImportFlatFile.h"
+
+#include "frame/modSkin.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "platform/runtime/Twips.h"
+#include "shell/modMain.h"
+#include "shell/modSchemaStructure.h"
+#include "platform/ado/Connection.h"
+#include "transfer/FlatFile.h"
+#include "transfer/ImportRun.h"
+#include "transfer/SqlNames.h"
+#include "transfer/MappingMenu.h"
+#include "transfer/TransferWindows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace {
+// The preview reads for this long at most, so that a large file opens quickly.
+constexpr qint64 kPreviewMilliseconds = 500;
+constexpr int kToleranceLength = 6;
+} // namespace
+
+frmImportFlatFile::frmImportFlatFile(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+                          | Qt::MSWindowsFixedSizeDialogHint),
+      txtFileName(new QLineEdit(this)), cmdGetFile(new QPushButton(QStringLiteral("..."), this)),
+      txtTable(new QLineEdit(this)), cmdGetTables(new QPushButton(QStringLiteral("..."), this)),
+      chkFirstIsData(new QCheckBox(QStringLiteral("Use First Line as Column Names"), this)),
+      cmbDilimiter(new QComboBox(this)), txtErrorCount(new QLineEdit(QStringLiteral("-1"), this)),
+      mfg(new ctl::HFlexGrid(this)), cmdNext(new QPushButton(QStringLiteral("&OK"), this)),
+      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+{
+    setObjectName(QStringLiteral("frmImportFlatFile"));
+    setWindowTitle(QStringLiteral("Import Flat File"));
+    txtFileName->setObjectName(QStringLiteral("txtFileName"));
+    cmdGetFile->setObjectName(QStringLiteral("cmdGetFile"));
+    txtTable->setObjectName(QStringLiteral("txtTable"));
+    txtTable->setReadOnly(true);
+    cmdGetTables->setObjectName(QStringLiteral("cmdGetTables"));
+    chkFirstIsData->setObjectName(QStringLiteral("chkFirstIsData"));
+    chkFirstIsData->setChecked(true);
+    cmbDilimiter->setObjectName(QStringLiteral("cmbDilimiter"));
+    cmbDilimiter->setEditable(true);
+    cmbDilimiter->addItems({QStringLiteral("Comma"), QStringLiteral("Space"), QStringLiteral("Tab"),
+                            QStringLiteral("Bar"), QStringLiteral("Semicolon")});
+    cmbDilimiter->setCurrentIndex(-1);
+    cmbDilimiter->setEditText(QString());
+    txtErrorCount->setObjectName(QStringLiteral("txtErrorCount"));
+    txtErrorCount->setMaxLength(kToleranceLength);
+    mfg->setObjectName(QStringLiteral("mfg"));
+    cmdNext->setObjectName(QStringLiteral("cmdNext"));
+    cmdNext->setEnabled(false);
+    cmdNext->setDefault(true);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    mnuPopup = new transfer::MappingMenu(this, mfg);
+
+    auto *grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("File Name"), this), 0, 0);
+    grid->addWidget(txtFileName, 0, 1, 1, 3);
+    grid->addWidget(cmdGetFile, 0, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Table Name"), this), 1, 0);
+    grid->addWidget(txtTable, 1, 1, 1, 3);
+    grid->addWidget(cmdGetTables, 1, 4);
+    grid->addWidget(new QLabel(QStringLiteral("Dilimeter"), this), 2, 0);
+    grid->addWidget(cmbDilimiter, 2, 1);
+    grid->addWidget(chkFirstIsData, 2, 2, 1, 3);
+    grid->addWidget(new QLabel(QStringLiteral("Error Tolerance "), this), 3, 0);
+    grid->addWidget(txtErrorCount, 3, 1);
+    grid->addWidget(new QLabel(QStringLiteral("[use -1 to resume after all errors]"), this), 3, 2, 1, 3);
+    grid->addWidget(mfg, 4, 0, 1, 5);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(cmdNext);
+    buttons->addWidget(cmdCancel);
+    grid->addLayout(buttons, 5, 0, 1, 5);
+    grid->setColumnStretch(3, 1);
+    setFixedSize(rt::TwipsToPixels(QSize(8400, 6300)));
+
+    connect(txtFileName, &QLineEdit::textChanged, this, &frmImportFlatFile::EnableNext);
+    connect(txtTable, &QLineEdit::textChanged, this, &frmImportFlatFile::EnableNext);
+    connect(txtErrorCount, &QLineEdit::textChanged, this, &frmImportFlatFile::EnableNext);
+    connect(cmbDilimiter, qOverload<int>(&QComboBox::activated), this, &frmImportFlatFile::cmbDilimiter_Click);
+    connect(chkFirstIsData, &QCheckBox::clicked, this, &frmImportFlatFile::LoadPreview);
+    connect(cmdGetFile, &QPushButton::clicked, this, &frmImportFlatFile::cmdGetFile_Click);
+    connect(cmdGetTables, &QPushButton::clicked, this, &frmImportFlatFile::cmdGetTables_Click);
+    connect(cmdNext, &QPushButton::clicked, this, &frmImportFlatFile::cmdNext_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(mfg, &ctl::HFlexGrid::MouseDown, this,
+            [this](Qt::MouseButton button, Qt::KeyboardModifiers, int, int) { mnuPopup->GridMouseDown(button); });
+    for (QWidget *w : {static_cast<QWidget *>(txtFileName), static_cast<QWidget *>(txtErrorCount),
+                       static_cast<QWidget *>(cmbDilimiter)})
+        w->installEventFilter(this);
+
+    modSkin::ApplySkin(this);
+    txtFileName->setFocus();
+}
+
+frmImportFlatFile::~frmImportFlatFile() = default;
+
+bool frmImportFlatFile::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool enter = event->type() == QEvent::KeyPress
+        && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
+            || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
+    if (event->type() == QEvent::FocusOut || (enter && watched != cmbDilimiter))
+        LoadPreview();
+    if (enter && watched != cmbDilimiter)
+        return true; // Enter previews; it does not press OK
+    return QDialog::eventFilter(watched, event);
+}
+
+void frmImportFlatFile::AutoSize(ctl::HFlexGrid *MSFGrid)
+{
+    transfer::AutoSizeGrid(MSFGrid);
+}
+
+long frmImportFlatFile::PixelsToTwipsX(long Pixels)
+{
+    return rt::PixelsToTwipsX(int(Pixels));
+}
+
+void frmImportFlatFile::cmbDilimiter_Click(int index)
+{
+    // The item's character replaces its name once the box has taken the choice.
+    cmbDilimiter->setEditText(transfer::DelimiterForItem(cmbDilimiter->itemText(index)));
+}
+
+void frmImportFlatFile::EnableNext()
+{
+    cmdNext->setEnabled(!txtFileName->text().trimmed().isEmpty() && !txtTable->text().trimmed().isEmpty()
+                        && !cmbDilimiter->currentText().isEmpty());
+}
+
+void frmImportFlatFile::cmdGetFile_Click()
+{
+    rt::FileDialogOptions options;
+    options.title = QStringLiteral("Open File");
+    options.defaultExt = QStringLiteral("*.csv");
+    options.filter = QStringLiteral("Comma Seperated Files [*.csv]|*.csv|Text Files [*.txt]|*.txt|All FIles [*.*]|*.*");
+    options.fileName = txtFileName->text();
+    const QString chosen = rt::ShowOpen(options);
+    if (chosen.isEmpty())
+        return;
+    txtFileName->setText(chosen);
+    LoadPreview();
+}
+
+void frmImportFlatFile::cmdGetTables_Click()
+{
+    try {
+        const QString table = modMain::GetSource(false, true, QString(), QStringLiteral("&OK"),
+                                                 QStringLiteral("&Cancel"), QString(), nullptr);
+        if (table.isEmpty())
+            return;
+        txtTable->setText(table);
+        // The column names as the shell's field list gives them, read with
+        // the connection's own quote so that any table name reaches the
+        // database as it is written.
+        QStringList names;
+        try {
+            for (const ado::ColumnInfo &column : transfer::ColumnsOf(
+                     *modMain::gConn, transfer::QuoteTable(table, transfer::IdentifierQuote(*modMain::gConn))))
+                names << column.name;
+        } catch (const rt::Error &) {
+            // A table that cannot be read has no columns to map.
+        }
+        TableTag = names.join(QStringLiteral(", "));
+        mnuPopup->SetFields(names, true);
+        LoadPreview();
+    } catch (const rt::Error &) {
+        // A table that cannot be listed leaves the choice as it was.
+    }
+}
+
+QString frmImportFlatFile::previewKey() const
+{
+    return QStringList{txtFileName->text(), cmbDilimiter->currentText(),
+                       chkFirstIsData->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), TableTag}
+        .join(QChar(0));
+}
+
+void frmImportFlatFile::LoadPreview()
+{
+    const QString key = previewKey();
+    if (key == m_previewKey)
+        return;
+    m_previewKey = key;
+    m_previewFirstLine.clear();
+    mfg->Clear();
+    mfg->SetCols(2);
+    mfg->SetRows(3);
+    mfg->SetFixedCols(1);
+    mfg->SetFixedRows(2);
+    const QString path = txtFileName->text().trimmed();
+    if (path.isEmpty())
+        return;
+    std::optional<transfer::FlatFileReader> reader;
+    if (!openFile(reader))
+        return;
+    rt::HourglassGuard hourglass;
+    QElapsedTimer clock;
+    clock.start();
+    const QString delimiter = cmbDilimiter->currentText();
+    const bool namesFirst = chkFirstIsData->isChecked();
+    qint64 line = 0;
+    int columns = 0;
+    bool inconsistent = false;
+    try {
+        while (clock.elapsed() <= kPreviewMilliseconds) {
+            const std::optional<QString> text = reader->readNonBlankLine();
+            if (!text)
+                break;
+            ++line;
+            const QStringList fields = transfer::SplitFields(*text, delimiter);
+            if (line == 1) {
+                m_previewFirstLine = *text;
+                mfg->SetTextMatrix(0, 0, QStringLiteral("Table"));
+                mfg->SetTextMatrix(1, 0, QStringLiteral("File"));
+                columns = int(fields.size());
+                mfg->SetCols(columns + 1);
+                for (int k = 0; k < columns; ++k)
+                    mfg->SetTextMatrix(1, k + 1, namesFirst ? transfer::StripQuotes(fields[k]).toString()
+                                                            : QStringLiteral("Col%1").arg(k));
+                if (namesFirst)
+                    continue;
+            }
+            // With names on the first line, data starts on the second.
+            const qint64 dataRow = namesFirst ? line - 1 : line;
+            if (fields.size() > columns) {
+                rt::MsgBox(QStringLiteral("File Inconsistent in data format. Cannot import this file,"),
+                           rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+                // The grid stays as it was, spare row and mappings included.
+                inconsistent = true;
+                break;
+            }
+            const int row = int(dataRow) + 1;
+            mfg->SetRows(row + 2);
+            mfg->SetTextMatrix(row, 0, QString::number(dataRow));
+            for (int k = 0; k < fields.size(); ++k)
+                mfg->SetTextMatrix(row, k + 1, transfer::StripQuotes(fields[k]).toString());
+        }
+    } catch (const rt::Error &error) {
+        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("File Error"));
+    }
+    if (!inconsistent) {
+        if (mfg->Rows() > 3)
+            mfg->SetRows(mfg->Rows() - 1);
+        if (!TableTag.isEmpty())
+            MapByName();
+    }
+    AutoSize(mfg);
+}
+
+bool frmImportFlatFile::openFile(std::optional<transfer::FlatFileReader> &reader)
+{
+    try {
+        reader.emplace(txtFileName->text());
+        return true;
+    } catch (const rt::Error &error) {
+        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("File Error"));
+        return false;
+    }
+}
+
+void frmImportFlatFile::MapByName()
+{
+    const QStringList names = TableTag.split(QLatin1Char(','));
+    for (int c = 1; c < mfg->Cols(); ++c) {
+        const QString header = mfg->TextMatrix(1, c).trimmed();
+        for (const QString &name : names) {
+            if (name.trimmed() == header) {
+                mfg->SetTextMatrix(0, c, name.trimmed());
+                break;
+            }
+        }
+    }
+}
+
+void frmImportFlatFile::cmdNext_Click()
+{
+    runImport();
+}
