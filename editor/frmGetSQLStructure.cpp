@@ -5,6 +5,7 @@
 #include "platform/runtime/Settings.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QLabel>
@@ -13,6 +14,8 @@
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
+// Pixels a title bar needs beside the caption: the frame's buttons and margins.
+constexpr int kTitleBarRoom = 120;
 const QString kHint = QStringLiteral("Example: Select Field1, Field2, Field3, ...     Or Select * ...");
 
 struct Tick {
@@ -72,6 +75,16 @@ frmGetSQLStructure::frmGetSQLStructure(QWidget *parent)
     modSkin::ApplySkin(this);
     setFixedSize(sizeHint());
     rt::CentreOnScreen(*this);
+}
+
+void frmGetSQLStructure::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowTitleChange) {
+        setFixedSize(qMax(sizeHint().width(), fontMetrics().horizontalAdvance(windowTitle()) + kTitleBarRoom),
+                     sizeHint().height());
+        rt::CentreOnScreen(*this);
+    }
 }
 
 void frmGetSQLStructure::cmbType_Click()

@@ -40,6 +40,10 @@ public:
 
     void done(int result) override;
 
+protected:
+    // The dialog is as wide as its caption (which names the table).
+    void changeEvent(QEvent *event) override;
+
 private:
     void cmbType_Click();
     void cmdOK_Click();

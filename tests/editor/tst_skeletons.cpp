@@ -172,6 +172,7 @@ private slots:
         script.answerModal([](QDialog &dialog) {
             auto &choice = static_cast<frmGetSQLStructure &>(dialog);
             QCOMPARE(choice.windowTitle(), QStringLiteral("SQL Structure [two cols]"));
+            QVERIFY(choice.width() > choice.fontMetrics().horizontalAdvance(choice.windowTitle()));
             choice.chkFields->setChecked(true);
             choice.chkGroupBy->setChecked(false);
             choice.chkOrderBy->setChecked(true);
