@@ -65,9 +65,16 @@ QString QuoteName(const QString &name)
             return name;
         if (IsSubSelect(name))
             return QLatin1Char('(') + name + QLatin1Char(')');
-        QString inner = name;
-        inner.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        return QLatin1Char('"') + inner + QLatin1Char('"');
+        // A dotted name is schema and table, as the bracket form reads it too:
+        // each part is quoted on its own.
+        QStringList parts = name.split(QLatin1Char('.'));
+        for (QString &part : parts) {
+            if (IsFoldedName(part))
+                continue;
+            part.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            part = QLatin1Char('"') + part + QLatin1Char('"');
+        }
+        return parts.join(QLatin1Char('.'));
     }
     if (name.contains(QLatin1Char('[')) || !name.contains(QLatin1Char(' ')))
         return name;

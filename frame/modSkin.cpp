@@ -5,6 +5,7 @@
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/HFlexGrid.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Error.h"
 
@@ -122,7 +123,7 @@ bool skinControl(QWidget *w)
         // Text without a colour of its own is drawn as new typing is.
         setColors(w, {{QPalette::Base, TextBack}, {QPalette::Text, TextFore}});
         SetNoWordWrap(rich);
-    } else if (qobject_cast<QListView *>(w)) {
+    } else if (qobject_cast<QListView *>(w) || qobject_cast<ctl::ListView *>(w)) {
         setColors(w, {{QPalette::Base, ListBack}});
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         if (combo->isEditable())

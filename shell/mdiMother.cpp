@@ -213,16 +213,23 @@ void mdiMother::closeEvent(QCloseEvent *event)
         QTimer::singleShot(0, this, &mdiMother::closeWhenIdle);
         return;
     }
-    // The close is never cancelled here.
-    CloseAllChildForms();
+    // A child that keeps itself open (unsaved edits the user did not give
+    // up) keeps the program open.
+    if (!CloseAllChildForms()) {
+        event->ignore();
+        return;
+    }
     SaveSettings();
     event->accept();
 }
 
-void mdiMother::CloseAllChildForms()
+bool mdiMother::CloseAllChildForms()
 {
-    for (QMdiSubWindow *child : m_mdiArea->subWindowList())
-        child->close();
+    for (QMdiSubWindow *child : m_mdiArea->subWindowList()) {
+        if (!child->close())
+            return false;
+    }
+    return true;
 }
 
 void mdiMother::dragEnterEvent(QDragEnterEvent *event)

@@ -18,6 +18,7 @@ class QLabel;
 class QMdiArea;
 class QMenu;
 class IChildWindow;
+namespace ado { class Recordset; }
 
 // The program's MDI frame window: menus, the command bar, the explorer side
 // bar with the saved connections, the splitter beside it and the status line.
@@ -54,7 +55,9 @@ public:
     // Window settings and the connection file.
     void LoadSettings();
     void SaveSettings();
-    void CloseAllChildForms();
+    // False when a child refused to close (it asked and the user kept it);
+    // the children after it stay open too.
+    bool CloseAllChildForms();
 
     void BuildExplorerBar();
     void BuildCommandBar();
@@ -85,6 +88,18 @@ public:
     // else the name the user picks from the global connection's tables
     // and/or views ("" when cancelled).
     QString TakeObject(const QString &tagName, bool showViews, bool showTables, const QString &extraItem = {});
+
+    // Schema-rowset views (mdiMother_SchemaViews.cpp). ShowSchema shows a
+    // whole rowset of the global connection in a new result window and lets
+    // its errors reach the caller; ShowSpecificSchema shows a rowset for the
+    // table in the "mnuDBTables" Tag or the one picked (or all tables) in a
+    // new list-grid window, true when the window came up.
+    void ShowSchema(int Schema, const QString &Caption);
+    void ShowInHierarchy(const std::shared_ptr<ado::Recordset> &Rec, const QString &Caption);
+    bool ShowSpecificSchema(int Schema, const QString &Caption, const QString &FilterField, bool ShowErrors);
+    // A recordset's rows from its current one on in a new list-grid window;
+    // null without a connection.
+    QWidget *ShowRecordset(const std::shared_ptr<ado::Recordset> &rs, const QString &Caption);
 
     QMdiArea *mdiArea() const { return m_mdiArea; }
     // A menu item (or sub-menu) by its name, such as "mnuSQL"; null if unknown.
@@ -201,6 +216,16 @@ private:
                              const QString &statement, bool reportCount);
     // Shows a new child window in the MDI area and activates it.
     void showNewChild(QWidget *child);
+    // The schema-rowset items of the Tables, Views, Procedures and Database
+    // menus, and the list-grid window's maker.
+    void connectSchemaViews();
+    void showSchemaItem(int Schema, const QString &Caption);
+    bool ShowSqlServerIndexes(const QString &strTable);
+    bool ShowOracleIndexes(const QString &strTable);
+    void mnuTableList_Click();
+    void mnuViews_Click();
+    void mnuTableIndex_Click();
+    void addChildWindow(QWidget *child);
     void buildGeneratorCommands();
     // True when the active child is an SQL editor and took the text.
     bool insertIntoEditor(const QString &text);

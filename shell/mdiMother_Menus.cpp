@@ -135,10 +135,13 @@ void mdiMother::buildMenus()
     addItem(chart, QStringLiteral("mnuChartFootNote"), QStringLiteral("Change Foot Note"))->setEnabled(false);
 
     QMenu *database = addMenu(nullptr, QStringLiteral("mnuDatabaseGrp"), QStringLiteral("Data&base"));
-    for (const char *caption : {"Asserts", "Character Sets", "Collations", "Cubes", "Dimensions", "Hierarchies", "Keywords",
-                                "Levels", "Literals", "Measures", "Members", "Properties", "Provider Types", "Schemata",
-                                "SQL Languages", "Statistics", "Translations"})
-        database->addAction(QString::fromLatin1(caption));
+    items(database, {{"mnuAsserts", "Asserts"}, {"mnuCharacterSets", "Character Sets"}, {"mnuCollations", "Collations"},
+                     {"mnuCubes", "Cubes"}, {"mnuDimensions", "Dimensions"}, {"mnuHierarchies", "Hierarchies"},
+                     {"mnuDBInfoKeywords", "Keywords"}, {"mnuLevels", "Levels"}, {"mnuDBInfoLiterals", "Literals"},
+                     {"mnuMeasures", "Measures"}, {"mnuMembers", "Members"}, {"mnuProperties", "Properties"},
+                     {"mnuProviderTypes", "Provider Types"}, {"mnuSchemata", "Schemata"},
+                     {"mnuSQLLanguages", "SQL Languages"}, {"mnuStatistics", "Statistics"},
+                     {"mnuTranslations", "Translations"}});
 
     QMenu *tools = addMenu(nullptr, QStringLiteral("mnuScripts"), QStringLiteral("&Tools"));
     connect(tools, &QMenu::aboutToShow, this, &mdiMother::mnuScripts_Click);
@@ -165,6 +168,7 @@ void mdiMother::buildMenus()
     buildChildMenus();
     connectShellCommands();
     connectDatabaseCommands();
+    connectSchemaViews();
     buildGeneratorCommands();
 }
 

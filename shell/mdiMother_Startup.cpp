@@ -14,6 +14,8 @@
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
+#include "editor/FindDialogHook.h"
+#include "viewers/RegisterWindows.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SqlEditorHook.h"
 #include "shell/frmAni.h"
@@ -73,6 +75,10 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     // field-type catalogue is the server's first use and starts it.
     ipc::UseRecordsetServer();
     modSQLMaipulation::LoadFieldTypes();
+    // The result windows use the editor's find dialog, and the main window
+    // opens the table editor through its maker.
+    RegisterFindDialog();
+    viewers::RegisterWindows();
     // The data-shape builders ask for the relating fields through the join
     // dialog, which lives in a room the result windows do not link.
     modDataShape::setJoinAsker([](const QString &parent, const QString &parentName, const QString &child,

@@ -204,11 +204,6 @@ std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn)
     return conn;
 }
 
-bool IsOracle()
-{
-    return gConn && gConn->ConnectionString().contains(QLatin1String("ORA"), Qt::CaseInsensitive);
-}
-
 bool IsConnected(bool ShowMessage)
 {
     if (!gConn || gConn->ConnectionString().isEmpty()) {
@@ -224,6 +219,11 @@ bool IsConnected(bool ShowMessage)
         return reopenLost();
     setSchemaMenus(false);
     return false;
+}
+
+bool IsOracle()
+{
+    return gConn && gConn->ConnectionString().contains(QLatin1String("ORA"), Qt::CaseInsensitive);
 }
 
 QString GetConnString()

@@ -7,10 +7,8 @@
 #include <QWidget>
 
 namespace ctl {
-class RichTextBox;
-}
-namespace kestrelpad {
 class PropertyBag;
+class RichTextBox;
 }
 
 // A rich-text-based text box for other programs' forms: it searches its text
@@ -127,8 +125,8 @@ public:
     // The state of a control newly placed on a form.
     void InitProperties();
     // Saving and loading the design-time state through the host's bag.
-    void WriteProperties(kestrelpad::PropertyBag &bag) const;
-    void ReadProperties(const kestrelpad::PropertyBag &bag);
+    void WriteProperties(ctl::PropertyBag &bag) const;
+    void ReadProperties(const ctl::PropertyBag &bag);
 
     ctl::RichTextBox *txtBody;
 

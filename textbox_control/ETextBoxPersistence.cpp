@@ -2,7 +2,7 @@
 
 #include "platform/controls/RichTextBox.h"
 #include "textbox_control/ControlErrors.h"
-#include "textbox_control/PropertyBag.h"
+#include "platform/controls/PropertyBag.h"
 
 #include <QApplication>
 #include <QPalette>
@@ -27,7 +27,7 @@ QColor systemWindowTextColor()
 
 // A stored value of a type the property cannot take is the host's error.
 template <typename T>
-T read(const kestrelpad::PropertyBag &bag, const QString &name, const T &defaultValue)
+T read(const ctl::PropertyBag &bag, const QString &name, const T &defaultValue)
 {
     QVariant value = bag.ReadProperty(name, QVariant::fromValue(defaultValue));
     if (!value.convert(QMetaType::fromType<T>()))
@@ -47,7 +47,7 @@ void ETextBox::InitProperties()
     m_allowUserSearch = false;
 }
 
-void ETextBox::WriteProperties(kestrelpad::PropertyBag &bag) const
+void ETextBox::WriteProperties(ctl::PropertyBag &bag) const
 {
     bag.WriteProperty(QStringLiteral("BackColor"), txtBody->BackColor(), systemWindowColor());
     bag.WriteProperty(QStringLiteral("SelColor"), txtBody->SelColor(), systemWindowTextColor());
@@ -69,7 +69,7 @@ void ETextBox::WriteProperties(kestrelpad::PropertyBag &bag) const
     bag.WriteProperty(QStringLiteral("ScrollBars"), txtBody->ScrollBars(), 0);
 }
 
-void ETextBox::ReadProperties(const kestrelpad::PropertyBag &bag)
+void ETextBox::ReadProperties(const ctl::PropertyBag &bag)
 {
     txtBody->SetBackColor(read(bag, QStringLiteral("BackColor"), systemWindowColor()));
     txtBody->SetSelColor(read(bag, QStringLiteral("SelColor"), systemWindowTextColor()));

@@ -22,6 +22,9 @@ RecordsetGridSource::RecordsetGridSource(const ado::RecordsetPtr &rec)
     if (rec->Eof())
         m_firstPosition = rec->RecordCount() + 1;
     m_reader = rec->Clone();
+    // A clone starts unfiltered: it shows the rows its original shows.
+    if (!rec->Filter().isEmpty())
+        m_reader->setFilter(rec->Filter());
 }
 
 int RecordsetGridSource::columnCount() const

@@ -4,11 +4,15 @@
 #include "platform/controls/Animation.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/ipc/clsHalyard.h"
+#include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QCursor>
+#include <QMenu>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -119,8 +123,10 @@ frmHirarchy::frmHirarchy(QWidget *parent)
             [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int y) { mfg_MouseDown(b, y); });
     connect(mfgMessge, &ctl::HFlexGrid::Click, this, [this] { mfgMessge_Click(); });
     connect(mfgMessge, &ctl::HFlexGrid::MouseDown, this, [this](Qt::MouseButton b, Qt::KeyboardModifiers, int, int) {
-        if (b == Qt::RightButton)
+        if (b == Qt::RightButton) {
             StatsTag = QStringLiteral("M");
+            popUpResultMenu();
+        }
     });
 
     layoutControls();
@@ -143,6 +149,8 @@ QString frmHirarchy::panelText(int panel) const
 
 void frmHirarchy::setPanelText(int panel, const QString &text)
 {
+    if (panel == 1)
+        m_statement = text;
     if (panel >= 1 && panel <= m_panels.size())
         m_panels.at(panel - 1)->setText(text);
 }
@@ -278,11 +286,29 @@ void frmHirarchy::mfg_RowColChange()
     mfg->SetCellForeColor(mfg->ForeColor());
 }
 
+// The main window's result menu at the pointer: Edit Data only for the
+// result grid of a statement an editor ran, the statement handed to the
+// generator item.
+void frmHirarchy::popUpResultMenu()
+{
+    QWidget *main = window();
+    auto *menu = main->findChild<QMenu *>(QStringLiteral("mnuStats"));
+    if (!menu)
+        return;
+    const bool result = StatsTag != QLatin1String("M");
+    if (auto *editData = main->findChild<QAction *>(QStringLiteral("mnuEditData")))
+        editData->setVisible(result && CallerSQLForm);
+    if (auto *generate = main->findChild<QAction *>(QStringLiteral("mnuGenerateASP")); generate && result)
+        generate->setData(m_statement);
+    rt::PopupMenu(*menu, QCursor::pos());
+}
+
 void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
 {
     setFocus();
     if (button == Qt::RightButton) {
         StatsTag = QStringLiteral("R");
+        popUpResultMenu();
         return;
     }
     if (y > mfg->RowHeight(0))

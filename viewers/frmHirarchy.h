@@ -56,6 +56,9 @@ public:
 
     // The text of status panel 1 to 4.
     QString panelText(int panel) const;
+    // The statement the window shows, as it was given (panel 1 shows it with
+    // its line breaks turned into blanks).
+    QString Statement() const { return m_statement; }
     // The drill-down pane's text as it was put there (line ends as given).
     QString drillDownText() const { return m_drillText; }
 
@@ -75,6 +78,21 @@ signals:
 
 public slots:
     void mnuClearLog() override;
+    // Saves the result grid as comma-separated text or, for a name ending in
+    // HTM, HTML or ASP, as an HTML page; asks before overwriting.
+    void mnuSave() override;
+    void SaveFile(const QString &FileName);
+    void SaveHTMLFile(const QString &FileName);
+    // Copies the selection of the visible tab.
+    void mnuCopy() override;
+    // Searches the result grid's cells with the find dialog, marking each hit.
+    void mnuFind() override;
+    // Opens the statement in a new inline table editor.
+    void mnuEditData() override;
+    // Charts columns of the result grid after the chart set-up.
+    void mnuChart() override;
+    // Runs the statement again and shows it as a columnar report.
+    void mnuPrint() override;
     // Statistics of the selected cells of the grid StatsTag names.
     void mnuAvg_Click() override;
     void mnuMax_Click() override;
@@ -131,6 +149,7 @@ private:
     void mfg_SelChange();
     void mfg_RowColChange();
     void mfg_MouseDown(Qt::MouseButton button, int y);
+    void popUpResultMenu();
     void mfgMessge_Click();
     void SB_PanelClick(int panel);
     // True when the key was the window's.
@@ -145,6 +164,7 @@ private:
     ado::RecordsetPtr m_mounted;
     QString m_drillText;
     QString m_title;
+    QString m_statement;
     // Measures the running query from its start.
     QElapsedTimer m_queryClock;
     // True: the next header click sorts ascending.

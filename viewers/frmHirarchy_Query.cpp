@@ -37,6 +37,7 @@ void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Conn
     ani->Play();
     QString shown = strSQL;
     setPanelText(1, shown.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    m_statement = strSQL;
     AppendMessage(QStringLiteral("Executing SQL ..."), QStringLiteral("Log"), true);
     setWindowTitle(QStringLiteral("Loading Results..."));
     m_queryClock.start();

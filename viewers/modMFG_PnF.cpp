@@ -78,8 +78,7 @@ void forEachNumericCell(const ctl::HFlexGrid &grid, Visit visit)
 {
     const Bounds rows = GetSelectedRows(grid);
     const Bounds cols = GetSelectedCols(grid);
-    const QLocale locale;
-    const bool periodDecimal = locale.language() == QLocale::C || locale.decimalPoint() == QLatin1String(".");
+    const bool periodDecimal = PeriodIsDecimal();
     double value = 0;
     for (qint64 r = rows.low; r <= rows.high; ++r) {
         for (qint64 c = cols.low; c <= cols.high; ++c) {
@@ -117,6 +116,26 @@ GridCellValue findExtreme(const ctl::HFlexGrid &grid, Better better)
 
 } // namespace
 
+bool PeriodIsDecimal()
+{
+    const QLocale locale;
+    return locale.language() == QLocale::C || locale.decimalPoint() == QLatin1String(".");
+}
+
+bool IsNumericText(const QString &text, bool periodDecimal)
+{
+    double value = 0;
+    switch (quickNumeric(text, periodDecimal, value)) {
+    case Quick::Numeric:
+        return true;
+    case Quick::NotNumeric:
+        return false;
+    case Quick::Unsure:
+        break;
+    }
+    return rt::IsNumeric(text);
+}
+
 Bounds GetSelectedRows(const ctl::HFlexGrid &grid)
 {
     return {qMin<qint64>(grid.Row(), grid.RowSel()), qMax<qint64>(grid.Row(), grid.RowSel())};
@@ -139,8 +158,11 @@ QString GridSelectionToText(const ctl::HFlexGrid &grid)
             if (c > cols.low)
                 text += QLatin1Char(',');
             QString cell = grid.TextMatrix(int(r), int(c));
-            cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-            text += QLatin1Char('"') + cell + QLatin1Char('"');
+            if (cell.contains(QLatin1Char('"')))
+                cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+            text += QLatin1Char('"');
+            text += cell;
+            text += QLatin1Char('"');
         }
         text += QStringLiteral("\r\n");
     }

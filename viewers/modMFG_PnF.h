@@ -30,6 +30,11 @@ Bounds GetSelectedCols(const ctl::HFlexGrid &grid);
 // One cell: its text as it is. More: one line a row, each cell in double
 // quotes with inner quotes doubled, separated by commas, each line ending CR LF.
 QString GridSelectionToText(const ctl::HFlexGrid &grid);
+// The numeric test the statistics use, for one cell's text. periodDecimal:
+// the period is the locale's decimal separator (PeriodIsDecimal, read once
+// for a run over many cells).
+bool PeriodIsDecimal();
+bool IsNumericText(const QString &text, bool periodDecimal);
 // Ties keep the first cell in row-major order.
 GridCellValue GridSelectionMax(const ctl::HFlexGrid &grid);
 GridCellValue GridSelectionMin(const ctl::HFlexGrid &grid);

@@ -12,6 +12,8 @@
 #include "platform/shape/ShapeProvider.h"
 #include "viewers/modMFG_PnF.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -27,19 +29,7 @@ constexpr int kGridSide = 1000;
 // The best of a few runs counts: single runs on a shared machine vary.
 constexpr int kRepeats = 3;
 
-qint64 bestOf(const std::function<void()> &run)
-{
-    qint64 best = -1;
-    for (int i = 0; i < kRepeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        const qint64 ms = t.elapsed();
-        if (best < 0 || ms < best)
-            best = ms;
-    }
-    return best;
-}
+qint64 bestOf(const std::function<void()> &run) { return bench::bestOf(kRepeats, run); }
 
 void report(const char *what, qint64 measured, qint64 baseline, double target)
 {

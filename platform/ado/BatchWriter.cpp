@@ -16,6 +16,32 @@ bool sameValue(const QVariant &a, const QVariant &b)
     return a.toString() == b.toString();
 }
 
+const QString kRowNotFound = QStringLiteral(
+    "Row cannot be located for updating. Some values may have been changed since it was last read.");
+
+// Columns whose stored value cannot be compared reliably with what the
+// database holds: floating values and times lose digits on the way, long
+// and binary values cannot be compared with = everywhere. A change to one of
+// them is still written; only its old value is not checked.
+bool comparable(int type)
+{
+    switch (type) {
+    case adSingle:
+    case adDouble:
+    case adDate:
+    case adDBTime:
+    case adDBTimeStamp:
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary:
+    case adLongVarChar:
+    case adLongVarWChar:
+        return false;
+    default:
+        return true;
+    }
+}
+
 } // namespace
 
 BatchWriter::BatchWriter(Recordset &rs) : m_rs(rs)
@@ -67,14 +93,31 @@ void BatchWriter::write(qint64 id, PendingChange change)
             return;
         sql = QStringLiteral("UPDATE %1 SET %2").arg(m_table, sets.join(QStringLiteral(", ")));
         sql += whereKey(id, parameters);
+        // The row must still hold what was read for the columns this
+        // change writes: a change someone else made meanwhile is not
+        // overwritten unseen.
+        for (int c = 0; c < infos.size(); ++c) {
+            const QVariant original = store.original(id, c);
+            if (sameValue(store.value(id, c), original) || !comparable(infos[c].type)
+                || m_rs.m_target.keyColumns.contains(c))
+                continue;
+            if (original.isNull()) {
+                sql += QStringLiteral(" AND ") + quoted(baseName(infos[c])) + QStringLiteral(" IS NULL");
+            } else {
+                sql += QStringLiteral(" AND ") + quoted(baseName(infos[c])) + QStringLiteral(" = ?");
+                parameters << original;
+            }
+        }
     } else {
         sql = QStringLiteral("DELETE FROM %1").arg(m_table) + whereKey(id, parameters);
     }
     const ExecuteResult result = m_rs.m_session->execute(sql, parameters, nullptr);
     if (change != PendingChange::New && result.recordsAffected == 0)
+        throw providerError(ErrorNumber::RowNotFound, kRowNotFound);
+    if (change != PendingChange::New && result.recordsAffected > 1)
         throw providerError(ErrorNumber::RowNotFound,
-                            QStringLiteral("Row cannot be located for updating. Some values may have been "
-                                           "changed since it was last read."));
+                            QStringLiteral("The change of one row reached %1 rows of the table.")
+                                .arg(result.recordsAffected));
 }
 
 bool BatchWriter::keyLeftToTheDatabase(qint64 id) const
@@ -144,12 +187,13 @@ QString BatchWriter::whereKey(qint64 id, QVector<QVariant> &parameters) const
     QStringList terms;
     for (int c : m_rs.m_target.keyColumns) {
         const QVariant key = m_rs.m_store->original(id, c);
-        if (key.isNull()) {
-            terms << quoted(baseName(infos[c])) + QStringLiteral(" IS NULL");
-        } else {
-            terms << quoted(baseName(infos[c])) + QStringLiteral(" = ?");
-            parameters << key;
-        }
+        // A Null key names no row: rows whose key is Null may be many.
+        if (key.isNull())
+            throw providerError(ErrorNumber::RowNotFound,
+                                QStringLiteral("Row cannot be located for updating: its key column %1 holds Null.")
+                                    .arg(baseName(infos[c])));
+        terms << quoted(baseName(infos[c])) + QStringLiteral(" = ?");
+        parameters << key;
     }
     return QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
 }

@@ -124,6 +124,28 @@ public:
         return list;
     }
 
+    // The tables a restriction names by table name. Asked for a table by
+    // name alone, a driver may look on its search path only, while the
+    // whole rowset covers every schema: so without a schema the name is
+    // looked up in every schema first (tables of `type`; any type when it
+    // is null). A name found nowhere is passed on as it stands.
+    QVector<Row> tablesNamed(const QVector<QVariant> &r, int catalogAt, int schemaAt, int tableAt,
+                             const Arg &type) const
+    {
+        const QVariant catalog = restriction(r, catalogAt).isNull() ? QVariant() : r[catalogAt];
+        if (!restriction(r, schemaAt).isNull())
+            return {{catalog, r[schemaAt], r[tableAt]}};
+        // Every schema by its wildcard: a driver may read no schema as its search path.
+        const TableSink t = tablesCall(restriction(r, catalogAt), Arg(QStringLiteral("%")),
+                                       pattern(restriction(r, tableAt)), type);
+        QVector<Row> list;
+        for (const Row &row : t.table)
+            list.append({row.value(0), row.value(1), row.value(2)});
+        if (list.isEmpty())
+            list.append({catalog, QVariant(), r[tableAt]});
+        return list;
+    }
+
     // Runs step for one table of a listing. A table dropped since it was
     // listed (another session at work) is passed over; any other failure
     // stands.
@@ -210,14 +232,24 @@ void schemaViews(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
 
 void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
 {
-    const Arg catalog = restriction(r, 0);
-    const Arg schema = cat.pattern(restriction(r, 1));
-    const Arg table = cat.pattern(restriction(r, 2));
     const Arg column = cat.pattern(restriction(r, 3));
-    const TableSink t = cat.run([&](SQLHSTMT h) {
-        return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
-                           column.ptr(), column.len());
-    });
+    const auto columnsOf = [&](const Arg &catalog, const Arg &schemaName, const Arg &tableName) {
+        const Arg schema = cat.pattern(schemaName);
+        const Arg table = cat.pattern(tableName);
+        return cat.run([&](SQLHSTMT h) {
+            return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
+                               column.ptr(), column.len());
+        });
+    };
+    TableSink t;
+    if (restriction(r, 2).isNull()) {
+        t = columnsOf(restriction(r, 0), restriction(r, 1), Arg());
+    } else {
+        for (const Row &listed : cat.tablesNamed(r, 0, 1, 2, Arg()))
+            cat.forListedTable(listed, [&] {
+                t.table += columnsOf(argOf(listed[0]), argOf(listed[1]), argOf(listed[2])).table;
+            });
+    }
     QVector<Row> rows;
     // Positions are counted here: some drivers number them across tables
     // when no table is named. Rows come table by table, in column order.
@@ -268,7 +300,7 @@ void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
     if (restriction(r, 2).isNull())
         tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
     else
-        tables.append({restriction(r, 0).isNull() ? QVariant() : r[0], restriction(r, 1).isNull() ? QVariant() : r[1], r[2]});
+        tables = cat.tablesNamed(r, 0, 1, 2, Arg(QStringLiteral("TABLE")));
     QVector<Row> rows;
     for (const Row &t : tables) {
         cat.forListedTable(t, [&] {
@@ -308,6 +340,10 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
     if (restriction(r, 2).isNull() && restriction(r, 5).isNull()) {
         // The driver needs a table: ask for the keys of every table in turn.
         for (const Row &t : cat.baseTables(restriction(r, 3), restriction(r, 4), Arg()))
+            calls.append({Arg(), Arg(), Arg(), argOf(t[0]), argOf(t[1]), argOf(t[2]), t});
+    } else if (restriction(r, 2).isNull() && restriction(r, 4).isNull()) {
+        // The keys of one referencing table, in whichever schema it is.
+        for (const Row &t : cat.tablesNamed(r, 3, 4, 5, Arg(QStringLiteral("TABLE"))))
             calls.append({Arg(), Arg(), Arg(), argOf(t[0]), argOf(t[1]), argOf(t[2]), t});
     } else {
         calls.append({restriction(r, 0), restriction(r, 1), restriction(r, 2), restriction(r, 3), restriction(r, 4),
@@ -350,7 +386,7 @@ void schemaIndexes(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
     if (restriction(r, 4).isNull())
         tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
     else
-        tables.append({restriction(r, 0).isNull() ? QVariant() : r[0], restriction(r, 1).isNull() ? QVariant() : r[1], r[4]});
+        tables = cat.tablesNamed(r, 0, 1, 4, Arg(QStringLiteral("TABLE")));
     const Arg indexName = restriction(r, 2);
     QVector<Row> rows;
     for (const Row &t : tables) {
@@ -513,9 +549,21 @@ void schemaSchemata(const Catalog &cat, RowSink &sink)
 {
     const TableSink t =
         cat.tablesCall(Arg(QString()), Arg(QStringLiteral(SQL_ALL_SCHEMAS)), Arg(QString()), Arg(QString()));
+    // A schema row names a schema and no table. Drivers that know no schemas
+    // ignore the all-schemas request and list their tables instead: those
+    // rows are no schemas.
     QVector<Row> rows;
-    for (const Row &s : t.table)
+    QSet<QString> seen;
+    for (const Row &s : t.table) {
+        const QString schema = s.value(1).toString();
+        if (schema.isEmpty() || !s.value(2).toString().isEmpty())
+            continue;
+        const QString catalog = s.value(0).toString();
+        if (seen.contains(catalog + QChar(0) + schema))
+            continue;
+        seen.insert(catalog + QChar(0) + schema);
         rows.append({text(s.value(0)), text(s.value(1)), QVariant()});
+    }
     deliver(sink, {{"CATALOG_NAME", adVarWChar}, {"SCHEMA_NAME", adVarWChar}, {"SCHEMA_OWNER", adVarWChar}}, rows);
 }
 

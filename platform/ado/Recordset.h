@@ -96,6 +96,10 @@ public:
     void CancelUpdate();
     void Delete(AffectEnum affect = adAffectCurrent);
     void UpdateBatch(AffectEnum affect = adAffectAll);
+    // Writes every pending change or none: in one transaction of its own
+    // when the session is in none, rolled back on the first failure, and
+    // then every change stays pending as it was.
+    void UpdateBatchAllOrNothing();
     void CancelBatch(AffectEnum affect = adAffectAll);
     EditModeEnum EditMode() const { return m_editMode; }
 
@@ -128,6 +132,8 @@ private:
     qint64 viewCount() const;
     qint64 viewId(qint64 position) const;
     void finishEditBeforeMove();
+    // The checks before a batch is written; false when there is nothing to write.
+    bool prepareBatch(bool &keyless);
     void afterOpen();
     void findKeyColumns();
 

@@ -186,25 +186,9 @@ void Recordset::CancelBatch(AffectEnum)
 
 void Recordset::UpdateBatch(AffectEnum affect)
 {
-    requireOpen();
-    if (m_editMode != adEditNone)
-        Update();
-    if (m_fabricated)
+    bool keyless = false;
+    if (!prepareBatch(keyless))
         return;
-    if (m_store->pending().empty())
-        return;
-    if (m_lockType == adLockReadOnly)
-        throw readOnlyError();
-    if (!m_session || !m_session->isOpen())
-        throw closedError();
-    if (m_target.keyColumns.isEmpty() && m_target.problem.isEmpty())
-        findKeyColumns();
-    // Without a base table nothing can be written; without a key, new rows
-    // still can, but a changed or deleted row cannot be found again.
-    const bool keyless = m_target.keyColumns.isEmpty();
-    if (keyless && m_target.table.isEmpty())
-        throw insufficientKeyError(m_target.problem);
-
     std::vector<std::pair<qint64, PendingChange>> work;
     if (affect == adAffectCurrent) {
         const qint64 id = m_onDeletedRow || m_position < 0 || m_position >= viewCount() ? -1 : viewId(m_position);
@@ -241,6 +225,74 @@ void Recordset::UpdateBatch(AffectEnum affect)
                             .arg(work.size()),
                         firstError->Source());
     }
+}
+
+bool Recordset::prepareBatch(bool &keyless)
+{
+    requireOpen();
+    if (m_editMode != adEditNone)
+        Update();
+    if (m_fabricated)
+        return false;
+    if (m_store->pending().empty())
+        return false;
+    if (m_lockType == adLockReadOnly)
+        throw readOnlyError();
+    if (!m_session || !m_session->isOpen())
+        throw closedError();
+    if (m_target.keyColumns.isEmpty() && m_target.problem.isEmpty())
+        findKeyColumns();
+    // Without a base table nothing can be written; without a key, new rows
+    // still can, but a changed or deleted row cannot be found again.
+    keyless = m_target.keyColumns.isEmpty();
+    if (keyless && m_target.table.isEmpty())
+        throw insufficientKeyError(m_target.problem);
+    return true;
+}
+
+void Recordset::UpdateBatchAllOrNothing()
+{
+    bool keyless = false;
+    if (!prepareBatch(keyless))
+        return;
+    const std::vector<std::pair<qint64, PendingChange>> work(m_store->pending().begin(), m_store->pending().end());
+    // A new row takes the key the database made for it; a rolled-back batch
+    // gives those keys back, so the rows return to what they held.
+    std::vector<std::pair<qint64, QVector<QVariant>>> newRows;
+    for (const auto &[id, change] : work)
+        if (change == PendingChange::New)
+            newRows.emplace_back(id, m_store->rowValues(id));
+    // The batch's own transaction, unless the session is in one already
+    // (the caller's, which then decides) or the database has none.
+    bool ownTransaction = false;
+    try {
+        m_session->beginTrans();
+        ownTransaction = true;
+    } catch (const rt::Error &) {
+    }
+    try {
+        BatchWriter writer(*this);
+        for (const auto &[id, change] : work) {
+            if (keyless && change != PendingChange::New)
+                throw insufficientKeyError(m_target.problem);
+            writer.write(id, change);
+        }
+        if (ownTransaction)
+            m_session->commitTrans();
+    } catch (const rt::Error &) {
+        if (ownTransaction) {
+            try {
+                m_session->rollbackTrans();
+            } catch (const rt::Error &) {
+                // The first error is the one to report.
+            }
+        }
+        for (const auto &[id, values] : newRows)
+            m_store->setRow(id, values);
+        throw;
+    }
+    for (const auto &[id, change] : work)
+        m_store->markWritten(id);
 }
 
 } // namespace ado

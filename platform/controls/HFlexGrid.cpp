@@ -60,6 +60,7 @@ HFlexGrid::HFlexGrid(QWidget *parent)
     connect(this, &QTableView::clicked, this, [this] { emit Click(); });
     connect(this, &QTableView::doubleClicked, this, [this] { emit DblClick(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyFixedLayout(); });
+    connect(this, &HFlexGrid::RowColChange, this, &HFlexGrid::EnterCell);
     applyFixedLayout();
 }
 

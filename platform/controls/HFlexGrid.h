@@ -5,6 +5,8 @@
 #include <QTableView>
 #include <QVector>
 
+class QMimeData;
+
 namespace ctl {
 
 // The hierarchical grid: a fixed header row and a fixed first column, the
@@ -106,6 +108,27 @@ public:
     void SetBandIndent(int band, int columns);
 
     // The cell under the mouse at the latest mouse press.
+    // Removes a scrolling row with its text and colours.
+    void RemoveItem(int row) { m_model->removeRow(row); }
+    // Column alignment: flexAlignLeftTop 0 ... flexAlignRightBottom 8
+    // (left, centre, right in threes; top, centre, bottom within each),
+    // flexAlignGeneral 9 (numbers right, text left).
+    int ColAlignment(int col) const { return m_model->colAlignment(col); }
+    void SetColAlignment(int col, int alignment) { m_model->setColAlignment(col, alignment); }
+    // Where rows, columns and the current cell lie, in twips from the top
+    // left of the grid's client area (the fixed row and column included);
+    // the scrolled-away part lies above or left of it.
+    int RowPos(int row) const;
+    int ColPos(int col) const;
+    int CellLeft() const { return ColPos(m_col); }
+    int CellTop() const { return RowPos(m_row); }
+    int CellWidth() const { return ColWidth(m_col); }
+    int CellHeight() const { return RowHeight(m_row); }
+    // Drops: with manual drop mode the grid reports drops and changes nothing itself.
+    enum OLEDropConstants { flexOLEDropNone = 0, flexOLEDropManual = 1 };
+    int OLEDropMode() const { return acceptDrops() ? flexOLEDropManual : flexOLEDropNone; }
+    void SetOLEDropMode(int mode);
+
     int MouseRow() const { return m_mouseRow; }
     int MouseCol() const { return m_mouseCol; }
 
@@ -120,8 +143,20 @@ signals:
     // A mouse press anywhere on the grid, position in twips from the grid's
     // top-left corner.
     void MouseDown(Qt::MouseButton button, Qt::KeyboardModifiers modifiers, int x, int y);
+    // The current cell changed: raised once the new cell is current.
+    void EnterCell();
+    // A key went down while the grid had the focus (virtual-key number, 1
+    // Shift + 2 Ctrl + 4 Alt).
+    void KeyDown(int KeyCode, int Shift);
+    // A drop (manual drop mode), position in twips from the grid's top left.
+    void OLEDragDrop(const QMimeData *data, Qt::DropAction effect, Qt::MouseButtons button,
+                     Qt::KeyboardModifiers shift, int x, int y);
 
 protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void changeEvent(QEvent *event) override;
 

@@ -1,5 +1,7 @@
 #include "platform/controls/HFlexGridModel.h"
 
+#include "platform/runtime/Error.h"
+
 #include <QBrush>
 #include <algorithm>
 #include <cmath>
@@ -103,6 +105,35 @@ void HFlexGridModel::setDataRowCount(qint64 count)
     for (auto it = m_colors.begin(); it != m_colors.end();)
         it = removed.contains(it.key().row) ? m_colors.erase(it) : std::next(it);
     endRemoveRows();
+}
+
+void HFlexGridModel::removeRow(int row)
+{
+    if (row < m_fixedRows || row >= Rows())
+        throw rt::Error(rt::ErrorNumber::SubscriptOutOfRange,
+                        QStringLiteral("Subscript out of range (row %1)").arg(row), QStringLiteral("HFlexGrid"));
+    materialiseOrder();
+    const int viewRow = row - m_fixedRows;
+    const RowId id = m_order[size_t(viewRow)];
+    beginRemoveRows({}, viewRow, viewRow);
+    m_order.erase(m_order.begin() + viewRow);
+    for (auto it = m_text.begin(); it != m_text.end();)
+        it = it.key().row == id ? m_text.erase(it) : std::next(it);
+    for (auto it = m_colors.begin(); it != m_colors.end();)
+        it = it.key().row == id ? m_colors.erase(it) : std::next(it);
+    endRemoveRows();
+}
+
+void HFlexGridModel::setColAlignment(int col, int alignment)
+{
+    if (alignment == kAlignGeneral)
+        m_colAlignment.remove(col);
+    else
+        m_colAlignment.insert(col, alignment);
+    if (rowCount() > 0 && col >= m_fixedCols && col < m_cols)
+        emit dataChanged(index(0, col - m_fixedCols), index(rowCount() - 1, col - m_fixedCols));
+    if (m_fixedRows > 0 && col >= m_fixedCols && col < m_cols)
+        emit headerDataChanged(Qt::Horizontal, col - m_fixedCols, col - m_fixedCols);
 }
 
 void HFlexGridModel::setRows(int rows)
@@ -403,6 +434,12 @@ QVariant HFlexGridModel::cellData(int row, int col, int role) const
     case Qt::DisplayRole:
         return TextMatrix(row, col);
     case Qt::TextAlignmentRole: {
+        if (const int set = colAlignment(col); set != kAlignGeneral && set >= 0 && set < kAlignGeneral) {
+            // Left, centre, right in threes; top, centre, bottom within each.
+            static const Qt::Alignment across[3] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+            static const Qt::Alignment down[3] = {Qt::AlignTop, Qt::AlignVCenter, Qt::AlignBottom};
+            return int(across[set / 3] | down[set % 3]);
+        }
         // The general alignment: numbers to the right, text to the left.
         double number = 0;
         const bool right = row >= m_fixedRows && col >= m_fixedCols && toNumber(TextMatrix(row, col), &number);

@@ -87,6 +87,17 @@ public:
     // Appends a row; tab-separated parts of `text` fill its columns from 0.
     void addItem(const QString &text);
 
+    // Removes one scrolling row (a bound row or one of the grid's own) with
+    // its cell text and colours; a row outside them raises "Subscript out
+    // of range".
+    void removeRow(int row);
+
+    // A column's alignment (the flexAlign numbers of HFlexGrid); general,
+    // numbers right and text left, until one is set.
+    int colAlignment(int col) const { return m_colAlignment.value(col, kAlignGeneral); }
+    void setColAlignment(int col, int alignment);
+    static constexpr int kAlignGeneral = 9;
+
     // Sorts the scrolling rows by one column. Codes: 1 generic ascending,
     // 2 generic descending, 3 numeric ascending, 4 numeric descending.
     void sortRows(int column, int code);
@@ -127,6 +138,7 @@ private:
     void cellChanged(int row, int col);
 
     std::shared_ptr<HFlexGridSource> m_source;
+    QHash<int, int> m_colAlignment;
     qint64 m_sourceRows = 0;
     int m_sourceColOffset = 1;
     int m_cols = 2;

@@ -17,6 +17,18 @@ int shiftMask(Qt::KeyboardModifiers modifiers)
     return mask;
 }
 
+int mouseButtons(Qt::MouseButtons buttons)
+{
+    int result = 0;
+    if (buttons & Qt::LeftButton)
+        result |= 1;
+    if (buttons & Qt::RightButton)
+        result |= 2;
+    if (buttons & Qt::MiddleButton)
+        result |= 4;
+    return result;
+}
+
 int keyCode(const QKeyEvent &event)
 {
     const int key = event.key();

@@ -34,6 +34,8 @@ constexpr int F24 = 135;
 
 // Shift argument of key and mouse events: 1 Shift, 2 Ctrl, 4 Alt.
 int shiftMask(Qt::KeyboardModifiers modifiers);
+// Button argument of mouse events: 1 left, 2 right, 4 middle, added up.
+int mouseButtons(Qt::MouseButtons buttons);
 // Virtual-key number of the key of event, 0 for keys without one.
 int keyCode(const QKeyEvent &event);
 // The character a key press types as KeyAscii: Ctrl+letter 1 to 26, Enter 13,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QStringList>
 #include <QString>
 #include <deque>
 #include <functional>
@@ -23,6 +24,7 @@ struct Prompt {
     QString className;   // modal windows: the dialog's class name
     QString objectName;  // modal windows and pop-up menus: the object name
     bool landscape = false; // printer dialog: the orientation preset when it opened
+    QStringList enabledItems; // pop-up menus: the object names of the visible, enabled items, in order
 
     int buttonSet() const;
     int icon() const;

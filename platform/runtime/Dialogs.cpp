@@ -258,6 +258,9 @@ void PopupMenu(QMenu &menu, const QPoint &globalPos)
     asked.text = menu.title();
     asked.title = menu.title();
     asked.objectName = menu.objectName();
+    for (const QAction *action : menu.actions())
+        if (action->isVisible() && action->isEnabled() && !action->isSeparator())
+            asked.enabledItems << action->objectName();
     DialogScript::Answer answer;
     if (!scripted(asked, answer)) {
         menu.popup(globalPos);

@@ -330,4 +330,16 @@ QString CStr(double value)
     return text;
 }
 
+float RndGenerator::Next()
+{
+    m_state = (m_state * 0x43FD43FDu + 0xC39EC3u) & 0xFFFFFFu;
+    return float(m_state) / 16777216.0f;
+}
+
+float Rnd()
+{
+    static RndGenerator generator;
+    return generator.Next();
+}
+
 } // namespace rt

@@ -43,4 +43,20 @@ long CLng(double value);
 // small magnitudes ("1E+20", "1E-05").
 QString CStr(double value);
 
+// The forms runtime's pseudo-random generator: a 24-bit linear congruential
+// sequence whose first values are 0.7055475, 0.5334240 and 0.5795186. It is
+// never seeded, so a program run draws the same sequence every time.
+class RndGenerator {
+public:
+    // The next value, uniform in [0, 1).
+    float Next();
+
+private:
+    quint32 m_state = kInitialState;
+    static constexpr quint32 kInitialState = 0x50000;
+};
+
+// The next value of the program's one generator.
+float Rnd();
+
 } // namespace rt

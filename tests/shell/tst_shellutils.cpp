@@ -1,3 +1,4 @@
+#include "platform/ado/Connection.h"
 #include "platform/runtime/Error.h"
 #include "shell/modMain.h"
 #include "tests/support/QwTest.h"
@@ -7,6 +8,27 @@
 class TestShellUtils : public QObject {
     Q_OBJECT
 private slots:
+    void isOracle_data()
+    {
+        QTest::addColumn<QString>("connection");
+        QTest::addColumn<bool>("oracle");
+        QTest::newRow("oracle provider") << "Provider=OraOLEDB.Oracle;Data Source=x" << true;
+        QTest::newRow("upper case anywhere") << "DRIVER={SQLITE3};DATABASE=/tmp/ORAnge.db" << true;
+        QTest::newRow("other server") << "Driver={PostgreSQL};Server=localhost" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void isOracle()
+    {
+        QFETCH(QString, connection);
+        QFETCH(bool, oracle);
+        modMain::gConn.reset();
+        QVERIFY(!modMain::IsOracle());
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->setConnectionString(connection);
+        QCOMPARE(modMain::IsOracle(), oracle);
+        modMain::gConn.reset();
+    }
+
     void formatElapsed_data()
     {
         QTest::addColumn<double>("seconds");

@@ -79,6 +79,23 @@ std::optional<QVariant> StatementScript::propertyFor(const QString &name) const
     return *found;
 }
 
+namespace {
+
+// Hands a scripted answer's columns and rows to the sink that asked.
+void deliver(const ScriptedAnswer &answer, const ado::ExecuteResult &result, ado::RowSink *sink)
+{
+    if (!sink)
+        return;
+    sink->columns(answer.columns);
+    ado::RowBatch batch(answer.columns.size());
+    for (const QVector<QVariant> &row : answer.rows)
+        batch.appendRow(row);
+    sink->rows(std::move(batch));
+    sink->finished(result);
+}
+
+} // namespace
+
 RecordingSession::RecordingSession(std::unique_ptr<ado::Session> inner, QString label,
                                    std::shared_ptr<StatementScript> script)
     : m_inner(std::move(inner)), m_label(std::move(label)), m_script(std::move(script))
@@ -108,21 +125,22 @@ ado::ExecuteResult RecordingSession::execute(const QString &sql, const QVector<Q
     if (answer->columns.isEmpty())
         return result;
     result.hasRows = true;
-    if (sink) {
-        sink->columns(answer->columns);
-        ado::RowBatch batch(answer->columns.size());
-        for (const QVector<QVariant> &row : answer->rows)
-            batch.appendRow(row);
-        sink->rows(std::move(batch));
-        sink->finished(result);
-    }
+    deliver(*answer, result, sink);
     return result;
 }
 
 void RecordingSession::openSchema(ado::SchemaKind kind, const QVector<QVariant> &restrictions, ado::RowSink *sink)
 {
-    m_script->record(m_label, QStringLiteral("OpenSchema %1").arg(int(kind)));
-    m_inner->openSchema(kind, restrictions, sink);
+    const QString text = QStringLiteral("OpenSchema %1").arg(int(kind));
+    m_script->record(m_label, text);
+    const std::optional<ScriptedAnswer> answer = m_script->answerFor(text);
+    if (!answer) {
+        m_inner->openSchema(kind, restrictions, sink);
+        return;
+    }
+    if (answer->errorNumber)
+        throw rt::Error(*answer->errorNumber, answer->errorText, QStringLiteral("RecordingSession"));
+    deliver(*answer, {}, sink);
 }
 
 void RecordingSession::beginTrans()

@@ -21,7 +21,8 @@ namespace qwtest {
 
 struct RecordedStatement {
     QString connection; // the label of the session it ran on
-    QString sql;        // the text, or "OpenSchema <kind>" for a schema request
+    QString sql;        // the text, or "OpenSchema <kind>" for a schema request (which a
+                        // script answers by that text too)
 };
 
 // What a scripted text answers: rows with their columns, or an error.

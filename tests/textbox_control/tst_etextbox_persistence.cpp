@@ -2,9 +2,9 @@
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
 #include "textbox_control/ETextBox.h"
-#include "textbox_control/PropertyBag.h"
+#include "platform/controls/PropertyBag.h"
 
-using kestrelpad::PropertyBag;
+using ctl::PropertyBag;
 
 namespace {
 // A bag that remembers which keys were read and written, in order.

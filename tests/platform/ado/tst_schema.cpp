@@ -196,6 +196,43 @@ private slots:
         const QStringList names = rows(*rs, QString(), {QStringLiteral("SCHEMA_NAME")});
         QVERIFY2(names.contains(QStringLiteral("public")), qPrintable(names.join(',')));
     }
+
+    // A table named without its schema is found in any schema, as the whole
+    // rowset finds it, and not only on the search path.
+    void oneTableIsFoundOutsideTheSearchPath()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString schema = QStringLiteral("qw_hidden_%1").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        db.exec(QStringLiteral("CREATE TABLE %1.qw_p (id INTEGER PRIMARY KEY)").arg(schema));
+        db.exec(QStringLiteral("CREATE TABLE %1.qw_c (id INTEGER PRIMARY KEY, p INTEGER REFERENCES %1.qw_p (id))")
+                    .arg(schema));
+        db.exec(QStringLiteral("CREATE INDEX qw_c_p ON %1.qw_c (p)").arg(schema));
+        const QVariant c = QStringLiteral("qw_c");
+        const QVariant none;
+        const QStringList columns = rows(*db.conn().OpenSchema(4, {none, none, c}), {}, {"TABLE_SCHEMA", "COLUMN_NAME"});
+        const QStringList keys = rows(*db.conn().OpenSchema(28, {none, none, c}), {}, {"COLUMN_NAME"});
+        const QStringList foreign =
+            rows(*db.conn().OpenSchema(27, {none, none, none, none, none, c}), {}, {"PK_TABLE_NAME", "FK_COLUMN_NAME"});
+        const QStringList indexes = rows(*db.conn().OpenSchema(12, {none, none, none, none, c}), {}, {"INDEX_NAME"});
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        QCOMPARE(columns, QStringList({schema + "|id", schema + "|p"}));
+        QCOMPARE(keys, QStringList({"id"}));
+        QCOMPARE(foreign, QStringList({"qw_p|p"}));
+        QVERIFY2(indexes.contains(QStringLiteral("qw_c_p")), qPrintable(indexes.join(',')));
+    }
+
+    // SQLite knows no schemas: its driver answers the all-schemas request
+    // with its tables, which are not schemas.
+    void schemataOnSqliteHaveNoRows()
+    {
+        TestDb db(QStringLiteral("sqlite"), true);
+        QVERIFY(db.conn().OpenSchema(20)->RecordCount() > 0);
+        const RecordsetPtr rs = db.conn().OpenSchema(17);
+        QCOMPARE(rs->RecordCount(), 0);
+        QCOMPARE(rs->Fields().Item(1).Name(), QStringLiteral("SCHEMA_NAME"));
+    }
 };
 
 QW_TEST_MAIN(TestSchema)

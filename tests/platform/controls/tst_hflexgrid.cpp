@@ -1,8 +1,10 @@
 #include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
 #include "tests/support/QwTest.h"
 
 #include <QHeaderView>
+#include <QMimeData>
 #include <QSignalSpy>
 
 namespace {
@@ -249,6 +251,108 @@ private slots:
         QCOMPARE(down.count(), 2);
         QVERIFY(down.at(1).at(3).toInt() > g.RowHeight(0));
         QVERIFY(g.MouseRow() >= 1);
+    }
+
+    void removeItemTakesItsTextAndColours()
+    {
+        ctl::HFlexGrid grid;
+        grid.SetCols(2);
+        grid.SetRows(4);
+        for (int r = 1; r < 4; ++r)
+            grid.SetTextMatrix(r, 1, QStringLiteral("r%1").arg(r));
+        grid.gridModel()->setCellBackColor(2, 1, Qt::red);
+        grid.RemoveItem(2);
+        QCOMPARE(grid.Rows(), 3);
+        QCOMPARE(grid.TextMatrix(2, 1), QStringLiteral("r3"));
+        QVERIFY(!grid.gridModel()->cellBackColor(2, 1).isValid());
+        for (int row : {0, 3}) {
+            try {
+                grid.RemoveItem(row);
+                QFAIL("a fixed or missing row was removed");
+            } catch (const rt::Error &e) {
+                QCOMPARE(e.Number(), rt::ErrorNumber::SubscriptOutOfRange);
+            }
+        }
+        // Down to the header alone: a grid whose only row is its header.
+        grid.RemoveItem(1);
+        grid.RemoveItem(1);
+        QCOMPARE(grid.Rows(), 1);
+        QCOMPARE(grid.FixedRows(), 1);
+        grid.SetTextMatrix(0, 1, QStringLiteral("Caption"));
+        QCOMPARE(grid.TextMatrix(0, 1), QStringLiteral("Caption"));
+        grid.SetRows(2);
+        QCOMPARE(grid.TextMatrix(1, 1), QString());
+    }
+
+    void columnAlignmentAndCellPlaces()
+    {
+        ctl::HFlexGrid grid;
+        grid.resize(400, 300);
+        grid.SetCols(3);
+        grid.SetRows(5);
+        grid.SetTextMatrix(1, 1, QStringLiteral("12"));
+        auto align = [&](int row, int col) {
+            return grid.gridModel()->data(grid.gridModel()->index(row - 1, col - 1), Qt::TextAlignmentRole).toInt();
+        };
+        QCOMPARE(align(1, 1) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+        grid.SetColAlignment(1, 3); // centre, top
+        QCOMPARE(grid.ColAlignment(1), 3);
+        QCOMPARE(align(1, 1), int(Qt::AlignHCenter | Qt::AlignTop));
+        grid.SetColAlignment(1, 9);
+        QCOMPARE(align(1, 1) & Qt::AlignHorizontal_Mask, int(Qt::AlignRight));
+
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        grid.SetRowHeight(1, 300);
+        grid.SetRowHeight(2, 450);
+        QCOMPARE(grid.RowPos(0), 0);
+        QCOMPARE(grid.RowPos(2), grid.RowHeight(0) + grid.RowHeight(1));
+        QCOMPARE(grid.ColPos(2), grid.ColWidth(0) + grid.ColWidth(1));
+        QSignalSpy entered(&grid, &ctl::HFlexGrid::EnterCell);
+        grid.SetRow(2);
+        grid.SetCol(2);
+        QCOMPARE(entered.size(), 2);
+        QCOMPARE(grid.CellTop(), grid.RowPos(2));
+        QCOMPARE(grid.CellLeft(), grid.ColPos(2));
+        QCOMPARE(grid.CellHeight(), 450);
+        QCOMPARE(grid.CellWidth(), grid.ColWidth(2));
+    }
+
+    void keyDownAndDrops()
+    {
+        ctl::HFlexGrid grid;
+        grid.SetCols(2);
+        grid.SetRows(3);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QSignalSpy keys(&grid, &ctl::HFlexGrid::KeyDown);
+        QTest::keyClick(&grid, Qt::Key_Delete, Qt::ShiftModifier);
+        // Shift goes down first, then Delete with Shift held.
+        QCOMPARE(keys.size(), 2);
+        QCOMPARE(keys[0][0].toInt(), 16);
+        QCOMPARE(keys[1][0].toInt(), 46);
+        QCOMPARE(keys[1][1].toInt(), 1);
+
+        QSignalSpy drops(&grid, &ctl::HFlexGrid::OLEDragDrop);
+        QMimeData data;
+        data.setText(QStringLiteral("dropped"));
+        const QPointF at(40, 30);
+        QDragEnterEvent refusedEnter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(grid.viewport(), &refusedEnter);
+        QVERIFY(!refusedEnter.isAccepted());
+        QDropEvent refused(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(grid.viewport(), &refused);
+        QCOMPARE(drops.size(), 0);
+        grid.SetOLEDropMode(ctl::HFlexGrid::flexOLEDropManual);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(grid.viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(grid.viewport(), &drop);
+        QCOMPARE(drops.size(), 1);
+        const QPoint inGrid = grid.viewport()->mapTo(&grid, at.toPoint());
+        QCOMPARE(drops[0][4].toInt(), rt::PixelsToTwipsX(inGrid.x()));
+        QCOMPARE(grid.TextMatrix(1, 1), QString());
     }
 };
 

@@ -169,8 +169,12 @@ private slots:
         rt::DialogScript script;
         script.answerPopupMenu(QStringLiteral("mnuPaste")).answerPopupMenu(QString());
         rt::PopupMenu(menu, QPoint(10, 10));
+        menu.actions().constFirst()->setEnabled(false);
         rt::PopupMenu(menu, QPoint(10, 10));
         QCOMPARE(ran, QStringList{QStringLiteral("mnuPaste")});
+        // The test sees which items the user could have chosen.
+        QCOMPARE(script.prompts()[0].enabledItems, (QStringList{"mnuCopy", "mnuPaste"}));
+        QCOMPARE(script.prompts()[1].enabledItems, QStringList{"mnuPaste"});
         QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).size(), 2);
         QCOMPARE(script.prompts()[0].objectName, QStringLiteral("mnuEdit"));
         QCOMPARE(script.prompts()[0].text, QStringLiteral("Edit"));

@@ -203,6 +203,18 @@ private slots:
         QCOMPARE(rt::Format(QStringLiteral("(1,234.5)"), QStringLiteral("0.00")), QStringLiteral("-1234.50"));
         QCOMPARE(rt::Format(QStringLiteral("2/24/2005"), QStringLiteral("MM/DD/YY")), QStringLiteral("02/24/05"));
     }
+
+    void rnd_repeats_the_runtime_sequence()
+    {
+        rt::RndGenerator g;
+        const float first[] = {0.7055475f, 0.5334240f, 0.5795186f};
+        for (float want : first)
+            QVERIFY(qAbs(g.Next() - want) < 1e-7f);
+        for (int i = 0; i < 100000; ++i) {
+            const float v = g.Next();
+            QVERIFY(v >= 0.0f && v < 1.0f);
+        }
+    }
 };
 
 QW_TEST_MAIN(TestNumbers)

@@ -1,12 +1,11 @@
-#include "textbox_control/PropertyBag.h"
+#include "platform/controls/PropertyBag.h"
 
 #include "platform/runtime/Error.h"
-#include "textbox_control/ControlErrors.h"
 
 #include <QDataStream>
 #include <QIODevice>
 
-namespace kestrelpad {
+namespace ctl {
 
 namespace {
 // Marks the stream as a property bag and its layout, so that a file of some
@@ -79,7 +78,7 @@ void PropertyBag::SetContents(const QByteArray &contents)
     quint32 count = 0;
     in >> magic >> layout >> count;
     if (in.status() != QDataStream::Ok || magic != BagMagic || layout != BagLayout)
-        throw rt::Error(ControlErrors::InvalidPropertyValue,
+        throw rt::Error(rt::ErrorNumber::InvalidPropertyValue,
                         QStringLiteral("The stored properties are not readable."), QStringLiteral("PropertyBag"));
     QList<QPair<QString, QVariant>> entries;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
@@ -89,9 +88,9 @@ void PropertyBag::SetContents(const QByteArray &contents)
         entries.append({name, value});
     }
     if (in.status() != QDataStream::Ok || !in.atEnd())
-        throw rt::Error(ControlErrors::InvalidPropertyValue,
+        throw rt::Error(rt::ErrorNumber::InvalidPropertyValue,
                         QStringLiteral("The stored properties are damaged."), QStringLiteral("PropertyBag"));
     m_entries = entries;
 }
 
-} // namespace kestrelpad
+} // namespace ctl

@@ -6,7 +6,7 @@
 #include <QString>
 #include <QVariant>
 
-namespace kestrelpad {
+namespace ctl {
 
 // The store a host hands to a control when it saves or loads the control's
 // design-time state. A value equal to its default is not stored; the latest
@@ -34,4 +34,4 @@ private:
     QList<QPair<QString, QVariant>> m_entries;
 };
 
-} // namespace kestrelpad
+} // namespace ctl

@@ -1,0 +1,265 @@
+// Speed of the schema lists on a generated schema of 1,000 tables (a key
+// each, a foreign-key chain, an index each, 50 views), on SQLite and on
+// PostgreSQL, against baselines measured in the same run:
+// - one-table lists (fields, keys, foreign keys, indexes) through the
+//   recordset server, read with the table as a restriction and filtered
+//   (target: 50 ms or less each);
+// - whole rowsets through the server against the same call on a session in
+//   process (target: at most 1.2 times), and, on PostgreSQL, their ratio to
+//   one catalogue query of psql (reported);
+// - the list-grid window filling 1,000,000 rows of 5 columns against a loop
+//   that turns every cell into text (target: at most 1.5 times), and the
+//   bytes a row takes in the list (target: 150 or less).
+
+#include "platform/ado/Connection.h"
+#include "platform/ado/OdbcSession.h"
+#include "platform/controls/ListView.h"
+#include "platform/ipc/RemoteSession.h"
+#include "platform/ipc/ServerLink.h"
+#include "viewers/RecordsetGridSource.h"
+#include "viewers/frmGrid.h"
+
+#include "bench/BenchTiming.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+constexpr int kTables = 1000;
+constexpr int kViews = 50;
+constexpr int kGridRows = 1000000;
+// The best of a few runs counts: single runs on a shared machine vary.
+constexpr int kRepeats = 3;
+// Turns of the server and the in-process call for whole rowsets.
+constexpr int kTurns = 5;
+constexpr double kOneTableTargetMs = 50;
+constexpr double kServerTarget = 1.2;
+constexpr double kFillTarget = 1.5;
+constexpr double kBytesPerRowTarget = 150;
+
+qint64 bestOf(const std::function<void()> &run, int repeats = kRepeats) { return bench::bestOf(repeats, run); }
+
+bool g_over = false;
+
+// Resident memory of this process, in bytes.
+qint64 residentBytes()
+{
+    QFile statm(QStringLiteral("/proc/self/statm"));
+    if (!statm.open(QIODevice::ReadOnly))
+        return 0;
+    const QList<QByteArray> fields = statm.readAll().split(' ');
+    return fields.value(1).toLongLong() * 4096;
+}
+
+void report(const QString &what, qint64 measured, qint64 baseline, double target)
+{
+    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
+    const bool ok = ratio <= target;
+    g_over = g_over || !ok;
+    std::printf("%-52s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", qPrintable(what),
+                (long long)measured, (long long)baseline, ratio, target, ok ? "ok" : "OVER");
+}
+
+void reportLimit(const QString &what, double measured, double limit, const char *unit)
+{
+    const bool ok = measured <= limit;
+    g_over = g_over || !ok;
+    std::printf("%-52s %7.1f %s  (target <= %.0f) %s\n", qPrintable(what), measured, unit, limit, ok ? "ok" : "OVER");
+}
+
+struct Backend {
+    QString name;
+    QString connectionString;
+    QString schema; // PostgreSQL: the schema the generated tables live in
+};
+
+QString tableName(int i) { return QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')); }
+
+void generateSchema(const Backend &b)
+{
+    ado::Connection c(std::make_unique<ado::OdbcSession>());
+    c.Open(b.connectionString);
+    const QString prefix = b.schema.isEmpty() ? QString() : b.schema + QLatin1Char('.');
+    if (!b.schema.isEmpty()) {
+        c.Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(b.schema));
+        c.Execute(QStringLiteral("CREATE SCHEMA %1").arg(b.schema));
+    }
+    c.BeginTrans();
+    for (int i = 0; i < kTables; ++i) {
+        const QString parent = i == 0 ? QString()
+                                      : QStringLiteral(" REFERENCES %1%2 (id)").arg(prefix, tableName(i - 1));
+        c.Execute(QStringLiteral("CREATE TABLE %1%2 (id INTEGER PRIMARY KEY, parent_id INTEGER%3, name VARCHAR(40), "
+                                 "v INTEGER)")
+                      .arg(prefix, tableName(i), parent));
+        c.Execute(QStringLiteral("CREATE INDEX ix_%2_v ON %1%2 (v)").arg(prefix, tableName(i)));
+    }
+    for (int i = 0; i < kViews; ++i)
+        c.Execute(QStringLiteral("CREATE VIEW %1v%2 AS SELECT * FROM %1%3").arg(prefix).arg(i).arg(tableName(i)));
+    c.CommitTrans();
+}
+
+std::unique_ptr<ado::Connection> open(const Backend &b, bool inProcess)
+{
+    auto c = inProcess ? std::make_unique<ado::Connection>(std::make_unique<ado::OdbcSession>())
+                       : std::make_unique<ado::Connection>(std::make_unique<ipc::RemoteSession>());
+    c->Open(b.connectionString);
+    return c;
+}
+
+struct ListKind {
+    int schema;
+    const char *name;
+    int restriction; // where the table goes among the restrictions
+    const char *filterField;
+    const char *psql; // one catalogue query over the same rows ("%1": the schema)
+};
+
+const ListKind kLists[] = {
+    {4, "fields", 2, "Table_Name",
+     "SELECT table_name, column_name, data_type FROM information_schema.columns WHERE table_schema = '%1'"},
+    {28, "primary keys", 2, "Table_Name",
+     "SELECT c.relname, a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON "
+     "n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY(i.indkey) WHERE "
+     "i.indisprimary AND n.nspname = '%1'"},
+    {27, "foreign keys", 5, "FK_TABLE_NAME",
+     "SELECT conrelid::regclass, confrelid::regclass, conname FROM pg_constraint c JOIN pg_namespace n ON n.oid = "
+     "c.connamespace WHERE c.contype = 'f' AND n.nspname = '%1'"},
+    {12, "indexes", 4, "Table_Name",
+     "SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = '%1'"},
+};
+
+void benchLists(const Backend &b)
+{
+    std::printf("-- %s: %d tables, %d views\n", qPrintable(b.name), kTables, kViews);
+    auto remote = open(b, false);
+    auto local = open(b, true);
+    const QString middle = tableName(kTables / 2);
+
+    for (const ListKind &kind : kLists) {
+        const QString what = QStringLiteral("%1 %2").arg(b.name, QString::fromLatin1(kind.name));
+        qint64 rows = 0;
+        const qint64 one = bestOf([&] {
+            QVector<QVariant> restrictions(kind.restriction + 1);
+            restrictions[kind.restriction] = middle;
+            auto rs = remote->OpenSchema(kind.schema, restrictions);
+            rs->setFilter(QStringLiteral("%1='%2'").arg(QString::fromLatin1(kind.filterField), middle));
+            rows = rs->RecordCount();
+        });
+        reportLimit(QStringLiteral("%1, one table (%2 rows)").arg(what).arg(rows), double(one), kOneTableTargetMs, "ms");
+
+        qint64 wholeRows = 0;
+        // The two sides take turns, so that a busy moment of the machine
+        // falls on both alike.
+        qint64 viaServer = -1;
+        qint64 inProcess = -1;
+        for (int i = 0; i < kTurns; ++i) {
+            const qint64 s = bestOf([&] { wholeRows = remote->OpenSchema(kind.schema)->RecordCount(); }, 1);
+            const qint64 l = bestOf([&] { local->OpenSchema(kind.schema)->RecordCount(); }, 1);
+            viaServer = viaServer < 0 ? s : std::min(viaServer, s);
+            inProcess = inProcess < 0 ? l : std::min(inProcess, l);
+        }
+        report(QStringLiteral("%1, whole rowset (%2 rows) vs in process").arg(what).arg(wholeRows), viaServer,
+               inProcess, kServerTarget);
+
+        if (!b.schema.isEmpty()) {
+            const QString sql = QString::fromLatin1(kind.psql).arg(b.schema);
+            const qint64 psql = bestOf([&] {
+                QProcess p;
+                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+                env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QW_PG_PASSWORD"));
+                p.setProcessEnvironment(env);
+                p.start(QStringLiteral("psql"),
+                        {QStringLiteral("-At"), QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"),
+                         QStringLiteral("-p"), qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"),
+                         qEnvironmentVariable("QW_PG_USER"), QStringLiteral("-d"),
+                         qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-c"), sql});
+                p.waitForFinished(60000);
+            });
+            std::printf("%-52s %7lld ms  psql catalogue query %7lld ms  ratio %.2f (reported)\n",
+                        qPrintable(QStringLiteral("%1, whole rowset vs psql").arg(what)), (long long)viaServer,
+                        (long long)psql, psql > 0 ? double(viaServer) / double(psql) : 0.0);
+        }
+    }
+    if (!b.schema.isEmpty())
+        local->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(b.schema));
+}
+
+void benchGridFill(const QString &dir)
+{
+    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1/grid.db;").arg(dir);
+    ado::Connection c(std::make_unique<ado::OdbcSession>());
+    c.Open(cs);
+    c.Execute(QStringLiteral("CREATE TABLE g (id INTEGER, name TEXT, amount REAL, code TEXT, note TEXT)"));
+    c.Execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %1) "
+                             "INSERT INTO g SELECT i, 'name ' || i, i / 4.0, 'C' || (i % 97), "
+                             "CASE WHEN i % 5 = 0 THEN NULL ELSE 'n' || (i % 1000) END FROM n")
+                  .arg(kGridRows));
+    auto rec = c.Execute(QStringLiteral("SELECT id, name, amount, code, note FROM g"));
+
+    qint64 characters = 0;
+    const qint64 baseline = bestOf([&] {
+        rec->MoveFirst();
+        ado::FieldCollection &fields = rec->Fields();
+        while (!rec->Eof()) {
+            for (int i = 0; i < fields.Count(); ++i)
+                characters += RecordsetGridSource::valueText(fields.Item(i).Value()).size();
+            rec->MoveNext();
+        }
+    });
+    qint64 bytes = 0;
+    qint64 resident = 0;
+    const qint64 fill = bestOf([&] {
+        const qint64 before = residentBytes();
+        frmGrid grid;
+        rec->MoveFirst();
+        grid.Halyd_RecordsetOpened(rec);
+        if (grid.lvResults->ListItemCount() != kGridRows)
+            std::printf("the list holds %d rows\n", grid.lvResults->ListItemCount());
+        bytes = grid.lvResults->listModel()->storageBytes();
+        resident = std::max(resident, residentBytes() - before); // the first run: later ones reuse freed pages
+    });
+    report(QStringLiteral("list grid fill, %1 rows x 5 vs cells to text").arg(kGridRows), fill, baseline, kFillTarget);
+    reportLimit(QStringLiteral("list grid bytes a row"), double(bytes) / kGridRows, kBytesPerRowTarget, "bytes");
+    std::printf("%-52s %7.1f bytes (reported: the list and its view)\n", "list grid resident growth a row",
+                double(resident) / kGridRows);
+    Q_UNUSED(characters);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    const QString bin = qEnvironmentVariable("QW_BIN_DIR", QCoreApplication::applicationDirPath() + "/../bin");
+    ipc::ServerLink::setProgram(bin + QStringLiteral("/halyard"));
+
+    QList<Backend> backends{{QStringLiteral("SQLite"),
+                             QStringLiteral("Driver=SQLite3;Database=%1/schema.db;").arg(dir.path()), QString()}};
+    if (!qEnvironmentVariable("QW_PG_PORT").isEmpty())
+        backends.append({QStringLiteral("PostgreSQL"),
+                         QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Uid=%3;Pwd=%4;Database=%5;CommLog=0;")
+                             .arg(qEnvironmentVariable("QW_PG_HOST"), qEnvironmentVariable("QW_PG_PORT"),
+                                  qEnvironmentVariable("QW_PG_USER"), qEnvironmentVariable("QW_PG_PASSWORD"),
+                                  qEnvironmentVariable("QW_PG_DATABASE")),
+                         QStringLiteral("qw_bench_schema")});
+    // "grid" on the command line runs the list-grid part alone.
+    const bool gridOnly = app.arguments().contains(QStringLiteral("grid"));
+    try {
+        for (const Backend &b : gridOnly ? QList<Backend>() : backends) {
+            generateSchema(b);
+            benchLists(b);
+        }
+        benchGridFill(dir.path());
+    } catch (const std::exception &e) {
+        std::printf("failed: %s\n", e.what());
+        return 1;
+    }
+    return g_over ? 1 : 0;
+}

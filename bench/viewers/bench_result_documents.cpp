@@ -1,0 +1,238 @@
+// Speed of the result window's documents against baselines measured in the
+// same run, on 1,000,000 rows x 5 columns of SQLite:
+// - the comma-separated export: within 4x `sqlite3 -csv` writing the same
+//   rows and within 1.4x one pass reading the same cells' text, with the
+//   memory it adds flat (it streams);
+// - the HTML export: within 2.5x `sqlite3 -html`;
+// - copying a selection: within 1.5x exporting the same cells;
+// - saving 10,000 changed rows of the table editor: within 1.5x the same
+//   UPDATE statements run in one transaction;
+// - a report written as PDF: within 1.2x a plain QPainter loop drawing the
+//   same texts on the same pages (100,000 rows);
+// - a 1,000,000-point line chart: within 3x drawing a plain polyline of
+//   the points.
+// Sessions in process, so both sides of a comparison take the same path.
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/Chart.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/Report.h"
+#include "viewers/GridExport.h"
+#include "viewers/RecordsetGridSource.h"
+#include "viewers/ReportPrinting.h"
+#include "viewers/modMFG_PnF.h"
+
+#include "bench/viewers/BenchTiming.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+constexpr int kRows = 1000000;
+constexpr int kChangedRows = 10000;
+constexpr int kReportRows = 100000;
+constexpr int kChartPoints = 1000000;
+
+using benchtiming::bestOf;
+using benchtiming::report;
+
+long peakKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+qint64 runSqlite(const QString &db, const QString &mode, const QString &sql, const QString &out)
+{
+    return bestOf([&] {
+        QProcess p;
+        p.setStandardOutputFile(out);
+        p.start(QStringLiteral("sqlite3"), {mode, db, sql});
+        p.waitForFinished(-1);
+    });
+}
+
+void benchExports(const QString &dir)
+{
+    const QString db = dir + QStringLiteral("/docs.db");
+    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1;").arg(db);
+    ado::Connection conn;
+    conn.Open(cs);
+    conn.Execute(QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, name TEXT, amount REAL, city TEXT, n INTEGER)"));
+    conn.Execute(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                                "INSERT INTO r SELECT i, 'name \"' || i || '\"', i * 1.25, 'city ' || (i % 97), i % 1000 FROM s")
+                     .arg(kRows));
+    const QString sql = QStringLiteral("SELECT id, name, amount, city, n FROM r");
+    ado::RecordsetPtr rs = conn.Execute(sql);
+    ctl::HFlexGrid grid;
+    grid.SetDataSource(std::make_shared<RecordsetGridSource>(rs));
+
+    qint64 chars = 0;
+    const qint64 read = bestOf([&] {
+        for (int r = 0; r < grid.Rows(); ++r)
+            for (int c = 1; c < grid.Cols(); ++c)
+                chars += grid.TextMatrix(r, c).size();
+    });
+    const QString csv = dir + QStringLiteral("/out.csv");
+    const long before = peakKilobytes();
+    const qint64 exported = bestOf([&] {
+        GridExport::SaveFileWith(csv, [&](QIODevice &out) { GridExport::WriteCsv(grid, out); });
+    });
+    const long grown = peakKilobytes() - before;
+    const qint64 cli = runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv"));
+    report("CSV export of 1,000,000 x 5 vs sqlite3 -csv", exported, cli, 4.0);
+    report("CSV export vs reading the same cells' text", exported, read, 1.4);
+    std::printf("CSV export: peak memory grew by %ld kB for a %lld-byte file\n", grown,
+                (long long)QFile(csv).size());
+
+    const QString html = dir + QStringLiteral("/out.htm");
+    const qint64 page = bestOf([&] {
+        GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(grid, QString(), sql, out); });
+    });
+    const qint64 cliHtml = runSqlite(db, QStringLiteral("-html"), sql, dir + QStringLiteral("/cli.htm"));
+    report("HTML export of 1,000,000 x 5 vs sqlite3 -html", page, cliHtml, 2.5);
+
+    grid.SetRow(1);
+    grid.SetCol(1);
+    grid.SetRowSel(grid.Rows() - 1);
+    grid.SetColSel(grid.Cols() - 1);
+    qint64 copied = 0;
+    const qint64 copy = bestOf([&] { copied += modMFG_PnF::GridSelectionToText(grid).size(); });
+    const qint64 sameCells = bestOf([&] {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        GridExport::WriteCsv(grid, buffer);
+    });
+    report("copying 1,000,000 x 5 cells vs exporting them", copy, sameCells, 1.5);
+    std::printf("(read %lld characters, copied %lld)\n", (long long)chars, (long long)copied);
+}
+
+void benchSave(const QString &dir)
+{
+    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1/save.db;").arg(dir);
+    ado::Connection conn;
+    conn.Open(cs);
+    conn.Execute(QStringLiteral("CREATE TABLE e (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER)"));
+    conn.Execute(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                                "INSERT INTO e SELECT i, 'n' || i, i FROM s")
+                     .arg(kChangedRows));
+    int round = 0;
+    const qint64 saved = bestOf([&] {
+        ++round;
+        ado::Recordset rs;
+        rs.Open(QStringLiteral("SELECT id, name, n FROM e"), conn, ado::adOpenDynamic, ado::adLockBatchOptimistic);
+        for (; !rs.Eof(); rs.MoveNext()) {
+            rs.Fields().Item(1).setValue(QStringLiteral("s%1-%2").arg(round).arg(rs.Fields().Item(0).Value().toInt()));
+            rs.Update();
+        }
+        rs.UpdateBatchAllOrNothing();
+    });
+    const qint64 plain = bestOf([&] {
+        ++round;
+        conn.BeginTrans();
+        for (int i = 1; i <= kChangedRows; ++i)
+            conn.Execute(QStringLiteral("UPDATE e SET name = ? WHERE id = ? AND name = ?"),
+                         {QStringLiteral("p%1-%2").arg(round).arg(i), i, QStringLiteral("s%1-%2").arg(round - 1).arg(i)});
+        conn.CommitTrans();
+    }, 1);
+    report("saving 10,000 changed rows vs the UPDATEs", saved, plain, 1.5);
+}
+
+// The report's texts drawn one by one at the same places, page by page.
+void benchReport(const QString &dir)
+{
+    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1/docs.db;").arg(dir);
+    ado::Connection conn;
+    conn.Open(cs);
+    ado::RecordsetPtr rs = conn.Execute(QStringLiteral("SELECT id, name, amount, city, n FROM r WHERE id <= %1").arg(kReportRows));
+    auto report_ = viewers::NewColumnReport();
+    auto source = std::make_shared<viewers::RecordsetReportSource>(rs);
+    report_->SetDataSource(source);
+    QVector<viewers::ReportColumn> columns;
+    const QStringList names{"id", "name", "amount", "city", "n"};
+    for (int i = 0; i < names.size(); ++i)
+        columns.append({names[i], i * 1400, 1400});
+    viewers::FitColumns(*report_, columns, QStringLiteral("SQL: bench"));
+    const QPageLayout layout = report_->pageLayout();
+    const int pages = report_->PageCount(layout);
+    const qint64 engine = bestOf([&] {
+        QPdfWriter pdf(dir + QStringLiteral("/report.pdf"));
+        report_->Print(pdf);
+    }, 2);
+    const qint64 raw = bestOf([&] {
+        QPdfWriter pdf(dir + QStringLiteral("/raw.pdf"));
+        pdf.setPageLayout(layout);
+        QPainter painter(&pdf);
+        painter.scale(pdf.logicalDpiX() / 1440.0, pdf.logicalDpiY() / 1440.0);
+        QFont font(QStringLiteral("Arial"));
+        font.setPixelSize(165);
+        painter.setFont(font);
+        for (int page = 1; page <= pages; ++page) {
+            if (page > 1)
+                pdf.newPage();
+            for (const ctl::DrawnItem &d : report_->PageItems(page, layout))
+                painter.drawText(d.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
+        }
+    }, 2);
+    std::printf("report of %d rows: %d pages\n", kReportRows, pages);
+    report("report to PDF vs a QPainter loop of its texts", engine, raw, 1.2);
+}
+
+void benchChart()
+{
+    ctl::Chart chart;
+    chart.resize(1000, 600);
+    chart.show();
+    chart.SetColumnCount(1);
+    chart.SetRowCount(kChartPoints);
+    chart.SetColumn(1);
+    QVector<double> values(kChartPoints);
+    for (int r = 1; r <= kChartPoints; ++r) {
+        values[r - 1] = double((qint64(r) * 7919) % 1000);
+        chart.SetRow(r);
+        chart.SetData(QString::number(values[r - 1]));
+    }
+    chart.SetChartType(ctl::Chart::Line2D);
+    const qint64 drawn = bestOf([&] {
+        chart.Repaint();
+        chart.Picture();
+    });
+    const qint64 polyline = bestOf([&] {
+        QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        QPolygonF line;
+        line.reserve(kChartPoints);
+        for (int i = 0; i < kChartPoints; ++i)
+            line.append(QPointF(double(i) * image.width() / kChartPoints, values[i] * image.height() / 1000.0));
+        painter.drawPolyline(line);
+    });
+    report("1,000,000-point line chart vs a polyline", drawn, polyline, 3.0);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTemporaryDir dir;
+    benchExports(dir.path());
+    benchSave(dir.path());
+    benchReport(dir.path());
+    benchChart();
+    return 0;
+}

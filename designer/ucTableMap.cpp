@@ -1,0 +1,333 @@
+#include "designer/ucTableMap.h"
+
+#include "designer/ucPathFinder.h"
+#include "editor/modSQLMaipulation.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/controls/ListView.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Numbers.h"
+#include "platform/runtime/Twips.h"
+#include "shell/modMain.h"
+#include "shell/modSchemaStructure.h"
+
+#include <QFontMetrics>
+
+// The table boxes: how each is made, filled, named, placed and removed, and
+// the public operations on tables.
+
+namespace {
+
+// Boxes made before they are filled wait off the canvas.
+constexpr double kParkedPosition = -500;
+// A box taller than this many items gets a vertical bar; its header is
+// narrowed so that no horizontal bar appears beside it.
+constexpr int kItemsWithoutBar = 10;
+
+} // namespace
+
+ucTableMap::ucTableMap(QWidget *parent) : QWidget(parent)
+{
+    // Hosts may take the events that hand over a box through queued connections.
+    qRegisterMetaType<ctl::ListView *>();
+    buildCanvas();
+    buildMenus();
+    // Initialization proper.
+    CreateJoinList();
+    MakeColor();
+    if (ucPathFinder *pf = overlay(0))
+        pf->move(rt::TwipsToPixels(QPoint(int(kParkedPosition), int(kParkedPosition))));
+    AllowAllFields = true;
+}
+
+ucTableMap::~ucTableMap() = default;
+
+ctl::ListView *ucTableMap::box(int index) const
+{
+    const auto it = lvTable.find(index);
+    return it == lvTable.end() ? nullptr : it->second.lv;
+}
+
+ucPathFinder *ucTableMap::overlay(int index) const
+{
+    const auto it = PF.find(index);
+    return it == PF.end() ? nullptr : it->second;
+}
+
+int ucTableMap::highestBoxIndex() const
+{
+    return lvTable.empty() ? -1 : lvTable.rbegin()->first;
+}
+
+int ucTableMap::highestOverlayIndex() const
+{
+    return PF.empty() ? -1 : PF.rbegin()->first;
+}
+
+int ucTableMap::indexOfBox(const ctl::ListView *lv) const
+{
+    for (const auto &[index, b] : lvTable)
+        if (b.lv == lv)
+            return index;
+    return -1;
+}
+
+QRectF ucTableMap::boxRect(int index) const
+{
+    const auto it = lvTable.find(index);
+    return it == lvTable.end() ? QRectF() : it->second.twips;
+}
+
+void ucTableMap::applyBoxGeometry(int index)
+{
+    const TableBox &b = lvTable.at(index);
+    b.lv->setGeometry(rt::TwipsToPixels(b.twips.left(), b.twips.top(), b.twips.width(), b.twips.height()));
+}
+
+void ucTableMap::moveBox(int index, double left, double top)
+{
+    auto it = lvTable.find(index);
+    if (it == lvTable.end())
+        return;
+    it->second.twips.moveTo(left, top);
+    applyBoxGeometry(index);
+}
+
+QString ucTableMap::displayName(int index) const
+{
+    ctl::ListView *lv = box(index);
+    return lv ? lv->ColumnHeaderText(1) : QString();
+}
+
+ctl::ListView *ucTableMap::FindTable(const QString &name) const
+{
+    for (const auto &[index, b] : lvTable)
+        if (b.lv->Tag() == name)
+            return b.lv;
+    return nullptr;
+}
+
+ctl::ListView *ucTableMap::AddTable(const QString &Table)
+{
+    const int n = highestBoxIndex() + 1;
+    suspendDrawing();
+    ctl::ListView *lv = createBox(n);
+    moveBox(n, kParkedPosition, kParkedPosition);
+    lv->hide();
+    resumeDrawing();
+
+    int count = 0;
+    try {
+        count = PopulateTable(lv, Table);
+    } catch (const rt::Error &) {
+        count = 0;
+    }
+    if (count < 1) {
+        destroyBox(n);
+        return nullptr;
+    }
+    lv->show();
+    lv->SetColumnHeaderWidth(1, lv->ListItemCount() > kItemsWithoutBar ? kBoxWidth - 0.5 : kBoxWidth);
+    CurrentLV = lv;
+    lv->raise();
+
+    const double r1 = rt::Rnd();
+    const double r2 = rt::Rnd();
+    const double textHeight = QFontMetrics(font()).height() * rt::TwipsPerPixelY();
+    TableBox &b = lvTable.at(n);
+    // The Top formula still sees the template's height: the new height
+    // comes with the same move.
+    b.twips = QRectF((canvasWidthTwips() - b.twips.width()) * r1, (canvasHeightTwips() - kTemplateHeight) * r2,
+                     b.twips.width(), textHeight * 1.3 * (count + 3));
+    applyBoxGeometry(n);
+    lv->show();
+    emit TableAdded(lv);
+    return lv;
+}
+
+int ucTableMap::PopulateTable(ctl::ListView *LV, const QString &TableName)
+{
+    if (TableName.isEmpty())
+        return 0;
+    LV->SetTag(TableName);
+    LV->SetColumnHeaderText(1, GetTableName(TableName));
+    ado::RecordsetPtr probe;
+    try {
+        if (modMain::gConn)
+            probe = modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(TableName) +
+                                            QStringLiteral(" WHERE 1=0"));
+    } catch (const rt::Error &) {
+        // No box for a name that cannot be read.
+    }
+    if (AllowAllFields)
+        LV->AddItem(QStringLiteral("*"));
+    int count = 0;
+    if (!probe)
+        return count;
+    for (int i = 0; i < probe->Fields().Count(); ++i) {
+        const QString name = probe->Fields().Item(i).Name();
+        try {
+            LV->AddItem(name, name);
+        } catch (const rt::Error &) {
+            // A second column of the same name cannot have its key.
+        }
+        ++count;
+    }
+    return count;
+}
+
+int ucTableMap::TableCount(const QString &strTableName) const
+{
+    int count = 0;
+    for (const auto &[index, b] : lvTable)
+        if (index >= 1 && b.lv->Tag() == strTableName)
+            ++count;
+    return count;
+}
+
+QString ucTableMap::GetTableName(const QString &T) const
+{
+    const int c = TableCount(T);
+    return c >= 2 ? T + QStringLiteral("_Copy") + QString::number(c - 1) : T;
+}
+
+QString ucTableMap::GetRealName(const QString &strTable) const
+{
+    for (const auto &[index, b] : lvTable)
+        if (index >= 1 && b.lv->ColumnHeaderText(1) == strTable)
+            return b.lv->Tag();
+    return strTable;
+}
+
+void ucTableMap::SetItemCheck(const QString &GenaricTableName, const QString &FieldName, bool Value)
+{
+    for (const auto &[index, b] : lvTable) {
+        if (b.lv->ColumnHeaderText(1) != GenaricTableName)
+            continue;
+        for (int i = 1; i <= b.lv->ListItemCount(); ++i) {
+            if (b.lv->ItemText(i) == FieldName) {
+                b.lv->SetItemChecked(i, Value);
+                return;
+            }
+        }
+    }
+}
+
+int ucTableMap::GetFieldIndex(int LVTableIndex, const QString &FieldName) const
+{
+    ctl::ListView *lv = box(LVTableIndex);
+    if (!lv)
+        return 0;
+    for (int i = 1; i <= lv->ListItemCount(); ++i)
+        if (lv->ItemText(i) == FieldName)
+            return i;
+    return 0;
+}
+
+void ucTableMap::AddNewTable()
+{
+    const QString name = modMain::GetSource(false, true, QString(), QStringLiteral("&OK"), QStringLiteral("&Cancel"),
+                                            QString(), nullptr);
+    if (!name.isEmpty())
+        AddTable(name);
+}
+
+void ucTableMap::AllowCheckBoxes(bool Value)
+{
+    m_checkBoxes = Value;
+    for (const auto &[index, b] : lvTable)
+        b.lv->SetCheckboxes(Value);
+}
+
+void ucTableMap::BringToTop()
+{
+    if (CurrentLV)
+        CurrentLV->raise();
+}
+
+// The back of the boxes' z-order: behind every other box and join line.
+void ucTableMap::SendToBottom()
+{
+    if (CurrentLV)
+        CurrentLV->lower();
+}
+
+void ucTableMap::SaveState(const QString &) {}
+
+void ucTableMap::LoadState(const QString &) {}
+
+void ucTableMap::ClearMap()
+{
+    while (highestBoxIndex() >= 1)
+        destroyBox(highestBoxIndex());
+    while (highestOverlayIndex() >= 1) {
+        destroyOverlay(highestOverlayIndex());
+    }
+    m_popupTag = -1;
+    CreateJoinList();
+    picTableMap->update();
+}
+
+void ucTableMap::RefreshMap()
+{
+    SizeJoinOverlays();
+    DrawJoins(-1);
+}
+
+void ucTableMap::removeBox(int index)
+{
+    ctl::ListView *lv = box(index);
+    if (!lv)
+        return;
+    const QString table = lv->Tag();
+    const QString alias = lv->ColumnHeaderText(1);
+    removeJoinsOf(table, index);
+    emit TableRemoved(table, alias);
+    destroyBox(index);
+}
+
+void ucTableMap::RemoveCurrentTable()
+{
+    if (m_menuTable < 1)
+        return;
+    removeBox(m_menuTable);
+}
+
+void ucTableMap::UnloadTable()
+{
+    if (!CurrentLV)
+        return;
+    removeBox(indexOfBox(CurrentLV));
+    CurrentLV = nullptr;
+}
+
+void ucTableMap::destroyBox(int index)
+{
+    auto it = lvTable.find(index);
+    if (it == lvTable.end())
+        return;
+    ctl::ListView *lv = it->second.lv;
+    lvTable.erase(it);
+    if (CurrentLV == lv)
+        CurrentLV = nullptr;
+    // The menu table is an index: once its box is gone, a later box of the
+    // same index must not inherit it.
+    if (m_menuTable == index)
+        m_menuTable = -1;
+    if (CarriedTable == index) {
+        CarriedTable = 0;
+        setCarryMarker(true);
+    }
+    if (DragSourceIndex == index)
+        DragSourceIndex = 0;
+    // The box may be the one whose event led here (its menu): it goes once
+    // that event is over, and says nothing more to the map.
+    QObject::disconnect(lv, nullptr, this, nullptr);
+    lv->hide();
+    lv->deleteLater();
+}
+
+qintptr ucTableMap::Hwnd() const
+{
+    return reinterpret_cast<qintptr>(picTableMap);
+}

@@ -1,0 +1,318 @@
+#include "designer/ucTableMap.h"
+
+#include "designer/frmJoin.h"
+#include "designer/ucPathFinder.h"
+#include "editor/modSQLMaipulation.h"
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/Session.h"
+#include "platform/controls/ListView.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "shell/modMain.h"
+
+#include <QComboBox>
+
+// The join list: joins made from foreign keys, by dropping a column on
+// another box and through the join dialog; their removal and properties;
+// and the join conditions and table list the query designer builds on.
+
+namespace {
+
+const QString kInnerJoin = QStringLiteral("Inner Join");
+
+struct ForeignKey {
+    QString pkTable, pkColumn, fkTable, fkColumn;
+};
+
+// Every foreign key of the global connection's database, in the rowset's order.
+std::vector<ForeignKey> readForeignKeys()
+{
+    std::vector<ForeignKey> keys;
+    const ado::RecordsetPtr rs = modMain::gConn->OpenSchema(int(ado::SchemaKind::ForeignKeys));
+    if (!rs)
+        return keys;
+    auto text = [&](const char *name) { return rs->Fields().Item(QLatin1String(name)).Value().toString(); };
+    if (!rs->Bof() || !rs->Eof()) {
+        rs->MoveFirst();
+        for (; !rs->Eof(); rs->MoveNext())
+            keys.push_back({text("PK_TABLE_NAME"), text("PK_COLUMN_NAME"), text("FK_TABLE_NAME"), text("FK_COLUMN_NAME")});
+    }
+    return keys;
+}
+
+// A column name as the box holds it (its text shared, not copied), or the
+// name itself when the box has no such column.
+QString sharedItemText(const ctl::ListView *lv, const QString &column)
+{
+    const int item = lv->FindKey(column);
+    return item > 0 ? lv->ItemText(item) : column;
+}
+
+// The "*" item stands for every column; a join cannot be made on it.
+bool isAllFieldsItem(const ctl::ListView *lv, int item)
+{
+    return item > 0 && lv->ItemText(item) == QLatin1String("*") && lv->ItemKey(item).isEmpty();
+}
+
+} // namespace
+
+void ucTableMap::CreateJoinList()
+{
+    m_joins.Clear();
+}
+
+int ucTableMap::addJoin(const JoinRecord &record)
+{
+    const int n = highestOverlayIndex() + 1;
+    createOverlay(n);
+    JoinRecord &added = m_joins.Add(record);
+    added.Index = n;
+    return n;
+}
+
+void ucTableMap::destroyOverlay(int index)
+{
+    const auto it = PF.find(index);
+    if (it == PF.end())
+        return;
+    ucPathFinder *pf = it->second;
+    PF.erase(it);
+    m_pictureKeys.erase(index);
+    // The overlay may be the one whose menu led here.
+    QObject::disconnect(pf, nullptr, this, nullptr);
+    pf->hide();
+    pf->deleteLater();
+}
+
+void ucTableMap::removeJoin(int overlayIndex)
+{
+    const int at = m_joins.Find([&](const JoinRecord &r) { return r.Index == overlayIndex; });
+    if (at >= 0)
+        m_joins.RemoveAt(at);
+    destroyOverlay(overlayIndex);
+}
+
+void ucTableMap::mnuRemoveJoin_Click()
+{
+    removeJoin(m_popupTag);
+}
+
+// The joins of a box go with it: those naming its table (and so those of
+// every other box of that table) and those made on the box itself under its
+// display name, which a copy's table name does not match.
+void ucTableMap::removeJoinsOf(const QString &tableName, int boxIndex)
+{
+    const QString indexText = QString::number(boxIndex);
+    for (;;) {
+        const int at = m_joins.Find([&](const JoinRecord &r) {
+            return r.Table1 == tableName || r.Table2 == tableName || r.Table1Index == indexText ||
+                   r.Table2Index == indexText;
+        });
+        if (at < 0)
+            return;
+        m_popupTag = m_joins.At(at).Index;
+        removeJoin(m_popupTag);
+    }
+}
+
+bool ucTableMap::JoinExists(const QString &T1, const QString &F1, const QString &T2, const QString &F2) const
+{
+    return m_joins.Find([&](const JoinRecord &r) {
+               return r.Table1 == T1 && r.Table2 == T2 && r.Field1 == F1 && r.Field2 == F2;
+           }) >= 0;
+}
+
+void ucTableMap::AddAll()
+{
+    if (!modMain::IsConnected(false))
+        return;
+    {
+        rt::HourglassGuard hourglass;
+        for (const ForeignKey &key : readForeignKeys()) {
+            ctl::ListView *b1 = FindTable(key.pkTable);
+            if (!b1)
+                b1 = AddTable(key.pkTable);
+            ctl::ListView *b2 = FindTable(key.fkTable);
+            if (!b2)
+                b2 = AddTable(key.fkTable);
+            if (!b1 || !b2 || JoinExists(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn))
+                continue;
+            // The box's own texts, shared rather than copied.
+            addJoin({b1->Tag(), QString::number(indexOfBox(b1)), sharedItemText(b1, key.pkColumn), kInnerJoin,
+                     b2->Tag(), QString::number(indexOfBox(b2)), sharedItemText(b2, key.fkColumn)});
+            emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
+        }
+        UserControl_Resize();
+        SizeJoinOverlays();
+        DrawJoins(-1);
+    }
+    rt::Beep();
+}
+
+void ucTableMap::AddLinked()
+{
+    if (!modMain::IsConnected(false) || !CurrentLV)
+        return;
+    const int I = indexOfBox(CurrentLV);
+    {
+        rt::HourglassGuard hourglass;
+        const std::vector<ForeignKey> keys = readForeignKeys();
+        const QString R = GetRealName(CurrentLV->ColumnHeaderText(1));
+        for (const ForeignKey &key : keys) {
+            if (key.pkTable == R) {
+                if (ctl::ListView *n = AddTable(key.fkTable)) {
+                    addJoin({key.pkTable, QString::number(I), key.pkColumn, kInnerJoin, key.fkTable,
+                             QString::number(indexOfBox(n)), key.fkColumn});
+                    emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
+                }
+            } else if (key.fkTable == R) {
+                if (ctl::ListView *n = AddTable(key.pkTable)) {
+                    addJoin({key.fkTable, QString::number(I), key.fkColumn, kInnerJoin, key.pkTable,
+                             QString::number(indexOfBox(n)), key.pkColumn});
+                    emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
+                }
+            }
+        }
+        UserControl_Resize();
+        DrawJoins(-1);
+        if (ctl::ListView *front = box(I))
+            front->raise();
+    }
+    rt::Beep();
+}
+
+QString ucTableMap::GetJoinCondition(const QString &joinType, const QString &left, const QString &right,
+                                     bool useOracle)
+{
+    if (joinType == QLatin1String("Inner Join"))
+        return left + QStringLiteral(" = ") + right;
+    if (joinType == QLatin1String("Left Join"))
+        return useOracle ? left + QStringLiteral(" = ") + right + QStringLiteral(" (+)")
+                         : left + QStringLiteral(" *= ") + right;
+    if (joinType == QLatin1String("Right Join"))
+        return useOracle ? left + QStringLiteral(" (+) = ") + right : left + QStringLiteral(" =* ") + right;
+    return QString();
+}
+
+// How a join names its table: a copy's box is known by its display name,
+// the alias it has in the table list; any other by the table name the
+// join holds.
+QString ucTableMap::joinTableReference(const QString &table, const QString &indexText) const
+{
+    bool ok = false;
+    const int index = indexText.toInt(&ok);
+    if (ctl::ListView *lv = ok ? box(index) : nullptr) {
+        const QString shown = lv->ColumnHeaderText(1);
+        if (shown != lv->Tag())
+            return modSQLMaipulation::QuoteName(shown);
+    }
+    return modSQLMaipulation::QuoteName(table);
+}
+
+QString ucTableMap::GetJoinStatement(bool UseOracle) const
+{
+    QString result;
+    for (const JoinRecord &r : m_joins.Records()) {
+        const QString left = joinTableReference(r.Table1, r.Table1Index) + QLatin1Char('.') + r.Field1;
+        const QString right = joinTableReference(r.Table2, r.Table2Index) + QLatin1Char('.') + r.Field2;
+        if (!result.isEmpty())
+            result += QStringLiteral("\r\n AND ");
+        result += GetJoinCondition(r.Operator, left, right, UseOracle);
+    }
+    return result;
+}
+
+// The FROM list. A copy of a table is the table under the copy's name as
+// its alias (without AS, which not every server takes).
+QString ucTableMap::GetTableList() const
+{
+    QString result;
+    for (const auto &[index, b] : lvTable) {
+        if (index < 1)
+            continue;
+        const QString shown = b.lv->ColumnHeaderText(1);
+        if (!result.isEmpty())
+            result += QStringLiteral(" ,");
+        if (shown == b.lv->Tag())
+            result += modSQLMaipulation::QuoteName(shown);
+        else
+            result += modSQLMaipulation::QuoteName(b.lv->Tag()) + QLatin1Char(' ') + modSQLMaipulation::QuoteName(shown);
+    }
+    return result;
+}
+
+void ucTableMap::PF_DblClick(int Index)
+{
+    const int at = m_joins.Find([&](const JoinRecord &r) { return r.Index == Index; });
+    if (at < 0)
+        return;
+    const JoinRecord record = m_joins.At(at);
+    frmJoin dlg(this);
+    dlg.LoadFields(record.Table1, displayName(record.Table1Index.toInt()), 0);
+    dlg.LoadFields(record.Table2, displayName(record.Table2Index.toInt()), 1);
+    dlg.cmbField[0]->setCurrentText(record.Field1);
+    dlg.cmbField[1]->setCurrentText(record.Field2);
+    dlg.cmbJoin->setCurrentText(record.Operator);
+    rt::ShowModal(dlg);
+    if (dlg.Canceled)
+        return;
+    const int now = m_joins.Find([&](const JoinRecord &r) { return r.Index == Index; });
+    if (now < 0)
+        return;
+    JoinRecord &r = m_joins.At(now);
+    r.Table1 = dlg.Table1;
+    r.Table2 = dlg.Table2;
+    r.Field1 = dlg.Field1;
+    r.Field2 = dlg.Field2;
+    r.Operator = dlg.JoinType;
+    DrawJoins(-1);
+}
+
+void ucTableMap::lvTable_OLEDragDrop(int Index, double x, double y)
+{
+    ctl::ListView *D = box(Index);
+    if (!D)
+        return;
+    CurrentLV = D;
+    if (DragSourceIndex == Index)
+        return;
+    try {
+        ctl::ListView *S = box(DragSourceIndex);
+        if (!S)
+            return;
+        int hit = D->HitTest(x, y);
+        const int dragged = S->SelectedItem();
+        // A drop from or onto the "*" item is taken as a drop beside the
+        // columns: the dialog asks which columns are meant.
+        if (isAllFieldsItem(D, hit) || isAllFieldsItem(S, dragged))
+            hit = 0;
+        bool added = false;
+        JoinRecord join;
+        if (hit == 0) {
+            frmJoin dlg(this);
+            dlg.LoadFields(S->Tag(), S->ColumnHeaderText(1), 0);
+            dlg.LoadFields(D->Tag(), D->ColumnHeaderText(1), 1);
+            dlg.FindMatch();
+            rt::ShowModal(dlg);
+            if (!dlg.Canceled) {
+                join = {dlg.Table1, QString::number(DragSourceIndex), dlg.Field1, dlg.JoinType,
+                        dlg.Table2, QString::number(Index), dlg.Field2};
+                added = true;
+            }
+        } else if (dragged > 0) {
+            join = {S->Tag(), QString::number(DragSourceIndex), S->ItemText(dragged), kInnerJoin,
+                    D->Tag(), QString::number(Index), D->ItemText(hit)};
+            added = true;
+        }
+        if (added)
+            addJoin(join);
+        UserControl_Resize();
+        DrawJoins(-1);
+        if (added)
+            emit CreateJoin(join.Table1, join.Field1, join.Table2, join.Field2, join.Operator);
+    } catch (const rt::Error &e) {
+        modMain::HaltInTestMode(e);
+    }
+}

@@ -1,0 +1,124 @@
+#pragma once
+
+// A small banded report: five sections (report header, page header, detail,
+// page footer, report footer) holding labels, text boxes bound to a data
+// field by name, and lines, all placed in twips. Detail rows have the
+// detail section's height, so the page count is arithmetic and any page can
+// be drawn on its own, on demand: a preview or a printout never holds more
+// than the page it draws.
+//
+// Captions may hold the page fields %p (this page), %P (the number of
+// pages) and %i (the report's title).
+
+#include <QColor>
+#include <QPageLayout>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+#include <memory>
+#include <vector>
+
+class QPainter;
+class QPagedPaintDevice;
+class QPrinter;
+
+namespace ctl {
+
+// The rows a report prints, read by row number (from 0) and field number.
+class ReportSource {
+public:
+    virtual ~ReportSource() = default;
+    virtual qint64 rowCount() const = 0;
+    // The field of that name, without regard to case; -1 when there is none.
+    virtual int fieldIndex(const QString &name) const = 0;
+    virtual QString text(qint64 row, int field) const = 0;
+};
+
+struct ReportItem {
+    enum Kind { Label, TextBox, Line };
+    QString name;
+    Kind kind = Label;
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    QString caption;   // labels
+    QString dataField; // text boxes
+    bool visible = true;
+    bool bold = false;
+    QColor foreColor = Qt::black;
+    QColor backColor;  // invalid: transparent
+};
+
+struct ReportSection {
+    QString name;
+    int height = 0;
+    std::vector<ReportItem> items;
+};
+
+// One thing drawn on a page, in twips from the page's printable top left.
+struct DrawnItem {
+    ReportItem::Kind kind;
+    QRectF rect;
+    QString text;
+    bool bold = false;
+    QColor foreColor;
+    QColor backColor;
+};
+
+class Report {
+public:
+    enum Section { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter };
+    // Page margins, in twips (one inch each side).
+    static constexpr int kLeftMarginTwips = 1440;
+    static constexpr int kRightMarginTwips = 1440;
+    static constexpr int kTopMarginTwips = 1440;
+    static constexpr int kBottomMarginTwips = 1440;
+
+    Report();
+
+    ReportSection &section(Section s) { return m_sections[s]; }
+    const ReportSection &section(Section s) const { return m_sections[s]; }
+    // The item of that name in any section; raises when there is none.
+    ReportItem &Item(const QString &name);
+
+    int ReportWidth = 8928;
+    QPageLayout::Orientation Orientation = QPageLayout::Portrait;
+    QString Title;
+    QString FontName = QStringLiteral("Arial");
+    double FontSize = 8.25;
+
+    void SetDataSource(std::shared_ptr<ReportSource> source) { m_source = std::move(source); }
+    const std::shared_ptr<ReportSource> &DataSource() const { return m_source; }
+
+    // The page the report prints on: A4-sized Letter as the printer gives,
+    // in the report's orientation, with the margins above.
+    QPageLayout pageLayout(const QPageSize &size = QPageSize(QPageSize::Letter)) const;
+    int PageCount(const QPageLayout &layout) const;
+    // What page `page` (from 1) shows.
+    QVector<DrawnItem> PageItems(int page, const QPageLayout &layout) const;
+    // Draws a page with the painter set up for the device's resolution;
+    // the painter's origin is the page's printable top left.
+    void PaintPage(QPainter &painter, int page, const QPageLayout &layout, double dotsPerInchX,
+                   double dotsPerInchY) const;
+    // Prints pages first to last (1-based, 0 for all) on a printer or PDF
+    // writer; the device's layout is set to the report's.
+    void Print(QPagedPaintDevice &device, int first = 0, int last = 0) const;
+
+private:
+    struct Pages {
+        int firstPageRows = 0;
+        int rowsPerPage = 0;
+        int count = 1;
+    };
+    Pages pages(const QPageLayout &layout) const;
+    int contentHeight(const QPageLayout &layout) const;
+    void addSection(QVector<DrawnItem> &out, const ReportSection &s, int top, int page, int pageCount,
+                    qint64 row) const;
+    QString fieldText(const ReportItem &item, qint64 row) const;
+
+    std::vector<ReportSection> m_sections;
+    std::shared_ptr<ReportSource> m_source;
+};
+
+} // namespace ctl

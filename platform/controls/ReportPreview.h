@@ -1,0 +1,52 @@
+#pragma once
+
+// The report's preview: a modeless window that shows one page at a time,
+// drawn when it is shown, with page navigation and Print. Its memory does
+// not grow with the number of pages.
+
+#include "platform/controls/Report.h"
+
+#include <QWidget>
+#include <memory>
+
+class QLabel;
+class QToolButton;
+class QPushButton;
+
+namespace ctl {
+
+class ReportPreview : public QWidget {
+    Q_OBJECT
+public:
+    explicit ReportPreview(std::shared_ptr<Report> report, QWidget *parent = nullptr);
+
+    const std::shared_ptr<Report> &report() const { return m_report; }
+    int Page() const { return m_page; }
+    int PageCount() const { return m_pageCount; }
+    void SetPage(int page);
+
+    QToolButton *cmdFirst;
+    QToolButton *cmdPrevious;
+    QToolButton *cmdNext;
+    QToolButton *cmdLast;
+    QLabel *lblPage;
+    QPushButton *cmdPrint;
+
+    QSize sizeHint() const override;
+
+public slots:
+    // The printer dialog, then the chosen pages.
+    void PrintReport();
+
+private:
+    class Canvas;
+    void update();
+
+    std::shared_ptr<Report> m_report;
+    QPageLayout m_layout;
+    int m_page = 1;
+    int m_pageCount = 1;
+    Canvas *m_canvas;
+};
+
+} // namespace ctl

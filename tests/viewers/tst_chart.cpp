@@ -1,0 +1,307 @@
+// Charts: the set-up dialog's lists and OK rule, the chart window filled
+// from a result grid and from a recordset, its type, title and footnote
+// commands, its picture saved, copied and printed, and long series drawn
+// reduced to the plot's width.
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/Chart.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Interaction.h"
+#include "tests/support/QwTest.h"
+#include "viewers/frmChart.h"
+#include "viewers/frmChartSetup.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QCheckBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace {
+
+void select(ChartFieldList *list, const QStringList &texts)
+{
+    list->clearSelection();
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        if (texts.contains(list->topLevelItem(i)->text(0)))
+            list->topLevelItem(i)->setSelected(true);
+}
+
+// The chart windows open now, newest last.
+QList<frmChart *> charts()
+{
+    QList<frmChart *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *c = qobject_cast<frmChart *>(w); c && c->isVisible())
+            found << c;
+    return found;
+}
+
+QStringList columnLabels(ctl::Chart &chart)
+{
+    QStringList labels;
+    for (int j = 1; j <= chart.ColumnCount(); ++j) {
+        chart.SetColumn(j);
+        labels << chart.ColumnLabel();
+    }
+    return labels;
+}
+
+QStringList rowLabels(ctl::Chart &chart)
+{
+    QStringList labels;
+    for (int r = 1; r <= chart.RowCount(); ++r) {
+        chart.SetRow(r);
+        labels << chart.RowLabel();
+    }
+    return labels;
+}
+
+double dataAt(ctl::Chart &chart, int row, int column)
+{
+    chart.SetRow(row);
+    chart.SetColumn(column);
+    return chart.Data();
+}
+
+} // namespace
+
+class TestChart : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private slots:
+    void cleanup()
+    {
+        for (frmChart *c : charts())
+            delete c;
+    }
+
+    void setupListsAndTheOkRule()
+    {
+        frmChartSetup d;
+        // The design size, wider only where the captions need it; every
+        // caption shows whole.
+        QCOMPARE(d.height(), d.sizeHint().height());
+        QVERIFY(d.width() >= d.sizeHint().width());
+        QVERIFY(d.chkShowSQL->width() >= d.chkShowSQL->sizeHint().width());
+        QVERIFY(d.chkShowSQL->geometry().right() < d.cmdOK->x());
+        QVERIFY(d.cmdCancel->geometry().right() < d.width());
+        QCOMPARE(d.windowTitle(), QStringLiteral("Chart Setup"));
+        QVERIFY(d.chkShowLedgend->isChecked());
+        QVERIFY(!d.chkShowSQL->isChecked());
+        for (const auto &[text, tag] : {std::pair{"id", 0}, std::pair{"name", 1}, std::pair{"amount", 2}})
+            d.lvFields->Add(QString::fromLatin1(text), tag);
+        // Dropping on the field list before any drag does nothing.
+        emit d.lvFields->Dropped();
+        QCOMPARE(d.lvFields->topLevelItemCount(), 3);
+        // No selection: nothing moves, the rule still applies.
+        d.cmdAddData_Click();
+        QVERIFY(!d.cmdOK->isEnabled());
+        select(d.lvFields, {"name"});
+        d.cmdAddSeries_Click();
+        QVERIFY(!d.cmdOK->isEnabled());
+        // The tags keep the order the items are moved in.
+        select(d.lvFields, {"amount"});
+        d.cmdAddData_Click();
+        QVERIFY(d.cmdOK->isEnabled());
+        select(d.lvFields, {"id"});
+        emit d.lvData->Dropped();
+        QCOMPARE(d.lvData->Tags(), QStringList({"2", "0"}));
+        // Back to the fields, by the button and by a drag from the list.
+        select(d.lvData, {"amount", "id"});
+        d.cmdRemoveData_Click();
+        QVERIFY(!d.cmdOK->isEnabled());
+        QCOMPARE(d.lvFields->Texts(), QStringList({"amount", "id"}));
+        select(d.lvFields, {"id"});
+        d.cmdAddData_Click();
+        QVERIFY(d.cmdOK->isEnabled());
+        d.txtTitle->setPlainText(QStringLiteral("Sales"));
+        d.chkShowSQL->setChecked(true);
+        d.cmdOK->click();
+        QVERIFY(!d.Canceled);
+        QCOMPARE(d.SeriesList, QStringLiteral("1"));
+        QCOMPARE(d.DataList, QStringLiteral("0"));
+        QCOMPARE(d.Title, QStringLiteral("Sales"));
+        QVERIFY(d.ShowLedgend);
+        QVERIFY(d.ShowSQL);
+    }
+
+    // The result window's Chart: every column offered, the last too; labels
+    // joined by one blank from trimmed texts; a text's leading number.
+    void chartOfAResultGrid()
+    {
+        frmHirarchy w;
+        ctl::HFlexGrid &g = *w.mfg;
+        g.SetCols(4);
+        g.SetRows(4);
+        const QStringList captions{"", "name", "amount", "tail"};
+        for (int c = 1; c < 4; ++c)
+            g.SetTextMatrix(0, c, captions[c]);
+        const QList<QStringList> rows{{"A ", "x", "12abc", " x"}, {"B", "y", "", "z "}, {"C", "z", "7", "q"}};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                g.SetTextMatrix(r + 1, c, rows[r][c]);
+        QStringList offered;
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &d = static_cast<frmChartSetup &>(dialog);
+            offered = d.lvFields->Texts();
+            QCOMPARE(d.txtTitle->toPlainText(), QStringLiteral("Quarrywell"));
+            select(d.lvFields, {"tail"});
+            d.cmdAddSeries_Click();
+            select(d.lvFields, {"amount"});
+            d.cmdAddData_Click();
+            d.txtTitle->setPlainText(QStringLiteral("Totals"));
+            d.cmdOK->click();
+        });
+        w.mnuChart();
+        QCOMPARE(offered, QStringList({"name", "amount", "tail"}));
+        QCOMPARE(charts().size(), 1);
+        frmChart &c = *charts().first();
+        QCOMPARE(c.windowTitle(), QStringLiteral("Chart - Totals"));
+        QCOMPARE(columnLabels(*c.Chart), QStringList({"amount"}));
+        QCOMPARE(rowLabels(*c.Chart), QStringList({"x", "z", "q"}));
+        QCOMPARE(dataAt(*c.Chart, 1, 1), 12.0);
+        QCOMPARE(dataAt(*c.Chart, 2, 1), 0.0);
+        QCOMPARE(c.Chart->FootnoteText(), QString());
+        QVERIFY(c.Chart->legendShown() || !c.Chart->ShowLegend());
+        // Labels from the fixed column and a data column: "A " and " x".
+        c.LoadChartDataMFG(&g, QStringLiteral("0,3"), QStringLiteral("2,1"));
+        QCOMPARE(rowLabels(*c.Chart).first(), QStringLiteral("A x"));
+        QCOMPARE(columnLabels(*c.Chart), QStringList({"amount", "name"}));
+        // A grid with only its header row: no rows.
+        g.SetRows(1);
+        c.LoadChartDataMFG(&g, QStringLiteral("1"), QStringLiteral("2"));
+        QCOMPARE(c.Chart->RowCount(), 0);
+        // Cancelled set-up: no chart.
+        script.answerModal([](QDialog &d) { static_cast<frmChartSetup &>(d).cmdCancel->click(); });
+        w.mnuChart();
+        QCOMPARE(charts().size(), 1);
+    }
+
+    void chartOfARecordset()
+    {
+        ado::Connection conn;
+        conn.Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("c.db"))));
+        conn.Execute(QStringLiteral("CREATE TABLE t (k VARCHAR(5), v INTEGER, w VARCHAR(9))"));
+        conn.Execute(QStringLiteral("INSERT INTO t VALUES ('a', 1, ' 5x'), ('b', NULL, 'p'), ('c', 3, '9')"));
+        ado::RecordsetPtr rs = conn.Execute(QStringLiteral("SELECT * FROM t"));
+        rs->MoveLast();
+        frmChart c;
+        c.LoadChartData(rs, QStringLiteral("0,2"), QStringLiteral("1,2"));
+        QCOMPARE(columnLabels(*c.Chart), QStringList({"v", "w"}));
+        QCOMPARE(rowLabels(*c.Chart), QStringList({"a 5x", "b p", "c 9"}));
+        QCOMPARE(dataAt(*c.Chart, 1, 2), 5.0);
+        QCOMPARE(dataAt(*c.Chart, 2, 1), 0.0);
+        QCOMPARE(dataAt(*c.Chart, 3, 2), 9.0);
+    }
+
+    void typeTitleAndFootnote()
+    {
+        frmChart c;
+        c.show();
+        ctl::Chart &chart = *c.Chart;
+        chart.SetColumnCount(2);
+        chart.SetRowCount(3);
+        for (long type : {1L, 3L, 5L, 7L, 9L, 14L, 16L, 0L, 8L}) {
+            c.ChangeChartType(type);
+            chart.Repaint();
+            QCOMPARE(chart.ChartType(), type);
+            // Pie: one series of slices; X-Y: the columns in pairs.
+            const int series = type == 14 || type == 16 ? 1 : type == 9 || type == 8 ? 2 : type == 1 || type == 0 ? 1 : 2;
+            QCOMPARE(chart.drawnSeries(), series);
+        }
+        rt::DialogScript script;
+        script.answerInputBox(QStringLiteral("Sales")).cancelInputBox().answerInputBox(QStringLiteral("SELECT 1"));
+        c.ChangeTitle();
+        chart.Repaint();
+        QCOMPARE(chart.drawnTitle(), QStringLiteral("Sales"));
+        QCOMPARE(script.prompts().first().text, QStringLiteral("Enter the chart title you wish to display:"));
+        QCOMPARE(script.prompts().first().defaultText, QString());
+        // Cancel clears the title.
+        c.ChangeTitle();
+        chart.Repaint();
+        QCOMPARE(chart.drawnTitle(), QString());
+        c.ChangeFootNote();
+        QCOMPARE(chart.FootnoteText(), QStringLiteral("SELECT 1"));
+    }
+
+    // The picture holds the footnote; saved as a bitmap whatever the name,
+    // copied to the clipboard with a beep, printed landscape with the window
+    // maximized for the capture and given back its state.
+    void pictureSavedCopiedPrinted()
+    {
+        frmChart c;
+        c.resize(400, 300);
+        c.show();
+        c.Chart->SetColumnCount(1);
+        c.Chart->SetRowCount(2);
+        c.Chart->SetFootnoteText(QStringLiteral("SELECT amount FROM sales"));
+        const QImage picture = c.Chart->Picture();
+        QCOMPARE(picture.size(), c.Chart->size() * c.Chart->devicePixelRatio());
+        const QString file = m_dir.filePath(QStringLiteral("chart"));
+        {
+            rt::DialogScript script;
+            script.answerSave(file);
+            c.mnuSave();
+            QCOMPARE(script.prompts().first().filter, QStringLiteral("Bitmap [*.bmp]|*.bmp"));
+        }
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.read(2), QByteArray("BM"));
+        const int beeps = rt::BeepCount();
+        c.mnuCopy();
+        QCOMPARE(rt::BeepCount(), beeps + 1);
+        QCOMPARE(rt::ClipboardGetImage().size(), picture.size());
+        const QString pdf = m_dir.filePath(QStringLiteral("chart.pdf"));
+        {
+            rt::DialogScript script;
+            script.answerPrint(pdf);
+            c.mnuPrint();
+            QVERIFY(script.prompts().first().landscape);
+        }
+        QVERIFY(QFileInfo(pdf).size() > 0);
+        QVERIFY(!c.isMaximized());
+        QCOMPARE(c.size(), QSize(400, 300));
+        // A cancelled printer dialog restores the state as well.
+        {
+            rt::DialogScript script;
+            script.answerPrint(QString());
+            c.mnuPrint();
+        }
+        QVERIFY(!c.isMaximized());
+    }
+
+    // A long series keeps the smallest and largest value of each pixel
+    // column; a long category axis shows every k-th label.
+    void longSeriesAreReduced()
+    {
+        ctl::Chart chart;
+        chart.resize(500, 300);
+        chart.show();
+        constexpr int kRows = 100000;
+        chart.SetColumnCount(1);
+        chart.SetRowCount(kRows);
+        chart.SetColumn(1);
+        for (int r = 1; r <= kRows; ++r) {
+            chart.SetRow(r);
+            chart.SetData(QString::number(r % 1000 == 0 ? -5 : r % 97));
+        }
+        chart.SetChartType(ctl::Chart::Line2D);
+        chart.Repaint();
+        QVERIFY(chart.drawnPoints(1) > 0);
+        QVERIFY2(chart.drawnPoints(1) <= 2 * 500, qPrintable(QString::number(chart.drawnPoints(1))));
+        QVERIFY(chart.drawnCategories().size() <= ctl::Chart::kMaxCategoryLabels);
+        // A short series keeps every point and label.
+        chart.SetRowCount(10);
+        chart.Repaint();
+        QCOMPARE(chart.drawnPoints(1), 10);
+        QCOMPARE(chart.drawnCategories().size(), 10);
+    }
+};
+
+QW_TEST_MAIN(TestChart)
+#include "tst_chart.moc"

@@ -1,0 +1,227 @@
+// The result window's document commands: saving as comma-separated text and
+// HTML (asking before overwriting), copying the visible tab, and finding a
+// text in the result grid through the program's find dialog.
+
+#include "editor/FindDialogHook.h"
+#include "editor/frmFind.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "tests/support/QwTest.h"
+#include "platform/runtime/Error.h"
+#include "viewers/GridExport.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace {
+
+// Captions in row 0 from column 1, then the rows.
+void fill(ctl::HFlexGrid &g, const QStringList &captions, const QList<QStringList> &rows)
+{
+    g.SetCols(int(captions.size()) + 1);
+    g.SetRows(int(rows.size()) + 1);
+    for (int c = 0; c < captions.size(); ++c)
+        g.SetTextMatrix(0, c + 1, captions[c]);
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c)
+            g.SetTextMatrix(r + 1, c + 1, rows[r][c]);
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The find dialog answered with a search, or cancelled.
+std::function<void(QDialog &)> search(const QString &criteria, bool exact = false, bool caseSensitive = false)
+{
+    return [=](QDialog &d) {
+        auto &f = static_cast<frmFind &>(d);
+        f.cmbCri->setEditText(criteria);
+        f.chkExact->setChecked(exact);
+        f.chkCase->setChecked(caseSensitive);
+        f.cmdFind->click();
+    };
+}
+std::function<void(QDialog &)> cancel()
+{
+    return [](QDialog &d) { static_cast<frmFind &>(d).cmdCancel->click(); };
+}
+
+} // namespace
+
+class TestHirarchyExport : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+private slots:
+    void initTestCase() { RegisterFindDialog(); }
+
+    void commaSeparatedIsByteExact()
+    {
+        frmHirarchy w;
+        fill(*w.mfg, {"ID", "Name"},
+             {{"1", "Smith"}, {"2", "O'Neil"}, {"1,234", "say \"hi\""}, {"", "x,y"}, {"12abc", QString::fromUtf8("Z\u00fcrich \U0001F600")}});
+        w.SaveFile(path("people.csv"));
+        QCOMPARE(readAll(path("people.csv")),
+                 QByteArray("\"ID\",\"Name\",\r\n1,\"Smith\",\r\n2,\"O'Neil\",\r\n1234,\"say \"\"hi\"\"\",\r\n"
+                            "\"\",\"x,y\",\r\n\"12abc\",\"Z\xc3\xbcrich \xf0\x9f\x98\x80\",\r\n"));
+    }
+
+    void htmlKeepsTheLastColumnAndEscapes()
+    {
+        frmHirarchy w;
+        w.setWindowTitle(QStringLiteral("SQL Result <1>"));
+        fill(*w.mfg, {"a", "b", "c", "d", "e"}, {{"1", "2", "3", "4", "<b>&5"}, {"6", "7", "8", "9", "10"}});
+        w.SaveHTMLFile(path("page.htm"));
+        const QString html = QString::fromUtf8(readAll(path("page.htm")));
+        QVERIFY(html.startsWith(QLatin1String(" <html>\r\n <head>\r\n     <title>Quarrywell</title>\r\n </head>\r\n"
+                                              "SQL Result &lt;1&gt;\r\n<BR>SQL:<BR><BR>\r\n")));
+        QVERIFY(html.contains(QLatin1String("\t\t\t&lt;b&gt;&amp;5\r\n")));
+        QVERIFY(html.contains(QLatin1String("\t\t\te\r\n")));
+        QVERIFY(html.contains(QLatin1String("\t\t\t10\r\n")));
+        // The caption row grey, then rows 1, 3, ... light grey, 2, 4, ... white.
+        QCOMPARE(html.count(QLatin1String("<TD bgcolor=gray>")), 5);
+        QCOMPARE(html.count(QLatin1String("<TD bgcolor=#EEEEEE>")), 5);
+        QCOMPARE(html.count(QLatin1String("<TD bgcolor=White>")), 5);
+        QVERIFY(html.indexOf(QLatin1String("#EEEEEE")) < html.indexOf(QLatin1String("bgcolor=White>")));
+        QVERIFY(html.endsWith(QLatin1String(" </Table>\r\n </html>\r\n")));
+    }
+
+    // The save command picks the form by the name, and an existing file is
+    // replaced only after Yes.
+    void saveAsksBeforeOverwriting()
+    {
+        frmHirarchy w;
+        fill(*w.mfg, {"n"}, {{"<1>"}});
+        const QString html = path("report.html");
+        const QString text = path("report.txt");
+        writeFile(html, "old");
+        {
+            rt::DialogScript script;
+            script.answerSave(html).answerMsgBox(rt::vbNo);
+            w.mnuSave();
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().title, QStringLiteral("Save"));
+            QCOMPARE(script.prompts(rt::PromptKind::SaveFile).first().filter,
+                     QStringLiteral("Comma Seperated File [*.csv]|*.csv|HTML File [*.htm]|*.htm|Text File [*.txt]|*.txt"));
+        }
+        QCOMPARE(readAll(html), QByteArray("old"));
+        {
+            rt::DialogScript script;
+            script.answerSave(html).answerMsgBox(rt::vbYes);
+            w.mnuSave();
+        }
+        QVERIFY(readAll(html).contains("&lt;1&gt;"));
+        {
+            rt::DialogScript script;
+            script.answerSave(text);
+            w.mnuSave();
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 0);
+        }
+        QCOMPARE(readAll(text), QByteArray("\"n\",\r\n\"<1>\",\r\n"));
+        // A write that fails half-way keeps the old file.
+        QVERIFY_THROWS_EXCEPTION(rt::Error, GridExport::SaveFileWith(text, [](QIODevice &out) {
+            out.write("partial");
+            throw rt::Error(75, QStringLiteral("the disk is full"));
+        }));
+        QCOMPARE(readAll(text), QByteArray("\"n\",\r\n\"<1>\",\r\n"));
+    }
+
+    void copyTakesTheVisibleTab()
+    {
+        frmHirarchy w;
+        fill(*w.mfg, {"a", "b"}, {{"1", "x\"y"}});
+        w.mfg->SetRow(1);
+        w.mfg->SetCol(1);
+        w.mfg->SetRowSel(1);
+        w.mfg->SetColSel(2);
+        w.mnuCopy();
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("\"1\",\"x\"\"y\"\r\n"));
+        // The drill-down pane with nothing selected copies its whole text.
+        w.mfg->SetColSel(1);
+        w.mnuSum_Click();
+        QCOMPARE(w.ts->currentIndex(), 2);
+        w.mnuCopy();
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("Sum = 1"));
+    }
+
+    // Hits in reading order, the fixed and the last column included; each
+    // is marked while the dialog shows again.
+    void findMarksEachHit()
+    {
+        frmHirarchy w;
+        fill(*w.mfg, {"k", "v", "last"}, {{"zz", "xaby", ""}, {"AB", "q", "cab"}, {"a?b", "a1b", "no"}});
+        w.mfg->SetTextMatrix(2, 0, QStringLiteral("ab in the fixed column"));
+        struct Hit { int row, col; bool marked; };
+        QList<Hit> hits;
+        const auto noteHit = [&](std::function<void(QDialog &)> answer) {
+            return [&hits, &w, answer](QDialog &d) {
+                hits.append({w.mfg->Row(), w.mfg->Col(), w.mfg->CellBackColor() == QColor(255, 255, 0)});
+                answer(d);
+            };
+        };
+        rt::DialogScript script;
+        script.answerModal(search("ab"));
+        for (int i = 0; i < 3; ++i)
+            script.answerModal(noteHit(search("ab")));
+        script.answerModal(noteHit(cancel()));
+        w.mnuFind();
+        QCOMPARE(script.pendingAnswers(), 0);
+        QCOMPARE(hits.size(), 4);
+        QCOMPARE(QPair(hits[0].row, hits[0].col), QPair(1, 2));
+        QVERIFY(hits[0].marked);
+        // A hit in the fixed column marks nothing.
+        QCOMPARE(QPair(hits[1].row, hits[1].col), QPair(1, 2));
+        QCOMPARE(QPair(hits[2].row, hits[2].col), QPair(2, 1));
+        QCOMPARE(QPair(hits[3].row, hits[3].col), QPair(2, 3));
+        QVERIFY(hits[3].marked);
+        // The mark goes when the dialog closes.
+        QCOMPARE(w.mfg->CellBackColor(), w.mfg->BackColor());
+    }
+
+    void findOptions_data()
+    {
+        QTest::addColumn<QString>("criteria");
+        QTest::addColumn<bool>("exact");
+        QTest::addColumn<bool>("caseSensitive");
+        QTest::addColumn<int>("hits");
+        QTest::newRow("anywhere, any case") << "ab" << false << false << 3;
+        QTest::newRow("case sensitive") << "ab" << false << true << 2;
+        QTest::newRow("exact, any case") << "ab" << true << false << 2;
+        QTest::newRow("wildcard") << "a?b" << true << false << 2;
+        QTest::newRow("digit") << "a#b" << true << false << 1;
+        QTest::newRow("no hit ends quietly") << "nothing" << false << false << 0;
+    }
+    void findOptions()
+    {
+        QFETCH(QString, criteria);
+        QFETCH(bool, exact);
+        QFETCH(bool, caseSensitive);
+        QFETCH(int, hits);
+        frmHirarchy w;
+        fill(*w.mfg, {"k", "v"}, {{"ab", "xaby"}, {"AB", "a1b"}, {"a?b", "zz"}});
+        rt::DialogScript script;
+        for (int i = 0; i <= hits; ++i)
+            script.answerModal(search(criteria, exact, caseSensitive));
+        w.mnuFind();
+        QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), hits + 1);
+    }
+};
+
+QW_TEST_MAIN(TestHirarchyExport)
+#include "tst_hirarchy_export.moc"

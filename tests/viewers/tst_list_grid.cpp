@@ -1,0 +1,350 @@
+// The list routines and the list-grid window, on real SQLite and PostgreSQL
+// recordsets; the window runs its statement in the real recordset server.
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/ListView.h"
+#include "platform/ipc/ServerLink.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Twips.h"
+#include "tests/support/QwTest.h"
+#include "viewers/basLV.h"
+#include "viewers/frmGrid.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QHeaderView>
+#include <QPointer>
+#include <QLabel>
+#include <QStatusBar>
+
+namespace {
+
+QStringList row(const ctl::ListView &lv, int item)
+{
+    QStringList cells{lv.ItemText(item)};
+    for (int c = 1; c < lv.ColumnHeaderCount(); ++c)
+        cells << lv.SubItem(item, c);
+    return cells;
+}
+
+QStringList firstColumn(const ctl::ListView &lv)
+{
+    QStringList texts;
+    for (int i = 1; i <= lv.ListItemCount(); ++i)
+        texts << lv.ItemText(i);
+    return texts;
+}
+
+void clickHeader(ctl::ListView &lv, int column)
+{
+    QHeaderView *h = lv.horizontalHeader();
+    // In the middle of the section, away from the dividers that resize it.
+    QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                      QPoint(h->sectionViewportPosition(column - 1) + h->sectionSize(column - 1) / 2, h->height() / 2));
+}
+
+} // namespace
+
+class TestListGrid : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    int m_files = 0;
+
+    QString nextSqliteFile() { return m_dir.filePath(QStringLiteral("lists%1.db").arg(++m_files)); }
+
+    static std::shared_ptr<ado::Connection> open(const QString &connectionString)
+    {
+        auto conn = std::make_shared<ado::Connection>();
+        conn->Open(connectionString);
+        return conn;
+    }
+
+    static bool waitForTitle(const QPointer<frmGrid> &w, const QString &title)
+    {
+        return QTest::qWaitFor([&] { return !w || w->windowTitle() == title; }, 20000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+        ipc::UseRecordsetServer();
+    }
+
+    void formatDateText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("style");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("compact to m/d/y") << "20240307" << 0 << "03/07/2024";
+        QTest::newRow("compact, short text") << "202403" << 0 << "03//2024";
+        QTest::newRow("leading zeros") << "3/7/2024" << 2 << "03/07/2024";
+        QTest::newRow("two-digit parts stay") << "12/25/2024" << 2 << "12/25/2024";
+        QTest::newRow("no slash unchanged") << "2024" << 2 << "2024";
+        QTest::newRow("style 1 empty") << "3/7/2024" << 1 << "";
+    }
+
+    void formatDateText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, style);
+        QFETCH(QString, expected);
+        QCOMPARE(basLV::FormatDateText(text, style), expected);
+    }
+
+    void loadListView_data() { qwtest::addBackendRows(); }
+
+    // Keys, tags, Nulls, the field lists and appending, on one real result.
+    void loadListView()
+    {
+        QW_BACKEND_CONNECTION(connection, nextSqliteFile());
+        auto conn = open(connection);
+        const QString sql = QStringLiteral(
+            "SELECT 12 AS k1, 7 AS k2, NULL AS note, 'x' AS customerid, 5 AS id, '20240307' AS dt, 2.5 AS amount "
+            "UNION ALL SELECT 13, 8, 'n', 'y', 6, '20231231', 0.25 ORDER BY 1");
+        auto rec = conn->Execute(sql);
+        ctl::ListView lv;
+        basLV::SetColumnHeaders(rec, &lv);
+        QCOMPARE(lv.ColumnHeaderCount(), 7);
+        QCOMPARE(lv.ColumnHeaderText(3), QStringLiteral("note"));
+        QCOMPARE(basLV::BuildItemKey(rec, QStringLiteral("K1, K2"), QStringLiteral("K")), QStringLiteral("K127"));
+
+        lv.AddItem(QStringLiteral("old"));
+        basLV::LoadListView(&lv, rec, QStringLiteral("customerid"), QStringLiteral("k1, k2"), QStringLiteral("K"), 0,
+                            QStringLiteral("CUSTOMERID"), QStringLiteral("DT"), 0, QStringLiteral("AMOUNT"),
+                            QStringLiteral("0.00"), true, false, 0x977A40, nullptr);
+        QVERIFY(rec->Eof());
+        QCOMPARE(lv.ListItemCount(), 2); // cleared first
+        // customerid excluded, and id with it (the name is found inside the list).
+        QCOMPARE(row(lv, 1), QStringList({"12", "7", "", "", "", "03/07/2024", "2.50"}));
+        QCOMPARE(row(lv, 2), QStringList({"13", "8", "n", "", "", "12/31/2023", "0.25"}));
+        QCOMPARE(lv.ItemKey(2), QStringLiteral("K138"));
+        QCOMPARE(lv.ItemTag(1), QStringLiteral("x"));
+        QCOMPARE(lv.ItemForeColor(1), QColor(0x40, 0x7A, 0x97));
+
+        // A recordset at its end adds nothing; without clearing, items stay.
+        basLV::LoadListView(&lv, rec, {}, {}, {}, 0, {}, {}, 0, {}, {}, false, false, 0, nullptr);
+        QCOMPARE(lv.ListItemCount(), 2);
+        // The same keys again: the load stops at the first, the rest stay.
+        rec->MoveFirst();
+        bool failed = false;
+        try {
+            basLV::LoadListView(&lv, rec, {}, QStringLiteral("k1,k2"), QStringLiteral("K"), 0, {}, {}, 0, {}, {}, false,
+                                false, 0, nullptr);
+        } catch (const rt::Error &) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(lv.ListItemCount(), 2);
+    }
+
+    // Events run during a pumped load: a handler may stop it, or take the
+    // list away with its window.
+    void pumpedLoadStopsOrLosesItsList()
+    {
+        auto conn = open(qwtest::sqliteConnectionString(nextSqliteFile()));
+        const QString sql = QStringLiteral("SELECT 1 AS n UNION ALL SELECT 2 UNION ALL SELECT 3");
+        // Each recordset is there before the handler is queued: fetching it
+        // runs events too.
+        auto rec = conn->Execute(sql);
+        ctl::ListView lv;
+        lv.AddColumnHeader(QStringLiteral("n"));
+        QMetaObject::invokeMethod(qApp, [] { basLV::blnStopLoad = true; }, Qt::QueuedConnection);
+        basLV::LoadListView(&lv, rec, {}, {}, {}, 0, {}, {}, 0, {}, {}, true, true, 0, nullptr);
+        QCOMPARE(lv.ListItemCount(), 1); // the first record pumped the events
+
+        rec = conn->Execute(sql);
+        auto *gone = new ctl::ListView;
+        gone->AddColumnHeader(QStringLiteral("n"));
+        QMetaObject::invokeMethod(qApp, [gone] { delete gone; }, Qt::QueuedConnection);
+        basLV::LoadListView(gone, rec, {}, {}, {}, 0, {}, {}, 0, {}, {}, true, true, 0, nullptr);
+        QCOMPARE(rec->AbsolutePosition(), qint64(1)); // it ended with its list
+
+        // Without pumping nothing stops it.
+        rec = conn->Execute(sql);
+        ctl::ListView whole;
+        QMetaObject::invokeMethod(qApp, [] { basLV::blnStopLoad = true; }, Qt::QueuedConnection);
+        basLV::LoadListView(&whole, rec, {}, {}, {}, 0, {}, {}, 0, {}, {}, true, false, 0, nullptr);
+        QCOMPARE(whole.ListItemCount(), 3);
+        QCoreApplication::processEvents();
+    }
+
+    void copyAndRemoveItems()
+    {
+        ctl::ListView source;
+        source.SetMultiSelect(true);
+        for (const char *c : {"A", "B", "C"})
+            source.AddColumnHeader(QString::fromLatin1(c));
+        for (int i = 1; i <= 5; ++i) {
+            source.AddItem(QStringLiteral("t%1").arg(i), QStringLiteral("k%1").arg(i));
+            source.SetSubItem(i, 1, QStringLiteral("s%1a").arg(i));
+            source.SetSubItem(i, 2, QStringLiteral("s%1b").arg(i));
+            source.SetItemTag(i, QStringLiteral("tag%1").arg(i));
+        }
+        for (int i : {1, 2, 4})
+            source.SetItemSelected(i, true);
+        ctl::ListView target;
+        target.AddItem(QStringLiteral("already"), QStringLiteral("k2")); // this key cannot come again
+        basLV::CopyListItems(&source, &target, true);
+        QCOMPARE(firstColumn(target), QStringList({"already", "t1", "t4"}));
+        QCOMPARE(row(target, 3), QStringList({"t4"})); // the target has no further columns to show
+        QCOMPARE(target.SubItem(3, 2), QStringLiteral("s4b"));
+        QCOMPARE(target.ItemTag(2), QStringLiteral("tag1"));
+        QCOMPARE(target.ItemKey(3), QStringLiteral("k4"));
+
+        basLV::RemoveSelectedItems(&source);
+        QCOMPARE(firstColumn(source), QStringList({"t3", "t5"}));
+    }
+
+    void window_data() { qwtest::addBackendRows(); }
+
+    // A statement through the server: caption, panels, rows, sort, copy, save.
+    void window()
+    {
+        QW_BACKEND_CONNECTION(connection, nextSqliteFile());
+        auto conn = open(connection);
+        QPointer<frmGrid> w = new frmGrid;
+        w->show();
+        const QString sql = QStringLiteral("SELECT 'b' AS name, '1,5' AS v, NULL AS n\r\nUNION ALL SELECT 'a', 'x', 'q' "
+                                           "UNION ALL SELECT 'C', 'y', 'r'");
+        w->ShowRec(sql, conn, QStringLiteral("Browes View t Data "));
+        QCOMPARE(w->panelText(1), QString(sql).replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Browes View t Data [SELECT 'b' AS name, '1,5' AS v...]"));
+        QVERIFY(waitForTitle(w, QStringLiteral("Browes View t Data [SELECT 'b' AS name, '1,5' AS v...]")));
+        QVERIFY(QTest::qWaitFor([&] { return !w->panelText(3).isEmpty(); }, 20000));
+        QCOMPARE(w->panelText(3), QStringLiteral("RecordCount= 3"));
+        QVERIFY(w->panelText(4).startsWith(QStringLiteral("QueryTime= 00:00:")));
+        QCOMPARE(w->lvResults->ColumnHeaderText(3), QStringLiteral("n"));
+        QCOMPARE(row(*w->lvResults, 1), QStringList({"b", "1,5", ""}));
+        // What the user sees: every row in the list, under the status bar.
+        QCOMPARE(w->lvResults->model()->rowCount(), 3);
+        QCOMPARE(w->lvResults->geometry().bottom() + 1, w->SB->geometry().top());
+        // The columns share the list's width.
+        QCOMPARE(w->lvResults->ColumnHeaderWidth(3), (rt::PixelsToTwipsX(w->lvResults->width()) - 300) / 3.0);
+
+        // Sorting flips on every header click, whichever column.
+        clickHeader(*w->lvResults, 1);
+        QCOMPARE(firstColumn(*w->lvResults), QStringList({"C", "b", "a"}));
+        clickHeader(*w->lvResults, 2);
+        QCOMPARE(firstColumn(*w->lvResults), QStringList({"b", "a", "C"})); // 1,5 x y ascending
+        clickHeader(*w->lvResults, 1);
+        QCOMPARE(firstColumn(*w->lvResults), QStringList({"C", "b", "a"}));
+
+        w->mnuCopy();
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("name, v, n"));
+        w->lvResults->SetItemSelected(1, true);
+        w->lvResults->SetItemSelected(3, true);
+        w->mnuCopy();
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("name, v, n\r\nC, y, r\r\na, x, q"));
+
+        const QString file = m_dir.filePath(QStringLiteral("rows%1.csv").arg(backend));
+        {
+            rt::DialogScript script;
+            script.answerSave(file);
+            w->mnuSave();
+            QCOMPARE(script.prompts().first().title, QStringLiteral("Save CSV File"));
+            QCOMPARE(script.prompts().first().filter,
+                     QStringLiteral("Comma Seperated File [*.csv]|*.csv|Text File [*.txt]|*.txt"));
+        }
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("name,v,n,\r\nC,y,r,\r\nb,1 5,,\r\na,x,q,\r\n"));
+        {
+            rt::DialogScript script; // an existing file: No keeps it
+            script.answerSave(file).answerMsgBox(rt::vbNo);
+            w->lvResults->ClearItems();
+            w->mnuSave();
+            QCOMPARE(script.prompts().last().text,
+                     QStringLiteral("This file name already exists. Are you sure you want to overwrite this file?"));
+        }
+        QVERIFY(saved.seek(0));
+        QCOMPARE(saved.readAll().count('\n'), 4); // the rows saved before are still there
+        // A file that cannot be written: nothing, and no message.
+        w->SaveFile(m_dir.filePath(QStringLiteral("no/such/folder/x.csv")));
+        QVERIFY(!QFileInfo::exists(m_dir.filePath(QStringLiteral("no/such/folder/x.csv"))));
+
+        // Esc closes the window.
+        QTest::keyClick(w->lvResults, Qt::Key_Escape);
+        QVERIFY(QTest::qWaitFor([&] { return !w; }, 5000));
+    }
+
+    void emptyResultAndError_data() { qwtest::addBackendRows(); }
+
+    void emptyResultAndError()
+    {
+        QW_BACKEND_CONNECTION(connection, nextSqliteFile());
+        auto conn = open(connection);
+        QPointer<frmGrid> w = new frmGrid;
+        w->show();
+        w->ShowRec(QStringLiteral("SELECT 1 AS one, 2 AS two WHERE 1 = 0"), conn, QStringLiteral("T"));
+        QVERIFY(QTest::qWaitFor([&] { return !w->panelText(3).isEmpty(); }, 20000));
+        QCOMPARE(w->panelText(3), QStringLiteral("RecordCount= 0"));
+        QCOMPARE(w->lvResults->ColumnHeaderCount(), 2);
+        delete w;
+
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        w = new frmGrid;
+        w->show();
+        w->ShowRec(QStringLiteral("SELECT * FROM no_such_table_here"), conn, QStringLiteral("T"));
+        QVERIFY(QTest::qWaitFor([&] { return !w; }, 20000));
+        const rt::Prompt box = script.prompts().value(0);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Error: ")) && box.text.contains(QStringLiteral("no_such_table_here")),
+                 qPrintable(box.text));
+        QCOMPARE(box.title, QStringLiteral("Error"));
+        QCOMPARE(box.buttons, int(rt::vbOKOnly | rt::vbExclamation));
+    }
+
+    void spanColumns()
+    {
+        frmGrid w;
+        for (int c = 0; c < 10; ++c)
+            w.lvResults->AddColumnHeader(QStringLiteral("c%1").arg(c), 1000);
+        w.lvResults->resize(rt::TwipsToPixelsX(6000), 100);
+        w.SpanColomns(false);
+        QCOMPARE(w.lvResults->ColumnHeaderWidth(1), 1000.0); // 570 twips a column: too narrow
+        w.SpanColomns(true);
+        QCOMPARE(w.lvResults->ColumnHeaderWidth(1), 570.0);
+        w.lvResults->resize(rt::TwipsToPixelsX(9255), 100);
+        w.SpanColomns(false);
+        QCOMPARE(w.lvResults->ColumnHeaderWidth(10), 895.5);
+    }
+
+    void panelOpensTextWindow()
+    {
+        frmGrid w;
+        w.show();
+        w.setPanelText(1, QStringLiteral("SELECT x FROM y"));
+        QLabel *panel = w.SB->findChildren<QLabel *>().first();
+        QTest::mouseDClick(panel, Qt::LeftButton);
+        QWidget *text = nullptr;
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String("frmTextOutput") && top->isVisible())
+                text = top;
+        QVERIFY(text);
+        QVERIFY(text->findChild<QWidget *>(QStringLiteral("txtResult")));
+        delete text;
+    }
+
+    void filteredRecordsetStaysFiltered_data() { qwtest::addBackendRows(); }
+
+    // The result window reads a copy of the recordset: the copy keeps the filter.
+    void filteredRecordsetStaysFiltered()
+    {
+        QW_BACKEND_CONNECTION(connection, nextSqliteFile());
+        auto conn = open(connection);
+        auto rec = conn->Execute(QStringLiteral("SELECT 'TABLE' AS table_type, 't1' AS n UNION ALL "
+                                                "SELECT 'VIEW', 'v1' UNION ALL SELECT 'TABLE', 't2'"));
+        rec->setFilter(QStringLiteral("Table_Type='VIEW'"));
+        frmHirarchy w;
+        w.SetDataSourceRec(rec);
+        QCOMPARE(w.mfg->Rows(), 2);
+        QCOMPARE(w.mfg->TextMatrix(1, 2), QStringLiteral("v1"));
+    }
+};
+
+QW_TEST_MAIN(TestListGrid)
+#include "tst_list_grid.moc"

@@ -1,0 +1,180 @@
+// The windows of results as the main window opens them: the result menu's
+// Edit Data and Chart Results on a statement an editor ran, the Browse Data
+// maker, the Chart menu's types, and the program kept open while the table
+// editor keeps unsaved edits.
+
+#include "editor/frmSQL.h"
+#include "frame/WindowMakers.h"
+#include "platform/controls/Chart.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Twips.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/QwTest.h"
+#include "viewers/DataGrid.h"
+#include "viewers/frmChart.h"
+#include "viewers/frmChartSetup.h"
+#include "viewers/frmHirarchy.h"
+#include "viewers/frmInline.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace {
+
+template <typename T>
+T *childOf(mdiMother &window)
+{
+    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::StackingOrder))
+        if (auto *w = qobject_cast<T *>(sub->widget()))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+class TestReportsInProgram : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<mdiMother> m_main;
+
+    // The result window of `sql` run from the editor with F5.
+    frmHirarchy *run(const QString &sql)
+    {
+        shelltest::resetState();
+        shelltest::saveConnections({{QStringLiteral("Sample"),
+                                     qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))}});
+        m_main = shelltest::start();
+        if (!m_main)
+            return nullptr;
+        m_main->ConnectTo(shelltest::connectionItem(*m_main, QStringLiteral("Sample")), QString());
+        frmSQL *editor = childOf<frmSQL>(*m_main);
+        if (!editor)
+            return nullptr;
+        editor->txtSQL->SetText(sql);
+        QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> w = editor->ResultWindow;
+        if (!QTest::qWaitFor([&] { return w && w->windowTitle().startsWith(QLatin1String("SQL Result")); }, 20000))
+            return nullptr;
+        return w;
+    }
+
+    // The window a click into it makes the active one.
+    void activate(QWidget &w)
+    {
+        m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w.parentWidget()));
+    }
+
+    // A right click on the result grid, choosing an item of the pop-up.
+    void choose(frmHirarchy &w, const QString &item)
+    {
+        activate(w);
+        rt::DialogScript script;
+        script.answerPopupMenu(item);
+        const QRect cell = w.mfg->visualRect(w.mfg->model()->index(2, 2));
+        QTest::mousePress(w.mfg->viewport(), Qt::RightButton, {}, cell.center());
+        QTest::mouseRelease(w.mfg->viewport(), Qt::RightButton, {}, cell.center());
+        QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).size(), 1);
+    }
+
+private slots:
+    void initTestCase() { ipc::UseRecordsetServer(); }
+    void cleanup()
+    {
+        if (m_main) {
+            for (QMdiSubWindow *sub : m_main->mdiArea()->subWindowList())
+                if (auto *e = qobject_cast<frmInline *>(sub->widget()))
+                    e->Recordset()->CancelBatch();
+            rt::DialogScript script;
+            for (int i = 0; i < 8; ++i)
+                script.answerMsgBox(rt::vbNo);
+            m_main.reset();
+        }
+    }
+
+    // Edit Data opens the statement, as written over two lines, in a table
+    // editor inside the main window; with its edits unsaved, Cancel in its
+    // question keeps the program open; Save then lets it close.
+    void editDataAndQuitting()
+    {
+        frmHirarchy *w = run(QStringLiteral("SELECT customer_id, city\r\nFROM customers WHERE customer_id < 4"));
+        QVERIFY(w);
+        choose(*w, QStringLiteral("mnuEditData"));
+        frmInline *editor = childOf<frmInline>(*m_main);
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), QStringLiteral(" Table"));
+        QCOMPARE(editor->dg->tableModel()->rowCount(), 4);
+        QVERIFY(editor->dg->isVisible());
+        QCOMPARE(editor->size(), editor->sizeHint().boundedTo(m_main->mdiArea()->viewport()->size()
+                                                              - (editor->parentWidget()->size() - editor->size())));
+        QCOMPARE(m_main->mdiArea()->activeSubWindow()->widget(), static_cast<QWidget *>(editor));
+        editor->dg->tableModel()->setData(editor->dg->tableModel()->index(0, 1), QStringLiteral("Lyon"));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbCancel);
+            QVERIFY(!m_main->close());
+            QCOMPARE(script.prompts().first().title, QStringLiteral("Changes"));
+        }
+        QVERIFY(m_main->isVisible());
+        QVERIFY(childOf<frmInline>(*m_main));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+            for (int i = 0; i < 4; ++i)
+                script.answerMsgBox(rt::vbNo);
+            QVERIFY(m_main->close());
+        }
+    }
+
+    // Browse Data opens a table in the editor through the window maker.
+    void browseData()
+    {
+        QVERIFY(run(QStringLiteral("SELECT 1")));
+        QVERIFY(frame::windowMakers().inlineEditor);
+        frame::windowMakers().inlineEditor(QStringLiteral("customers"));
+        frmInline *editor = childOf<frmInline>(*m_main);
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("customers Table"));
+        QCOMPARE(editor->dg->tableModel()->rowCount(), 501);
+        QVERIFY(editor->dg->viewport()->height() > 100);
+    }
+
+    // Chart Results, then the Chart menu's types reach the chart window.
+    void chartResults()
+    {
+        frmHirarchy *w = run(QStringLiteral("SELECT city, COUNT(*) AS n FROM customers GROUP BY city"));
+        QVERIFY(w);
+        activate(*w);
+        {
+            rt::DialogScript script;
+            script.answerPopupMenu(QStringLiteral("mnuChart")).answerModal([](QDialog &dialog) {
+                auto &d = static_cast<frmChartSetup &>(dialog);
+                d.lvFields->topLevelItem(0)->setSelected(true);
+                d.cmdAddSeries->click();
+                d.lvFields->topLevelItem(0)->setSelected(true);
+                d.cmdAddData->click();
+                d.cmdOK->click();
+            });
+            const QRect cell = w->mfg->visualRect(w->mfg->model()->index(2, 2));
+            QTest::mousePress(w->mfg->viewport(), Qt::RightButton, {}, cell.center());
+            QTest::mouseRelease(w->mfg->viewport(), Qt::RightButton, {}, cell.center());
+        }
+        frmChart *chart = childOf<frmChart>(*m_main);
+        QVERIFY(chart);
+        QCOMPARE(chart->windowTitle(), QStringLiteral("Chart - Quarrywell"));
+        QCOMPARE(chart->Chart->ColumnCount(), 1);
+        QVERIFY(chart->Chart->RowCount() > 3);
+        m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(chart->parentWidget()));
+        m_main->MenuItem(QStringLiteral("mnuChart2DPie"))->trigger();
+        QCOMPARE(chart->Chart->ChartType(), 14L);
+        m_main->MenuItem(QStringLiteral("mnuChart3DBar"))->trigger();
+        QCOMPARE(chart->Chart->ChartType(), 0L);
+    }
+};
+
+QW_TEST_MAIN(TestReportsInProgram)
+#include "tst_reports_in_program.moc"

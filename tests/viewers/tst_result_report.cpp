@@ -1,0 +1,239 @@
+// Printing a result as a columnar report: the columns at the grid's places
+// (the first thirty, a zero-width one as zero), landscape when they and the
+// margins are wider than the report, page fields, the pages a PDF gets, the
+// statement run again as it was written, and a statement that changes data
+// not run at all. The table editor prints its own rows.
+
+#include "platform/ado/Connection.h"
+#include "platform/controls/HFlexGrid.h"
+#include "platform/controls/ReportPreview.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "shell/modMain.h"
+#include "tests/support/QwTest.h"
+#include "viewers/DataGrid.h"
+#include "viewers/ReportPrinting.h"
+#include "viewers/RecordsetGridSource.h"
+#include "viewers/frmHirarchy.h"
+#include "viewers/frmInline.h"
+
+#include <QLabel>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QToolButton>
+
+namespace {
+
+// The previews open now, newest last; closed and deleted by the caller.
+QList<ctl::ReportPreview *> previews()
+{
+    QList<ctl::ReportPreview *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *p = qobject_cast<ctl::ReportPreview *>(w); p && p->isVisible())
+            found << p;
+    return found;
+}
+
+// Pages in a PDF written by Qt: one page object each.
+int pdfPages(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray pdf = f.readAll();
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
+               + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
+}
+
+QStringList texts(const QVector<ctl::DrawnItem> &items, ctl::ReportItem::Kind kind)
+{
+    QStringList out;
+    for (const ctl::DrawnItem &d : items)
+        if (d.kind == kind)
+            out << d.text;
+    return out;
+}
+
+} // namespace
+
+class TestResultReport : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    // A result window whose grid shows `columns` columns of the table wide,
+    // as a finished query leaves it.
+    void fillGrid(frmHirarchy &w, const QString &sql)
+    {
+        auto rs = modMain::gConn->Execute(sql);
+        w.mfg->SetDataSource(std::make_shared<RecordsetGridSource>(rs));
+        w.SpanColumns(false);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("r.db"))));
+        QStringList columns;
+        for (int i = 1; i <= 40; ++i)
+            columns << QStringLiteral("c%1 INTEGER").arg(i);
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE wide (%1)").arg(columns.join(QLatin1String(", "))));
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, name VARCHAR(20))"));
+        modMain::gConn->Execute(QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 130) INSERT INTO t SELECT i, 'row ' || i FROM n"));
+    }
+    void cleanup() { qDeleteAll(previews()); }
+    void cleanupTestCase() { modMain::gConn.reset(); }
+
+    void columnsOfTheGrid_data()
+    {
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("5 columns, portrait") << 5 << 5 << false;
+        QTest::newRow("30 columns, landscape") << 30 << 30 << true;
+        QTest::newRow("40 columns, the first 30") << 40 << 30 << true;
+    }
+    void columnsOfTheGrid()
+    {
+        QFETCH(int, count);
+        QFETCH(int, shown);
+        QFETCH(bool, landscape);
+        QVector<viewers::ReportColumn> columns;
+        int left = 300;
+        for (int i = 1; i <= count; ++i) {
+            columns.append({QStringLiteral("c%1").arg(i), left, i == 2 ? -15 : 1000});
+            left += i == 2 ? 0 : 1000;
+        }
+        auto report = viewers::NewColumnReport();
+        viewers::FitColumns(*report, columns, QStringLiteral("SQL: SELECT"));
+        int visible = 0;
+        for (int i = 1; i <= viewers::kReportColumnSlots; ++i) {
+            const ctl::ReportItem &label = report->Item(QStringLiteral("Label%1").arg(i));
+            const ctl::ReportItem &text = report->Item(QStringLiteral("Text%1").arg(i));
+            QCOMPARE(label.visible, i <= shown);
+            QCOMPARE(text.visible, i <= shown);
+            visible += label.visible;
+            if (i <= shown) {
+                QCOMPARE(label.left, columns[i - 1].left);
+                QCOMPARE(text.width, i == 2 ? 0 : 1000);
+                QCOMPARE(text.dataField, columns[i - 1].caption);
+                QCOMPARE(text.height, 225);
+            } else {
+                QCOMPARE(text.dataField, QStringLiteral("c1"));
+            }
+        }
+        QCOMPARE(visible, shown);
+        QCOMPARE(report->Orientation == QPageLayout::Landscape, landscape);
+        QCOMPARE(report->Item(QStringLiteral("lblTitle")).caption, QStringLiteral("SQL: SELECT"));
+        QVERIFY(!report->Item(QStringLiteral("Line1")).visible);
+        QCOMPARE(report->Item(QStringLiteral("Line2")).top, 225);
+    }
+
+    // 130 rows: the first page holds fewer rows under the report header;
+    // page fields count the pages; the PDF gets every page.
+    void pagesAndPageFields()
+    {
+        auto report = viewers::NewColumnReport();
+        report->SetDataSource(std::make_shared<viewers::RecordsetReportSource>(
+            modMain::gConn->Execute(QStringLiteral("SELECT id, name FROM t ORDER BY id"))));
+        viewers::FitColumns(*report, {{QStringLiteral("id"), 0, 800}, {QStringLiteral("name"), 800, 2000}},
+                            QStringLiteral("SQL: x"));
+        const QPageLayout layout = report->pageLayout();
+        // Letter, one-inch margins: 9 inches of 1440 twips for the page.
+        const int content = 9 * 1440;
+        const int firstRows = (content - 231 - 285 - 765) / 225;
+        const int rows = (content - 231 - 285) / 225;
+        const int expected = 1 + (130 - firstRows + rows - 1) / rows;
+        QCOMPARE(report->PageCount(layout), expected);
+        const QVector<ctl::DrawnItem> first = report->PageItems(1, layout);
+        const QStringList firstTexts = texts(first, ctl::ReportItem::Label);
+        QVERIFY(firstTexts.contains(QStringLiteral("SQL: x")));
+        QVERIFY(firstTexts.contains(QStringLiteral("Report generated by Quarrywell\u00AE")));
+        QVERIFY(firstTexts.contains(QString::number(expected)));
+        QCOMPARE(texts(first, ctl::ReportItem::TextBox).size(), firstRows * 2);
+        QCOMPARE(texts(first, ctl::ReportItem::TextBox).mid(0, 2), QStringList({"1", "row 1"}));
+        const QVector<ctl::DrawnItem> second = report->PageItems(2, layout);
+        QVERIFY(!texts(second, ctl::ReportItem::Label).contains(QStringLiteral("SQL: x")));
+        QCOMPARE(texts(second, ctl::ReportItem::TextBox).first(), QString::number(firstRows + 1));
+        QVERIFY(texts(second, ctl::ReportItem::Label).contains(QStringLiteral("2")));
+        const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            report->Print(writer);
+        }
+        QCOMPARE(pdfPages(pdf), expected);
+    }
+
+    // The result window runs its statement again, as written (a comment
+    // ends at its line), so rows added since the query ran are printed.
+    void printRunsTheStatementAgain()
+    {
+        frmHirarchy w;
+        const QString sql = QStringLiteral("SELECT id -- the key\r\n, name FROM t WHERE id <= 3");
+        w.ShowRec(sql, modMain::gConn, QStringLiteral("SQL Result"));
+        fillGrid(w, sql);
+        modMain::gConn->Execute(QStringLiteral("INSERT INTO t VALUES (0, 'new')"));
+        w.mnuPrint();
+        QCOMPARE(previews().size(), 1);
+        ctl::ReportPreview &p = *previews().first();
+        const auto report = p.report();
+        QVERIFY(report->DataSource());
+        QCOMPARE(report->DataSource()->rowCount(), 4);
+        QCOMPARE(report->Item(QStringLiteral("Label2")).caption, QStringLiteral("name"));
+        QVERIFY(report->Item(QStringLiteral("Text2")).visible);
+        QVERIFY(!report->Item(QStringLiteral("Text3")).visible);
+        QCOMPARE(report->Item(QStringLiteral("Label1")).left, w.mfg->ColWidth(0));
+        QCOMPARE(p.Page(), 1);
+        QCOMPARE(p.lblPage->text(), QStringLiteral("Page 1 of 1"));
+        const QString pdf = m_dir.filePath(QStringLiteral("result.pdf"));
+        rt::DialogScript script;
+        script.answerPrint(pdf);
+        p.cmdPrint->click();
+        QCOMPARE(pdfPages(pdf), 1);
+        modMain::gConn->Execute(QStringLiteral("DELETE FROM t WHERE id = 0"));
+    }
+
+    void aChangingStatementIsNotRunAgain()
+    {
+        frmHirarchy w;
+        w.ShowRec(QStringLiteral("DELETE FROM t WHERE id = 1"), modMain::gConn, QStringLiteral("SQL Result"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        w.mnuPrint();
+        QCOMPARE(script.prompts().first().title, QStringLiteral("Print"));
+        QVERIFY(previews().isEmpty());
+        QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT * FROM t WHERE id = 1"))->RecordCount(), 1);
+        QVERIFY(viewers::IsQueryText(QStringLiteral("/* x */ WITH a AS (SELECT 1) SELECT * FROM a")));
+        QVERIFY(!viewers::IsQueryText(QStringLiteral("WITH a AS (DELETE FROM t RETURNING *) SELECT * FROM a")));
+        QVERIFY(!viewers::IsQueryText(QStringLiteral("SELECT * INTO copy FROM t")));
+        QVERIFY(viewers::IsQueryText(QStringLiteral("SELECT 'delete' AS word -- update\r\n")));
+    }
+
+    // The editor prints its own rows, edits included, titled with the table.
+    void theEditorPrintsItsRows()
+    {
+        frmInline w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.SetSource(QStringLiteral("t"));
+        w.show();
+        w.dg->tableModel()->setData(w.dg->tableModel()->index(0, 1), QStringLiteral("edited"));
+        w.mnuPrint();
+        QCOMPARE(previews().size(), 1);
+        const auto report = previews().first()->report();
+        QCOMPARE(report->Item(QStringLiteral("lblTitle")).caption, QStringLiteral("t"));
+        QCOMPARE(report->Item(QStringLiteral("Label2")).caption, QStringLiteral("name"));
+        QCOMPARE(report->DataSource()->text(0, 1), QStringLiteral("edited"));
+        QCOMPARE(report->DataSource()->rowCount(), 130);
+        // The preview pages through on demand.
+        ctl::ReportPreview &p = *previews().first();
+        p.cmdLast->click();
+        QCOMPARE(p.Page(), p.PageCount());
+        QVERIFY(!p.cmdNext->isEnabled());
+        p.cmdFirst->click();
+        QCOMPARE(p.Page(), 1);
+    }
+};
+
+QW_TEST_MAIN(TestResultReport)
+#include "tst_result_report.moc"

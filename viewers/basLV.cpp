@@ -1,0 +1,186 @@
+#include "viewers/basLV.h"
+
+#include "platform/ado/Field.h"
+#include "platform/controls/ListView.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Format.h"
+#include "platform/runtime/Interaction.h"
+#include "platform/runtime/Numbers.h"
+#include "viewers/RecordsetGridSource.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QProgressBar>
+
+namespace basLV {
+
+bool blnStopLoad = false;
+
+namespace {
+
+// Window events are processed at most this often while a list fills.
+constexpr qint64 kPumpIntervalMs = 500;
+
+// A field name searched in a field list (exclude, date, format): anywhere
+// in it, without regard to case. An empty name is in every list.
+bool listHolds(const QString &upperList, const QString &fieldName)
+{
+    return upperList.contains(fieldName.toUpper());
+}
+
+QColor fromBgr(long colour)
+{
+    return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+} // namespace
+
+void LoadListView(ctl::ListView *LV, const ado::RecordsetPtr &Rec, const QString &strTagField,
+                  const QString &strKeyFields, const QString &strKeyPrefix, double dblTimeLimit,
+                  const QString &strExcludeFields, const QString &strDateFields, long lngDateStyle,
+                  const QString &strFormatFields, const QString &strFormat, bool blnClear, bool blnDoEvents,
+                  long lngForeColor, QProgressBar *pbProgress)
+{
+    // A monotonic clock: a load that runs over midnight keeps its limit.
+    QElapsedTimer started;
+    started.start();
+    if (pbProgress)
+        pbProgress->setMaximum(pbProgress->maximum() + int(Rec->RecordCount()));
+    if (blnClear)
+        LV->ClearItems();
+    blnStopLoad = false;
+    qint64 lastPumpMs = -kPumpIntervalMs - 1; // the first record pumps
+
+    const QString excluded = strExcludeFields.toUpper();
+    const QString dated = strDateFields.toUpper();
+    const QString formatted = strFormatFields.toUpper();
+    const bool keyed = !strKeyFields.trimmed().isEmpty();
+    const bool tagged = !strTagField.trimmed().isEmpty();
+    const QColor colour = fromBgr(lngForeColor);
+
+    // What each field gets is the same for every record: decided once.
+    enum class Kind { Skip, Plain, Date, Formatted };
+    ado::FieldCollection &fields = Rec->Fields();
+    const int fieldCount = fields.Count();
+    std::vector<Kind> kinds(size_t(fieldCount), Kind::Plain);
+    for (int i = 0; i < fieldCount; ++i) {
+        const QString name = fields.Item(i).Name();
+        if (listHolds(excluded, name))
+            kinds[size_t(i)] = Kind::Skip;
+        else if (listHolds(dated, name))
+            kinds[size_t(i)] = Kind::Date;
+        else if (listHolds(formatted, name))
+            kinds[size_t(i)] = Kind::Formatted;
+    }
+
+    QPointer<ctl::ListView> alive(LV);
+
+    while (!Rec->Eof()) {
+        if (dblTimeLimit > 0 && double(started.elapsed()) / 1000.0 > dblTimeLimit)
+            break;
+        if (blnStopLoad)
+            break;
+        const int item = LV->AddItem(QString(), keyed ? BuildItemKey(Rec, strKeyFields, strKeyPrefix) : QString());
+        for (int i = 0; i < fieldCount; ++i) {
+            const Kind kind = kinds[size_t(i)];
+            if (kind == Kind::Skip)
+                continue;
+            QString text = RecordsetGridSource::valueText(fields.Item(i).Value());
+            if (kind == Kind::Date)
+                text = FormatDateText(text, lngDateStyle);
+            else if (kind == Kind::Formatted)
+                text = rt::Format(text, strFormat);
+            if (i == 0) {
+                LV->SetItemText(item, text);
+                LV->SetItemForeColor(item, colour);
+            } else {
+                LV->SetSubItem(item, i, text);
+            }
+        }
+        if (tagged)
+            LV->SetItemTag(item, RecordsetGridSource::valueText(fields.Item(strTagField).Value()));
+        if (blnDoEvents && started.elapsed() - lastPumpMs > kPumpIntervalMs) {
+            lastPumpMs = started.elapsed();
+            rt::DoEvents(); // returns at once beneath another pump
+            if (!alive)
+                return; // the list went with its window while events ran
+        }
+        if (pbProgress)
+            pbProgress->setValue(pbProgress->value() + 1);
+        Rec->MoveNext();
+    }
+}
+
+QString FormatDateText(const QString &strText, long lngStyle)
+{
+    switch (lngStyle) {
+    case 0:
+        return strText.mid(4, 2) + QLatin1Char('/') + strText.mid(6, 2) + QLatin1Char('/') + strText.left(4);
+    case 2: {
+        const qsizetype p1 = strText.indexOf(QLatin1Char('/'));
+        if (p1 < 0)
+            return strText;
+        const qsizetype p2 = strText.lastIndexOf(QLatin1Char('/'));
+        const QString twoDigits = QStringLiteral("00");
+        return rt::Format(strText.left(p1), twoDigits) + QLatin1Char('/') +
+               rt::Format(rt::Val(strText.mid(p1 + 1)), twoDigits) + QLatin1Char('/') +
+               rt::Format(rt::Val(strText.mid(p2 + 1)), twoDigits);
+    }
+    default:
+        return {};
+    }
+}
+
+QString BuildItemKey(const ado::RecordsetPtr &Rec, const QString &strKeyFields, const QString &strKeyPrefix)
+{
+    QString key;
+    for (const QString &name : strKeyFields.split(QLatin1Char(',')))
+        key += RecordsetGridSource::valueText(Rec->Fields().Item(name.trimmed()).Value());
+    return strKeyPrefix + key;
+}
+
+void SetColumnHeaders(const ado::RecordsetPtr &Rec, ctl::ListView *LV)
+{
+    LV->ClearColumnHeaders();
+    ado::FieldCollection &fields = Rec->Fields();
+    for (int i = 0; i < fields.Count(); ++i)
+        LV->AddColumnHeader(fields.Item(i).Name());
+}
+
+void CopyListItems(ctl::ListView *lvSource, ctl::ListView *lvTarget, bool blnSelectedOnly)
+{
+    const int columns = lvSource->ColumnHeaderCount();
+    for (int i = 1; i <= lvSource->ListItemCount(); ++i) {
+        if (blnSelectedOnly && !lvSource->ItemSelected(i))
+            continue;
+        int added = 0;
+        try {
+            added = lvTarget->AddItem(QString(), lvSource->ItemKey(i));
+        } catch (const rt::Error &) {
+            continue; // the target has that key: the item stays where it is
+        }
+        for (int c = 1; c <= columns; ++c) {
+            if (c == 1)
+                lvTarget->SetItemText(added, lvSource->ItemText(i));
+            else
+                lvTarget->SetSubItem(added, c - 1, lvSource->SubItem(i, c - 1));
+        }
+        lvTarget->SetItemTag(added, lvSource->ItemTag(i));
+    }
+}
+
+void RemoveSelectedItems(ctl::ListView *LV)
+{
+    // Removing an item renumbers the ones after it: scan from the first again.
+    int position = 1;
+    while (position <= LV->ListItemCount()) {
+        if (LV->ItemSelected(position)) {
+            LV->RemoveItem(position);
+            position = 1;
+        } else {
+            ++position;
+        }
+    }
+}
+
+} // namespace basLV

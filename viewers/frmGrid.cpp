@@ -1,0 +1,308 @@
+#include "viewers/frmGrid.h"
+
+#include "frame/modSkin.h"
+#include "platform/ado/Connection.h"
+#include "platform/controls/ListView.h"
+#include "platform/ipc/clsHalyard.h"
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "platform/runtime/TextFile.h"
+#include "platform/runtime/Twips.h"
+#include "shell/modMain.h"
+#include "viewers/basLV.h"
+#include "viewers/frmTextOutput.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kStatusPanels = 4;
+constexpr int kDesignWidthTwips = 9600;
+constexpr int kDesignHeightTwips = 5400;
+// The server-side cursor the list-grid asks the server for.
+constexpr int kServerCursor = 2;
+// Room the list keeps beside its columns, and the narrowest spread column.
+constexpr double kSpanMarginTwips = 300;
+constexpr double kSpanMinimumTwips = 700;
+// Characters of the statement the caption shows while it runs.
+constexpr int kCaptionStatementChars = 30;
+
+} // namespace
+
+frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmGrid"));
+    setWindowTitle(QStringLiteral("Results"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    // Takes part in the main window's reconnection refresh.
+    setProperty("Tag", QStringLiteral("1"));
+
+    lvResults = new ctl::ListView(this);
+    lvResults->setObjectName(QStringLiteral("lvResults"));
+    lvResults->SetMultiSelect(true);
+    lvResults->installEventFilter(this);
+    connect(lvResults, &ctl::ListView::ColumnClick, this, &frmGrid::lvResults_ColumnClick);
+
+    SB = new QStatusBar(this);
+    SB->setObjectName(QStringLiteral("SB"));
+    SB->setSizeGripEnabled(false);
+    for (int i = 0; i < kStatusPanels; ++i) {
+        auto *panel = new QLabel(SB);
+        panel->setFrameShape(QFrame::StyledPanel);
+        panel->installEventFilter(this);
+        SB->addWidget(panel, i == 0 ? 3 : 1);
+        m_panels.append(panel);
+    }
+
+    m_menuSettings = std::make_shared<clsMenuSettings>();
+    m_menuSettings->blnCopy = true;
+    m_menuSettings->blnCanSave = true;
+    Halyd = new halyard::clsHalyard(this);
+    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this,
+            [this](const ado::RecordsetPtr &rec) { Halyd_RecordsetOpened(rec); });
+    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
+            [this](long number, const QString &description) { Halyd_ErrorOccured(number, description); });
+    KillOnError = true;
+    resize(sizeHint());
+    layoutControls();
+    modSkin::ApplySkin(this);
+}
+
+frmGrid::~frmGrid() = default;
+
+QSize frmGrid::sizeHint() const
+{
+    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
+}
+
+QString frmGrid::panelText(int panel) const
+{
+    return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
+}
+
+void frmGrid::setPanelText(int panel, const QString &text)
+{
+    if (panel >= 1 && panel <= m_panels.size())
+        m_panels.at(panel - 1)->setText(text);
+}
+
+void frmGrid::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    layoutControls();
+}
+
+// The list fills the window above the status bar. Laid out at once, not
+// only when the window is shown: the columns are spread over the list's
+// width before the window first shows.
+void frmGrid::layoutControls()
+{
+    const int barHeight = SB->sizeHint().height();
+    SB->setGeometry(0, height() - barHeight, width(), barHeight);
+    lvResults->setGeometry(0, 0, width(), qMax(0, height() - barHeight));
+}
+
+void frmGrid::Form_Activate()
+{
+    rt::SetMousePointer(rt::MousePointer::Default);
+    unsetCursor();
+}
+
+void frmGrid::closeWindow()
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        sub->close();
+    else
+        close();
+}
+
+void frmGrid::RefreshForm(const QString &NewConnName)
+{
+    Q_UNUSED(NewConnName);
+    closeWindow();
+}
+
+void frmGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        closeWindow();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+bool frmGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    // Key preview: Esc closes the window wherever the focus is in it.
+    if (watched == lvResults && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        closeWindow();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        const int panel = int(m_panels.indexOf(qobject_cast<QLabel *>(watched)));
+        if (panel >= 0)
+            SB_PanelDblClick(panel + 1);
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void frmGrid::SB_PanelDblClick(int panel)
+{
+    auto *text = new frmTextOutput;
+    text->setAttribute(Qt::WA_DeleteOnClose);
+    text->SetText(panelText(panel));
+    QMdiArea *area = nullptr;
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        area = sub->mdiArea();
+    if (area) {
+        QMdiSubWindow *sub = area->addSubWindow(text);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+    } else {
+        text->show();
+    }
+}
+
+void frmGrid::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connection> &Conn, const QString &strTitle)
+{
+    setCursor(Qt::WaitCursor);
+    setWindowTitle(strTitle);
+    QString oneLine = strSQL;
+    setPanelText(1, oneLine.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    setWindowTitle(strTitle + QLatin1Char('[') + panelText(1).left(kCaptionStatementChars) + QStringLiteral("...]"));
+    m_started.start();
+    Halyd->OpenRec(strSQL, Conn, kServerCursor);
+}
+
+void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
+{
+    QString caption;
+    // Events run while the list fills: the user may close the window.
+    QPointer<frmGrid> alive(this);
+    rt::SkipErrors({
+        [&] { setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(m_started.elapsed() / 1000.0)); },
+        [&] {
+            caption = windowTitle();
+            setWindowTitle(QStringLiteral("Loading Results..."));
+        },
+        [&] { setUpdatesEnabled(false); },
+        [&] { Rec->MoveLast(); },
+        [&] { basLV::SetColumnHeaders(Rec, lvResults); },
+        [&] { Rec->MoveFirst(); },
+        [&] {
+            basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), 0, QString(), QString(), 0,
+                                QString(), QString(), true, true, 0, nullptr);
+        },
+    });
+    if (!alive)
+        return;
+    rt::SkipErrors({
+        [&] {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+                sub->showNormal();
+        },
+        [&] { SpanColomns(false); },
+        [&] {
+            unsetCursor();
+            setWindowTitle(caption);
+            lvResults->Flush();
+            setUpdatesEnabled(true);
+        },
+        [&] { setPanelText(3, QStringLiteral("RecordCount= ") + QString::number(lvResults->ListItemCount())); },
+        [&] {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+                sub->show();
+            show();
+        },
+    });
+}
+
+void frmGrid::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription)
+{
+    Q_UNUSED(ErrorNumber);
+    unsetCursor();
+    rt::MsgBox(QStringLiteral("Error: ") + ErrorDescription, rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+    if (KillOnError)
+        closeWindow();
+    else
+        setPanelText(1, QStringLiteral("Error: ") + ErrorDescription);
+}
+
+void frmGrid::SpanColomns(bool blnForce)
+{
+    const int columns = lvResults->ColumnHeaderCount();
+    if (columns == 0)
+        return;
+    const double each = (rt::PixelsToTwipsX(lvResults->width()) - kSpanMarginTwips) / columns;
+    if (!blnForce && each < kSpanMinimumTwips)
+        return;
+    for (int c = 1; c <= columns; ++c)
+        lvResults->SetColumnHeaderWidth(c, each);
+}
+
+// Every click flips the order, whichever column it is on.
+void frmGrid::lvResults_ColumnClick(int column)
+{
+    lvResults->SortBy(column - 1, lvResults->SortOrder() == ctl::ListView::lvwAscending
+                                      ? ctl::ListView::lvwDescending
+                                      : ctl::ListView::lvwAscending);
+}
+
+void frmGrid::mnuCopy()
+{
+    rt::ClipboardClear();
+    QStringList captions;
+    for (int c = 1; c <= lvResults->ColumnHeaderCount(); ++c)
+        captions.append(lvResults->ColumnHeaderText(c));
+    QString text = captions.join(QStringLiteral(", "));
+    for (int i : lvResults->SelectedItems()) {
+        text += QStringLiteral("\r\n") + lvResults->ItemText(i);
+        for (int s = 1; s < lvResults->ColumnHeaderCount(); ++s)
+            text += QStringLiteral(", ") + lvResults->SubItem(i, s);
+    }
+    rt::ClipboardSetText(text);
+}
+
+void frmGrid::mnuSave()
+{
+    rt::FileDialogOptions options;
+    options.title = QStringLiteral("Save CSV File");
+    options.defaultExt = QStringLiteral("CSV");
+    options.filter = QStringLiteral("Comma Seperated File [*.csv]|*.csv|Text File [*.txt]|*.txt");
+    try {
+        const QString chosen = rt::ShowSaveAskingOverwrite(options);
+        if (!chosen.isEmpty())
+            SaveFile(chosen);
+    } catch (const rt::Error &) {
+        // A failed save ends silently.
+    }
+}
+
+void frmGrid::SaveFile(const QString &FileName)
+{
+    rt::HourglassGuard hourglass;
+    auto value = [](QString text) { return text.replace(QLatin1Char(','), QLatin1Char(' ')) + QLatin1Char(','); };
+    QString out;
+    for (int c = 1; c <= lvResults->ColumnHeaderCount(); ++c)
+        out += value(lvResults->ColumnHeaderText(c));
+    out += QStringLiteral("\r\n");
+    for (int i = 1; i <= lvResults->ListItemCount(); ++i) {
+        out += value(lvResults->ItemText(i));
+        for (int s = 1; s < lvResults->ColumnHeaderCount(); ++s)
+            out += value(lvResults->SubItem(i, s));
+        out += QStringLiteral("\r\n");
+    }
+    try {
+        rt::WriteTextFile(FileName, out);
+    } catch (const rt::Error &) {
+        // A file that cannot be written is left as it was, without a message.
+    }
+}

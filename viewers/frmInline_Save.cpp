@@ -1,0 +1,87 @@
+// Saving the editor's pending edits, and the question when it closes with
+// edits unsaved.
+
+#include "viewers/frmInline.h"
+
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "shell/ShellEvents.h"
+#include "viewers/DataGrid.h"
+
+#include <QCloseEvent>
+
+namespace {
+
+void setMainStatus(const QString &text)
+{
+    emit ShellEvents::instance().StatusText(text);
+}
+
+} // namespace
+
+// Every pending edit is written in one transaction (unless the caller keeps
+// one open): all of them or, on the first failure, none, and the edits then
+// stay pending to be saved again.
+bool frmInline::SaveChanges()
+{
+    rt::HourglassGuard hourglass;
+    setMainStatus(QStringLiteral("Saving..."));
+    try {
+        if (m_rs && m_rs->State() == ado::adStateOpen)
+            m_rs->UpdateBatchAllOrNothing();
+    } catch (const rt::Error &e) {
+        rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Save"));
+        setMainStatus(QString());
+        return false;
+    }
+    m_changed = false;
+    rt::MsgBox(QStringLiteral("Changes to this table have been saved."), rt::vbInformation, QStringLiteral("Save"));
+    setMainStatus(QString());
+    return true;
+}
+
+void frmInline::mnuSave()
+{
+    // An edit still open in the grid goes into the recordset first.
+    dg->EndEdit();
+    try {
+        if (m_rs && m_rs->State() == ado::adStateOpen && m_rs->EditMode() != ado::adEditNone)
+            m_rs->Update();
+    } catch (const rt::Error &) {
+    }
+    SaveChanges();
+}
+
+bool frmInline::Form_QueryUnload()
+{
+    if (!m_changed)
+        return true;
+    try {
+        const int answer = rt::MsgBox(QStringLiteral("Changes have been made to this table and have not been saved.\r\n"
+                                                     "Would you like to save before exiting?"),
+                                      rt::vbYesNoCancel | rt::vbExclamation, QStringLiteral("Changes"));
+        switch (answer) {
+        case rt::vbCancel:
+            return false;
+        case rt::vbYes:
+            return SaveChanges();
+        default:
+            if (m_rs && m_rs->State() == ado::adStateOpen)
+                m_rs->CancelBatch(ado::adAffectAll);
+            m_changed = false;
+            return true;
+        }
+    } catch (const rt::Error &e) {
+        rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Error"));
+        return false;
+    }
+}
+
+void frmInline::closeEvent(QCloseEvent *event)
+{
+    if (Form_QueryUnload())
+        event->accept();
+    else
+        event->ignore();
+}
