@@ -4,6 +4,7 @@
 #include "editor/clsStringHistory.h"
 #include "editor/frmFind.h"
 #include "editor/ucIconMaker.h"
+#include "editor/modSQLMaipulation_Analysis.h"
 #include "frame/ChildActivation.h"
 #include "frame/modSkin.h"
 #include "platform/controls/CommandBar.h"
@@ -119,6 +120,8 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::MouseUp, this, &frmSQL::txtSQL_MouseUp);
     connect(txtSQL, &ctl::RichTextBox::OLEDragOver, this,
             [](const QMimeData *Data, int &Effect, int, int, double, double, int) { txtSQL_OLEDragOver(Data, Effect); });
+    connect(txtSQL, &ctl::RichTextBox::OLEDragDrop, this,
+            [this](const QMimeData *Data, int &Effect, int, int, double, double) { txtSQL_OLEDragDrop(Data, Effect); });
     tv->installEventFilter(this);
     picSplit->installEventFilter(this);
     // Undo belongs to the editor's own history, not to the text box; Ctrl+Z
@@ -425,7 +428,7 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == txtSQL && event->type() == QEvent::FocusIn) {
         TreeHasFocus = false;
     } else if (watched == tv->viewport()) {
-        if (tvViewportEvent(event))
+        if (treeDragEvent(event) || tvViewportEvent(event))
             return true;
     } else if (watched == tv && (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease)) {
         auto *ke = static_cast<QKeyEvent *>(event);
@@ -499,8 +502,11 @@ void frmSQL::Form_KeyUp(int &KeyCode, int Shift)
     Q_UNUSED(Shift);
     rt::SkipErrors({[&] {
         switch (KeyCode) {
+        case fKey(2): FormatSQLText(); break;
         case fKey(3): mnuFind(); break;
         case fKey(5): RunSQL(); break;
+        case fKey(6): CopyAsCodeString(); break;
+        case fKey(7): CheckSyntax(); break;
         case fKey(1): ShowQuickListInPlace(); break;
         case fKey(10): {
             int parentheses = 0;
@@ -526,6 +532,16 @@ void frmSQL::ToolBar(ctl::CommandBarButton *Button)
             RunSQL();
         else if (command == QLatin1String("Trans"))
             RunSQL_Trans();
+        else if (command == QLatin1String("VBS"))
+            ShowCodeString();
+        else if (command == QLatin1String("Brake"))
+            LineFeedBreak();
+        else if (command == QLatin1String("Struct"))
+            FormatSQLText();
+        else if (command == QLatin1String("Explain"))
+            modSQLMaipulation::ShowExecutionPlan(GetSQLText());
+        else if (command == QLatin1String("Syntax"))
+            CheckSyntax();
         else if (command == QLatin1String("Multi"))
             MultiWindow = Button->Checked();
         else if (command == QLatin1String("Split"))

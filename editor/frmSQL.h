@@ -98,6 +98,15 @@ public:
     void FixText(bool ForceFix = false, bool CheckForChanges = true, int BulkSelection = 2);
     // Asks for a token and breaks the whole text onto a new line before it.
     void LineFeedBreak();
+    // Lays the selection, or the whole text, out one clause per line.
+    void FormatSQLText();
+    // Checks the working text's statements without running them and shows
+    // the errors in an "Error Log" window (or says that there were none).
+    void CheckSyntax();
+    // The working text as string-building program code: on the clipboard,
+    // or coloured in a window of its own.
+    void CopyAsCodeString();
+    void ShowCodeString();
     // Milliseconds of a monotonic clock; Up, Down and Enter colour at most
     // once per LineFixInterval of it. Tests replace it.
     std::function<qint64()> MonotonicMs;
@@ -245,6 +254,16 @@ private:
     bool m_focusLeavesByTab = false;
     void txtSQL_MouseUp(int Button, int Shift, double X, double Y);
     static void txtSQL_OLEDragOver(const QMimeData *Data, int &Effect);
+    // Drops (frmSQL_Drop.cpp): files are appended; a table or view dragged
+    // from the tree becomes a statement skeleton at the caret, another node
+    // its name; text from anywhere else is refused.
+    void txtSQL_OLEDragDrop(const QMimeData *Data, int &Effect);
+    bool insertDroppedNode();
+    // A node dragged from the tree goes as its text; true when the event
+    // started a drag.
+    bool treeDragEvent(QEvent *event);
+    QPoint m_treePressAt;
+    bool m_treePressed = false;
     // The mouse button mask of the right button.
     static constexpr int kRightButton = 2;
     clsStringHistory &history();

@@ -1,5 +1,7 @@
 #include "editor/modSQLMaipulation.h"
 
+#include "editor/SqlSpans.h"
+#include "editor/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
@@ -85,26 +87,81 @@ QString QuoteName(const QString &name)
     return QLatin1Char('[') + inner + QLatin1Char(']');
 }
 
+namespace {
+
+const QString kBreak = QStringLiteral("\r\n");
+
+// Letters, digits, "_" and "." run a name on: a keyword found next to one
+// of them is part of a longer word ("OFFSET", "LastUpdate", "t.from").
+bool continuesWord(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_') || c == QLatin1Char('.');
+}
+
+// The span of the text that holds position at.
+const SqlSpan &spanAt(const QList<SqlSpan> &spans, qsizetype at)
+{
+    for (const SqlSpan &span : spans)
+        if (at < span.end)
+            return span;
+    return spans.back();
+}
+
+// An occurrence of the keyword at `at` that the breaker may act on: code
+// that stands on its own as a word, not the inside of a literal, a name in
+// quotes or a comment (a keyword that opens one, like "--", is its start).
+bool breakable(const QString &text, const QList<SqlSpan> &spans, qsizetype at, const QString &keyword)
+{
+    const SqlSpan &span = spanAt(spans, at);
+    if (span.kind != SqlSpan::Code && span.begin != at)
+        return false;
+    if (continuesWord(keyword.front()) && at > 0 && continuesWord(text.at(at - 1)))
+        return false;
+    const qsizetype after = at + keyword.size();
+    if (continuesWord(keyword.back()) && after < text.size() && continuesWord(text.at(after)))
+        return false;
+    return true;
+}
+
+// No break goes in after a control character or "!" to "-", so that
+// "(SELECT" stays together; a blank, a comma, ")" and "*" take one.
+bool takesBreakAfter(QChar c)
+{
+    return c.unicode() >= 46 || c == QLatin1Char(' ') || c == QLatin1Char(',') || c == QLatin1Char(')') ||
+           c == QLatin1Char('*');
+}
+
+} // namespace
+
 std::optional<QString> BreakBeforeKeyword(const QString &strText, const QString &strKeyword)
 {
-    if (strKeyword.isEmpty())
+    if (strKeyword.isEmpty() || strText.isEmpty())
         return strText;
-    const QStringList pieces = strText.split(strKeyword, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    const QList<SqlSpan> spans = scanSql(strText);
     QString result;
-    for (const QString &piece : pieces) {
-        if (result.isEmpty()) {
-            result = piece;
+    result.reserve(strText.size() + strText.size() / 8);
+    qsizetype from = 0;
+    qsizetype at = strText.indexOf(strKeyword, 0, Qt::CaseInsensitive);
+    while (at >= 0) {
+        if (!breakable(strText, spans, at, strKeyword)) {
+            at = strText.indexOf(strKeyword, at + 1, Qt::CaseInsensitive);
             continue;
         }
-        const QChar c = result.back();
-        if (c == QLatin1Char('['))
-            return std::nullopt;
-        const bool noBreak = c.unicode() < 46 && c != QLatin1Char(' ') && c != QLatin1Char(',')
-                             && c != QLatin1Char(')') && c != QLatin1Char('*');
-        if (!noBreak)
-            result += QStringLiteral("\r\n");
-        result += strKeyword + piece;
+        result += QStringView(strText).mid(from, at - from);
+        // A keyword at the very start of the text is dropped: callers put
+        // something in front of it.
+        if (!result.isEmpty()) {
+            const QChar c = result.back();
+            if (c == QLatin1Char('['))
+                return std::nullopt;
+            if (takesBreakAfter(c))
+                result += kBreak;
+            result += strKeyword;
+        }
+        from = at + strKeyword.size();
+        at = strText.indexOf(strKeyword, from, Qt::CaseInsensitive);
     }
+    result += QStringView(strText).mid(from);
     return result;
 }
 
@@ -112,6 +169,70 @@ QString BreakAtKeyword(const QString &strText, const QString &strKeyword)
 {
     const std::optional<QString> broken = BreakBeforeKeyword(QLatin1Char(' ') + strText, strKeyword);
     return broken ? broken->mid(1) : strText;
+}
+
+namespace {
+
+// The clause keywords, in the order the breaker applies them.
+const char *const kClauseKeywords[] = {
+    "--", "SELECT ", "UPDATE ", "DELETE ", "ALTER ", "DROP ", "SET ", "VALUES ",
+    "FIELDS ", "FROM ", "WHERE ", " AND ", " OR ", "GROUP BY ", "HAVING ", "ORDER BY ",
+};
+
+// A statement on one line behind two blanks: every line break becomes
+// blanks, except the one that ends a "--" comment (the code after it would
+// join the comment) and those inside a literal (they are its data).
+QString joinLines(const QString &statement)
+{
+    QString joined = QStringLiteral("  ");
+    joined.reserve(statement.size() + 2);
+    bool keepLineEnd = false;
+    for (const SqlSpan &span : scanSql(statement)) {
+        const QStringView part = QStringView(statement).mid(span.begin, span.end - span.begin);
+        if (span.kind == SqlSpan::Quoted) {
+            joined += part;
+            continue;
+        }
+        qsizetype i = 0;
+        if (keepLineEnd) {
+            // The comment's own line end (CR LF, or a lone CR or LF) stays one line end.
+            if (part.startsWith(u"\r\n"))
+                i = 2;
+            else if (part.startsWith(u'\r') || part.startsWith(u'\n'))
+                i = 1;
+            if (i > 0)
+                joined += kBreak;
+            keepLineEnd = false;
+        }
+        for (; i < part.size(); ++i) {
+            const QChar c = part.at(i);
+            joined += c == QLatin1Char('\r') || c == QLatin1Char('\n') ? QLatin1Char(' ') : c;
+        }
+        keepLineEnd = span.kind == SqlSpan::Comment && part.startsWith(u"--");
+    }
+    return joined;
+}
+
+} // namespace
+
+QString BreakSQLText(const QString &strSQL)
+{
+    int last = -1;
+    const QStringList statements = modDataShape::SplitStatements(strSQL, last);
+    QString result;
+    for (const QString &statement : statements) {
+        if (statement.trimmed().isEmpty())
+            continue;
+        QString laidOut = joinLines(statement);
+        for (const char *keyword : kClauseKeywords) {
+            if (const std::optional<QString> broken = BreakBeforeKeyword(laidOut, QString::fromLatin1(keyword)))
+                laidOut = *broken;
+        }
+        if (!result.isEmpty())
+            result += kBreak + kBreak;
+        result += laidOut;
+    }
+    return result;
 }
 
 } // namespace modSQLMaipulation

@@ -101,15 +101,20 @@ QList<Pair> Parse(const QString &text)
 
 QString MaskPassword(const QString &text)
 {
+    return ReplacePassword(text, kMask);
+}
+
+QString ReplacePassword(const QString &text, const QString &placeholder)
+{
     QList<Pair> pairs = Parse(text);
-    bool masked = false;
+    bool replaced = false;
     for (Pair &pair : pairs) {
         if (isPasswordKey(pair.first) && !pair.second.isEmpty()) {
-            pair.second = kMask;
-            masked = true;
+            pair.second = placeholder;
+            replaced = true;
         }
     }
-    return masked ? Compose(pairs) : text;
+    return replaced ? Compose(pairs) : text;
 }
 
 QString MaskPasswordAsWritten(const QString &text)

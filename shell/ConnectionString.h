@@ -20,6 +20,9 @@ QString MaskPassword(const QString &text);
 // The string exactly as written, but for the password's value (with its
 // braces), which the mask replaces.
 QString MaskPasswordAsWritten(const QString &text);
+// The string with the password's value replaced by placeholder (a string
+// without a password comes back unchanged).
+QString ReplacePassword(const QString &text, const QString &placeholder);
 // The string a shown text stands for: where the shown text still carries
 // the mask, the password of original is put back.
 QString RestorePassword(const QString &shown, const QString &original);

@@ -173,6 +173,17 @@ public slots:
     void eb_ItemRightClick(ctl::ExplorerBarItem *item);
     void cb_ButtonClick(ctl::CommandBarButton *button);
 
+    // Generators (mdiMother_Generators.cpp): templates into the active SQL
+    // editor, CREATE TABLE scripts and the server page in text windows, the
+    // script mask window.
+    void mnuAddTable_Click();
+    void mnuAddView_Click();
+    void mnuEditTable_Click();
+    void mnuDDL_Click();
+    void mnuMask_Click();
+    void mnuASP_Click();
+    void mnuGenerateASP_Click();
+
 protected:
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -215,6 +226,9 @@ private:
     void mnuViews_Click();
     void mnuTableIndex_Click();
     void addChildWindow(QWidget *child);
+    void buildGeneratorCommands();
+    // True when the active child is an SQL editor and took the text.
+    bool insertIntoEditor(const QString &text);
     // Registers the window for the program-wide routines and follows what they report.
     void followShellEvents();
     void childHandedOver(const MenuSettingsPtr &settings);

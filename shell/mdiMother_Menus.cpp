@@ -169,6 +169,7 @@ void mdiMother::buildMenus()
     connectShellCommands();
     connectDatabaseCommands();
     connectSchemaViews();
+    buildGeneratorCommands();
 }
 
 void mdiMother::SetSchemaMenuEnabled(bool Value)

@@ -4,6 +4,7 @@
 #include "editor/BoxFind.h"
 #include "editor/IntColorAll.h"
 #include "editor/ObjectMenuHook.h"
+#include "editor/frmScriptMask.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -99,6 +100,7 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     });
     // The import and transfer dialogs show the main window's status window.
     transfer::RegisterWindows([this](QWidget *) { return new frmAni(this); });
+    frmScriptMask::RegisterMaker();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());

@@ -129,7 +129,9 @@ private slots:
         QTest::addColumn<QString>("keyword");
         QTest::addColumn<QString>("expected");
         QTest::newRow("after a blank, upper-cased") << "select a from t" << "FROM" << "select a \r\nFROM t";
-        QTest::newRow("after a comma and a letter") << "a,from bfrom" << "from" << "a,\r\nfrom b\r\nfrom";
+        QTest::newRow("after a comma, not inside a word") << "a,from bfrom b.from" << "from" << "a,\r\nfrom bfrom b.from";
+        QTest::newRow("a punctuation token after a letter") << "a,b" << "," << "a\r\n,b";
+        QTest::newRow("not inside a literal") << "a, 'x,y'" << "," << "a\r\n, 'x,y'";
         QTest::newRow("opening parenthesis stays") << "(select x)" << "select" << "(select x)";
         QTest::newRow("after a hash") << "a#from" << "FROM" << "a#FROM";
         QTest::newRow("at the start") << "from t" << "FROM" << "\r\nFROM t";

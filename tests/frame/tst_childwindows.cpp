@@ -1,4 +1,6 @@
+#include "editor/frmCode.h"
 #include "editor/frmSQL.h"
+#include "editor/frmScriptMask.h"
 #include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
 #include "frame/modSkin.h"
@@ -117,7 +119,9 @@ private slots:
                                 OVERRIDES(frmTextOutput, mnuCopy), OVERRIDES(frmTextOutput, mnuCut),
                                 OVERRIDES(frmTextOutput, mnuPaste), OVERRIDES(frmTextOutput, mnuFind),
                                 OVERRIDES(frmTextOutput, mnuSelectAll), OVERRIDES(frmTree, mnuSave),
-                                OVERRIDES(frmTree, RefreshForm), OVERRIDES(frmTree, MenuSettings)})
+                                OVERRIDES(frmTree, RefreshForm), OVERRIDES(frmTree, MenuSettings),
+                                OVERRIDES(frmCode, MenuSettings), OVERRIDES(frmScriptMask, MenuSettings),
+                                OVERRIDES(frmScriptMask, RefreshForm)})
             QVERIFY(overridden);
         // The check tells a member the window lacks.
         QVERIFY(!OVERRIDES(frmHirarchy, ToolBar));

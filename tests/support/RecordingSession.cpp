@@ -143,9 +143,28 @@ void RecordingSession::openSchema(ado::SchemaKind kind, const QVector<QVariant> 
     deliver(*answer, {}, sink);
 }
 
-void RecordingSession::beginTrans() { m_inner->beginTrans(); }
-void RecordingSession::commitTrans() { m_inner->commitTrans(); }
-void RecordingSession::rollbackTrans() { m_inner->rollbackTrans(); }
+void RecordingSession::beginTrans()
+{
+    if (m_script->recordsTransactions())
+        m_script->record(m_label, QStringLiteral("BeginTrans"));
+    if (const std::optional<ScriptedAnswer> &failure = m_script->transactionFailure())
+        throw rt::Error(failure->errorNumber.value_or(0), failure->errorText, QStringLiteral("RecordingSession"));
+    m_inner->beginTrans();
+}
+
+void RecordingSession::commitTrans()
+{
+    if (m_script->recordsTransactions())
+        m_script->record(m_label, QStringLiteral("CommitTrans"));
+    m_inner->commitTrans();
+}
+
+void RecordingSession::rollbackTrans()
+{
+    if (m_script->recordsTransactions())
+        m_script->record(m_label, QStringLiteral("RollbackTrans"));
+    m_inner->rollbackTrans();
+}
 
 QVariant RecordingSession::property(const QString &name)
 {

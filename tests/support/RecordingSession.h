@@ -52,6 +52,15 @@ public:
     // real session's ("DBMS Name", ...).
     void setProperty(const QString &name, const QVariant &value);
 
+    // Also records "BeginTrans", "CommitTrans" and "RollbackTrans" as they
+    // are called (off unless asked for).
+    void setRecordTransactions(bool on) { m_recordTransactions = on; }
+    // Every BeginTrans fails with this error, as on a provider without
+    // transactions (until cleared with an empty answer).
+    void refuseTransactions(const std::optional<ScriptedAnswer> &failure) { m_transactionFailure = failure; }
+    const std::optional<ScriptedAnswer> &transactionFailure() const { return m_transactionFailure; }
+    bool recordsTransactions() const { return m_recordTransactions; }
+
     const QList<RecordedStatement> &recorded() const { return m_recorded; }
     // The recorded texts of one connection, or of all when label is empty.
     QStringList statements(const QString &label = QString()) const;
@@ -65,6 +74,8 @@ private:
     QList<std::pair<std::function<bool(const QString &)>, ScriptedAnswer>> m_rules;
     QHash<QString, QVariant> m_properties;
     QList<RecordedStatement> m_recorded;
+    bool m_recordTransactions = false;
+    std::optional<ScriptedAnswer> m_transactionFailure;
 };
 
 class RecordingSession : public ado::Session {

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Statements checked, explained and scripted on the global connection.
+namespace modSQLMaipulation {
+
+// What a probe answers when its method is not available on the connection.
+inline const QString kProbeUnavailable = QStringLiteral("`");
+
+// The zero-row form of a non-altering statement: a derived table with an
+// alias, the statement's trailing ";" dropped and the sub-select closed on a
+// line of its own, so that a trailing "--" comment cannot swallow it.
+QString ZeroRowProbe(const QString &statement);
+
+// Compiles strSQL with the server's no-execute switch: "" when it compiled,
+// the provider's error text when not, kProbeUnavailable when the switch
+// itself is refused. The switch is off again afterwards.
+QString CheckSyntaxSQL(const QString &strSQL);
+// Runs strSQL inside a transaction that is always rolled back: "" or the
+// provider's error text, kProbeUnavailable without transactions.
+QString CheckSyntaxTrans(const QString &strSQL);
+
+// Opens a plan window for every statement of strSQL: SHOWPLAN rows on a
+// second connection, or EXPLAIN PLAN into PLAN_TABLE on the global one.
+void ShowExecutionPlan(const QString &strSQL);
+
+} // namespace modSQLMaipulation
+
+namespace modSQLMaipulation {
+
+// A CREATE TABLE statement rebuilt from the columns of a table of the
+// global connection, with the catalogue's short type names. A table whose
+// columns cannot be read gives a "--" comment line that says so.
+QString ScriptCreateTable(const QString &strTable);
+// The scripts of several tables in one text, each after an empty line;
+// the text is gathered once, however many tables there are.
+QString ScriptCreateTables(const QStringList &tables);
+
+} // namespace modSQLMaipulation

@@ -1,0 +1,51 @@
+#include "frame/MdiHost.h"
+
+#include <QApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace frame {
+
+QMdiArea *ProgramMdiArea()
+{
+    // The window that has the focus first: with several main windows (tests)
+    // the one the user works in.
+    if (QWidget *active = QApplication::activeWindow())
+        if (QMdiArea *area = active->findChild<QMdiArea *>())
+            return area;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible())
+            if (QMdiArea *area = top->findChild<QMdiArea *>())
+                return area;
+    return nullptr;
+}
+
+void ShowMdiChild(QWidget *child)
+{
+    QMdiArea *area = ProgramMdiArea();
+    if (!area) {
+        child->show();
+        return;
+    }
+    QMdiSubWindow *sub = area->addSubWindow(child);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->resize(sub->sizeHint());
+    sub->show();
+    // The area cascades new windows; one that would reach past its edges
+    // moves back in, so that its status bar and buttons can be seen.
+    const QSize room = area->viewport()->size();
+    const QSize outer = sub->size().boundedTo(room).expandedTo(sub->minimumSize());
+    sub->setGeometry(qBound(0, sub->x(), qMax(0, room.width() - outer.width())),
+                     qBound(0, sub->y(), qMax(0, room.height() - outer.height())), outer.width(), outer.height());
+    area->setActiveSubWindow(sub);
+}
+
+void UnloadWindow(QWidget *window)
+{
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
+        sub->close();
+    else
+        window->close();
+}
+
+} // namespace frame

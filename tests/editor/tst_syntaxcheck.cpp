@@ -1,0 +1,212 @@
+// The syntax check (F7): statements compiled without running, or run in a
+// transaction that is rolled back, with an RTF error log of the failures.
+
+#include "editor/frmSQL.h"
+#include "editor/modSQLMaipulation_Analysis.h"
+#include "platform/ado/Connection.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "shell/modMain.h"
+#include "tests/editor/SyntaxColours.h"
+#include "tests/support/QwTest.h"
+#include "tests/support/RecordingSession.h"
+#include "viewers/frmTextOutput.h"
+
+using qwtest::ScriptedAnswer;
+
+namespace {
+
+const QString kNoErrors = QStringLiteral("Syntax check complate. No sytax errors found.");
+
+// The error log windows open now.
+QList<frmTextOutput *> logWindows()
+{
+    QList<frmTextOutput *> found;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *log = qobject_cast<frmTextOutput *>(w); log && log->isVisible())
+            found.append(log);
+    return found;
+}
+
+void closeLogs()
+{
+    for (frmTextOutput *log : logWindows())
+        log->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace
+
+class TestSyntaxCheck : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+    // Checks text in an editor; the prompts it showed.
+    QList<rt::Prompt> check(const QString &text, int answers = 0)
+    {
+        frmSQL editor;
+        editor.Form_Load();
+        editor.show();
+        editor.txtSQL->SetText(text);
+        editor.txtSQL->SetSelStart(0);
+        editor.txtSQL->SetSelLength(editor.txtSQL->TextLength());
+        rt::DialogScript script;
+        for (int i = 0; i < answers; ++i)
+            script.answerMsgBox(rt::vbOK);
+        QTest::keyClick(editor.txtSQL, Qt::Key_F7);
+        return script.prompts();
+    }
+
+private slots:
+    void initTestCase() { syntaxcolours::fill(); }
+
+    void cleanup()
+    {
+        closeLogs();
+        modMain::gConn.reset();
+    }
+
+    void probe_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("probe");
+        QTest::newRow("plain") << "SELECT 1" << "SELECT * FROM (SELECT 1\r\n) qw_probe WHERE 1=0";
+        QTest::newRow("closing semicolon") << "SELECT 1; " << "SELECT * FROM (SELECT 1 \r\n) qw_probe WHERE 1=0";
+        QTest::newRow("trailing comment") << "SELECT 1; -- one"
+                                          << "SELECT * FROM (SELECT 1 -- one\r\n) qw_probe WHERE 1=0";
+        QTest::newRow("semicolon in a literal stays") << "SELECT ';'"
+                                                      << "SELECT * FROM (SELECT ';'\r\n) qw_probe WHERE 1=0";
+    }
+
+    void probe()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, probe);
+        QCOMPARE(modSQLMaipulation::ZeroRowProbe(statement), probe);
+    }
+
+    void onRealDatabases_data() { qwtest::addBackendRows(); }
+
+    // Neither SQLite nor PostgreSQL knows the no-execute switch: the
+    // statements run inside a rolled-back transaction.
+    void onRealDatabases()
+    {
+        QW_BACKEND_CONNECTION(connectionString, qwtest::copySampleDb(m_dir.path()));
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(connectionString);
+        ado::Connection &db = *modMain::gConn;
+        db.Execute(QStringLiteral("DROP TABLE IF EXISTS syn_t"));
+        db.Execute(QStringLiteral("CREATE TABLE syn_t (a INTEGER)"));
+        db.Execute(QStringLiteral("INSERT INTO syn_t VALUES (1)"));
+
+        // Blank text, and a SELECT with its closing semicolon.
+        QList<rt::Prompt> prompts = check(QStringLiteral("  \r\n\r\n  "), 1);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, kNoErrors);
+        QCOMPARE(prompts.first().title, QStringLiteral("Syntax Check"));
+        prompts = check(QStringLiteral("SELECT 1;"), 1);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, kNoErrors);
+        QVERIFY(logWindows().isEmpty());
+
+        // The second of three statements wrong: one entry, for it.
+        prompts = check(QStringLiteral("SELECT a FROM syn_t\r\n\r\nSELECT a FROM no_such_table\r\n\r\nSELECT 2 AS b"));
+        QVERIFY(prompts.isEmpty());
+        QCOMPARE(logWindows().size(), 1);
+        frmTextOutput *log = logWindows().first();
+        QCOMPARE(log->windowTitle(), QStringLiteral("Error Log"));
+        const QString shown = log->txtResult->Text();
+        QCOMPARE(shown.count(QStringLiteral("no_such_table")), 2);
+        QVERIFY(!shown.contains(QStringLiteral("syn_t")));
+        QVERIFY2(shown.endsWith(QStringLiteral("\r\n SELECT a FROM no_such_table\r\n")), qPrintable(shown));
+        closeLogs();
+
+        // An UPDATE and a DROP are checked and rolled back; the session goes on.
+        prompts = check(QStringLiteral("UPDATE syn_t SET a = 5\r\n\r\nDROP TABLE syn_t"), 1);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, kNoErrors);
+        ado::RecordsetPtr rec = db.Execute(QStringLiteral("SELECT a FROM syn_t"));
+        QCOMPARE(rec->Fields().Item(0).Value().toInt(), 1);
+        db.Execute(QStringLiteral("DROP TABLE syn_t"));
+    }
+
+    // The no-execute switch as SQL Server has it: ON, the statement, OFF;
+    // OFF also after the statement failed. The log escapes RTF specials.
+    void noExecuteSequence()
+    {
+        qwtest::RecordingScope scope;
+        qwtest::StatementScript &script = scope.script();
+        script.answerText(QStringLiteral("SET NOEXEC ON"), {});
+        script.answerText(QStringLiteral("SET NOEXEC OFF"), {});
+        script.answerText(QStringLiteral("SELEC {x} FROM t"),
+                          ScriptedAnswer::failure(-2147217900, QStringLiteral("Incorrect syntax near '\\x{'.")));
+        script.answerText(QStringLiteral("SELECT 1"), {});
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("noexec.db"))));
+        script.clear();
+
+        check(QStringLiteral("SELECT 1\r\n\r\nSELEC {x} FROM t"));
+        // The editor's object tree reads the schema as it loads.
+        QStringList sent = script.statements();
+        sent.removeIf([](const QString &sql) { return sql.startsWith(QLatin1String("OpenSchema ")); });
+        QCOMPARE(sent, QStringList({"SET NOEXEC ON", "SELECT 1", "SET NOEXEC OFF", "SET NOEXEC ON",
+                                                   "SELEC {x} FROM t", "SET NOEXEC OFF"}));
+        QCOMPARE(logWindows().size(), 1);
+        frmTextOutput *log = logWindows().first();
+        QCOMPARE(log->txtResult->Text(),
+                 QStringLiteral(" Incorrect syntax near '\\x{'.\r\n SELEC {x} FROM t\r\n"));
+        // The message in bold in the error colour, the statement in the default colour.
+        log->txtResult->SetSelStart(2);
+        QVERIFY(log->txtResult->SelBold());
+        QCOMPARE(log->txtResult->SelColor(), syntaxcolours::Error);
+        log->txtResult->SetSelStart(log->txtResult->Text().indexOf(QStringLiteral("SELEC {")) + 2);
+        QVERIFY(!log->txtResult->SelBold());
+        QCOMPARE(log->txtResult->SelColor(), syntaxcolours::Default);
+    }
+
+    // On Oracle an altering statement ends the check with a message and
+    // no log, even after an earlier failure.
+    void oracleRefusesAlteringStatements()
+    {
+        qwtest::RecordingScope scope;
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("ora.db"))));
+        modMain::gConn->setConnectionString(modMain::gConn->ConnectionString() + QStringLiteral(";Provider=OraOLEDB"));
+        const QList<rt::Prompt> prompts =
+            check(QStringLiteral("SELECT nothing FROM nowhere\r\n\r\nINSERT INTO t VALUES (1)"), 1);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, QStringLiteral("Altering syntax check not supported for this database."));
+        QCOMPARE(prompts.first().buttons, int(rt::vbExclamation | rt::vbOKOnly));
+        QVERIFY(logWindows().isEmpty());
+        QVERIFY(!scope.script().statements().contains(QStringLiteral("INSERT INTO t VALUES (1)")));
+    }
+
+    // Without the switch and without transactions: an altering statement
+    // cannot be checked, the others are run as zero-row selects.
+    void withoutTransactions()
+    {
+        qwtest::RecordingScope scope;
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("notrans.db"))));
+        scope.script().refuseTransactions(ScriptedAnswer::failure(-2147168237, QStringLiteral("No transactions")));
+        check(QStringLiteral("UPDATE t SET a = 1\r\n\r\nSELECT 1\r\n\r\nSELECT nothing FROM nowhere"));
+        QCOMPARE(logWindows().size(), 1);
+        const QString shown = logWindows().first()->txtResult->Text();
+        QVERIFY2(shown.startsWith(QStringLiteral(" Cannot check this statement. Quarrywell doesnt support this databases "
+                                                 "DML syntax checking. \r\n UPDATE t SET a = 1\r\n\r\n")),
+                 qPrintable(shown));
+        QVERIFY(shown.contains(QStringLiteral("\r\n SELECT nothing FROM nowhere")));
+        QVERIFY(!shown.contains(QStringLiteral("SELECT 1")));
+        QVERIFY(scope.script().statements().contains(modSQLMaipulation::ZeroRowProbe(QStringLiteral("SELECT 1"))));
+    }
+
+    void withoutConnectionNothingHappens()
+    {
+        QVERIFY(check(QStringLiteral("SELECT 1")).isEmpty());
+        QVERIFY(logWindows().isEmpty());
+    }
+};
+
+QW_TEST_MAIN(TestSyntaxCheck)
+#include "tst_syntaxcheck.moc"

@@ -1,0 +1,151 @@
+// The main window's generator commands: DDL templates into the active SQL
+// editor, CREATE TABLE scripts and the server page in text windows, the
+// script mask window on a picked table.
+
+#include "editor/frmSQL.h"
+#include "editor/frmScriptMask.h"
+#include "editor/modTemplates.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/DialogScript.h"
+#include "shell/frmGetSelection.h"
+#include "tests/shell/ShellFixture.h"
+#include "viewers/frmTextOutput.h"
+
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+using namespace shelltest;
+
+namespace {
+
+// Answers the next table picker with the entry that starts with `name`.
+void pick(rt::DialogScript &script, const QString &name)
+{
+    script.answerModal([name](QDialog &dialog) {
+        auto &picker = static_cast<frmGetSelection &>(dialog);
+        picker.txtCri->setText(name);
+        picker.cmdOK->click();
+    });
+}
+
+template <typename Window>
+Window *activeChild(mdiMother &window)
+{
+    QMdiSubWindow *sub = window.mdiArea()->activeSubWindow();
+    return sub ? qobject_cast<Window *>(sub->widget()) : nullptr;
+}
+
+} // namespace
+
+class TestGeneratorCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    std::unique_ptr<mdiMother> m_window;
+    frmSQL *m_editor = nullptr;
+
+    void trigger(const char *item) { m_window->MenuItem(QString::fromLatin1(item))->trigger(); }
+
+private slots:
+    void initTestCase()
+    {
+        resetState();
+        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))}});
+        m_window = start();
+        QVERIFY(m_window);
+        m_window->ConnectTo(connectionItem(*m_window, QStringLiteral("Sample")), QString());
+        m_editor = activeChild<frmSQL>(*m_window);
+        QVERIFY(m_editor);
+    }
+
+    void cleanupTestCase() { m_window.reset(); }
+
+    // The templates go to the editor after a blank line; the Tag is emptied
+    // only when an editor took the text.
+    void templatesIntoTheEditor()
+    {
+        m_editor->txtSQL->SetText(QStringLiteral("SELECT 1"));
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("order lines"));
+        trigger("mnuEditTable");
+        QCOMPARE(m_editor->txtSQL->Text(), QStringLiteral("SELECT 1\r\n\r\n") +
+                                               modTemplates::ModifyTableTemplate(QStringLiteral("[order lines]")));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
+
+        m_window->SetTag(QStringLiteral("mnuViews"), QStringLiteral("v"));
+        trigger("mnuAddView");
+        QVERIFY(m_editor->txtSQL->Text().endsWith(modTemplates::NewViewTemplate(QStringLiteral("[view_name]"))));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuViews")), QString());
+
+        auto *other = new frmTextOutput;
+        m_window->mdiArea()->addSubWindow(other)->show();
+        m_window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(other->parentWidget()));
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("employees"));
+        trigger("mnuAddTable");
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QStringLiteral("employees"));
+        other->parentWidget()->close();
+        m_window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(m_editor->parentWidget()));
+        trigger("mnuAddTable");
+        QVERIFY(m_editor->txtSQL->Text().endsWith(modTemplates::NewTableTemplate(QStringLiteral("[table_name]"))));
+        QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
+    }
+
+    // Data Definition of all tables: one text window with a script per
+    // table, its caption and save filter set.
+    void dataDefinitionOfAllTables()
+    {
+        rt::DialogScript script;
+        pick(script, QStringLiteral("<All"));
+        trigger("mnuDDL");
+        auto *text = activeChild<frmTextOutput>(*m_window);
+        QVERIFY(text);
+        QVERIFY2(text->windowTitle().endsWith(QStringLiteral(" [<All Tables>]")), qPrintable(text->windowTitle()));
+        QCOMPARE(text->Filter, QStringLiteral("SQL File [*.sql] |*.sql"));
+        const QString shown = text->txtResult->Text();
+        QCOMPARE(shown.count(QStringLiteral("CREATE TABLE ")), 6);
+        QVERIFY(shown.contains(QStringLiteral("CREATE TABLE employees (\r\n\temployee_id ")));
+        QVERIFY(shown.startsWith(QStringLiteral("\r\n\r\nCREATE TABLE ")));
+        QCOMPARE(m_window->StatusText(), QString());
+        text->parentWidget()->close();
+    }
+
+    // Generate ASP on a picked table: a locked text window with the page.
+    void serverPageOnAPickedTable()
+    {
+        rt::DialogScript script;
+        pick(script, QStringLiteral("customers"));
+        trigger("mnuASP");
+        auto *text = activeChild<frmTextOutput>(*m_window);
+        QVERIFY(text);
+        QCOMPARE(text->Filter, QStringLiteral("Active Server Page [*.asp] |*.asp"));
+        QVERIFY(text->txtResult->Locked());
+        QVERIFY(text->txtResult->Text().contains(QStringLiteral("CONN.EXECUTE(\"SELECT * FROM customers\")")));
+        text->parentWidget()->close();
+
+        // From a result window's pop-up the statement comes with the Tag.
+        m_window->SetTag(QStringLiteral("mnuGenerateASP"), QStringLiteral("SELECT 42"));
+        trigger("mnuGenerateASP");
+        text = activeChild<frmTextOutput>(*m_window);
+        QVERIFY(text->txtResult->Text().contains(QStringLiteral("CONN.EXECUTE(\"SELECT 42\")")));
+        QCOMPARE(script.pendingAnswers(), 0);
+        text->parentWidget()->close();
+    }
+
+    void maskScriptOnAPickedTable()
+    {
+        rt::DialogScript script;
+        pick(script, QStringLiteral("categories"));
+        trigger("mnuMask");
+        auto *mask = activeChild<frmScriptMask>(*m_window);
+        QVERIFY(mask);
+        QCOMPARE(mask->TableName, QStringLiteral("categories"));
+        QCOMPARE(mask->windowTitle(), QStringLiteral("Masked Script"));
+        mask->cmdRun->click();
+        QVERIFY2(mask->txtCode->Text().startsWith(QStringLiteral("\"")), qPrintable(mask->txtCode->Text()));
+        QCOMPARE(mask->txtCode->Text().count(QStringLiteral("\r\n")), 2);
+        mask->parentWidget()->close();
+    }
+};
+
+QW_TEST_MAIN(TestGeneratorCommands)
+#include "tst_generator_commands.moc"
