@@ -2,16 +2,20 @@
 // executed on real databases with the joins a real table map writes.
 
 #include "designer/QueryDesign.h"
+#include "designer/frmJoin.h"
 #include "designer/ucTableMap.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
+#include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Error.h"
 #include "shell/modMain.h"
 #include "tests/support/QwTest.h"
 
+#include <QComboBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 
 using querydesign::ApplyOutcome;
@@ -229,6 +233,27 @@ private slots:
         built = querydesign::Apply(distinct, true, map.GetTableList(), joins);
         rs = modMain::gConn->Execute(built.statement);
         QCOMPARE(rowsOf(*rs), (QStringList{"3|1"}));
+
+        // The outer joins run on neither database: their dialect texts, as
+        // the statement carries them.
+        const std::pair<const char *, QString> outer[] = {
+            {"Left Join", orders + ".customerid *= " + customers + ".customerid"},
+            {"Right Join", orders + ".customerid (+) = " + customers + ".customerid"}};
+        for (const auto &[type, condition] : outer) {
+            rt::DialogScript script;
+            script.answerModal([type](QDialog &d) {
+                auto &dlg = static_cast<frmJoin &>(d);
+                dlg.cmbJoin->setCurrentText(QString::fromLatin1(type));
+                dlg.cmdOK->click();
+            });
+            map.PF_DblClick(map.joins().Records().front().Index);
+            const bool oracle = QLatin1String(type) == QLatin1String("Right Join");
+            TableCells one({row(orders, "qty", {}, "Y", {}, {}, {"> 1"})});
+            QCOMPARE(querydesign::Apply(one, false, map.GetTableList(), map.GetJoinStatement(oracle)).statement,
+                     "Select " + orders + ".qty" + NL + " From " + map.GetTableList() + NL + " Where " + condition + NL +
+                         " AND ((" + orders + ".qty > 1))");
+        }
+        QCOMPARE(map.GetJoinStatement(false), orders + ".customerid =* " + customers + ".customerid");
     }
 };
 
