@@ -6,6 +6,7 @@
 #include "editor/ucIconMaker.h"
 #include "editor/modSQLMaipulation_Analysis.h"
 #include "frame/ChildActivation.h"
+#include "frame/WindowMakers.h"
 #include "frame/modSkin.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
@@ -521,6 +522,32 @@ void frmSQL::Form_KeyUp(int &KeyCode, int Shift)
     }});
 }
 
+void frmSQL::RunWizard()
+{
+    const auto &designer = frame::windowMakers().queryDesigner;
+    if (!designer)
+        return;
+    QString table;
+    if (QTreeWidgetItem *node = tv->currentItem(); node && node->isSelected() && node->parent()) {
+        const QString folder = node->parent()->text(0);
+        if (folder == QLatin1String("Tables") || folder == QLatin1String("Views"))
+            table = node->text(0);
+    }
+    QString statement;
+    if (designer(table, statement)) {
+        const qsizetype start = txtSQL->Text().size() + 4; // after the two line breaks
+        txtSQL->SetText(txtSQL->Text() + QStringLiteral("\r\n\r\n") + statement);
+        txtSQL->setFocus();
+        txtSQL->SetSelStart(start);
+        txtSQL->SetSelLength(statement.size());
+    }
+    // Room below for what the user writes next, also after Cancel.
+    const qlonglong selStart = txtSQL->SelStart(), selLength = txtSQL->SelLength();
+    txtSQL->SetText(txtSQL->Text() + QStringLiteral("\r\n\r\n"));
+    txtSQL->SetSelStart(selStart);
+    txtSQL->SetSelLength(selLength);
+}
+
 void frmSQL::ToolBar(ctl::CommandBarButton *Button)
 {
     if (!Button)
@@ -542,6 +569,8 @@ void frmSQL::ToolBar(ctl::CommandBarButton *Button)
             modSQLMaipulation::ShowExecutionPlan(GetSQLText());
         else if (command == QLatin1String("Syntax"))
             CheckSyntax();
+        else if (command == QLatin1String("Wiz"))
+            RunWizard();
         else if (command == QLatin1String("Multi"))
             MultiWindow = Button->Checked();
         else if (command == QLatin1String("Split"))

@@ -159,6 +159,9 @@ public slots:
     void SaveState() override;
     void RefreshForm(const QString &NewConnName) override;
     void ToolBar(ctl::CommandBarButton *Button) override;
+    // Opens the query designer on the table or view selected in the object
+    // tree and appends the statement it builds, selected.
+    void RunWizard();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -33,6 +33,9 @@ struct WindowMakers {
     // Table transfer dialog, shown modally: importing into the current
     // connection when importMode, else exporting from it.
     std::function<void(bool importMode)> tableTransfer;
+    // Query designer, shown modally with a table on its map (empty: none):
+    // true and the statement built when the user applied the design.
+    std::function<bool(const QString &table, QString &statement)> queryDesigner;
 };
 
 // The program's one set of makers.

@@ -1,6 +1,7 @@
 #include "shell/mdiMother.h"
 
 #include "designer/frmJoin.h"
+#include "designer/frmSQLWizzard.h"
 #include "editor/BoxFind.h"
 #include "editor/IntColorAll.h"
 #include "editor/ObjectMenuHook.h"
@@ -85,6 +86,8 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
                                   const QString &childName, modDataShape::JoinChoice &choice) {
         return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
     });
+    // The editor opens the query designer, which lives in a room it does not link.
+    frmSQLWizzard::RegisterMaker();
     // The text window finds and replaces with the editor's routine.
     frmTextOutput::SetFindRoutine(&boxfind::FindInTextBox);
     // The editor's object tree offers this window's Tables, Views and
