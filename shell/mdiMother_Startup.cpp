@@ -1,5 +1,6 @@
 #include "shell/mdiMother.h"
 
+#include "designer/DiagramWindows.h"
 #include "designer/frmJoin.h"
 #include "editor/BoxFind.h"
 #include "editor/IntColorAll.h"
@@ -93,6 +94,8 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     });
     // The import and transfer dialogs show the main window's status window.
     transfer::RegisterWindows([this](QWidget *) { return new frmAni(this); });
+    // The diagram and table relationships windows.
+    diagrams::RegisterWindows();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());
