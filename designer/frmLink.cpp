@@ -129,11 +129,11 @@ frmLink::frmLink(QWidget *parent)
     const char *const labels[] = {"Primary Key", "Foreign Key"};
     QWidget *pictures[] = {picRect, picCircle};
     for (int i = 0; i < 2; ++i) {
-        pictures[i]->setGeometry(px(120), py(280 + i * 330), px(255), py(255));
+        pictures[i]->setGeometry(px(90), py(280 + i * 330), px(255), py(255));
         auto *label = new QLabel(QString::fromLatin1(labels[i]), fraLedgend);
         label->setObjectName(QStringLiteral("lblLedgend%1").arg(i));
         label->setFont(QFont(QStringLiteral("MS Sans Serif"), 8));
-        label->setGeometry(px(480), py(280 + i * 330), px(1000), py(255));
+        label->setGeometry(px(400), py(280 + i * 330), px(kLegendWidthTwips - 430), py(255));
     }
     resize(sizeHint());
 
@@ -263,7 +263,8 @@ void frmLink::layOut()
     mfg->setGeometry(px(0.36667 * W), 0, px(gridWidth), H);
     mfgFK->setGeometry(px(0.73334 * W), 0, px(gridWidth), H);
     for (ctl::HFlexGrid *side : {mfgPK, mfgFK}) {
-        const int half = int(tx(side->width()) / 2);
+        // Half of what the grid shows, so that no scroll bar comes for its frame.
+        const int half = int(tx(side->viewport()->width()) / 2);
         side->SetColWidth(0, half);
         side->SetColWidth(1, half);
         side->SetColWidth(2, 0);

@@ -106,6 +106,22 @@ void run(const Backend &b)
         b.schema.isEmpty() ? 0
                            : psqlQuery(QStringLiteral("SELECT conrelid::regclass, confrelid::regclass, conkey, confkey "
                                                       "FROM pg_constraint WHERE contype = 'f'"));
+    if (!b.schema.isEmpty()) {
+        // The whole foreign-key rowset in one catalogue query, against the
+        // same rows read table by table (a catalogue restriction keeps that way).
+        const QVariant none;
+        const QVariant db = modMain::gConn->Execute(QStringLiteral("SELECT current_database()"))->Fields()[0].Value();
+        int rows = 0;
+        const qint64 atOnce = bench::bestOf(kRepeats, [&] {
+            rows = modMain::gConn->OpenSchema(27, {none, none, none, none, b.schema, none})->RecordCount();
+        });
+        const qint64 oneByOne = bench::bestOf(1, [&] {
+            modMain::gConn->OpenSchema(27, {none, none, none, db, b.schema, none})->RecordCount();
+        });
+        std::printf("%-40s %7lld ms  table by table %lld ms (%d rows, reported)\n",
+                    qPrintable(b.name + QStringLiteral(" foreign-key rowset")), (long long)atOnce, (long long)oneByOne,
+                    rows);
+    }
     int boxes = 0;
     int joins = 0;
     const qint64 addAll = bench::bestOf(kRepeats, [&] {
