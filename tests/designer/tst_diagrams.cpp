@@ -301,6 +301,17 @@ private slots:
         QVERIFY(again.open(QIODevice::ReadOnly));
         QCOMPARE(again.readAll(), before);
 
+        // A name that cannot be written ends the save without a word; an
+        // existing file is replaced without a question.
+        script.answerSave(m_dir.filePath(QStringLiteral("no/such/folder/diagram"))).answerSave(bmp);
+        d->mnuSave();
+        QVERIFY(!QFile::exists(m_dir.filePath(QStringLiteral("no/such/folder/diagram"))));
+        d->TableMap->MakeGray();
+        d->mnuSave();
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 0);
+        QVERIFY(QImage(bmp, "bmp") != saved);
+        d->TableMap->MakeColor();
+
         rt::ClipboardClear();
         const int beeps = rt::BeepCount();
         emit m_window->Menu(QStringLiteral("mnuFile"))->aboutToShow(); // as the user drops it down
