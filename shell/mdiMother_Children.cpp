@@ -2,6 +2,7 @@
 
 #include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
+#include "platform/controls/CommandBar.h"
 #include "shell/ShellEvents.h"
 
 #include <QMdiArea>
@@ -127,6 +128,17 @@ void mdiMother::buildChildMenus()
         const auto command = item.command;
         connectForward(QString::fromLatin1(item.name), [command](IChildWindow &c) { (c.*command)(); },
                        item.status ? QString::fromLatin1(item.status) : QString());
+    }
+
+    // The Diagram menu's entries without a command of their own run the
+    // matching command-bar button's command in the active diagram window.
+    for (const auto &[item, key] : {std::pair{"mnuDiagramLinkedTables", "DTBLinked"}, std::pair{"mnuDiagramAddAllTables", "DTBAll"},
+                                    std::pair{"mnuDiagramRemoveTable", "DTBRemove"}, std::pair{"mnuDiagramClear", "DTBClear"}}) {
+        const QString buttonKey = QString::fromLatin1(key);
+        connectForward(QString::fromLatin1(item), [this, buttonKey](IChildWindow &c) {
+            if (ctl::CommandBarButton *button = cb->Button(buttonKey))
+                c.ToolBar(button);
+        });
     }
 
     QMenu *parse = hiddenMenu(QStringLiteral("mnuParseMenu"), QStringLiteral("ParseMenu"));

@@ -1,5 +1,6 @@
 #include "shell/mdiMother.h"
 
+#include "designer/DiagramWindows.h"
 #include "designer/frmJoin.h"
 #include "designer/frmSQLWizzard.h"
 #include "editor/BoxFind.h"
@@ -104,6 +105,8 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     // The import and transfer dialogs show the main window's status window.
     transfer::RegisterWindows([this](QWidget *) { return new frmAni(this); });
     frmScriptMask::RegisterMaker();
+    // The diagram and table relationships windows.
+    diagrams::RegisterWindows();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());

@@ -63,7 +63,12 @@ public:
         SQLSMALLINT length = 0;
         if (succeeded(SQLGetInfoW(dbc, SQL_SEARCH_PATTERN_ESCAPE, escape, sizeof escape, &length)))
             m_escape = fromWide(escape);
+        SQLWCHAR dbms[64] = {};
+        if (succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length)))
+            m_dbms = fromWide(dbms);
     }
+
+    bool isPostgres() const { return m_dbms.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive); }
 
     // A name as a search pattern that matches only itself.
     Arg pattern(const Arg &name) const
@@ -164,6 +169,7 @@ public:
 private:
     SQLHDBC m_dbc;
     QString m_escape;
+    QString m_dbms;
 };
 
 struct OutColumn {
@@ -329,6 +335,40 @@ QVariant ruleText(const QVariant &rule)
     }
 }
 
+// Every foreign key of every listed table in one catalogue query, with the
+// rows, values and order of the table-by-table reading below (the tables as
+// the table listing orders them, each table's keys as the driver orders
+// them); a schema restricts it to the referencing tables of that schema.
+TableSink postgresForeignKeys(const Catalog &cat, const Arg &fkSchema)
+{
+    QString sql = QStringLiteral(
+        "SELECT current_database(), pn.nspname, pc.relname, pa.attname, current_database(), fn.nspname, fc.relname, "
+        "fa.attname, k.seq::int, "
+        "CASE con.confupdtype WHEN 'c' THEN 0 WHEN 'r' THEN 1 WHEN 'n' THEN 2 WHEN 'd' THEN 4 ELSE 3 END, "
+        "CASE con.confdeltype WHEN 'c' THEN 0 WHEN 'r' THEN 1 WHEN 'n' THEN 2 WHEN 'd' THEN 4 ELSE 3 END, "
+        "con.conname, ic.relname, "
+        "CASE WHEN con.condeferrable THEN CASE WHEN con.condeferred THEN 5 ELSE 6 END ELSE 7 END "
+        "FROM pg_catalog.pg_constraint con "
+        "JOIN pg_catalog.pg_class fc ON fc.oid = con.conrelid "
+        "JOIN pg_catalog.pg_namespace fn ON fn.oid = fc.relnamespace "
+        "JOIN pg_catalog.pg_class pc ON pc.oid = con.confrelid "
+        "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace "
+        "LEFT JOIN pg_catalog.pg_class ic ON ic.oid = con.conindid "
+        "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY AS k(fkatt, pkatt, seq) "
+        "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = con.conrelid AND fa.attnum = k.fkatt "
+        "JOIN pg_catalog.pg_attribute pa ON pa.attrelid = con.confrelid AND pa.attnum = k.pkatt "
+        "WHERE con.contype = 'f' AND fc.relkind IN ('r', 'p') "
+        "AND fn.nspname NOT IN ('pg_catalog', 'information_schema') AND fn.nspname NOT LIKE 'pg\\_toast%' "
+        "AND fn.nspname NOT LIKE 'pg\\_temp\\_%' ");
+    if (!fkSchema.isNull()) {
+        QString schema = fkSchema.text();
+        schema.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sql += QStringLiteral("AND fn.nspname = '") + schema + QStringLiteral("' ");
+    }
+    sql += QStringLiteral("ORDER BY fn.nspname, fc.relname, pn.nspname, pc.relname, con.conname, k.seq");
+    return cat.run([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS); });
+}
+
 void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
 {
     // Restrictions: PK catalog, schema, table, FK catalog, schema, table.
@@ -337,7 +377,13 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
         Row listed; // the table of a listing the call is for, if any
     };
     QVector<Call> calls;
-    if (restriction(r, 2).isNull() && restriction(r, 5).isNull()) {
+    QVector<Row> fast;
+    const bool whole = restriction(r, 0).isNull() && restriction(r, 1).isNull() && restriction(r, 2).isNull() &&
+                       restriction(r, 3).isNull() && restriction(r, 5).isNull();
+    if (whole && cat.isPostgres()) {
+        // Table by table this takes a round trip per table.
+        fast = postgresForeignKeys(cat, restriction(r, 4)).table;
+    } else if (restriction(r, 2).isNull() && restriction(r, 5).isNull()) {
         // The driver needs a table: ask for the keys of every table in turn.
         for (const Row &t : cat.baseTables(restriction(r, 3), restriction(r, 4), Arg()))
             calls.append({Arg(), Arg(), Arg(), argOf(t[0]), argOf(t[1]), argOf(t[2]), t});
@@ -345,11 +391,24 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
         // The keys of one referencing table, in whichever schema it is.
         for (const Row &t : cat.tablesNamed(r, 3, 4, 5, Arg(QStringLiteral("TABLE"))))
             calls.append({Arg(), Arg(), Arg(), argOf(t[0]), argOf(t[1]), argOf(t[2]), t});
+    } else if (restriction(r, 1).isNull() && restriction(r, 3).isNull() && restriction(r, 4).isNull() &&
+               restriction(r, 5).isNull()) {
+        // The keys that refer to one table, in whichever schema it is.
+        for (const Row &t : cat.tablesNamed(r, 0, 1, 2, Arg(QStringLiteral("TABLE"))))
+            calls.append({argOf(t[0]), argOf(t[1]), argOf(t[2]), Arg(), Arg(), Arg(), t});
     } else {
         calls.append({restriction(r, 0), restriction(r, 1), restriction(r, 2), restriction(r, 3), restriction(r, 4),
                       restriction(r, 5), Row()});
     }
     QVector<Row> rows;
+    const auto append = [&rows](const Row &s) {
+        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(), QVariant(),
+                     text(s.value(4)), text(s.value(5)), text(s.value(6)), text(s.value(7)), QVariant(), QVariant(),
+                     integer(s.value(8)), ruleText(s.value(9)), ruleText(s.value(10)), text(s.value(12)),
+                     text(s.value(11)), integer(s.value(13))});
+    };
+    for (const Row &s : fast)
+        append(s);
     for (const Call &c : calls) {
         TableSink k;
         const auto read = [&] {
@@ -364,10 +423,7 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
         else
             cat.forListedTable(c.listed, read);
         for (const Row &s : k.table)
-            rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
-                         QVariant(), text(s.value(4)), text(s.value(5)), text(s.value(6)), text(s.value(7)),
-                         QVariant(), QVariant(), integer(s.value(8)), ruleText(s.value(9)), ruleText(s.value(10)),
-                         text(s.value(12)), text(s.value(11)), integer(s.value(13))});
+            append(s);
     }
     deliver(sink,
             {{"PK_TABLE_CATALOG", adVarWChar}, {"PK_TABLE_SCHEMA", adVarWChar}, {"PK_TABLE_NAME", adVarWChar},

@@ -216,11 +216,57 @@ private slots:
         const QStringList foreign =
             rows(*db.conn().OpenSchema(27, {none, none, none, none, none, c}), {}, {"PK_TABLE_NAME", "FK_COLUMN_NAME"});
         const QStringList indexes = rows(*db.conn().OpenSchema(12, {none, none, none, none, c}), {}, {"INDEX_NAME"});
+        const QStringList referring = rows(*db.conn().OpenSchema(27, {none, none, QStringLiteral("qw_p")}), {},
+                                           {"FK_TABLE_NAME", "FK_COLUMN_NAME"});
         db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        QCOMPARE(referring, QStringList({"qw_c|p"}));
         QCOMPARE(columns, QStringList({schema + "|id", schema + "|p"}));
         QCOMPARE(keys, QStringList({"id"}));
         QCOMPARE(foreign, QStringList({"qw_p|p"}));
         QVERIFY2(indexes.contains(QStringLiteral("qw_c_p")), qPrintable(indexes.join(',')));
+    }
+
+    // The whole foreign-key rowset on PostgreSQL comes from one catalogue
+    // query: its rows, values and order are those of reading the tables one
+    // by one (what a catalogue restriction still does).
+    void foreignKeysAtOnceMatchTableByTable()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString schema = QStringLiteral("qw_fkall_%1").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        for (const QString &sql : {
+                 QStringLiteral("CREATE TABLE %1.b_parent (a INTEGER, b INTEGER, PRIMARY KEY (a, b))"),
+                 QStringLiteral("CREATE TABLE %1.a_child (id INTEGER PRIMARY KEY, x INTEGER, y INTEGER, "
+                                "up INTEGER REFERENCES %1.a_child (id) ON DELETE CASCADE, "
+                                "CONSTRAINT two_cols FOREIGN KEY (y, x) REFERENCES %1.b_parent (a, b) "
+                                "ON UPDATE SET NULL DEFERRABLE INITIALLY DEFERRED)"),
+                 QStringLiteral("CREATE TABLE %1.\"C Mixed\" (id INTEGER PRIMARY KEY, "
+                                "p INTEGER REFERENCES %1.a_child (id) ON DELETE SET DEFAULT, "
+                                "q INTEGER REFERENCES %1.a_child (id) ON DELETE RESTRICT)"),
+             })
+            db.exec(sql.arg(schema));
+        const QVariant none;
+        const QVariant catalog = db.conn().Execute(QStringLiteral("SELECT current_database()"))->Fields()[0].Value();
+        auto all = [&](const QVector<QVariant> &restrictions) {
+            const RecordsetPtr rs = db.conn().OpenSchema(27, restrictions);
+            QStringList out;
+            for (; !rs->Eof(); rs->MoveNext()) {
+                QStringList cells;
+                for (int i = 0; i < rs->Fields().Count(); ++i)
+                    cells << rs->Fields()[i].Value().toString();
+                out << cells.join(QLatin1Char('|'));
+            }
+            return out;
+        };
+        const QStringList atOnce = all({none, none, none, none, schema, none});
+        const QStringList oneByOne = all({none, none, none, catalog, schema, none});
+        const QStringList whole = all({});
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        QCOMPARE(atOnce.size(), 5);
+        QCOMPARE(atOnce, oneByOne);
+        for (const QString &row : atOnce)
+            QVERIFY(whole.contains(row));
     }
 
     // SQLite knows no schemas: its driver answers the all-schemas request
