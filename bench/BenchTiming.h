@@ -4,6 +4,7 @@
 // single runs on a shared machine vary.
 
 #include <QElapsedTimer>
+#include <cstdio>
 #include <functional>
 
 namespace bench {
@@ -21,6 +22,22 @@ inline qint64 bestOf(int repeats, const std::function<void()> &run)
             best = ms;
     }
     return best;
+}
+
+// The same with the run first and three runs unless told.
+inline qint64 bestOf(const std::function<void()> &run, int repeats = 3)
+{
+    return bestOf(repeats, run);
+}
+
+// One line of a benchmark's table: the measured time against its baseline
+// and the ratio aimed at.
+inline void report(const char *what, qint64 measured, qint64 baseline, double target)
+{
+    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
+    std::printf("%-46s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", what, (long long)measured,
+                (long long)baseline, ratio, target, ratio <= target ? "ok" : "OVER");
+    std::fflush(stdout);
 }
 
 } // namespace bench

@@ -1,4 +1,5 @@
 #include "OdbcFloor.h"
+#include "bench/support/OdbcCheck.h"
 
 #include <sql.h>
 #include <sqlext.h>
@@ -11,23 +12,6 @@ namespace {
 // Rows per fetch and bytes per bound text cell.
 constexpr SQLULEN kRowArraySize = 1000;
 constexpr SQLLEN kCellBytes = 256;
-
-std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
-{
-    SQLCHAR state[6] = {};
-    SQLCHAR text[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT len = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagRecA(type, handle, 1, state, &native, text, sizeof text, &len)))
-        return reinterpret_cast<const char *>(text);
-    return "ODBC call failed";
-}
-
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
-{
-    if (!SQL_SUCCEEDED(rc))
-        throw std::runtime_error(diagnostics(type, handle));
-}
 
 } // namespace
 
@@ -42,12 +26,12 @@ qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql
     qint64 rows = 0;
     try {
         const QByteArray cs = connectionString.toUtf8();
-        check(SQLDriverConnectA(dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
+        bench::odbcCheck(SQLDriverConnectA(dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
                                 SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, dbc);
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         const QByteArray text = sql.toUtf8();
-        check(SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData())), SQL_NTS),
+        bench::odbcCheck(SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData())), SQL_NTS),
               SQL_HANDLE_STMT, stmt);
         SQLSMALLINT columns = 0;
         SQLNumResultCols(stmt, &columns);
@@ -62,13 +46,13 @@ qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql
             lengths.emplace_back(size_t(kRowArraySize));
         }
         for (SQLUSMALLINT c = 0; c < SQLUSMALLINT(columns); ++c)
-            check(SQLBindCol(stmt, c + 1, SQL_C_CHAR, buffers[c].data(), kCellBytes, lengths[c].data()),
+            bench::odbcCheck(SQLBindCol(stmt, c + 1, SQL_C_CHAR, buffers[c].data(), kCellBytes, lengths[c].data()),
                   SQL_HANDLE_STMT, stmt);
         for (;;) {
             const SQLRETURN rc = SQLFetch(stmt);
             if (rc == SQL_NO_DATA)
                 break;
-            check(rc, SQL_HANDLE_STMT, stmt);
+            bench::odbcCheck(rc, SQL_HANDLE_STMT, stmt);
             rows += qint64(fetched);
         }
     } catch (...) {

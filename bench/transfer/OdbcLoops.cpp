@@ -1,4 +1,5 @@
 #include "OdbcLoops.h"
+#include "bench/support/OdbcCheck.h"
 
 #include <QFile>
 #include <QList>
@@ -15,23 +16,6 @@ namespace {
 constexpr SQLULEN kArraySize = 1000;
 constexpr SQLLEN kTextBytes = 64;
 
-std::string diagnostics(SQLSMALLINT type, SQLHANDLE handle)
-{
-    SQLCHAR state[6] = {};
-    SQLCHAR text[1024] = {};
-    SQLINTEGER native = 0;
-    SQLSMALLINT len = 0;
-    if (SQL_SUCCEEDED(SQLGetDiagRecA(type, handle, 1, state, &native, text, sizeof text, &len)))
-        return reinterpret_cast<const char *>(text);
-    return "ODBC call failed";
-}
-
-void check(SQLRETURN rc, SQLSMALLINT type, SQLHANDLE handle)
-{
-    if (!SQL_SUCCEEDED(rc) && rc != SQL_NO_DATA)
-        throw std::runtime_error(diagnostics(type, handle));
-}
-
 // One connection with autocommit off, closed with its statements.
 class Link {
 public:
@@ -41,7 +25,7 @@ public:
         SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
         SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
         const QByteArray cs = connectionString.toUtf8();
-        check(SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
+        bench::odbcCheck(SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
                                 SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, m_dbc);
     }
@@ -62,10 +46,10 @@ public:
     }
     void begin()
     {
-        check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+        bench::odbcCheck(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
               SQL_HANDLE_DBC, m_dbc);
     }
-    void commit() { check(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT), SQL_HANDLE_DBC, m_dbc); }
+    void commit() { bench::odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT), SQL_HANDLE_DBC, m_dbc); }
 
 private:
     SQLHENV m_env = SQL_NULL_HENV;
@@ -87,24 +71,24 @@ struct Arrays {
     void bindParameters(SQLHSTMT st)
     {
         SQLSetStmtAttr(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
-        check(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, id.data(), 0,
+        bench::odbcCheck(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, id.data(), 0,
                                indicators[0].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, name.data(), kTextBytes,
+        bench::odbcCheck(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, name.data(), kTextBytes,
                                indicators[1].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, amount.data(), 0,
+        bench::odbcCheck(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, amount.data(), 0,
                                indicators[2].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, qty.data(), 0,
+        bench::odbcCheck(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, qty.data(), 0,
                                indicators[3].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, note.data(), kTextBytes,
+        bench::odbcCheck(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, note.data(), kTextBytes,
                                indicators[4].data()), SQL_HANDLE_STMT, st);
     }
     void bindColumns(SQLHSTMT st)
     {
-        check(SQLBindCol(st, 1, SQL_C_SBIGINT, id.data(), 0, indicators[0].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindCol(st, 2, SQL_C_CHAR, name.data(), kTextBytes, indicators[1].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindCol(st, 3, SQL_C_DOUBLE, amount.data(), 0, indicators[2].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindCol(st, 4, SQL_C_SBIGINT, qty.data(), 0, indicators[3].data()), SQL_HANDLE_STMT, st);
-        check(SQLBindCol(st, 5, SQL_C_CHAR, note.data(), kTextBytes, indicators[4].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 1, SQL_C_SBIGINT, id.data(), 0, indicators[0].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 2, SQL_C_CHAR, name.data(), kTextBytes, indicators[1].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 3, SQL_C_DOUBLE, amount.data(), 0, indicators[2].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 4, SQL_C_SBIGINT, qty.data(), 0, indicators[3].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 5, SQL_C_CHAR, note.data(), kTextBytes, indicators[4].data()), SQL_HANDLE_STMT, st);
     }
     void setText(std::vector<char> &column, std::vector<SQLLEN> &indicator, size_t row, const QByteArray &text)
     {
@@ -119,7 +103,7 @@ const char *const kInsert = "INSERT INTO bench (id, name, amount, qty, note) VAL
 void execute(SQLHSTMT st, SQLULEN rows)
 {
     SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
-    check(SQLExecute(st), SQL_HANDLE_STMT, st);
+    bench::odbcCheck(SQLExecute(st), SQL_HANDLE_STMT, st);
     while (SQL_SUCCEEDED(SQLMoreResults(st))) {
     }
 }
@@ -134,7 +118,7 @@ qint64 insertCsvRows(const QString &connectionString, const QString &csvPath)
     Link link(connectionString);
     link.begin();
     SQLHSTMT st = link.statement();
-    check(SQLPrepareA(st, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT, st);
+    bench::odbcCheck(SQLPrepareA(st, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT, st);
     Arrays a;
     a.bindParameters(st);
     file.readLine(); // the names
@@ -179,10 +163,10 @@ qint64 copyRows(const QString &sourceConnection, const QString &destinationConne
     SQLSetStmtAttr(read, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kArraySize), 0);
     SQLSetStmtAttr(read, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
     const char *select = "SELECT id, name, amount, qty, note FROM bench";
-    check(SQLExecDirectA(read, reinterpret_cast<SQLCHAR *>(const_cast<char *>(select)), SQL_NTS), SQL_HANDLE_STMT, read);
+    bench::odbcCheck(SQLExecDirectA(read, reinterpret_cast<SQLCHAR *>(const_cast<char *>(select)), SQL_NTS), SQL_HANDLE_STMT, read);
     a.bindColumns(read);
     SQLHSTMT write = destination.statement();
-    check(SQLPrepareA(write, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT,
+    bench::odbcCheck(SQLPrepareA(write, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT,
           write);
     a.bindParameters(write);
     qint64 written = 0;
@@ -190,7 +174,7 @@ qint64 copyRows(const QString &sourceConnection, const QString &destinationConne
         const SQLRETURN rc = SQLFetch(read);
         if (rc == SQL_NO_DATA)
             break;
-        check(rc, SQL_HANDLE_STMT, read);
+        bench::odbcCheck(rc, SQL_HANDLE_STMT, read);
         execute(write, fetched);
         written += qint64(fetched);
     }

@@ -22,7 +22,7 @@
 #include "viewers/ReportPrinting.h"
 #include "viewers/modMFG_PnF.h"
 
-#include "bench/viewers/BenchTiming.h"
+#include "bench/BenchTiming.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -45,8 +45,8 @@ constexpr int kChangedRows = 10000;
 constexpr int kReportRows = 100000;
 constexpr int kChartPoints = 1000000;
 
-using benchtiming::bestOf;
-using benchtiming::report;
+using bench::bestOf;
+using bench::report;
 
 long peakKilobytes()
 {
