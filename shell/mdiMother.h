@@ -229,6 +229,8 @@ private:
     void buildGeneratorCommands();
     // True when the active child is an SQL editor and took the text.
     bool insertIntoEditor(const QString &text);
+    // The hooks and makers of the other rooms (mdiMother_Hooks.cpp).
+    void registerRoomHooks();
     // Registers the window for the program-wide routines and follows what they report.
     void followShellEvents();
     void childHandedOver(const MenuSettingsPtr &settings);

@@ -1,12 +1,6 @@
 #include "shell/mdiMother.h"
 
-#include "designer/DiagramWindows.h"
-#include "designer/frmJoin.h"
-#include "designer/frmSQLWizzard.h"
-#include "editor/BoxFind.h"
 #include "editor/IntColorAll.h"
-#include "editor/ObjectMenuHook.h"
-#include "editor/frmScriptMask.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -16,16 +10,10 @@
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
-#include "editor/FindDialogHook.h"
-#include "viewers/RegisterWindows.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SqlEditorHook.h"
-#include "shell/frmAni.h"
 #include "shell/frmRookie.h"
 #include "shell/modMain.h"
-#include "viewers/frmTextOutput.h"
-#include "transfer/TransferWindows.h"
-#include "viewers/modDataShapeBuilders.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -77,36 +65,7 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     // field-type catalogue is the server's first use and starts it.
     ipc::UseRecordsetServer();
     modSQLMaipulation::LoadFieldTypes();
-    // The result windows use the editor's find dialog, and the main window
-    // opens the table editor through its maker.
-    RegisterFindDialog();
-    viewers::RegisterWindows();
-    // The data-shape builders ask for the relating fields through the join
-    // dialog, which lives in a room the result windows do not link.
-    modDataShape::setJoinAsker([](const QString &parent, const QString &parentName, const QString &child,
-                                  const QString &childName, modDataShape::JoinChoice &choice) {
-        return frmJoin::AskFields(parent, parentName, child, childName, choice.parentField, choice.childField);
-    });
-    // The editor opens the query designer, which lives in a room it does not link.
-    frmSQLWizzard::RegisterMaker();
-    // The text window finds and replaces with the editor's routine.
-    frmTextOutput::SetFindRoutine(&boxfind::FindInTextBox);
-    // The editor's object tree offers this window's Tables, Views and
-    // Procedures menus over its nodes, with the node's name in their Tag.
-    objectmenus::SetPopper([self = QPointer<mdiMother>(this)](const QString &menuName, const QString &tagName,
-                                                             const QString &object, const QPoint &globalPos) {
-        if (!self)
-            return;
-        if (!tagName.isEmpty())
-            self->SetTag(tagName, object);
-        if (QMenu *menu = self->Menu(menuName))
-            rt::PopupMenu(*menu, globalPos);
-    });
-    // The import and transfer dialogs show the main window's status window.
-    transfer::RegisterWindows([this](QWidget *) { return new frmAni(this); });
-    frmScriptMask::RegisterMaker();
-    // The diagram and table relationships windows.
-    diagrams::RegisterWindows();
+    registerRoomHooks();
     SetStatusText(QStringLiteral("Initializing Keywords ..."));
     IntColorAll::InitKeywords();
     IntColorAll::LoadKeywords(QStringLiteral("VB"), IntColorAll::gKeywords());
