@@ -17,8 +17,6 @@
 
 #include <QApplication>
 #include <QFileInfo>
-#include <QMenu>
-#include <QPointer>
 #include <QRegularExpression>
 #include <QTimer>
 
