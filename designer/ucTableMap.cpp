@@ -145,20 +145,39 @@ ctl::ListView *ucTableMap::AddTable(const QString &Table)
     return lv;
 }
 
+ucTableMap::TableProbe ucTableMap::probeTable(const QString &name)
+{
+    if (m_probes)
+        if (const auto it = m_probes->find(name); it != m_probes->end())
+            return it->second;
+    TableProbe probe;
+    try {
+        if (modMain::gConn)
+            probe.columns = modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) +
+                                                    QStringLiteral(" WHERE 1=0"));
+    } catch (const rt::Error &) {
+        // No box for a name that cannot be read.
+    }
+    // The server resolved the name (on its search path, where it has one):
+    // its columns tell which schema's table the name stands for.
+    if (probe.columns)
+        for (int i = 0; i < probe.columns->Fields().Count() && probe.schema.isEmpty(); ++i)
+            probe.schema = probe.columns->Fields().Item(i).BaseSchemaName();
+    if (m_probes)
+        m_probes->emplace(name, probe);
+    return probe;
+}
+
 int ucTableMap::PopulateTable(ctl::ListView *LV, const QString &TableName)
 {
     if (TableName.isEmpty())
         return 0;
     LV->SetTag(TableName);
     LV->SetColumnHeaderText(1, GetTableName(TableName));
-    ado::RecordsetPtr probe;
-    try {
-        if (modMain::gConn)
-            probe = modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(TableName) +
-                                            QStringLiteral(" WHERE 1=0"));
-    } catch (const rt::Error &) {
-        // No box for a name that cannot be read.
-    }
+    const TableProbe found = probeTable(TableName);
+    const ado::RecordsetPtr &probe = found.columns;
+    if (const auto it = lvTable.find(indexOfBox(LV)); it != lvTable.end())
+        it->second.schema = found.schema;
     if (AllowAllFields)
         LV->AddItem(QStringLiteral("*"));
     int count = 0;

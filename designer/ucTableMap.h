@@ -8,12 +8,14 @@
 #include <QString>
 #include <QWidget>
 #include <map>
+#include <memory>
 
 class QMenu;
 class QAction;
 class QScrollBar;
 class QTimer;
 class ucPathFinder;
+namespace ado { class Recordset; }
 namespace ctl { class ListView; }
 
 // The table map: database tables shown as boxes (one-column lists of their
@@ -134,9 +136,20 @@ private:
     struct TableBox {
         ctl::ListView *lv = nullptr;
         QRectF twips;
+        // The schema the connection found the box's table in; "" when the
+        // driver does not say (a database without schemas).
+        QString schema;
+    };
+
+    // A table name's zero-row probe: its columns, and the schema the
+    // connection resolved the name to ("" when the driver does not say).
+    struct TableProbe {
+        std::shared_ptr<ado::Recordset> columns;
+        QString schema;
     };
 
     // Tables (ucTableMap.cpp).
+    TableProbe probeTable(const QString &name);
     ctl::ListView *createBox(int index);
     void destroyBox(int index);
     void removeBox(int index);
@@ -148,6 +161,8 @@ private:
     int addJoin(const JoinRecord &record);
     void removeJoin(int overlayIndex);
     void removeJoinsOf(const QString &tableName, int boxIndex);
+    ctl::ListView *findKeyTable(const QString &schema, const QString &name) const;
+    ctl::ListView *addKeyTable(const QString &schema, const QString &name);
     void mnuRemoveJoin_Click();
     static QString GetJoinCondition(const QString &joinType, const QString &left, const QString &right,
                                     bool useOracle);
@@ -197,6 +212,9 @@ private:
     std::map<int, ucPathFinder *> PF;
     std::map<int, QChar> m_pictureKeys;
     JoinList m_joins;
+    // While the foreign keys are read into the map, each table name is
+    // probed once: the probe that tells its schema also fills its boxes.
+    std::map<QString, TableProbe> *m_probes = nullptr;
 
     int CarriedTable = 0;
     int DragSourceIndex = 0;

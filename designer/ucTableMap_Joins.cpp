@@ -13,6 +13,7 @@
 #include "shell/modMain.h"
 
 #include <QComboBox>
+#include <QScopeGuard>
 
 // The join list: joins made from foreign keys, by dropping a column on
 // another box and through the join dialog; their removal and properties;
@@ -23,10 +24,11 @@ namespace {
 const QString kInnerJoin = QStringLiteral("Inner Join");
 
 struct ForeignKey {
-    QString pkTable, pkColumn, fkTable, fkColumn;
+    QString pkSchema, pkTable, pkColumn, fkSchema, fkTable, fkColumn;
 };
 
-// Every foreign key of the global connection's database, in the rowset's order.
+// Every foreign key of the global connection's database (of every schema),
+// in the rowset's order.
 std::vector<ForeignKey> readForeignKeys()
 {
     std::vector<ForeignKey> keys;
@@ -37,9 +39,19 @@ std::vector<ForeignKey> readForeignKeys()
     if (!rs->Bof() || !rs->Eof()) {
         rs->MoveFirst();
         for (; !rs->Eof(); rs->MoveNext())
-            keys.push_back({text("PK_TABLE_NAME"), text("PK_COLUMN_NAME"), text("FK_TABLE_NAME"), text("FK_COLUMN_NAME")});
+            keys.push_back({text("PK_TABLE_SCHEMA"), text("PK_TABLE_NAME"), text("PK_COLUMN_NAME"),
+                            text("FK_TABLE_SCHEMA"), text("FK_TABLE_NAME"), text("FK_COLUMN_NAME")});
     }
     return keys;
+}
+
+// Whether a key row's table, in the schema the row names, is the table a
+// name was found to stand for in `found`. Two schemas may hold tables of
+// one name: a key of the other one's table is not a key of this box. A
+// schema that is not known (a database without schemas) matches.
+bool sameSchema(const QString &keySchema, const QString &found)
+{
+    return keySchema.isEmpty() || found.isEmpty() || keySchema == found;
 }
 
 // A column name as the box holds it (its text shared, not copied), or the
@@ -117,6 +129,25 @@ void ucTableMap::removeJoinsOf(const QString &tableName, int boxIndex)
     }
 }
 
+// The first box, from index 0 up, of a key's table: its name, in the
+// key's schema.
+ctl::ListView *ucTableMap::findKeyTable(const QString &schema, const QString &name) const
+{
+    for (const auto &[index, b] : lvTable)
+        if (b.lv->Tag() == name && sameSchema(schema, b.schema))
+            return b.lv;
+    return nullptr;
+}
+
+// A new box for a key's table, or none where the name stands for a table
+// of another schema (or cannot be shown at all).
+ctl::ListView *ucTableMap::addKeyTable(const QString &schema, const QString &name)
+{
+    if (!sameSchema(schema, probeTable(name).schema))
+        return nullptr;
+    return AddTable(name);
+}
+
 bool ucTableMap::JoinExists(const QString &T1, const QString &F1, const QString &T2, const QString &F2) const
 {
     return m_joins.Find([&](const JoinRecord &r) {
@@ -130,13 +161,16 @@ void ucTableMap::AddAll()
         return;
     {
         rt::HourglassGuard hourglass;
+        std::map<QString, TableProbe> probes;
+        m_probes = &probes;
+        const auto forget = qScopeGuard([this] { m_probes = nullptr; });
         for (const ForeignKey &key : readForeignKeys()) {
-            ctl::ListView *b1 = FindTable(key.pkTable);
+            ctl::ListView *b1 = findKeyTable(key.pkSchema, key.pkTable);
             if (!b1)
-                b1 = AddTable(key.pkTable);
-            ctl::ListView *b2 = FindTable(key.fkTable);
+                b1 = addKeyTable(key.pkSchema, key.pkTable);
+            ctl::ListView *b2 = findKeyTable(key.fkSchema, key.fkTable);
             if (!b2)
-                b2 = AddTable(key.fkTable);
+                b2 = addKeyTable(key.fkSchema, key.fkTable);
             if (!b1 || !b2 || JoinExists(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn))
                 continue;
             // The box's own texts, shared rather than copied.
@@ -158,17 +192,21 @@ void ucTableMap::AddLinked()
     const int I = indexOfBox(CurrentLV);
     {
         rt::HourglassGuard hourglass;
+        std::map<QString, TableProbe> probes;
+        m_probes = &probes;
+        const auto forget = qScopeGuard([this] { m_probes = nullptr; });
         const std::vector<ForeignKey> keys = readForeignKeys();
         const QString R = GetRealName(CurrentLV->ColumnHeaderText(1));
+        const QString S = lvTable.at(I).schema;
         for (const ForeignKey &key : keys) {
-            if (key.pkTable == R) {
-                if (ctl::ListView *n = AddTable(key.fkTable)) {
+            if (key.pkTable == R && sameSchema(key.pkSchema, S)) {
+                if (ctl::ListView *n = addKeyTable(key.fkSchema, key.fkTable)) {
                     addJoin({key.pkTable, QString::number(I), key.pkColumn, kInnerJoin, key.fkTable,
                              QString::number(indexOfBox(n)), key.fkColumn});
                     emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
                 }
-            } else if (key.fkTable == R) {
-                if (ctl::ListView *n = AddTable(key.pkTable)) {
+            } else if (key.fkTable == R && sameSchema(key.fkSchema, S)) {
+                if (ctl::ListView *n = addKeyTable(key.pkSchema, key.pkTable)) {
                     addJoin({key.fkTable, QString::number(I), key.fkColumn, kInnerJoin, key.pkTable,
                              QString::number(indexOfBox(n)), key.pkColumn});
                     emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);

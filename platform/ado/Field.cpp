@@ -11,6 +11,7 @@ int Field::Type() const { return m_owner->columnInfos().at(m_index).type; }
 qint64 Field::DefinedSize() const { return m_owner->columnInfos().at(m_index).definedSize; }
 int Field::Precision() const { return m_owner->columnInfos().at(m_index).precision; }
 int Field::NumericScale() const { return m_owner->columnInfos().at(m_index).numericScale; }
+QString Field::BaseSchemaName() const { return m_owner->columnInfos().at(m_index).baseSchema; }
 
 long Field::Attributes() const
 {

@@ -26,6 +26,9 @@ public:
     // Bytes of the current value (characters for text), -1 for Null.
     qint64 ActualSize() const;
     long Attributes() const;
+    // The schema of the table the column comes from (ADO's field property
+    // BASESCHEMANAME); "" when the driver does not say.
+    QString BaseSchemaName() const;
 
     // The current record's value; Null is an invalid QVariant, distinct
     // from an empty text. Decimals are their exact text.
