@@ -131,6 +131,26 @@ QString NewViewTemplate(const QString &strName)
                    QStringLiteral(" [Statement]"), QStringLiteral(" )")});
 }
 
+QString InsertScript(const QString &t, const QStringList &fields)
+{
+    static const QString head = QStringLiteral("strSQL = \"INSERT INTO ");
+    static const QString lineEnd = QStringLiteral("\" _");
+    static const QString openFields = QStringLiteral("& \"(");
+    static const QString separator = QStringLiteral("& \", ");
+    static const QString closeFields = QStringLiteral("& \")\" _");
+    static const QString openValues = QStringLiteral("& \"VALUES(");
+    static const QString closeValues = QStringLiteral("& \")\"");
+    static const QString beforeValue = QStringLiteral("'\" & txt");
+    static const QString afterValue = QStringLiteral(".text & \"'\" _");
+    QString names;
+    QString values;
+    for (const QString &n : fields) {
+        names += (names.isEmpty() ? QString() : separator) + n + lineEnd + kCrLf;
+        values += (values.isEmpty() ? QString() : separator) + beforeValue + n + afterValue + kCrLf;
+    }
+    return head + t + lineEnd + kCrLf + openFields + names + closeFields + kCrLf + openValues + values + closeValues;
+}
+
 QString BuildASPPage(const QString &strConn, const QString &strSQL)
 {
     const QString conn = connectionstring::ReplacePassword(strConn, kPasswordPlaceholder);

@@ -8,6 +8,7 @@
 
 #include "editor/IntColorAll.h"
 #include "editor/modSQLMaipulation.h"
+#include "editor/modTemplates.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -30,35 +31,9 @@ namespace {
 const QString kTablesTag = QStringLiteral("mnuDBTables");
 const QString kViewsTag = QStringLiteral("mnuViews");
 
-// The pieces of the insert script, program code that builds an INSERT
-// statement from text boxes named after the fields.
-const QString kInsertHead = QStringLiteral("strSQL = \"INSERT INTO ");
-const QString kInsertLineEnd = QStringLiteral("\" _");
-const QString kInsertOpenFields = QStringLiteral("& \"(");
-const QString kInsertSeparator = QStringLiteral("& \", ");
-const QString kInsertCloseFields = QStringLiteral("& \")\" _");
-const QString kInsertOpenValues = QStringLiteral("& \"VALUES(");
-const QString kInsertCloseValues = QStringLiteral("& \")\"");
-const QString kInsertBeforeValue = QStringLiteral("'\" & txt");
-const QString kInsertAfterValue = QStringLiteral(".text & \"'\" _");
-const QString kCrLf = QStringLiteral("\r\n");
-
 void showError(const rt::Error &error)
 {
     rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
-}
-
-// The insert script for table t with these fields, in field order.
-QString InsertScript(const QString &t, const QStringList &fields)
-{
-    QString names;
-    QString values;
-    for (const QString &n : fields) {
-        names += (names.isEmpty() ? QString() : kInsertSeparator) + n + kInsertLineEnd + kCrLf;
-        values += (values.isEmpty() ? QString() : kInsertSeparator) + kInsertBeforeValue + n + kInsertAfterValue + kCrLf;
-    }
-    return kInsertHead + t + kInsertLineEnd + kCrLf + kInsertOpenFields + names + kInsertCloseFields + kCrLf
-           + kInsertOpenValues + values + kInsertCloseValues;
 }
 
 } // namespace
@@ -233,7 +208,7 @@ void mdiMother::mnuInsert_Click()
         for (int i = 0; i < probe.Fields().Count(); ++i)
             fields << probe.Fields()[i].Name();
         // The script is plain text: a brace or backslash in a name stays itself.
-        window->SetText(frmTextOutput::EscapeRTF(InsertScript(t, fields)));
+        window->SetText(frmTextOutput::EscapeRTF(modTemplates::InsertScript(t, fields)));
         IntColorAll::ColorizeText(window->txtResult, QString(), 0);
         showNewChild(window.release());
     } catch (const rt::Error &) {
