@@ -20,8 +20,6 @@ struct WindowMakers {
     std::function<void(const QString &table)> inlineEditor;
     // Table relationships window on a table (its LoadTable).
     std::function<void(const QString &table)> tableLinks;
-    // Structure tree window; it loads its content itself.
-    std::function<void()> structureTree;
     // Database diagram window; it loads its content itself.
     std::function<void()> databaseDiagram;
     // List-grid window showing a statement's rows (its ShowRec).
