@@ -11,6 +11,7 @@
 #include <vector>
 
 class Graph;
+class QPainter;
 namespace ctl { class PropertyBag; }
 
 // What a path-finder surface has drawn, kept as a list of drawing steps in
@@ -148,6 +149,13 @@ public:
     // When set, a route drawn on the surface becomes its mask picture, so
     // that a transparent surface takes clicks on the route.
     bool MaskFollowsRoute = false;
+
+    // Paints the surface as its own repaint does, in its pixels, on another
+    // widget's painter. An owner of many surfaces switches their updates off
+    // and paints them all on one widget of its own: a widget repainted per
+    // surface costs a thousand repaints where one would do, while the
+    // surfaces still take the mouse where their masks allow.
+    void PaintOn(QPainter &p) const;
 
     // A scale point in the surface's pixels, and back.
     QPointF toPixels(double x, double y) const;

@@ -310,6 +310,12 @@ void ucPathFinder::updateMask()
 void ucPathFinder::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
+    PaintOn(p);
+    emit Paint();
+}
+
+void ucPathFinder::PaintOn(QPainter &p) const
+{
     if (m_backStyle != 0)
         p.fillRect(rect(), ctl::OleColor(m_backColor));
     if (!m_picture.isNull())
@@ -346,7 +352,6 @@ void ucPathFinder::paintEvent(QPaintEvent *)
         p.setPen(QPen(Qt::black, 1));
         p.drawRect(rect().adjusted(0, 0, -1, -1));
     }
-    emit Paint();
 }
 
 void ucPathFinder::resizeEvent(QResizeEvent *)

@@ -20,8 +20,9 @@ namespace ctl { class ListView; }
 
 // The table map: database tables shown as boxes (one-column lists of their
 // columns) on a canvas, and the joins between their columns drawn as elbow
-// lines, each on a transparent overlay of its own. The query designer and
-// the diagram window host it.
+// lines, each on a transparent overlay of its own that takes the clicks on
+// its line, all of them painted on one surface under the boxes. The query
+// designer and the diagram window host it.
 //
 // All positions and sizes are twips; canvas coordinates start at the
 // canvas's top-left corner. Boxes and overlays live in arrays indexed from
@@ -170,6 +171,9 @@ private:
     ucPathFinder *createOverlay(int index);
     void destroyOverlay(int index);
 
+    // Drawing (ucTableMap_Drawing.cpp).
+    QWidget *createJoinSurface();
+
     // The canvas (ucTableMap_Canvas.cpp).
     void buildCanvas();
     void buildMenus();
@@ -195,6 +199,9 @@ private:
     double canvasHeightTwips() const;
 
     QWidget *picTableMap = nullptr;
+    // Where every overlay's drawing is painted, under the boxes; the
+    // overlays themselves only take the mouse.
+    QWidget *m_joinSurface = nullptr;
     QScrollBar *HScroll1 = nullptr;
     QScrollBar *VScroll1 = nullptr;
     QTimer *tmrAutoScrollLR = nullptr;

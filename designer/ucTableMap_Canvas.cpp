@@ -84,6 +84,9 @@ void ucTableMap::buildCanvas()
     picTableMap->setMouseTracking(true);
     picTableMap->installEventFilter(this);
     picTableMap->setGeometry(rt::TwipsToPixels(0, 0, kCanvasWidth, kCanvasHeight));
+    // First, so that it lies under every box.
+    m_joinSurface = createJoinSurface();
+    m_joinSurface->setGeometry(picTableMap->rect());
 
     HScroll1 = new QScrollBar(Qt::Horizontal, this);
     HScroll1->setObjectName(QStringLiteral("HScroll1"));
@@ -183,6 +186,11 @@ ucPathFinder *ucTableMap::createOverlay(int index)
     pf->setBackStyle(0);
     pf->setGeometry(picTableMap->rect());
     pf->setAttribute(Qt::WA_TransparentForMouseEvents, !m_marksEnabled);
+    // The join surface paints it; it takes the mouse at the surface's
+    // level, above the earlier overlays, so that a click lands where the
+    // line is seen.
+    pf->setUpdatesEnabled(false);
+    pf->stackUnder(m_joinSurface);
     // A new overlay shows nothing until the joins are next drawn.
     pf->hide();
     PF[index] = pf;
@@ -355,6 +363,7 @@ void ucTableMap::ScrollTables(int dx, int dy)
 void ucTableMap::SizeJoinOverlays()
 {
     const QRect area = picTableMap->rect();
+    m_joinSurface->setGeometry(area);
     for (const auto &[index, pf] : PF)
         if (index >= 1 && pf->geometry() != area)
             pf->setGeometry(area);
@@ -365,6 +374,7 @@ void ucTableMap::ClearJoinOverlays()
     for (const auto &[index, pf] : PF)
         if (index >= 1)
             pf->Cls();
+    m_joinSurface->update();
 }
 
 // While a box is carried no box or overlay takes the mouse, so that every
@@ -515,6 +525,7 @@ void ucTableMap::applyColours(long boxBack, long boxFore, long canvasBack, long 
         pf->setForeColor(overlayFore);
         pf->setFillColor(overlayFore);
     }
+    m_joinSurface->update();
 }
 
 void ucTableMap::MakeGray()

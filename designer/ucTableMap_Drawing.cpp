@@ -10,7 +10,8 @@
 
 // Each join is drawn on its own overlay as an elbow line from a column row
 // of one box to a column row of the other, with the join type's picture in
-// the middle; the overlay then takes the mouse only on what was drawn.
+// the middle; the overlay then takes the mouse only on what was drawn. The
+// overlays do not paint themselves: one surface under them paints them all.
 
 namespace {
 
@@ -49,7 +50,57 @@ QPixmap drawPicture(const QString &key)
     return pm;
 }
 
+// A box index kept as text, read as a number and rounded to a whole one.
+// The joins hold whole numbers, read without the cost of a decimal
+// conversion, which every scroll step paid twice per join.
+int boxIndexOf(const QString &text)
+{
+    bool whole = false;
+    const int index = text.toInt(&whole);
+    return whole ? index : int(std::lround(text.toDouble()));
+}
+
+// A widget per overlay repainted on its own made every scroll of a map with
+// a thousand joins repaint a thousand canvas-sized widgets, each clipped to
+// its mask; one widget paints them all at once, in the overlays' order.
+class JoinSurface : public QWidget {
+public:
+    JoinSurface(QWidget *canvas, const std::map<int, ucPathFinder *> &overlays)
+        : QWidget(canvas), m_overlays(overlays)
+    {
+        setObjectName(QStringLiteral("joinSurface"));
+        // Clicks go to the overlays' lines and the boxes and canvas below.
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        for (const auto &[index, pf] : m_overlays) {
+            // The template and the overlays not drawn yet show nothing.
+            if (index < 1 || pf->isHidden())
+                continue;
+            p.save();
+            if (pf->geometry() != geometry()) {
+                p.translate(pf->pos() - pos());
+                p.setClipRect(pf->rect());
+            }
+            pf->PaintOn(p);
+            p.restore();
+        }
+    }
+
+private:
+    const std::map<int, ucPathFinder *> &m_overlays;
+};
+
 } // namespace
+
+QWidget *ucTableMap::createJoinSurface()
+{
+    return new JoinSurface(picTableMap, PF);
+}
 
 QPixmap ucTableMap::JoinPicture(const QString &key)
 {
@@ -75,8 +126,8 @@ void ucTableMap::DrawJoins(int TableIndex)
     suspendDrawing();
     const double innerWidth = canvasWidthTwips(), innerHeight = canvasHeightTwips();
     for (const JoinRecord &r : m_joins.Records()) {
-        const int i1 = int(std::lround(r.Table1Index.toDouble()));
-        const int i2 = int(std::lround(r.Table2Index.toDouble()));
+        const int i1 = boxIndexOf(r.Table1Index);
+        const int i2 = boxIndexOf(r.Table2Index);
         if (TableIndex >= 0 && i1 != TableIndex && i2 != TableIndex)
             continue;
         ucPathFinder *P = overlay(r.Index);
@@ -133,5 +184,6 @@ void ucTableMap::DrawJoins(int TableIndex)
         P->setBackStyle(0);
         P->setBorderStyle(0);
     }
+    m_joinSurface->update();
     resumeDrawing();
 }

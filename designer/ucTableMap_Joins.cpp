@@ -96,6 +96,7 @@ void ucTableMap::destroyOverlay(int index)
     QObject::disconnect(pf, nullptr, this, nullptr);
     pf->hide();
     pf->deleteLater();
+    m_joinSurface->update();
 }
 
 void ucTableMap::removeJoin(int overlayIndex)

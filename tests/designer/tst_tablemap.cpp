@@ -405,9 +405,12 @@ private slots:
         QCOMPARE(canvas->childAt(overCustomers), customers->viewport());
         const QPointF leg = l[1].a + QPointF(0, (l[1].b.y() - l[1].a.y()) / 2);
         QCOMPARE(canvas->childAt(leg.toPoint()), pf);
+        // The line is seen where it is clicked, and goes with its join.
+        QCOMPARE(canvas->grab().toImage().pixelColor(leg.toPoint()), QColor(Qt::black));
         script.answerPopupMenu(QStringLiteral("mnuRemoveJoin"));
         QTest::mouseClick(map.windowHandle(), Qt::RightButton, {}, canvas->mapTo(&map, leg.toPoint()));
         QCOMPARE(map.joins().Count(), 0);
+        QCOMPARE(canvas->grab().toImage().pixelColor(leg.toPoint()), ctl::OleColor(modSkin::SkinPalette(0)));
     }
 
     void join_properties_and_removal_through_the_join_menu()
