@@ -205,7 +205,7 @@ private slots:
         editor->txtSQL->SetSelStart(0);
         editor->txtSQL->SetSelLength(8);
         ctl::CommandBarButton *button = f.cb->AddButton(key, -1, key, ctl::CommandBarButton::Plain, {});
-        QVERIFY(QMetaObject::invokeMethod(editor, "ToolBar", Q_ARG(ctl::CommandBarButton *, button)));
+        editor->ToolBar(button);
         QCOMPARE(editor->txtSQL->Text(), expected);
         QCOMPARE(editor->cursor().shape(), Qt::ArrowCursor);
     }
