@@ -99,6 +99,10 @@ private slots:
         frmSQL editor;
         editor.resize(800, 300);
         editor.show();
+        // Measure the view as the user sees it: shown, at its final size,
+        // with every pending layout and resize done.
+        QVERIFY(QTest::qWaitForWindowExposed(&editor));
+        qwtest::settle(&editor);
         QStringList lines;
         for (int i = 0; i < 200; ++i)
             lines << QStringLiteral("select f(%1) from t").arg(i);

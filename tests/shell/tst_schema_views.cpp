@@ -337,7 +337,7 @@ private slots:
         QCOMPARE(windows<QWidget>().size(), 0);
     }
 
-    // A provider that cannot give the indexes rowset: the Part's own words.
+    // A provider that cannot give the indexes rowset: its own error text is shown.
     void indexListWithoutAnyCatalogue()
     {
         qwtest::RecordingScope recording;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QTest>
+#include <QWidget>
 
 namespace qwtest {
 
@@ -89,6 +91,27 @@ void addBackendRows()
     QTest::addColumn<QString>("backend");
     QTest::newRow("sqlite") << QStringLiteral("sqlite");
     QTest::newRow("postgres") << QStringLiteral("postgres");
+}
+
+void settle(QWidget *window)
+{
+    // Layouts and resizes arrive as posted events, some only after others
+    // ran; three quiet rounds in a row mean nothing is pending any more.
+    constexpr int kQuietRounds = 3;
+    constexpr int kMaxRounds = 200;
+    auto shape = [window] {
+        QList<QRect> geometry{window->geometry()};
+        for (const QWidget *child : window->findChildren<QWidget *>())
+            geometry << child->geometry();
+        return geometry;
+    };
+    QList<QRect> last = shape();
+    for (int round = 0, quiet = 0; round < kMaxRounds && quiet < kQuietRounds; ++round) {
+        QTest::qWait(5);
+        const QList<QRect> now = shape();
+        quiet = now == last ? quiet + 1 : 0;
+        last = now;
+    }
 }
 
 } // namespace qwtest

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+class QWidget;
+
 namespace qwtest {
 
 // Points the per-user config, data and cache folders at a fresh temporary
@@ -56,6 +58,10 @@ bool mustHaveServers();
 
 // The rows "sqlite" and "postgres" of a test's column "backend".
 void addBackendRows();
+
+// Runs the event loop until a shown window and its children keep their
+// geometry for a few rounds: what a user sees once the window has settled.
+void settle(QWidget *window);
 
 } // namespace qwtest
 
