@@ -1,8 +1,11 @@
 # qw_add_library(<name> SOURCES ... [LIBS ...])
-# A static library for one room of the tree.
+# A shared library for one room of the tree: the programs, the tests and the
+# benchmarks all load the one copy, instead of each linking its own.
 function(qw_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  add_library(${name} SHARED ${ARG_SOURCES})
+  # No export macro is used; leaving it out keeps the compile line as it was.
+  set_target_properties(${name} PROPERTIES DEFINE_SYMBOL "")
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)

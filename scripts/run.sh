@@ -5,6 +5,8 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
+# Only what the program needs: the tests and benchmarks are the test
+# command's to build.
+"$root/scripts/build.sh" --target quarrywell halyard kestrelpad qw_resources
 build=${QW_BUILD_DIR:-$root/build}
 exec "$build/bin/quarrywell" "--sample-connection=$build/bin/sample.db" "$@"
