@@ -103,6 +103,9 @@ frmExecutionPlan::frmExecutionPlan(QWidget *parent)
 
     mfg = new ctl::HFlexGrid(this);
     mfg->setObjectName(QStringLiteral("mfg"));
+    QFont sansSerif(QStringLiteral("MS Sans Serif"));
+    sansSerif.setPointSizeF(8.25);
+    mfg->setFont(sansSerif);
     mfg->setGeometry(0, rt::TwipsToPixelsY(3720), rt::TwipsToPixelsX(8775), rt::TwipsToPixelsY(1695));
 
     SB = new QStatusBar(this);
@@ -225,9 +228,11 @@ bool frmExecutionPlan::ExplainSQLServer(const ado::RecordsetPtr &Rec)
         appendFigure(row.text, "AvgRowSize", field(r, "AvgRowSize"), false);
         appendFigure(row.text, "CPU", field(r, "EstimateCPU"), true);
         appendFigure(row.text, "IO", field(r, "EstimateIO"), true);
+        // Only a Parent of 0 makes a top node: an empty one names a node
+        // that is not there, and the rows then show in the grid alone.
         const QVariant parent = field(r, "Parent");
         row.key = nodeNumber(field(r, "NodeID"));
-        if (parent.toDouble() != 0)
+        if (parent.isNull() || parent.toDouble() != 0)
             row.parentKey = nodeNumber(parent);
         row.highlighted = row.text.toUpper().startsWith(QLatin1String("TABLE SCAN "));
         return row;
@@ -256,6 +261,44 @@ bool frmExecutionPlan::ExplainOracle(const ado::RecordsetPtr &Rec)
         if (!parent.isNull())
             row.parentKey = nodeNumber(parent);
         row.highlighted = options.toString().toUpper().contains(QLatin1String("FULL"));
+        return row;
+    });
+}
+
+bool frmExecutionPlan::ExplainPostgreSQL(const ado::RecordsetPtr &Rec)
+{
+    return explainRows(Rec, [](ado::Recordset &r) {
+        PlanNode row;
+        row.text = field(r, "Node Type").toString();
+        const QVariant relation = field(r, "Relation");
+        if (!isEmpty(relation))
+            row.text += QStringLiteral(" [") + relation.toString() + QLatin1Char(']');
+        appendFigure(row.text, "Cost", field(r, "Total Cost"), true);
+        appendFigure(row.text, "Rows", field(r, "Plan Rows"), false);
+        appendFigure(row.text, "AvgRowSize", field(r, "Plan Width"), false);
+        const QVariant parent = field(r, "Parent");
+        row.key = nodeNumber(field(r, "NodeID"));
+        if (parent.toInt() != 0)
+            row.parentKey = nodeNumber(parent);
+        row.highlighted = field(r, "Node Type").toString() == QLatin1String("Seq Scan");
+        return row;
+    });
+}
+
+bool frmExecutionPlan::ExplainSQLite(const ado::RecordsetPtr &Rec)
+{
+    return explainRows(Rec, [](ado::Recordset &r) {
+        PlanNode row;
+        row.text = field(r, "detail").toString();
+        const QVariant parent = field(r, "parent");
+        row.key = nodeNumber(field(r, "id"));
+        if (parent.toInt() != 0)
+            row.parentKey = nodeNumber(parent);
+        // "SCAN t" (older versions "SCAN TABLE t") reads the whole table;
+        // a scan through an index and a search do not.
+        const QString detail = row.text.toUpper();
+        row.highlighted = detail.startsWith(QLatin1String("SCAN ")) && !detail.contains(QLatin1String(" USING ")) &&
+                          detail != QLatin1String("SCAN CONSTANT ROW");
         return row;
     });
 }
