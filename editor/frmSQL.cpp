@@ -338,11 +338,14 @@ void frmSQL::Form_LostFocus()
 }
 
 // Only the window's own focus counts: a control of the window that loses
-// the focus (the text to the side bar's history) leaves the group in place.
+// the focus (the text to the side bar's history) leaves the group in place,
+// and so does the focus going on from the window to one of its controls.
 void frmSQL::focusOutEvent(QFocusEvent *event)
 {
     QWidget::focusOutEvent(event);
-    Form_LostFocus();
+    QWidget *next = QApplication::focusWidget();
+    if (!next || !isAncestorOf(next))
+        Form_LostFocus();
 }
 
 void frmSQL::closeEvent(QCloseEvent *event)

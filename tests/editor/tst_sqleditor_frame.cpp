@@ -181,8 +181,12 @@ private slots:
         elsewhere->setFocus();
         QVERIFY(elsewhere->hasFocus());
         QVERIFY(f.eb->Group(QStringLiteral("DYNA")));
+        // From the window on into its own text is no loss of focus.
         editor->setFocus();
         QVERIFY(editor->hasFocus());
+        editor->txtSQL->setFocus();
+        QVERIFY(f.eb->Group(QStringLiteral("DYNA")));
+        editor->setFocus();
         elsewhere->setFocus();
         QVERIFY(!f.eb->Group(QStringLiteral("DYNA")));
     }
