@@ -78,6 +78,19 @@ QString nodeNumber(const QVariant &value)
     return QLatin1Char('K') + asText(value);
 }
 
+// The key of a row's parent node where a parent number of 0 marks a top node.
+QString parentKeyUnlessTop(const QVariant &parent)
+{
+    return parent.toInt() != 0 ? nodeNumber(parent) : QString();
+}
+
+// " [value]" behind a node's text unless the value is empty.
+void appendBracketed(QString &text, const QVariant &value)
+{
+    if (!isEmpty(value))
+        text += QStringLiteral(" [") + value.toString() + QLatin1Char(']');
+}
+
 } // namespace
 
 frmExecutionPlan::frmExecutionPlan(QWidget *parent)
@@ -245,8 +258,7 @@ bool frmExecutionPlan::ExplainOracle(const ado::RecordsetPtr &Rec)
         PlanNode row;
         row.text = field(r, "Operation").toString();
         const QVariant options = field(r, "Options");
-        if (!isEmpty(options))
-            row.text += QStringLiteral(" [") + options.toString() + QLatin1Char(']');
+        appendBracketed(row.text, options);
         const QVariant owner = field(r, "Object_Owner");
         if (!isEmpty(owner))
             row.text += QLatin1Char(' ') + owner.toString() + QLatin1Char('.') + field(r, "Object_Name").toString();
@@ -270,16 +282,12 @@ bool frmExecutionPlan::ExplainPostgreSQL(const ado::RecordsetPtr &Rec)
     return explainRows(Rec, [](ado::Recordset &r) {
         PlanNode row;
         row.text = field(r, "Node Type").toString();
-        const QVariant relation = field(r, "Relation");
-        if (!isEmpty(relation))
-            row.text += QStringLiteral(" [") + relation.toString() + QLatin1Char(']');
+        appendBracketed(row.text, field(r, "Relation"));
         appendFigure(row.text, "Cost", field(r, "Total Cost"), true);
         appendFigure(row.text, "Rows", field(r, "Plan Rows"), false);
         appendFigure(row.text, "AvgRowSize", field(r, "Plan Width"), false);
-        const QVariant parent = field(r, "Parent");
         row.key = nodeNumber(field(r, "NodeID"));
-        if (parent.toInt() != 0)
-            row.parentKey = nodeNumber(parent);
+        row.parentKey = parentKeyUnlessTop(field(r, "Parent"));
         row.highlighted = field(r, "Node Type").toString() == QLatin1String("Seq Scan");
         return row;
     });
@@ -290,10 +298,8 @@ bool frmExecutionPlan::ExplainSQLite(const ado::RecordsetPtr &Rec)
     return explainRows(Rec, [](ado::Recordset &r) {
         PlanNode row;
         row.text = field(r, "detail").toString();
-        const QVariant parent = field(r, "parent");
         row.key = nodeNumber(field(r, "id"));
-        if (parent.toInt() != 0)
-            row.parentKey = nodeNumber(parent);
+        row.parentKey = parentKeyUnlessTop(field(r, "parent"));
         // "SCAN t" (older versions "SCAN TABLE t") reads the whole table;
         // a scan through an index and a search do not.
         const QString detail = row.text.toUpper();
