@@ -78,6 +78,19 @@ QString nodeNumber(const QVariant &value)
     return QLatin1Char('K') + asText(value);
 }
 
+// The key of a row's parent node where a parent number of 0 marks a top node.
+QString parentKeyUnlessTop(const QVariant &parent)
+{
+    return parent.toInt() != 0 ? nodeNumber(parent) : QString();
+}
+
+// " [value]" behind a node's text unless the value is empty.
+void appendBracketed(QString &text, const QVariant &value)
+{
+    if (!isEmpty(value))
+        text += QStringLiteral(" [") + value.toString() + QLatin1Char(']');
+}
+
 } // namespace
 
 frmExecutionPlan::frmExecutionPlan(QWidget *parent)
@@ -103,6 +116,9 @@ frmExecutionPlan::frmExecutionPlan(QWidget *parent)
 
     mfg = new ctl::HFlexGrid(this);
     mfg->setObjectName(QStringLiteral("mfg"));
+    QFont sansSerif(QStringLiteral("MS Sans Serif"));
+    sansSerif.setPointSizeF(8.25);
+    mfg->setFont(sansSerif);
     mfg->setGeometry(0, rt::TwipsToPixelsY(3720), rt::TwipsToPixelsX(8775), rt::TwipsToPixelsY(1695));
 
     SB = new QStatusBar(this);
@@ -225,9 +241,11 @@ bool frmExecutionPlan::ExplainSQLServer(const ado::RecordsetPtr &Rec)
         appendFigure(row.text, "AvgRowSize", field(r, "AvgRowSize"), false);
         appendFigure(row.text, "CPU", field(r, "EstimateCPU"), true);
         appendFigure(row.text, "IO", field(r, "EstimateIO"), true);
+        // Only a Parent of 0 makes a top node: an empty one names a node
+        // that is not there, and the rows then show in the grid alone.
         const QVariant parent = field(r, "Parent");
         row.key = nodeNumber(field(r, "NodeID"));
-        if (parent.toDouble() != 0)
+        if (parent.isNull() || parent.toDouble() != 0)
             row.parentKey = nodeNumber(parent);
         row.highlighted = row.text.toUpper().startsWith(QLatin1String("TABLE SCAN "));
         return row;
@@ -240,8 +258,7 @@ bool frmExecutionPlan::ExplainOracle(const ado::RecordsetPtr &Rec)
         PlanNode row;
         row.text = field(r, "Operation").toString();
         const QVariant options = field(r, "Options");
-        if (!isEmpty(options))
-            row.text += QStringLiteral(" [") + options.toString() + QLatin1Char(']');
+        appendBracketed(row.text, options);
         const QVariant owner = field(r, "Object_Owner");
         if (!isEmpty(owner))
             row.text += QLatin1Char(' ') + owner.toString() + QLatin1Char('.') + field(r, "Object_Name").toString();
@@ -256,6 +273,38 @@ bool frmExecutionPlan::ExplainOracle(const ado::RecordsetPtr &Rec)
         if (!parent.isNull())
             row.parentKey = nodeNumber(parent);
         row.highlighted = options.toString().toUpper().contains(QLatin1String("FULL"));
+        return row;
+    });
+}
+
+bool frmExecutionPlan::ExplainPostgreSQL(const ado::RecordsetPtr &Rec)
+{
+    return explainRows(Rec, [](ado::Recordset &r) {
+        PlanNode row;
+        row.text = field(r, "Node Type").toString();
+        appendBracketed(row.text, field(r, "Relation"));
+        appendFigure(row.text, "Cost", field(r, "Total Cost"), true);
+        appendFigure(row.text, "Rows", field(r, "Plan Rows"), false);
+        appendFigure(row.text, "AvgRowSize", field(r, "Plan Width"), false);
+        row.key = nodeNumber(field(r, "NodeID"));
+        row.parentKey = parentKeyUnlessTop(field(r, "Parent"));
+        row.highlighted = field(r, "Node Type").toString() == QLatin1String("Seq Scan");
+        return row;
+    });
+}
+
+bool frmExecutionPlan::ExplainSQLite(const ado::RecordsetPtr &Rec)
+{
+    return explainRows(Rec, [](ado::Recordset &r) {
+        PlanNode row;
+        row.text = field(r, "detail").toString();
+        row.key = nodeNumber(field(r, "id"));
+        row.parentKey = parentKeyUnlessTop(field(r, "parent"));
+        // "SCAN t" (older versions "SCAN TABLE t") reads the whole table;
+        // a scan through an index and a search do not.
+        const QString detail = row.text.toUpper();
+        row.highlighted = detail.startsWith(QLatin1String("SCAN ")) && !detail.contains(QLatin1String(" USING ")) &&
+                          detail != QLatin1String("SCAN CONSTANT ROW");
         return row;
     });
 }

@@ -38,6 +38,13 @@ public:
     bool ExplainSQLServer(const ado::RecordsetPtr &Rec);
     // The same for PLAN_TABLE rows.
     bool ExplainOracle(const ado::RecordsetPtr &Rec);
+    // The same for PostgreSQL's plan nodes (NodeID, Parent, Node Type,
+    // Relation, Startup Cost, Total Cost, Plan Rows, Plan Width): a
+    // sequential scan is highlighted.
+    bool ExplainPostgreSQL(const ado::RecordsetPtr &Rec);
+    // The same for SQLite's EXPLAIN QUERY PLAN rows (id, parent, detail): a
+    // scan of a whole table is highlighted.
+    bool ExplainSQLite(const ado::RecordsetPtr &Rec);
     // The rows in the grid, nothing else; false.
     bool ExplainAsIs(const ado::RecordsetPtr &Rec);
 

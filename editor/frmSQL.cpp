@@ -11,6 +11,7 @@
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/KeyCodes.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/clsFields.h"
 #include "platform/runtime/Dialogs.h"
@@ -24,14 +25,15 @@
 #include <QCursor>
 #include <QFrame>
 #include <QLabel>
-#include <QListWidget>
 #include <QMenu>
 #include <QMimeData>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QProgressBar>
 #include <QTimer>
+#include <QToolTip>
 #include <QTreeWidget>
 
 namespace {
@@ -87,8 +89,9 @@ frmSQL::frmSQL(QWidget *parent)
     txtSQL->SetFont(courier);
     txtSQL->setGeometry(pxX(3480), 0, pxX(7095), pxY(7455));
 
-    lvQuickList = new QListWidget(this);
+    lvQuickList = new ctl::ListView(this);
     lvQuickList->setObjectName(QStringLiteral("lvQuickList"));
+    lvQuickList->AddColumnHeader(QStringLiteral("Fields"));
     lvQuickList->hide();
 
     PB = new QProgressBar(this);
@@ -102,6 +105,10 @@ frmSQL::frmSQL(QWidget *parent)
     picHistoryWM->setObjectName(QStringLiteral("picHistoryWM"));
     picHistoryWM->setPixmap(HistoryWatermark());
     picHistoryWM->hide();
+    picLogWM = new QLabel(this);
+    picLogWM->setObjectName(QStringLiteral("picLogWM"));
+    picLogWM->setPixmap(LogWatermark());
+    picLogWM->hide();
     connect(tv, &QTreeWidget::itemExpanded, this, &frmSQL::tv_Expand);
     connect(tv, &QTreeWidget::itemCollapsed, this, &frmSQL::tv_Collapse);
     // The tip follows the node under the pointer, buttons down or not.
@@ -160,6 +167,7 @@ void frmSQL::Form_Load()
             Splitter.SetBorder(cSplitDDC::BorderRight, kSplitBorder);
         },
         [this] { LoadTree(); },
+        [this] { FillQuickList(); },
         [this] {
             for (const char *folder : {"Views", "Tables"})
                 if (QTreeWidgetItem *node = modMain::FindNode(tv, QString::fromLatin1(folder)))
@@ -173,6 +181,7 @@ void frmSQL::Form_Load()
             KillFix = true;
             txtSQL->SetText(entry->SQL);
             KillFix = false;
+            FixText(true, true, 2);
         },
     });
 }
@@ -251,6 +260,27 @@ void frmSQL::setEditorButtonsLocked(bool locked)
     cb->SetRedraw(true);
 }
 
+bool frmSQL::runButtonEnabled() const
+{
+    ctl::CommandBar *cb = commandBar();
+    ctl::CommandBarButton *run = cb ? cb->Button(QStringLiteral("SQLRun")) : nullptr;
+    return !run || !run->Locked();
+}
+
+bool frmSQL::logLineTip(QObject *watched, QEvent *event)
+{
+    auto *lines = qobject_cast<ctl::ExplorerBarLines *>(watched);
+    if (!lines || event->type() != QEvent::ToolTip)
+        return false;
+    auto *help = static_cast<QHelpEvent *>(event);
+    const int line = lines->LineAt(help->pos());
+    if (line < 0)
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), lines->Line(line), lines);
+    return true;
+}
+
 void frmSQL::Form_Activate()
 {
     m_active = true;
@@ -297,6 +327,25 @@ void frmSQL::Form_QueryUnload()
                 eb->RemoveGroup(QStringLiteral("DYNA"));
         },
     });
+}
+
+void frmSQL::Form_LostFocus()
+{
+    rt::SkipErrors({[this] {
+        if (ctl::ExplorerBar *eb = explorerBar())
+            eb->RemoveGroup(QStringLiteral("DYNA"));
+    }});
+}
+
+// Only the window's own focus counts: a control of the window that loses
+// the focus (the text to the side bar's history) leaves the group in place,
+// and so does the focus going on from the window to one of its controls.
+void frmSQL::focusOutEvent(QFocusEvent *event)
+{
+    QWidget::focusOutEvent(event);
+    QWidget *next = QApplication::focusWidget();
+    if (!next || !isAncestorOf(next))
+        Form_LostFocus();
 }
 
 void frmSQL::closeEvent(QCloseEvent *event)
@@ -404,6 +453,8 @@ bool frmSQL::eventFilter(QObject *watched, QEvent *event)
         else if (watched == subWindow() && subWindow()->geometry() != m_fitted)
             m_keepFitted = false;
     }
+    if (logLineTip(watched, event))
+        return true;
     if (watched == txtSQL && event->type() == QEvent::ShortcutOverride) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo) ||
@@ -535,7 +586,11 @@ void frmSQL::RunWizard()
     }
     QString statement;
     if (designer(table, statement)) {
-        const qsizetype start = txtSQL->Text().size() + 4; // after the two line breaks
+        // The statement itself is selected, after the two line breaks in
+        // front of it: counted from the old end of the text the selection
+        // would take in the breaks and leave out the statement's last four
+        // characters.
+        const qsizetype start = txtSQL->Text().size() + 4;
         txtSQL->SetText(txtSQL->Text() + QStringLiteral("\r\n\r\n") + statement);
         txtSQL->setFocus();
         txtSQL->SetSelStart(start);

@@ -21,7 +21,6 @@ class clsStringHistory;
 class clsBraceStacker;
 class frmFind;
 class QFrame;
-class QListWidget;
 class QMdiArea;
 class QMimeData;
 class QMdiSubWindow;
@@ -36,6 +35,7 @@ namespace halyard { using FieldsPtr = std::shared_ptr<clsFields>; }
 namespace ado { class Connection; }
 namespace rt { class Error; }
 namespace ctl { class RichTextBox; }
+namespace ctl { class ListView; }
 
 // The SQL editor: an MDI child that works on one saved connection. The
 // schema tree sits on the left, the query text on the right, a splitter bar
@@ -68,11 +68,12 @@ public:
     QTreeWidget *tv = nullptr;
     QFrame *picSplit = nullptr;
     ctl::RichTextBox *txtSQL = nullptr;
-    QListWidget *lvQuickList = nullptr;
+    ctl::ListView *lvQuickList = nullptr;
     QProgressBar *PB = nullptr;
     // The tree's pictures, and the watermark of the history group.
     ucIconMaker *imDB = nullptr;
     QLabel *picHistoryWM = nullptr;
+    QLabel *picLogWM = nullptr;
     // The tables and views expanded in this window, in order: Name the
     // node's text, FKTable its key.
     std::unique_ptr<halyard::clsFields> HistoryList;
@@ -165,6 +166,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -175,6 +177,8 @@ private:
     friend class frmSQLTestAccess;
 
     void Form_QueryUnload();
+    // The window itself (not one of its controls) lost the focus.
+    void Form_LostFocus();
     void Form_Resize();
     void Form_KeyDown(int &KeyCode, int Shift);
     void Form_KeyUp(int &KeyCode, int Shift);
@@ -191,7 +195,7 @@ private:
     QString QueryFileName;
 
     // Completion list (frmSQL_Completion.cpp): keywords and the tree's
-    // names, sorted without regard to case.
+    // names, sorted without regard to case; filled by each load.
     void FillQuickList();
     void ShowQuickList();
     void ShowQuickListInPlace();
@@ -238,6 +242,7 @@ private:
     void AddHistoryItem(const QString &Text, const QString &Key);
     void RefreshHistoryBar(bool Force);
     static QPixmap HistoryWatermark();
+    static QPixmap LogWatermark();
 
     // Find and replace on txtSQL (frmSQL_Find.cpp).
     void FindInText();
@@ -291,6 +296,8 @@ private:
         // The connection the run began on.
         std::shared_ptr<ado::Connection> connection;
     };
+    // F5 in a result window this editor opened.
+    void rerunFromResultWindow();
     bool confirmAltering(const QString &text, const QStringList &statements);
     bool beginRun(bool transaction);
     void continueRun();
@@ -314,6 +321,12 @@ private:
     void fitIntoArea();
 
     void setEditorButtonsLocked(bool locked);
+    // The main window's Run button takes clicks: false while the editor
+    // has locked its buttons (it is not the active window). True without
+    // a command bar.
+    bool runButtonEnabled() const;
+    // A log line cut at the side bar's edge shows whole as its tip.
+    bool logLineTip(QObject *watched, QEvent *event);
 
     cSplitDDC Splitter;
     bool Splitting = false;

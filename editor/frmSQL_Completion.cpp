@@ -4,13 +4,15 @@
 
 #include "editor/IntColorAll.h"
 #include "platform/controls/KeyCodes.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
+#include "shell/modSchemaStructure.h"
 
 #include <QEvent>
 #include <QFrame>
 #include <QKeyEvent>
-#include <QListWidget>
 #include <QTreeWidget>
 
 namespace {
@@ -19,6 +21,10 @@ namespace {
 constexpr double kListShare = 0.3;
 // Room left beside the list's column, in twips.
 constexpr int kColumnMarginTwips = 300;
+// The keywords' colour in the list.
+const QColor kKeywordColour(64, 122, 151);
+// Characters below this code ("A") do not start a word.
+constexpr ushort kFirstWordCode = 65;
 
 bool isWordDelimiter(QChar c)
 {
@@ -56,25 +62,30 @@ private:
 
 void frmSQL::FillQuickList()
 {
-    QStringList entries;
-    QSet<QString> names;
-    for (const QString &keyword : IntColorAll::gKeywords())
-        if (!keyword.isEmpty())
-            entries << keyword;
+    // Each load fills the list afresh: a refresh lists every keyword once,
+    // not once per refresh.
+    lvQuickList->ClearItems();
+    for (const QString &keyword : IntColorAll::gKeywords()) {
+        if (keyword.isEmpty())
+            continue;
+        lvQuickList->SetItemForeColor(lvQuickList->AddItem(keyword), kKeywordColour);
+    }
     for (QTreeWidgetItemIterator it(tv); *it; ++it) {
-        const QString text = (*it)->text(0);
+        // Names only: the objects under the folders and their columns. The
+        // folders and the count lines ("Table Count = 4") name nothing.
+        const QTreeWidgetItem *node = *it;
+        if (!node->parent() || node->data(0, modMain::kNodeKeyRole).toString().isEmpty())
+            continue;
+        const QString text = node->text(0);
         if (text.isEmpty() || text == QLatin1String("Tables") || text == QLatin1String("Views"))
             continue;
-        // Each name once, whatever its case.
-        if (!names.contains(text.toUpper())) {
-            names.insert(text.toUpper());
-            entries << text;
+        // Each name once, whatever its case: a second key is refused.
+        try {
+            lvQuickList->AddItem(text, text.toUpper());
+        } catch (const rt::Error &) {
         }
     }
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    lvQuickList->clear();
-    lvQuickList->addItems(entries);
+    lvQuickList->SetSorted(true);
     if (!m_quickListKeys) {
         m_quickListKeys = new QuickListEvents(lvQuickList, [this](QEvent *event) {
             if (event->type() == QEvent::KeyPress)
@@ -84,7 +95,7 @@ void frmSQL::FillQuickList()
             return false;
         });
         lvQuickList->installEventFilter(m_quickListKeys);
-        connect(lvQuickList, &QListWidget::itemDoubleClicked, this, [this] { AcceptQuickList(); });
+        connect(lvQuickList, &ctl::ListView::DblClick, this, [this] { AcceptQuickList(); });
     }
 }
 
@@ -93,22 +104,28 @@ QString frmSQL::GetWordAtCaret() const
     const QString text = txtSQL->Text();
     if (text.isEmpty())
         return {};
+    // Positions from 1: i is the character just in front of the caret.
     const long long caret = txtSQL->SelStart();
-    long long start = caret;
-    while (start > 0 && !isWordDelimiter(text.at(start - 1)))
-        --start;
-    return text.mid(start, caret - start);
+    long long i = caret;
+    while (i > 1 && !isWordDelimiter(text.at(i - 1)))
+        --i;
+    if (i == 0)
+        i = 1;
+    // A delimiter, digit, blank or punctuation mark in front does not start
+    // the word.
+    const long long start = text.at(i - 1).unicode() < kFirstWordCode ? i + 1 : i;
+    const long long length = caret - start + 1;
+    return length > 0 ? text.mid(start - 1, length) : QString();
 }
 
 void frmSQL::SelectQuickListMatch(const QString &prefix, bool &found)
 {
     lvQuickList->clearSelection();
     found = false;
-    for (int i = 0; i < lvQuickList->count(); ++i) {
-        QListWidgetItem *item = lvQuickList->item(i);
-        if (item->text().contains(prefix, Qt::CaseInsensitive)) {
-            lvQuickList->setCurrentItem(item);
-            lvQuickList->scrollToItem(item);
+    for (int i = 1; i <= lvQuickList->ListItemCount(); ++i) {
+        if (lvQuickList->ItemText(i).contains(prefix, Qt::CaseInsensitive)) {
+            lvQuickList->SetSelectedItem(i);
+            lvQuickList->EnsureVisible(i);
             found = true;
             return;
         }
@@ -128,12 +145,12 @@ void frmSQL::PreselectQuickList()
 
 void frmSQL::ShowQuickList()
 {
-    FillQuickList();
     const int w = txtSQL->width();
     txtSQL->resize(int(w * (1 - kListShare)), txtSQL->height());
     lvQuickList->setGeometry(txtSQL->x() + txtSQL->width(), 0, int(w * kListShare), txtSQL->height());
-    if (lvQuickList->count() > 0)
-        lvQuickList->setCurrentRow(0);
+    lvQuickList->SetColumnHeaderWidth(1, rt::PixelsToTwipsX(lvQuickList->width()) - kColumnMarginTwips);
+    if (lvQuickList->ListItemCount() > 0)
+        lvQuickList->SetSelectedItem(1);
     CtrlDown = false;
     PreselectQuickList();
     lvQuickList->show();
@@ -144,7 +161,6 @@ void frmSQL::ShowQuickList()
 void frmSQL::ShowQuickListInPlace()
 {
     CtrlDown = false;
-    FillQuickList();
     if (lvQuickList->geometry().isEmpty() || lvQuickList->width() < rt::TwipsToPixelsX(kColumnMarginTwips))
         lvQuickList->setGeometry(txtSQL->x() + txtSQL->width() / 2, 0, txtSQL->width() / 2, txtSQL->height());
     PreselectQuickList();
@@ -167,11 +183,11 @@ QString frmSQL::ReplaceWordAtCaret(const QString &entry, long long *caretAfter) 
 
 void frmSQL::AcceptQuickList()
 {
-    QListWidgetItem *item = lvQuickList->currentItem();
-    if (!item || !item->isSelected())
+    const int item = lvQuickList->SelectedItem();
+    if (item == 0 || !lvQuickList->ItemSelected(item))
         return;
     long long caret = 0;
-    const QString text = ReplaceWordAtCaret(item->text(), &caret);
+    const QString text = ReplaceWordAtCaret(lvQuickList->ItemText(item), &caret);
     txtSQL->SetText(text);
     txtSQL->setFocus();
     txtSQL->SetSelStart(caret);

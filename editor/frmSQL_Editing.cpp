@@ -75,17 +75,24 @@ std::pair<long long, QString> frmSQL::rewriteSelectedLines(const std::function<v
 void frmSQL::CommentIn()
 {
     const long long selStart = txtSQL->SelStart();
-    if (txtSQL->SelLength() == 0) {
+    const long long selLength = txtSQL->SelLength();
+    if (selLength == 0) {
+        // The caret ends behind the new "--".
         txtSQL->SetSelStart(lineStartAt(txtSQL->Text(), selStart));
         txtSQL->SetSelText(Dashes);
-        txtSQL->SetSelStart(selStart + Dashes.size());
         return;
     }
     const auto [start, rewritten] = rewriteSelectedLines([](QString &row) { row.prepend(Dashes); });
+    // The rewritten lines take their colours, then the selection runs from
+    // the line break before them (from 1 on the first line) to where the
+    // former selection ended.
     txtSQL->SetSelStart(start);
     txtSQL->SetSelLength(rewritten.size());
-    txtSQL->setFocus();
     FixText(true, false, 2);
+    const long long p = start >= 2 ? start - 1 : 1;
+    txtSQL->SetSelStart(p);
+    txtSQL->SetSelLength(selStart == 0 ? selLength + 1 : std::max(0LL, selStart + selLength - p));
+    txtSQL->setFocus();
 }
 
 void frmSQL::RemoveComment()
@@ -139,16 +146,24 @@ void frmSQL::IndentLines(int direction)
     }
     txtSQL->SetSelStart(start);
     txtSQL->SetSelLength(std::max(1LL, length));
+    const long long formerEnd = start + std::max(1LL, length);
     const auto [first, rewritten] = rewriteSelectedLines([&](QString &row) {
         if (direction != 1)
             row.prepend(tab);
         else if (row.startsWith(tab))
             row.remove(0, 1);
     });
+    // The rewritten lines take their colours; then the selection runs from
+    // the first affected line's start to the former end, two further for an
+    // indent, two less for an outdent.
     txtSQL->SetSelStart(first);
     txtSQL->SetSelLength(rewritten.size());
-    txtSQL->setFocus();
     FixText(true, false, 2);
+    txtSQL->SetSelStart(first);
+    const long long newLength = formerEnd - first + (direction != 1 ? 2 : -2);
+    if (newLength >= 0)
+        txtSQL->SetSelLength(newLength);
+    txtSQL->setFocus();
 }
 
 void frmSQL::InsertString(const QString &strText)

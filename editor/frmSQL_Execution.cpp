@@ -2,6 +2,7 @@
 
 #include "editor/modDataShape.h"
 #include "platform/ado/Connection.h"
+#include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
@@ -13,6 +14,7 @@
 #include "viewers/frmHirarchy.h"
 
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
@@ -93,8 +95,11 @@ void frmSQL::PrepareLogBar()
         if (!eb)
             return;
         eb->SetRedraw(false);
-        if (!eb->Group(kLogGroup))
-            eb->AddGroup(kLogGroup, QStringLiteral("Log"));
+        ctl::ExplorerBarGroup *group = eb->Group(kLogGroup);
+        if (!group)
+            group = eb->AddGroup(kLogGroup, QStringLiteral("Log"));
+        group->SetBackgroundPicture(picLogWM->pixmap());
+        modSkin::SkinBar(group);
         eb->SetRedraw(true);
     }});
 }
@@ -115,10 +120,14 @@ void frmSQL::flushLog()
     rt::SkipErrors({[&] {
         ctl::ExplorerBar *eb = explorerBar();
         ctl::ExplorerBarGroup *group = eb ? eb->Group(kLogGroup) : nullptr;
-        if (!group)
+        if (!group || lines.isEmpty())
             return;
+        eb->SetRedraw(false);
         for (const QString &line : lines)
             group->AddLine(line);
+        modSkin::SkinBarItem(group->Lines());
+        group->Lines()->installEventFilter(this);
+        eb->SetRedraw(true);
     }});
 }
 
@@ -157,7 +166,9 @@ void frmSQL::sendToResultWindow(frmHirarchy *window, const QString &statement)
 {
     window->mfg->Clear();
     window->CallerSQLForm = this;
-    connect(window, &frmHirarchy::RunRequested, this, &frmSQL::RunSQL, Qt::UniqueConnection);
+    // F5 in the result window runs the editor's text again, although the
+    // editor, no longer the active window, has locked its Run button.
+    connect(window, &frmHirarchy::RunRequested, this, &frmSQL::rerunFromResultWindow, Qt::UniqueConnection);
     window->AppendMessage(QStringLiteral("GO"), QStringLiteral("Log"), true);
     window->AppendMessage(statement, QStringLiteral("Log"), true);
     window->ShowRec(statement, modMain::gConn, QStringLiteral("SQL Result: ") + ConnName);
@@ -368,10 +379,15 @@ bool frmSQL::Running() const
 
 bool frmSQL::RunSQL()
 {
-    return beginRun(false);
+    return runButtonEnabled() ? beginRun(false) : true;
+}
+
+void frmSQL::rerunFromResultWindow()
+{
+    beginRun(false);
 }
 
 bool frmSQL::RunSQL_Trans()
 {
-    return beginRun(true);
+    return runButtonEnabled() ? beginRun(true) : true;
 }

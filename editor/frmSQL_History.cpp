@@ -43,6 +43,19 @@ QPixmap frmSQL::HistoryWatermark()
     return picture;
 }
 
+QPixmap frmSQL::LogWatermark()
+{
+    // Three faint lines of text in the log group's lower right corner.
+    constexpr int kSide = 24;
+    QPixmap picture(kSide, kSide);
+    picture.fill(Qt::transparent);
+    QPainter p(&picture);
+    p.setPen(QPen(QColor(255, 255, 255, 90), 2));
+    for (int y : {7, 12, 17})
+        p.drawLine(QPointF(4, y), QPointF(y == 17 ? 14 : 20, y));
+    return picture;
+}
+
 void frmSQL::AddHistoryItem(const QString &Text, const QString &Key)
 {
     ctl::ExplorerBar *eb = explorerBar();

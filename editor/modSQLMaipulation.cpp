@@ -200,8 +200,19 @@ QString joinLines(const QString &statement)
                 i = 2;
             else if (part.startsWith(u'\r') || part.startsWith(u'\n'))
                 i = 1;
-            if (i > 0)
+            if (i > 0) {
                 joined += kBreak;
+                // The blank the joined line would have had in front of a
+                // clause word that begins with one (" AND ", " OR ").
+                const QStringView next = part.mid(i);
+                for (const char *keyword : kClauseKeywords) {
+                    const QLatin1String word(keyword);
+                    if (word.startsWith(QLatin1Char(' ')) && next.startsWith(word.mid(1), Qt::CaseInsensitive)) {
+                        joined += QLatin1Char(' ');
+                        break;
+                    }
+                }
+            }
             keepLineEnd = false;
         }
         for (; i < part.size(); ++i) {

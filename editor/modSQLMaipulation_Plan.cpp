@@ -1,23 +1,94 @@
 // Execution plans: SHOWPLAN rows on a connection of the call's own, or
-// EXPLAIN PLAN into PLAN_TABLE on the global connection.
+// EXPLAIN PLAN into PLAN_TABLE on the global connection; on PostgreSQL the
+// plan of EXPLAIN (FORMAT JSON), on SQLite the rows of EXPLAIN QUERY PLAN.
 #include "editor/modSQLMaipulation_Analysis.h"
 
 #include "editor/frmExecutionPlan.h"
 #include "editor/modDataShape.h"
 #include "frame/MdiHost.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Session.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "shell/modMain.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QPointer>
+
+#include <functional>
 
 namespace modSQLMaipulation {
 
 namespace {
 
-enum Method { Showplan = 0, PlanTable = 1, NoMethodLeft = 2 };
+enum Method { Showplan = 0, PlanTable = 1, NoMethodLeft = 2, PostgresJson = 3, SqliteQueryPlan = 4 };
+
+// The database behind a connection, as its driver names it ("" when the
+// driver does not say).
+QString dbmsName(ado::Connection &conn)
+{
+    try {
+        return conn.session().property(QStringLiteral("DBMS Name")).toString();
+    } catch (const rt::Error &) {
+        return {};
+    }
+}
+
+int firstMethod(ado::Connection &conn)
+{
+    if (conn.ConnectionString().contains(QLatin1String("Oracle"), Qt::CaseInsensitive))
+        return PlanTable;
+    const QString dbms = dbmsName(conn);
+    if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        return PostgresJson;
+    if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive))
+        return SqliteQueryPlan;
+    return Showplan;
+}
+
+// The nodes of a PostgreSQL plan in JSON as rows, parents before their
+// children: NodeID from 1, Parent 0 for the top node.
+ado::RecordsetPtr postgresPlanRows(const QString &json)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+    const QJsonObject top = doc.array().at(0).toObject().value(QLatin1String("Plan")).toObject();
+    if (top.isEmpty())
+        throw rt::Error(rt::ErrorNumber::TypeMismatch, QStringLiteral("The server gave no plan."));
+    auto rows = std::make_shared<ado::Recordset>();
+    ado::FieldCollection &fields = rows->Fields();
+    fields.Append(QStringLiteral("NodeID"), ado::adInteger);
+    fields.Append(QStringLiteral("Parent"), ado::adInteger);
+    fields.Append(QStringLiteral("Node Type"), ado::adVarWChar, 100);
+    fields.Append(QStringLiteral("Relation"), ado::adVarWChar, 255);
+    fields.Append(QStringLiteral("Startup Cost"), ado::adDouble);
+    fields.Append(QStringLiteral("Total Cost"), ado::adDouble);
+    fields.Append(QStringLiteral("Plan Rows"), ado::adDouble);
+    fields.Append(QStringLiteral("Plan Width"), ado::adInteger);
+    rows->Open();
+    int next = 0;
+    const std::function<void(const QJsonObject &, int)> add = [&](const QJsonObject &plan, int parent) {
+        const int id = ++next;
+        rows->AddNew();
+        fields.Item(QStringLiteral("NodeID")).setValue(id);
+        fields.Item(QStringLiteral("Parent")).setValue(parent);
+        fields.Item(QStringLiteral("Node Type")).setValue(plan.value(QLatin1String("Node Type")).toString());
+        const QString relation = plan.value(QLatin1String("Relation Name")).toString();
+        if (!relation.isEmpty())
+            fields.Item(QStringLiteral("Relation")).setValue(relation);
+        fields.Item(QStringLiteral("Startup Cost")).setValue(plan.value(QLatin1String("Startup Cost")).toDouble());
+        fields.Item(QStringLiteral("Total Cost")).setValue(plan.value(QLatin1String("Total Cost")).toDouble());
+        fields.Item(QStringLiteral("Plan Rows")).setValue(plan.value(QLatin1String("Plan Rows")).toDouble());
+        fields.Item(QStringLiteral("Plan Width")).setValue(plan.value(QLatin1String("Plan Width")).toInt());
+        rows->Update();
+        for (const QJsonValue &child : plan.value(QLatin1String("Plans")).toArray())
+            add(child.toObject(), id);
+    };
+    add(top, 0);
+    return rows;
+}
 
 // The plan rows of PLAN_TABLE for one statement. PLAN_TABLE is emptied and
 // filled inside a transaction that is always rolled back once the rows are
@@ -59,8 +130,7 @@ void ShowExecutionPlan(const QString &strSQL)
     const std::shared_ptr<ado::Connection> global = modMain::gConn;
     const ado::CursorLocationEnum remembered = global->CursorLocation();
     global->setCursorLocation(ado::adUseServer);
-    int method = global->ConnectionString().contains(QLatin1String("Oracle"), Qt::CaseInsensitive) ? PlanTable
-                                                                                                   : Showplan;
+    int method = firstMethod(*global);
     // The showplan connection belongs to this call and goes with it.
     std::unique_ptr<ado::Connection> second;
     for (const QString &statement : statements) {
@@ -69,7 +139,16 @@ void ShowExecutionPlan(const QString &strSQL)
         frame::ShowMdiChild(window);
         for (;;) {
             try {
-                if (method == PlanTable) {
+                if (method == PostgresJson) {
+                    ado::RecordsetPtr plan = global->Execute(QStringLiteral("EXPLAIN (FORMAT JSON) ") + statement);
+                    ado::RecordsetPtr rows = postgresPlanRows(plan->Fields().Item(0).Value().toString());
+                    if (shown)
+                        shown->ExplainPostgreSQL(rows);
+                } else if (method == SqliteQueryPlan) {
+                    ado::RecordsetPtr rows = global->Execute(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+                    if (shown)
+                        shown->ExplainSQLite(rows);
+                } else if (method == PlanTable) {
                     ado::RecordsetPtr rows = planTableRows(*global, statement);
                     if (shown)
                         shown->ExplainOracle(rows);
@@ -89,9 +168,11 @@ void ShowExecutionPlan(const QString &strSQL)
                     shown->SBPanel1->setText(strSQL);
                 break;
             } catch (const rt::Error &) {
-                ++method;
-                if (method < NoMethodLeft)
+                // Only a failed SHOWPLAN has another method to try.
+                if (method == Showplan) {
+                    method = PlanTable;
                     continue;
+                }
                 global->setCursorLocation(remembered);
                 showFailure();
                 return;

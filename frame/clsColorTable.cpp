@@ -29,6 +29,23 @@ clsColorCell *clsColorTable::Item(int position) const
     return position >= 1 && position <= m_cells.size() ? m_cells.at(position - 1).get() : nullptr;
 }
 
+void clsColorTable::Remove(const QString &key)
+{
+    for (qsizetype i = 0; i < m_cells.size(); ++i)
+        if (!key.isEmpty() && m_cells.at(i)->Key.compare(key, Qt::CaseInsensitive) == 0) {
+            m_cells.removeAt(i);
+            return;
+        }
+    throw rt::Error(rt::ErrorNumber::InvalidProcedureCall, QStringLiteral("Invalid procedure call or argument"));
+}
+
+void clsColorTable::Remove(int position)
+{
+    if (position < 1 || position > m_cells.size())
+        throw rt::Error(rt::ErrorNumber::SubscriptOutOfRange, QStringLiteral("Subscript out of range"));
+    m_cells.removeAt(position - 1);
+}
+
 QString clsColorTable::GetColorTableString()
 {
     QString table;

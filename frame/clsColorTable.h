@@ -25,6 +25,25 @@ public:
     clsColorCell *Item(const QString &key) const;
     clsColorCell *Item(int position) const;
     int Count() const { return int(m_cells.size()); }
+    // Takes a cell out by key or position; a key that is not there raises
+    // run-time error 5, a position outside the table error 9.
+    void Remove(const QString &key);
+    void Remove(int position);
+    // The cells in order, for range-for.
+    class const_iterator {
+    public:
+        explicit const_iterator(QList<std::shared_ptr<clsColorCell>>::const_iterator at) : m_at(at) {}
+        clsColorCell &operator*() const { return **m_at; }
+        clsColorCell *operator->() const { return m_at->get(); }
+        const_iterator &operator++() { ++m_at; return *this; }
+        bool operator!=(const const_iterator &other) const { return m_at != other.m_at; }
+        bool operator==(const const_iterator &other) const { return m_at == other.m_at; }
+
+    private:
+        QList<std::shared_ptr<clsColorCell>>::const_iterator m_at;
+    };
+    const_iterator begin() const { return const_iterator(m_cells.cbegin()); }
+    const_iterator end() const { return const_iterator(m_cells.cend()); }
     // Numbers the cells from 0 (their Symbols) and returns the
     // "{\colortbl ...}" group, with no empty first entry.
     QString GetColorTableString();

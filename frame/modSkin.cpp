@@ -247,6 +247,12 @@ void SkinBarItem(ctl::ExplorerBarItem *item)
     item->SetColors(SkinColor(BarText), SkinColor(BarHot));
 }
 
+void SkinBarItem(ctl::ExplorerBarLines *lines)
+{
+    if (lines)
+        lines->SetColors(SkinColor(BarText), SkinColor(BarHot));
+}
+
 void SetNoWordWrap(ctl::RichTextBox *box)
 {
     box->setLineWrapMode(QTextEdit::NoWrap);

@@ -7,6 +7,7 @@ namespace ctl { class CommandBar; }
 namespace ctl { class ExplorerBar; }
 namespace ctl { class ExplorerBarGroup; }
 namespace ctl { class ExplorerBarItem; }
+namespace ctl { class ExplorerBarLines; }
 namespace ctl { class ImageList; }
 class QTreeWidget;
 class QWidget;
@@ -41,6 +42,8 @@ void SkinTreeView(QTreeWidget *tree, long backColor, long foreColor, long keepCo
 void SkinExplorerBar(ctl::ExplorerBar *bar);
 void SkinBar(ctl::ExplorerBarGroup *group);
 void SkinBarItem(ctl::ExplorerBarItem *item);
+// The plain text lines of a group (the editor's log), coloured as its items.
+void SkinBarItem(ctl::ExplorerBarLines *lines);
 // Switches word wrap off in a rich text box.
 void SetNoWordWrap(ctl::RichTextBox *box);
 

@@ -1,5 +1,6 @@
 #include "shell/SqlEditorHook.h"
 
+#include "editor/IntColorAll.h"
 #include "editor/frmSQL.h"
 #include "platform/controls/RichTextBox.h"
 #include "shell/mdiMother.h"
@@ -34,8 +35,18 @@ QString Text(QWidget *editor)
 
 void SetText(QWidget *editor, const QString &text)
 {
+    auto *sql = qobject_cast<frmSQL *>(editor);
+    if (!sql)
+        return;
+    sql->txtSQL->SetText(text);
+    if (!sql->KillFix)
+        Colour(editor);
+}
+
+void Colour(QWidget *editor)
+{
     if (auto *sql = qobject_cast<frmSQL *>(editor))
-        sql->txtSQL->SetText(text);
+        IntColorAll::ColorizeText(sql->txtSQL, QString(), 0);
 }
 
 void SetKillFix(QWidget *editor, bool value)

@@ -17,9 +17,12 @@ bool IsEditor(const QWidget *w);
 // returns it.
 QWidget *OpenEditor(mdiMother &frame, const QString &connName);
 
-// The editor's statement text, and replacing it (coloured again afterwards).
+// The editor's statement text, and replacing it: the new text is coloured
+// whole, unless the editor's colouring is suspended (SetKillFix), when the
+// caller colours it with Colour once its writing is done.
 QString Text(QWidget *editor);
 void SetText(QWidget *editor, const QString &text);
+void Colour(QWidget *editor);
 // Suspends and resumes the editor's colouring while its text is rewritten.
 void SetKillFix(QWidget *editor, bool value);
 

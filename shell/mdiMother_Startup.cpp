@@ -200,6 +200,8 @@ void mdiMother::MDIForm_OLEDragDrop(const QStringList &files)
                 sqleditor::SetKillFix(editor, false);
             }});
         }
+        // Written with the colouring held back: coloured once, whole.
+        rt::SkipErrors({[&] { sqleditor::Colour(editor); }});
     }
     unsetCursor();
 }

@@ -3,12 +3,34 @@
 
 #include "editor/IntColorAll.h"
 #include "editor/frmSQL.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Twips.h"
+#include "shell/modSchemaStructure.h"
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 
-#include <QListWidget>
+#include <QHeaderView>
 #include <QTreeWidget>
+
+class frmSQLTestAccess {
+public:
+    static void fill(frmSQL &w) { w.FillQuickList(); }
+    static QString wordAtCaret(const frmSQL &w) { return w.GetWordAtCaret(); }
+};
+
+namespace {
+
+// A tree node as the tree's load makes one: keyed, except the count lines.
+QTreeWidgetItem *node(QTreeWidgetItem *parent, const QString &text, const QString &key)
+{
+    auto *item = new QTreeWidgetItem(parent, {text});
+    if (!key.isEmpty())
+        item->setData(0, modMain::kNodeKeyRole, key);
+    return item;
+}
+
+} // namespace
 
 class TestCompletion : public QObject {
     Q_OBJECT
@@ -22,9 +44,16 @@ class TestCompletion : public QObject {
         editor->show();
         QVERIFY(QTest::qWaitForWindowExposed(editor.get()));
         auto *tables = new QTreeWidgetItem(editor->tv, {QStringLiteral("Tables")});
-        new QTreeWidgetItem(tables, {QStringLiteral("customers")});
-        new QTreeWidgetItem(tables, {QStringLiteral("Orders")});
-        new QTreeWidgetItem(tables, {QStringLiteral("ORDERS")});
+        tables->setData(0, modMain::kNodeKeyRole, QStringLiteral("Tables"));
+        auto *procedures = new QTreeWidgetItem(editor->tv, {QStringLiteral("Procedures")});
+        procedures->setData(0, modMain::kNodeKeyRole, QStringLiteral("Procedures"));
+        node(tables, QStringLiteral("customers"), QStringLiteral("customers"));
+        node(tables, QStringLiteral("Orders"), QStringLiteral("Orders"));
+        node(tables, QStringLiteral("ORDERS"), QStringLiteral("ORDERS"));
+        node(tables, QStringLiteral("Table Count = 3"), QString());
+        new QTreeWidgetItem(editor->tv, {QStringLiteral("System Object Count = 3")});
+        // The window fills its list as it loads.
+        frmSQLTestAccess::fill(*editor);
         editor->KillFix = true;
         editor->txtSQL->SetText(text);
         editor->KillFix = false;
@@ -35,15 +64,15 @@ class TestCompletion : public QObject {
     QStringList entries() const
     {
         QStringList out;
-        for (int i = 0; i < editor->lvQuickList->count(); ++i)
-            out << editor->lvQuickList->item(i)->text();
+        for (int i = 1; i <= editor->lvQuickList->ListItemCount(); ++i)
+            out << editor->lvQuickList->ItemText(i);
         return out;
     }
 
     QString selected() const
     {
-        QListWidgetItem *item = editor->lvQuickList->currentItem();
-        return item && item->isSelected() ? item->text() : QString();
+        const int item = editor->lvQuickList->SelectedItem();
+        return item && editor->lvQuickList->ItemSelected(item) ? editor->lvQuickList->ItemText(item) : QString();
     }
 
     void ctrlSpace() { QTest::keyClick(editor->txtSQL, Qt::Key_Space, Qt::ControlModifier); }
@@ -67,6 +96,15 @@ private slots:
                                          QStringLiteral("SELECT")}));
         // After a blank the word is empty: the first entry stays selected.
         QCOMPARE(selected(), QStringLiteral("case"));
+        // One column "Fields", as wide as the list less 300 twips; the
+        // keywords in their own colour, the names in the list's.
+        QCOMPARE(editor->lvQuickList->ColumnHeaderCount(), 1);
+        QCOMPARE(editor->lvQuickList->ColumnHeaderText(1), QStringLiteral("Fields"));
+        QVERIFY(!editor->lvQuickList->horizontalHeader()->isHidden());
+        QCOMPARE(editor->lvQuickList->columnWidth(0),
+                 editor->lvQuickList->width() - rt::TwipsToPixelsX(300));
+        QCOMPARE(editor->lvQuickList->ItemForeColor(1), QColor(64, 122, 151));
+        QVERIFY(editor->lvQuickList->ItemForeColor(2) != QColor(64, 122, 151));
         QCOMPARE(editor->txtSQL->width(), int(width * 0.7));
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select * from "));
         QTest::keyClick(editor->lvQuickList, Qt::Key_Escape);
@@ -79,6 +117,29 @@ private slots:
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("caseselect * from "));
         QCOMPARE(editor->txtSQL->SelStart(), 4);
         QCOMPARE(editor->txtSQL->width(), width);
+    }
+
+    // The word in front of the caret runs back to a delimiter; a first
+    // character below "A" (a digit, a blank) does not belong to it.
+    void wordAtCaret_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("caret");
+        QTest::addColumn<QString>("word");
+        QTest::newRow("after a blank") << "select ab" << 9 << "ab";
+        QTest::newRow("a digit first") << "1abc" << 4 << "abc";
+        QTest::newRow("a letter first") << "abc" << 3 << "abc";
+        QTest::newRow("right behind a delimiter") << "a " << 2 << "";
+        QTest::newRow("inside a word") << "x,orders" << 5 << "ord";
+        QTest::newRow("caret at 0") << "1abc" << 0 << "";
+    }
+    void wordAtCaret()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, caret);
+        QFETCH(QString, word);
+        open(text, caret);
+        QCOMPARE(frmSQLTestAccess::wordAtCaret(*editor), word);
     }
 
     void preselectAndAccept_data()

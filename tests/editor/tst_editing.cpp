@@ -44,12 +44,19 @@ private slots:
         QTest::addColumn<int>("start");
         QTest::addColumn<int>("length");
         QTest::addColumn<QString>("commented");
-        QTest::newRow("caret line") << "a\r\nbc\r\nd" << 4 << 0 << "a\r\n--bc\r\nd";
+        // The selection afterwards: from the line break before the first
+        // commented line (1 on the first line) to the former end, an edge
+        // that falls between CR and LF on the line's start (the text box
+        // keeps a line break whole); the caret behind the "--" without a
+        // selection.
+        QTest::addColumn<int>("newStart");
+        QTest::addColumn<int>("newLength");
+        QTest::newRow("caret line") << "a\r\nbc\r\nd" << 4 << 0 << "a\r\n--bc\r\nd" << 5 << 0;
         QTest::newRow("from the middle of the first line") << "select a\r\nfrom t\r\nwhere" << 3 << 10
-                                                           << "--select a\r\n--from t\r\nwhere";
-        QTest::newRow("blank line inside") << "a\r\n\r\nb" << 0 << 6 << "--a\r\n--\r\n--b";
-        QTest::newRow("ending with a line break") << "a\r\nb" << 0 << 3 << "--a\r\nb";
-        QTest::newRow("single character line") << "x\r\n)\r\ny" << 3 << 1 << "x\r\n--)\r\ny";
+                                                           << "--select a\r\n--from t\r\nwhere" << 1 << 12;
+        QTest::newRow("blank line inside") << "a\r\n\r\nb" << 0 << 6 << "--a\r\n--\r\n--b" << 1 << 6;
+        QTest::newRow("ending with a line break") << "a\r\nb" << 0 << 3 << "--a\r\nb" << 1 << 4;
+        QTest::newRow("single character line") << "x\r\n)\r\ny" << 3 << 1 << "x\r\n--)\r\ny" << 3 << 2;
     }
     void comments()
     {
@@ -57,9 +64,13 @@ private slots:
         QFETCH(int, start);
         QFETCH(int, length);
         QFETCH(QString, commented);
+        QFETCH(int, newStart);
+        QFETCH(int, newLength);
         ctl::RichTextBox &box = open(text, start, length);
         editor->CommentIn();
         QCOMPARE(box.Text(), commented);
+        QCOMPARE(box.SelStart(), newStart);
+        QCOMPARE(box.SelLength(), newLength);
         QVERIFY(!editor->KillFix);
         // Removing the comments from the same lines gives the text back.
         if (length > 0) {
@@ -182,6 +193,14 @@ private slots:
         box.SetSelStart(3);
         QTest::keyClick(&box, Qt::Key_Tab);
         QCOMPARE(box.Text(), QStringLiteral("\r\na\t\r\nb"));
+        // Afterwards the selection runs from the first line's start to the
+        // former end and two further.
+        open(QStringLiteral("a\r\nb\r\nc\r\nd"), 3, 7);
+        tab = ctl::KeyCodes::Tab;
+        emit editor->txtSQL->KeyDown(tab, 0);
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("a\r\n\tb\r\n\tc\r\n\td"));
+        QCOMPARE(editor->txtSQL->SelStart(), 3);
+        QCOMPARE(editor->txtSQL->SelLength(), 9);
     }
 
     void clipboard()

@@ -3,7 +3,10 @@
 // its text saved into the connection file at shut-down and back at the next
 // start.
 
+#include "editor/IntColorAll.h"
 #include "editor/frmSQL.h"
+#include "frame/clsColorTable.h"
+#include "frame/modSkin.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/ServerLink.h"
@@ -21,6 +24,7 @@
 #include "viewers/frmHirarchy.h"
 
 #include <QAction>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -38,6 +42,32 @@ frmSQL *editorOf(mdiMother &window)
         if (auto *e = qobject_cast<frmSQL *>(sub->widget()))
             return e;
     return nullptr;
+}
+
+// The colour of a cell of the program's syntax colour table.
+QColor tableColour(const QString &key)
+{
+    static const QRegularExpression rgb(QStringLiteral("\\\\red(\\d+)\\\\green(\\d+)\\\\blue(\\d+)"));
+    const QRegularExpressionMatch m = rgb.match(IntColorAll::gColorTable().Item(key)->Format);
+    return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+}
+
+// The colour the editor shows for the first character of the n-th
+// occurrence of word (counted from 0).
+QColor colourOf(ctl::RichTextBox *box, const QString &word, int occurrence = 0)
+{
+    qsizetype at = -1;
+    for (int i = 0; i <= occurrence; ++i)
+        at = box->Text().indexOf(word, at + 1);
+    if (at < 0)
+        return {};
+    const long long start = box->SelStart(), length = box->SelLength();
+    box->SetSelStart(at);
+    box->SetSelLength(1);
+    const QColor c = box->SelColor();
+    box->SetSelStart(start);
+    box->SetSelLength(length);
+    return c;
 }
 
 void saveConnection(const QString &name, const QString &conn, const QString &sql)
@@ -232,12 +262,51 @@ private slots:
         window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("One")), QString());
         frmSQL *editor = editorOf(*window);
         QVERIFY(editor);
+        // The stored text opens coloured.
+        QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("SELECT")), tableColour(QStringLiteral("KW")));
+        QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("'one'")), tableColour(QStringLiteral("SQ")));
         editor->txtSQL->SetText(QStringLiteral("SELECT 'edited one'"));
         window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Two")), QString());
         QCOMPARE(editorOf(*window), editor); // no second editor
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT 'two'"));
+        QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("SELECT")), tableColour(QStringLiteral("KW")));
+        QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("'two'")), tableColour(QStringLiteral("SQ")));
         QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [One]"));
         QCOMPARE(modMain::gConns().Item(QStringLiteral("One"))->SQL, QStringLiteral("SELECT 'edited one'"));
+        window->close();
+    }
+
+    // Files dropped on the main window fill one editor, every file's text
+    // coloured, also those written while the colouring was held back.
+    void droppedFilesAreColoured()
+    {
+        shelltest::resetState();
+        const QString db = qwtest::copySampleDb(m_dir.path());
+        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(db), QString());
+        auto window = shelltest::start();
+        QVERIFY(window);
+        QStringList files;
+        for (const char *name : {"one", "two", "three"}) {
+            files << m_dir.filePath(QStringLiteral("%1.sql").arg(QLatin1String(name)));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("select '%1' -- %1").arg(QLatin1String(name)).toUtf8());
+        }
+        rt::DialogScript script;
+        script.answerModal([](QDialog &dialog) {
+            auto &pick = dynamic_cast<frmGetSelection &>(dialog);
+            QTest::keyClicks(pick.txtCri, QStringLiteral("Sample"));
+            pick.cmdOK->click();
+        });
+        window->MDIForm_OLEDragDrop(files);
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select 'one' -- one\r\n\r\nselect 'two' -- two\r\n\r\n"
+                                                        "select 'three' -- three"));
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("select"), i), tableColour(QStringLiteral("KW")));
+            QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("--"), i), tableColour(QStringLiteral("C")));
+        }
         window->close();
     }
 

@@ -6,6 +6,7 @@
 #include "frame/modSkin.h"
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
@@ -14,6 +15,7 @@
 #include "tests/support/RecordingSession.h"
 
 #include <QLabel>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 using qwtest::ScriptedAnswer;
@@ -96,6 +98,7 @@ private slots:
         script.answerText(QStringLiteral("SET SHOWPLAN_All ON"), {});
         script.answerText(QStringLiteral("SET SHOWPLAN_All OFF"), {});
         script.answerText(kLongStatement, showplanRows());
+        script.setProperty(QStringLiteral("DBMS Name"), QStringLiteral("Microsoft SQL Server"));
         open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("plan.db"))));
         script.clear();
         rt::DialogScript prompts;
@@ -141,6 +144,7 @@ private slots:
         script.answerText(QStringLiteral("DELETE FROM PLAN_TABLE"), {});
         script.answerWhen([](const QString &sql) { return sql.startsWith(QLatin1String("EXPLAIN PLAN FOR ")); }, {});
         script.answerText(QStringLiteral("SELECT * FROM PLAN_TABLE"), planTableRows());
+        script.setProperty(QStringLiteral("DBMS Name"), QStringLiteral("Microsoft SQL Server"));
         open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("fallback.db"))));
         script.clear();
         rt::DialogScript prompts;
@@ -196,12 +200,94 @@ private slots:
         QCOMPARE(window.tv->width(), window.width());
     }
 
+    // A row that names no node as its parent (an empty Parent is not 0)
+    // leaves the tree as far as it got and shows all rows in the grid.
+    void rowsThatMakeNoTreeGoToTheGrid()
+    {
+        frmExecutionPlan window;
+        auto rows = std::make_shared<ado::Recordset>();
+        for (const char *name : {"StmtText", "LogicalOp", "DefinedValues", "TotalSubTreeCost", "EstimateRows",
+                                 "AvgRowSize", "EstimateCPU", "EstimateIO"})
+            rows->Fields().Append(QString::fromLatin1(name), ado::adVarWChar, 50);
+        rows->Fields().Append(QStringLiteral("Parent"), ado::adInteger);
+        rows->Fields().Append(QStringLiteral("NodeID"), ado::adInteger);
+        rows->Open();
+        const QList<QPair<QVariant, int>> parentAndNode{{0, 1}, {QVariant(), 2}, {1, 3}};
+        for (const auto &[parent, id] : parentAndNode) {
+            rows->AddNew();
+            rows->Fields().Item(QStringLiteral("StmtText")).setValue(QStringLiteral("SELECT %1").arg(id));
+            rows->Fields().Item(QStringLiteral("Parent")).setValue(parent);
+            rows->Fields().Item(QStringLiteral("NodeID")).setValue(id);
+            rows->Update();
+        }
+        QVERIFY(!window.ExplainSQLServer(rows));
+        QVERIFY(window.Node(QStringLiteral("K1")));
+        QVERIFY(!window.Node(QStringLiteral("K2")));
+        QVERIFY(!window.Node(QStringLiteral("K3")));
+        QCOMPARE(window.mfg->DataSource()->rowCount(), 3);
+        // The grid's own face.
+        QCOMPARE(window.mfg->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(window.mfg->font().pointSizeF(), 8.25);
+    }
+
     void onRealDatabases_data() { qwtest::addBackendRows(); }
 
-    // Neither method works: the window keeps its hints, the failure is
-    // told once, the cursor location is back, and a PLAN_TABLE of the
-    // user's keeps its rows.
+    // The databases the program reaches explain in their own way: each
+    // statement gets a window whose tree holds the plan's operations with
+    // their figures, a scan of a whole table in the highlight colour, and
+    // whose grid lists one row per operation. The cursor location is back.
     void onRealDatabases()
+    {
+        QW_BACKEND_CONNECTION(connectionString, qwtest::copySampleDb(m_dir.path()));
+        open(connectionString);
+        const QString t = QStringLiteral("plan_t_%1").arg(QCoreApplication::applicationPid());
+        modMain::gConn->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(t));
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, v VARCHAR(20))").arg(t));
+        const auto dropTable = qScopeGuard([&] { modMain::gConn->Execute(QStringLiteral("DROP TABLE %1").arg(t)); });
+        rt::DialogScript prompts;
+        const QString scan = QStringLiteral("SELECT * FROM %1 WHERE v = 'x'").arg(t);
+        const QString join = QStringLiteral("SELECT * FROM %1 a WHERE a.id IN (SELECT b.id FROM %1 b WHERE b.v = 'x')").arg(t);
+        modSQLMaipulation::ShowExecutionPlan(scan + QStringLiteral("\r\n\r\n") + join);
+        QVERIFY(prompts.prompts().isEmpty());
+        QCOMPARE(modMain::gConn->CursorLocation(), ado::adUseClient);
+        const QList<frmExecutionPlan *> windows = planWindows();
+        QCOMPARE(windows.size(), 2);
+        for (frmExecutionPlan *w : windows) {
+            QVERIFY(!w->Node(QStringLiteral("R")));
+            QCOMPARE(w->SBPanel1->text(), scan + QStringLiteral("\r\n\r\n") + join);
+            int nodes = 0;
+            int highlighted = 0;
+            for (QTreeWidgetItemIterator it(w->tv); *it; ++it) {
+                ++nodes;
+                const QString text = (*it)->text(0);
+                const bool fullScan = backend == QLatin1String("postgres")
+                                          ? text.startsWith(QStringLiteral("Seq Scan [%1]   Cost(").arg(t))
+                                          : text == QStringLiteral("SCAN %1").arg(t) || text == QLatin1String("SCAN b");
+                if (fullScan) {
+                    ++highlighted;
+                    QCOMPARE((*it)->foreground(0).color(), modSkin::SkinColor(14));
+                } else {
+                    QCOMPARE((*it)->foreground(0).color(), modSkin::SkinColor(6));
+                }
+            }
+            QVERIFY(nodes > 0);
+            QVERIFY(highlighted > 0);
+            QCOMPARE(w->mfg->DataSource()->rowCount(), nodes);
+        }
+        // The sub-select's plan is a tree: its operations hang under one another.
+        bool nested = false;
+        for (frmExecutionPlan *w : windows)
+            for (QTreeWidgetItemIterator it(w->tv); *it; ++it)
+                nested = nested || (*it)->parent();
+        QVERIFY(nested);
+    }
+
+    void failureOnRealDatabases_data() { qwtest::addBackendRows(); }
+
+    // A statement the database cannot explain: the window keeps its hints,
+    // the failure is told once, the statements after it are not explained,
+    // and a PLAN_TABLE of the user's keeps its rows.
+    void failureOnRealDatabases()
     {
         QW_BACKEND_CONNECTION(connectionString, qwtest::copySampleDb(m_dir.path()));
         open(connectionString);
@@ -210,7 +296,7 @@ private slots:
         modMain::gConn->Execute(QStringLiteral("INSERT INTO plan_table VALUES ('mine')"));
         rt::DialogScript prompts;
         prompts.answerMsgBox(rt::vbOK);
-        modSQLMaipulation::ShowExecutionPlan(QStringLiteral("SELECT * FROM employees\r\n\r\nSELECT 2"));
+        modSQLMaipulation::ShowExecutionPlan(QStringLiteral("SELECT * FROM no_such_table_x\r\n\r\nSELECT 2"));
         QCOMPARE(prompts.prompts().size(), 1);
         QCOMPARE(prompts.prompts().first().text, kFailure);
         QCOMPARE(prompts.prompts().first().title, QStringLiteral("Execution Plan"));

@@ -15,6 +15,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Interaction.h"
+#include "frame/modSkin.h"
 #include "shell/modMain.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
@@ -24,6 +25,8 @@
 #include <QMdiSubWindow>
 #include <QSignalSpy>
 #include <QUuid>
+#include <QHelpEvent>
+#include <QToolTip>
 
 namespace {
 
@@ -285,6 +288,42 @@ private slots:
         QCOMPARE(f.logLines(), QStringList{QStringLiteral("DELETE FROM s 1 record have been affected")});
     }
 
+    // The log is drawn in the side bar's colours, and a line too long for
+    // the bar shows whole as its tip.
+    void logTakesTheSkinAndTips()
+    {
+        modSkin::SetSkin(0);
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        Frame f;
+        f.eb->setGeometry(0, 0, 160, 400);
+        f.eb->raise();
+        const QString statement = QStringLiteral("UPDATE %1 SET v = 'a rather long value' WHERE id > 1").arg(t);
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), statement);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        QVERIFY(runToEnd(editor));
+        ctl::ExplorerBarGroup *log = f.eb->Group(QStringLiteral("LOG"));
+        QVERIFY(log);
+        QCOMPARE(log->Title(), QStringLiteral("Log"));
+        ctl::ExplorerBarLines *lines = log->Lines();
+        QVERIFY(lines);
+        QTRY_VERIFY(lines->isVisible() && lines->height() > 0);
+        // Some of the text's pixels are the skin's bar text colour.
+        const QImage shot = lines->grab().toImage();
+        const QColor text = modSkin::SkinColor(13);
+        bool found = false;
+        for (int y = 0; y < shot.height() && !found; ++y)
+            for (int x = 0; x < shot.width() && !found; ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                found = qAbs(c.red() - text.red()) + qAbs(c.green() - text.green()) + qAbs(c.blue() - text.blue()) < 40;
+            }
+        QVERIFY(found);
+        QHelpEvent tip(QEvent::ToolTip, QPoint(5, 2), lines->mapToGlobal(QPoint(5, 2)));
+        QCoreApplication::sendEvent(lines, &tip);
+        QTRY_COMPARE(QToolTip::text(), statement.left(25) + QStringLiteral("... 2 records have been affected"));
+    }
+
     void badSelectStaysInItsWindow_data() { alteringAsksOnce_data(); }
 
     void badSelectStaysInItsWindow()
@@ -315,6 +354,16 @@ private slots:
         frmHirarchy *w = editor->ResultWindow;
         QCOMPARE(w->CallerSQLForm.data(), editor);
         editor->txtSQL->SetText(QStringLiteral("SELECT 42 AS answer"));
+        // The result window active, the editor has locked its Run button:
+        // the editor's own Run does nothing, F5 in the result window runs.
+        auto *resultSub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        f.area->setActiveSubWindow(resultSub);
+        QVERIFY(f.cb->Button(QStringLiteral("SQLRun"))->Locked());
+        const QString count = w->mfg->TextMatrix(1, 1);
+        QVERIFY(editor->RunSQL());
+        QVERIFY(w->windowTitle() != QLatin1String("Loading Results..."));
+        QTest::qWait(300);
+        QCOMPARE(w->mfg->TextMatrix(1, 1), count);
         pressF5(w->mfg);
         QVERIFY(allAnswered(f.resultWindows()));
         QTRY_COMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("42"));

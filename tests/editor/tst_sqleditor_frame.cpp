@@ -9,6 +9,7 @@
 #include <QSignalSpy>
 #include <QProgressBar>
 #include <QTreeWidget>
+#include <QLineEdit>
 
 // Reaches the splitter so a test can say where the cursor is.
 class frmSQLTestAccess {
@@ -163,6 +164,31 @@ private slots:
         f.area->addSubWindow(other)->show();
         f.area->setActiveSubWindow(static_cast<QMdiSubWindow *>(other->parentWidget()));
         QTRY_VERIFY(editorButtonsLocked(f));
+    }
+
+    // The window itself losing the focus takes the history group away; its
+    // text box losing it to the side bar does not.
+    void losingTheFocusRemovesTheHistory()
+    {
+        Frame f;
+        auto *elsewhere = new QLineEdit(&f.main);
+        elsewhere->show();
+        frmSQL *editor = f.openEditor(QStringLiteral("One"), QString());
+        f.main.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.main));
+        f.eb->AddGroup(QStringLiteral("DYNA"), QStringLiteral("History Bar"));
+        editor->txtSQL->setFocus();
+        elsewhere->setFocus();
+        QVERIFY(elsewhere->hasFocus());
+        QVERIFY(f.eb->Group(QStringLiteral("DYNA")));
+        // From the window on into its own text is no loss of focus.
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+        editor->txtSQL->setFocus();
+        QVERIFY(f.eb->Group(QStringLiteral("DYNA")));
+        editor->setFocus();
+        elsewhere->setFocus();
+        QVERIFY(!f.eb->Group(QStringLiteral("DYNA")));
     }
 
     void keys()

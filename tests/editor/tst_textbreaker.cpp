@@ -32,6 +32,9 @@ private slots:
         QTest::newRow("a comment keeps its line end")
             << "select a -- the from part\r\nfrom t"
             << "  \r\nSELECT a \r\n-- the from part\r\nFROM t";
+        QTest::newRow("AND right after a comment's line end")
+            << "select a from t where x=1 -- first\r\nand y=2 -- second\r\nor z=3"
+            << "  \r\nSELECT a \r\nFROM t \r\nWHERE x=1 \r\n-- first\r\n AND y=2 \r\n-- second\r\n OR z=3";
         QTest::newRow("a literal is left whole")
             << "update t set a = 'x and y\r\nfrom z' where b = 1"
             << "  \r\nUPDATE t \r\nSET a = 'x and y\r\nfrom z' \r\nWHERE b = 1";

@@ -1,6 +1,8 @@
 #include "editor/frmCode.h"
 #include "editor/frmSQL.h"
 #include "editor/frmScriptMask.h"
+#include "designer/frmDiagram.h"
+#include "designer/frmLink.h"
 #include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
 #include "frame/modSkin.h"
@@ -17,7 +19,10 @@
 #include "shell/mdiMother.h"
 #include "shell/modMain.h"
 #include "tests/support/QwTest.h"
+#include "viewers/frmChart.h"
+#include "viewers/frmGrid.h"
 #include "viewers/frmHirarchy.h"
+#include "viewers/frmInline.h"
 #include "viewers/frmTextOutput.h"
 #include "viewers/frmTree.h"
 
@@ -103,26 +108,62 @@ QColor pixel(QWidget *w, QPoint at)
 class TestChildWindows : public QObject {
     Q_OBJECT
 private slots:
-    // Every command the program sends to these windows is one they have.
+    // Every command the main window sends by name reaches each window that
+    // implements it: the whole protocol table, member by member.
     void protocolMembersExistOnTheirWindows()
     {
-        QVERIFY(OVERRIDES(frmSQL, MenuSettings));
-        QVERIFY(OVERRIDES(frmSQL, Form_Activate));
-        QVERIFY(OVERRIDES(frmSQL, Form_Deactivate));
-        QVERIFY(OVERRIDES(frmSQL, mnuSelectAll));
-        QVERIFY(OVERRIDES(frmSQL, ToolBar));
-        QVERIFY(OVERRIDES(frmSQL, SaveState));
-        QVERIFY(OVERRIDES(frmSQL, RefreshForm));
-        QVERIFY(OVERRIDES(frmHirarchy, MenuSettings));
-        QVERIFY(OVERRIDES(frmHirarchy, mnuClearLog));
-        for (bool overridden : {OVERRIDES(frmTextOutput, mnuSave), OVERRIDES(frmTextOutput, mnuPrint),
-                                OVERRIDES(frmTextOutput, mnuCopy), OVERRIDES(frmTextOutput, mnuCut),
-                                OVERRIDES(frmTextOutput, mnuPaste), OVERRIDES(frmTextOutput, mnuFind),
-                                OVERRIDES(frmTextOutput, mnuSelectAll), OVERRIDES(frmTree, mnuSave),
-                                OVERRIDES(frmTree, RefreshForm), OVERRIDES(frmTree, MenuSettings),
-                                OVERRIDES(frmCode, MenuSettings), OVERRIDES(frmScriptMask, MenuSettings),
-                                OVERRIDES(frmScriptMask, RefreshForm)})
-            QVERIFY(overridden);
+        struct Row {
+            const char *member;
+            QList<QPair<const char *, bool>> windows;
+        };
+#define ON(Window, member) qMakePair(#Window, OVERRIDES(Window, member))
+        const Row table[] = {
+            {"mnuSave",
+             {ON(frmTextOutput, mnuSave), ON(frmGrid, mnuSave), ON(frmTree, mnuSave), ON(frmSQL, mnuSave),
+              ON(frmHirarchy, mnuSave), ON(frmDiagram, mnuSave), ON(frmChart, mnuSave), ON(frmInline, mnuSave)}},
+            {"mnuOpen", {ON(frmSQL, mnuOpen)}},
+            {"mnuPrint",
+             {ON(frmTextOutput, mnuPrint), ON(frmSQL, mnuPrint), ON(frmHirarchy, mnuPrint), ON(frmDiagram, mnuPrint),
+              ON(frmChart, mnuPrint), ON(frmInline, mnuPrint)}},
+            {"SnapShot", {ON(frmDiagram, SnapShot), ON(frmChart, SnapShot)}},
+            {"mnuCopy",
+             {ON(frmTextOutput, mnuCopy), ON(frmGrid, mnuCopy), ON(frmSQL, mnuCopy), ON(frmHirarchy, mnuCopy),
+              ON(frmChart, mnuCopy), ON(frmInline, mnuCopy)}},
+            {"mnuCut", {ON(frmTextOutput, mnuCut), ON(frmSQL, mnuCut), ON(frmInline, mnuCut)}},
+            {"mnuPaste", {ON(frmTextOutput, mnuPaste), ON(frmSQL, mnuPaste), ON(frmInline, mnuPaste)}},
+            {"mnuUndo", {ON(frmSQL, mnuUndo)}},
+            {"mnuSelectAll", {ON(frmTextOutput, mnuSelectAll), ON(frmSQL, mnuSelectAll)}},
+            {"mnuFind",
+             {ON(frmTextOutput, mnuFind), ON(frmSQL, mnuFind), ON(frmHirarchy, mnuFind), ON(frmInline, mnuFind)}},
+            {"mnuAddTable", {ON(frmDiagram, mnuAddTable)}},
+            {"mnuChart", {ON(frmHirarchy, mnuChart), ON(frmInline, mnuChart)}},
+            {"ChangeChartType", {ON(frmChart, ChangeChartType)}},
+            {"ChangeTitle", {ON(frmChart, ChangeTitle)}},
+            {"ChangeFootNote", {ON(frmChart, ChangeFootNote)}},
+            {"result pop-up",
+             {ON(frmHirarchy, mnuMax_Click), ON(frmHirarchy, mnuMin_Click), ON(frmHirarchy, mnuAvg_Click),
+              ON(frmHirarchy, mnuSum_Click), ON(frmHirarchy, mnuClearLog), ON(frmHirarchy, mnuEditData)}},
+            {"Parse", {ON(frmSQL, Parse)}},
+            {"InsertString", {ON(frmSQL, InsertString)}},
+            {"ToolBar", {ON(frmSQL, ToolBar), ON(frmDiagram, ToolBar)}},
+            {"DynaMenuItemClick", {ON(frmSQL, DynaMenuItemClick)}},
+            // The windows that take part in the refresh after a reconnection.
+            {"SaveState, RefreshForm",
+             {ON(frmSQL, SaveState), ON(frmSQL, RefreshForm), ON(frmTree, RefreshForm),
+              ON(frmScriptMask, RefreshForm)}},
+            // The windows that hand over their menu flags as they are activated.
+            {"MenuSettings",
+             {ON(frmTextOutput, MenuSettings), ON(frmGrid, MenuSettings), ON(frmSQL, MenuSettings),
+              ON(frmHirarchy, MenuSettings), ON(frmDiagram, MenuSettings), ON(frmChart, MenuSettings),
+              ON(frmInline, MenuSettings), ON(frmTree, MenuSettings), ON(frmScriptMask, MenuSettings),
+              ON(frmCode, MenuSettings), ON(frmLink, MenuSettings)}},
+            {"activation", {ON(frmSQL, Form_Activate), ON(frmSQL, Form_Deactivate)}},
+        };
+#undef ON
+        for (const Row &row : table)
+            for (const auto &[window, overridden] : row.windows)
+                QVERIFY2(overridden, qPrintable(QStringLiteral("%1 on %2").arg(QLatin1String(row.member),
+                                                                               QLatin1String(window))));
         // The check tells a member the window lacks.
         QVERIFY(!OVERRIDES(frmHirarchy, ToolBar));
         frmSQL editor;

@@ -129,6 +129,30 @@ private slots:
         QVERIFY(!table.Item(QStringLiteral("B")));
         QVERIFY(!table.Item(3));
         QCOMPARE(table.Item(2)->Format, QStringLiteral("\\red4\\green5\\blue6"));
+
+        // Taking cells out by key (any case) or position; a missing one is an error.
+        table.Add(QStringLiteral("\\red7\\green8\\blue9"), QStringLiteral("C"));
+        table.Remove(QStringLiteral("a"));
+        QStringList formats;
+        for (const clsColorCell &cell : table)
+            formats << cell.Format;
+        QCOMPARE(formats, QStringList({QStringLiteral("\\red4\\green5\\blue6"), QStringLiteral("\\red7\\green8\\blue9")}));
+        table.Remove(1);
+        QCOMPARE(table.Count(), 1);
+        QCOMPARE(table.Item(1)->Key, QStringLiteral("C"));
+        const std::pair<std::function<void()>, long> missing[] = {
+            {[&] { table.Remove(QStringLiteral("A")); }, rt::ErrorNumber::InvalidProcedureCall},
+            {[&] { table.Remove(2); }, rt::ErrorNumber::SubscriptOutOfRange},
+        };
+        for (const auto &[remove, number] : missing) {
+            try {
+                remove();
+                QFAIL("a missing cell was removed");
+            } catch (const rt::Error &e) {
+                QCOMPARE(e.Number(), number);
+            }
+        }
+        QCOMPARE(table.Count(), 1);
     }
 
     // What the user sees: the form, a text box, the tree, the grid's cells,
