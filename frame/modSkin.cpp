@@ -27,6 +27,7 @@
 #include <QTreeView>
 #include <QTreeWidget>
 #include <array>
+#include <cmath>
 
 namespace modSkin {
 
@@ -81,11 +82,50 @@ enum : int {
     TextBack = 7, TextFore = 8, BarDark = 11, BarLight = 12, BarText = 13, BarHot = 14, BarFrame = 15,
 };
 
+// Contrast of two colours as the eye weighs them (1 to 21).
+double contrast(const QColor &a, const QColor &b)
+{
+    auto luminance = [](const QColor &c) {
+        auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The least change of a text colour, towards white on a dark background and
+// black on a light one, that makes it readable there.
+QColor readableOn(const QColor &text, const QColor &back)
+{
+    constexpr double kReadable = 4.5; // the contrast ordinary text needs
+    const QColor target = back.lightnessF() < 0.5 ? QColor(Qt::white) : QColor(Qt::black);
+    for (int step = 0; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed = QColor::fromRgbF(float(text.redF() + (target.redF() - text.redF()) * t),
+                                              float(text.greenF() + (target.greenF() - text.greenF()) * t),
+                                              float(text.blueF() + (target.blueF() - text.blueF()) * t));
+        if (contrast(mixed, back) >= kReadable)
+            return mixed;
+    }
+    return target;
+}
+
+// The style shades buttons and drop-down lists up to this much lighter than
+// their Button colour; their captions must read on the lightest shade.
+constexpr int kButtonShadePercent = 150;
+
 void setColors(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, int>> roles)
 {
     QPalette p = w->palette();
     for (const auto &[role, index] : roles)
         p.setColor(role, SkinColor(index));
+    // The palette keeps the skin's colours; a caption that would not stand
+    // out from what it is drawn on is moved just far enough to be read.
+    p.setColor(QPalette::Text, readableOn(p.color(QPalette::Text), p.color(QPalette::Base)));
+    p.setColor(QPalette::WindowText, readableOn(p.color(QPalette::WindowText), p.color(QPalette::Window)));
+    p.setColor(QPalette::ButtonText,
+               readableOn(p.color(QPalette::ButtonText), p.color(QPalette::Button).lighter(kButtonShadePercent)));
     w->setPalette(p);
 }
 
@@ -133,6 +173,9 @@ bool skinControl(QWidget *w)
             setColors(w, {{QPalette::Base, CellBack}, {QPalette::Button, CellBack}, {QPalette::Text, CellFore},
                           {QPalette::ButtonText, CellFore}});
     } else if (qobject_cast<QCheckBox *>(w) || qobject_cast<QGroupBox *>(w)) {
+        // A button fills from the Button role by default: the check box would
+        // paint its skin text on the style's light grey.
+        w->setBackgroundRole(QPalette::Window);
         w->setAutoFillBackground(true);
         setColors(w, {{QPalette::Window, FormBack}, {QPalette::WindowText, FormFore}});
         return qobject_cast<QGroupBox *>(w) == nullptr;
@@ -210,7 +253,7 @@ void ApplySkin(QWidget *window, const QString &skipList)
 void SkinTreeView(QTreeWidget *tree, long backColor, long foreColor, long keepColor)
 {
     const QColor back = toColor(backColor);
-    const QColor fore = toColor(foreColor);
+    const QColor fore = readableOn(toColor(foreColor), back);
     const QColor keep = toColor(keepColor);
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         QTreeWidgetItem *node = *it;

@@ -55,6 +55,12 @@ HFlexGrid::HFlexGrid(QWidget *parent)
     horizontalHeader()->viewport()->installEventFilter(this);
     verticalHeader()->viewport()->installEventFilter(this);
 
+    // The header would flip its arrow on every click by itself; the arrow
+    // shows the order Sort made, which the grid's owner decides.
+    connect(horizontalHeader(), &QHeaderView::sortIndicatorChanged, this, [this](int section, Qt::SortOrder order) {
+        if (m_sortSection >= 0 && (section != m_sortSection || order != m_sortOrder))
+            horizontalHeader()->setSortIndicator(m_sortSection, m_sortOrder);
+    });
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { syncFromView(); });
     connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this] { syncFromView(); });
     connect(this, &QTableView::clicked, this, [this] { emit Click(); });
@@ -289,7 +295,23 @@ void HFlexGrid::SetColSel(int col)
 
 void HFlexGrid::Sort(int code)
 {
+    if (code < SortGenericAscending || code > SortNumericDescending)
+        return;
     m_model->sortRows(m_col, code);
+    // The header shows the order as Qt's own headers do, and the view opens
+    // on the first row of the new order rather than following a moved row.
+    const bool descending = code == SortGenericDescending || code == SortNumericDescending;
+    m_sortSection = m_col - FixedCols();
+    m_sortOrder = descending ? Qt::DescendingOrder : Qt::AscendingOrder;
+    horizontalHeader()->setSortIndicatorShown(true);
+    horizontalHeader()->setSortIndicator(m_sortSection, m_sortOrder);
+    scrollToTop();
+}
+
+void HFlexGrid::forgetSortOrder()
+{
+    m_sortSection = -1;
+    horizontalHeader()->setSortIndicatorShown(false);
 }
 
 void HFlexGrid::Clear()
@@ -297,6 +319,7 @@ void HFlexGrid::Clear()
     m_rawSource.reset();
     m_banded.reset();
     m_model->clearText();
+    forgetSortOrder();
 }
 
 void HFlexGrid::AddItem(const QString &text)
@@ -344,8 +367,9 @@ void HFlexGrid::SetDataSource(std::shared_ptr<HFlexGridSource> source)
         source = m_banded;
     }
     m_model->setSource(std::move(source));
-    // A new result is read from its first row and column, whatever the
-    // previous one showed.
+    // A new result is read from its first row and column, in its own order,
+    // whatever the previous one showed.
+    forgetSortOrder();
     scrollToTop();
     horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
 }
@@ -420,7 +444,10 @@ bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)
                 m_col = m_mouseCol;
                 m_rowSel = Rows() - 1;
                 m_colSel = m_mouseCol;
+                // Selecting the column is no reason to scroll to its last row.
+                const int top = verticalScrollBar()->value();
                 syncToView();
+                verticalScrollBar()->setValue(top);
                 emit SelChange();
             }
         } else if (watched == verticalHeader()->viewport()) {

@@ -167,6 +167,7 @@ private:
     };
 
     void syncFromView();
+    void forgetSortOrder();
     void syncToView();
     void applyFixedLayout();
     void fitRowsToFont();
@@ -186,6 +187,9 @@ private:
     int m_mouseRow = -1;
     int m_mouseCol = -1;
     bool m_syncing = false;
+    // The order the last Sort left, which the header shows.
+    int m_sortSection = -1;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     QVector<Band> m_bands{Band{}};
     // The bound source as given, and its band layout when it has one.
     std::shared_ptr<HFlexGridSource> m_rawSource;

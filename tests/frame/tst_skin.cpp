@@ -16,8 +16,11 @@
 #include <QMdiArea>
 #include <QPushButton>
 #include <QStatusBar>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <cmath>
 
 namespace {
 
@@ -73,6 +76,44 @@ struct Form {
         form.resize(500, 900);
     }
 };
+
+double luminance(const QColor &c)
+{
+    auto channel = [](double v) {
+        v /= 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(c.red()) + 0.7152 * channel(c.green()) + 0.0722 * channel(c.blue());
+}
+
+double contrast(const QColor &a, const QColor &b)
+{
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The contrast of a caption as drawn: the colour most pixels of the area
+// have is its background, the pixel that stands out most is its ink (the
+// core of a glyph carries the full text colour).
+double drawnContrast(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    double best = 1.0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        best = std::max(best, contrast(QColor(it.key()), QColor(background)));
+    return best;
+}
 
 } // namespace
 
@@ -189,12 +230,12 @@ private slots:
         QCOMPARE(f.lbl->palette().color(QPalette::WindowText), skin(6));
         QCOMPARE(f.inFrame->palette().color(QPalette::WindowText), skin(6));
         QCOMPARE(f.cmd->palette().color(QPalette::Button), skin(2));
-        QCOMPARE(f.tv->topLevelItem(0)->foreground(0).color(), skin(6));
+        // Tree nodes and the list's caption are lightened where the skin's
+        // text colour would not read on its background (checked by pixels).
+        QCOMPARE(f.tv->topLevelItem(0)->background(0).color(), skin(5));
         QCOMPARE(f.cboList->palette().color(QPalette::Button), skin(5));
-        QCOMPARE(f.cboList->palette().color(QPalette::ButtonText), skin(6));
         QCOMPARE(f.cboEdit->palette().color(QPalette::Base), skin(7));
         QCOMPARE(f.cboEdit->palette().color(QPalette::Text), skin(8));
-        QCOMPARE(f.chk->palette().color(QPalette::Window), skin(3));
         QCOMPARE(f.fra->palette().color(QPalette::WindowText), skin(4));
         QCOMPARE(f.rtf->lineWrapMode(), QTextEdit::NoWrap);
         QCOMPARE(f.rtf->palette().color(QPalette::Text), skin(8));
@@ -203,6 +244,48 @@ private slots:
         QCOMPARE(f.mfg->BackColorFixed(), skin(3));
         // Status bars and their panels are not the skin's.
         QVERIFY(f.panel->palette().color(QPalette::WindowText) != skin(6));
+    }
+
+    // Every caption the skin colours is readable where it is really drawn:
+    // at least 4.5:1 against the pixels around it.
+    void captionsStandOutFromWhatTheyAreDrawnOn_data()
+    {
+        QTest::addColumn<QString>("control");
+        for (const char *name : {"chk", "lbl", "lblInFrame", "fra", "cmd", "cboList", "cboEdit", "txt", "TV"})
+            QTest::newRow(name) << QString::fromLatin1(name);
+    }
+    void captionsStandOutFromWhatTheyAreDrawnOn()
+    {
+        QFETCH(QString, control);
+        Form f;
+        f.txt->setText(QStringLiteral("Text"));
+        f.cboList->addItem(QStringLiteral("Item"));
+        f.cboEdit->setEditText(QStringLiteral("Edit"));
+        modSkin::ApplySkin(&f.form);
+        f.form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.form));
+        auto *w = f.form.findChild<QWidget *>(control);
+        QVERIFY(w);
+        // The caption's own strip: the widget less its frame and any arrow.
+        QWidget *painted = w;
+        QRect area = w->rect().adjusted(3, 3, -3, -3);
+        if (auto *tree = qobject_cast<QTreeWidget *>(w)) {
+            painted = tree->viewport();
+            area = tree->visualItemRect(tree->topLevelItem(0));
+        } else if (auto *frame = qobject_cast<QGroupBox *>(w)) {
+            area = QRect(0, 0, frame->width(), frame->fontMetrics().height());
+        } else if (qobject_cast<QComboBox *>(w)) {
+            area.setWidth(area.width() / 2);
+        } else if (auto *check = qobject_cast<QCheckBox *>(w)) {
+            // Only the caption: the indicator's own frame is not text.
+            QStyleOptionButton option;
+            option.initFrom(check);
+            option.text = check->text();
+            area = check->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, check) & check->rect();
+        }
+        const QImage image = painted->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const double ratio = drawnContrast(image, area & image.rect());
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1: %2:1").arg(control).arg(ratio, 0, 'f', 2)));
     }
 
     void skipListLeavesNamedControlsAlone_data()
@@ -238,11 +321,12 @@ private slots:
         auto *marked = new QTreeWidgetItem(plain, {QStringLiteral("marked")});
         marked->setForeground(0, QColor(Qt::yellow));
         modSkin::SkinTreeView(&tree, modSkin::SkinPalette(5), modSkin::SkinPalette(6), 0x00FFFF);
-        QCOMPARE(plain->foreground(0).color(), skin(6));
+        const QColor fore = plain->foreground(0).color();
+        QVERIFY(fore != QColor(Qt::yellow));
         QCOMPARE(marked->foreground(0).color(), QColor(Qt::yellow));
         QCOMPARE(marked->background(0).color(), skin(5));
         modSkin::SkinTreeView(&tree, modSkin::SkinPalette(5), modSkin::SkinPalette(6), -1);
-        QCOMPARE(marked->foreground(0).color(), skin(6));
+        QCOMPARE(marked->foreground(0).color(), fore);
     }
 
     void mdiBackground()

@@ -13,6 +13,7 @@
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -169,6 +170,36 @@ private slots:
         QVERIFY(answered(w));
         QCOMPARE(w->mfg->TopRow(), 1);
         QCOMPARE(w->mfg->horizontalScrollBar()->value(), 0);
+    }
+
+    // A click on a caption sorts by that column (a new window's first click
+    // descending, then ascending): the header shows the order and the view
+    // opens on the first row of it, whichever row was current.
+    void headerClickSortsFromTheFirstRow()
+    {
+        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+              QStringLiteral("SELECT product_id, name FROM products ORDER BY product_id"));
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> w = m_editor->ResultWindow;
+        QVERIFY(answered(w));
+        ctl::HFlexGrid *grid = w->mfg;
+        QHeaderView *header = grid->horizontalHeader();
+        const int nameSection = 1;
+        const QPoint caption(header->sectionViewportPosition(nameSection) + header->sectionSize(nameSection) / 2,
+                             header->height() / 2);
+        for (const Qt::SortOrder order : {Qt::DescendingOrder, Qt::AscendingOrder}) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, caption);
+            QCOMPARE(grid->TopRow(), grid->FixedRows());
+            QVERIFY(header->isSortIndicatorShown());
+            QCOMPARE(header->sortIndicatorSection(), nameSection);
+            QCOMPARE(header->sortIndicatorOrder(), order);
+            const int first = grid->FixedRows();
+            const QString top = grid->TextMatrix(first, grid->FixedCols() + nameSection);
+            const QString next = grid->TextMatrix(first + 1, grid->FixedCols() + nameSection);
+            QVERIFY2(order == Qt::AscendingOrder ? top <= next : top >= next, qPrintable(top + " / " + next));
+            // What the user sees at the top of the cells is that first row.
+            QCOMPARE(grid->rowAt(0), 0);
+        }
     }
 };
 
