@@ -85,6 +85,11 @@ void FileReplacement::SetPermissions(QFileDevice::Permissions permissions)
     d->file.setPermissions(permissions);
 }
 
+bool FileReplacement::WriteFailed() const
+{
+    return !d->device.failure().isEmpty();
+}
+
 void FileReplacement::Finish()
 {
     if (d->finished)
@@ -113,7 +118,15 @@ void ReplaceFile(const QString &path, const std::function<void(QIODevice &)> &wr
     FileReplacement file(path);
     if (permissions)
         file.SetPermissions(*permissions);
-    write(file.Device());
+    try {
+        write(file.Device());
+    } catch (const Error &) {
+        // A writer that stops at a failed write raises what it knows; the
+        // file and the reason are known here.
+        if (file.WriteFailed())
+            file.Finish();
+        throw;
+    }
     file.Commit();
 }
 

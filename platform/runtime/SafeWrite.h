@@ -32,6 +32,8 @@ public:
     // returns -1 there and fails Finish.
     QIODevice &Device();
     void SetPermissions(QFileDevice::Permissions permissions);
+    // Whether a write was not taken whole.
+    bool WriteFailed() const;
     // Makes sure every byte written is on the disk; the old file still stands.
     void Finish();
     // Finishes, then puts the new file in the old one's place.
