@@ -291,14 +291,15 @@ void ExportFile(QWidget &window, const QString &path, const std::function<void(Q
             stopped();
         if (sinceEvents.elapsed() < kMillisecondsBetweenEvents)
             return;
-        emit ShellEvents::instance().StatusText(
-            QStringLiteral("Saving \"%1\": %2%").arg(name).arg(total > 0 ? done * 100 / total : 0));
+        emit ShellEvents::instance().StatusText(total > 0 ? QStringLiteral("Saving \"%1\": %2%").arg(name).arg(done * 100 / total)
+                                                          : QStringLiteral("Saving \"%1\"...").arg(name));
         rt::DoEvents();
         sinceEvents.restart();
         if (closeFilter.closeAsked || !alive)
             stopped();
     };
-    SaveFileWith(path, [&](QIODevice &out) { write(out, progress); });
+    // The disk takes a large file in a while: the window answers meanwhile.
+    rt::ReplaceFile(path, [&](QIODevice &out) { write(out, progress); }, std::nullopt, [&] { progress(0, 0); });
 }
 
 } // namespace GridExport

@@ -4,12 +4,17 @@
 
 #include <QSaveFile>
 #include <cerrno>
+#include <chrono>
+#include <future>
 #include <cstring>
 #include <unistd.h>
 
 namespace rt {
 
 namespace {
+
+// How often a caller waiting for the disk is called meanwhile.
+constexpr int kMeanwhileMs = 20;
 
 [[noreturn]] void writeError(const QString &path, const QString &reason)
 {
@@ -90,7 +95,7 @@ bool FileReplacement::WriteFailed() const
     return !d->device.failure().isEmpty();
 }
 
-void FileReplacement::Finish()
+void FileReplacement::Finish(const std::function<void()> &meanwhile)
 {
     if (d->finished)
         return;
@@ -100,8 +105,19 @@ void FileReplacement::Finish()
         writeError(d->path, d->file.errorString());
     // Some file systems report a full disk only when the data goes out; a
     // file system that cannot sync at all has nothing more to report.
-    if (::fsync(d->file.handle()) != 0 && errno != EINVAL && errno != ENOTSUP)
-        writeError(d->path, QString::fromLocal8Bit(std::strerror(errno)));
+    const int handle = d->file.handle();
+    const auto sync = [handle] { return ::fsync(handle) != 0 && errno != EINVAL && errno != ENOTSUP ? errno : 0; };
+    int failed = 0;
+    if (meanwhile) {
+        auto done = std::async(std::launch::async, sync);
+        while (done.wait_for(std::chrono::milliseconds(kMeanwhileMs)) != std::future_status::ready)
+            meanwhile();
+        failed = done.get();
+    } else {
+        failed = sync();
+    }
+    if (failed != 0)
+        writeError(d->path, QString::fromLocal8Bit(std::strerror(failed)));
     d->finished = true;
 }
 
@@ -113,7 +129,7 @@ void FileReplacement::Commit()
 }
 
 void ReplaceFile(const QString &path, const std::function<void(QIODevice &)> &write,
-                 std::optional<QFileDevice::Permissions> permissions)
+                 std::optional<QFileDevice::Permissions> permissions, const std::function<void()> &meanwhile)
 {
     FileReplacement file(path);
     if (permissions)
@@ -127,6 +143,7 @@ void ReplaceFile(const QString &path, const std::function<void(QIODevice &)> &wr
             file.Finish();
         throw;
     }
+    file.Finish(meanwhile);
     file.Commit();
 }
 

@@ -35,7 +35,10 @@ public:
     // Whether a write was not taken whole.
     bool WriteFailed() const;
     // Makes sure every byte written is on the disk; the old file still stands.
-    void Finish();
+    // The disk may take a while to take a large file: with meanwhile given,
+    // that wait runs beside the caller, which meanwhile calls it every few
+    // milliseconds (to keep windows answering).
+    void Finish(const std::function<void()> &meanwhile = {});
     // Finishes, then puts the new file in the old one's place.
     void Commit();
 
@@ -46,8 +49,10 @@ private:
 
 // The whole replacement in one call: write fills the device. An rt::Error
 // that write raises is passed on after the new file was thrown away.
+// meanwhile: as Finish takes it.
 void ReplaceFile(const QString &path, const std::function<void(QIODevice &)> &write,
-                 std::optional<QFileDevice::Permissions> permissions = std::nullopt);
+                 std::optional<QFileDevice::Permissions> permissions = std::nullopt,
+                 const std::function<void()> &meanwhile = {});
 void ReplaceFile(const QString &path, const QByteArray &bytes,
                  std::optional<QFileDevice::Permissions> permissions = std::nullopt);
 
