@@ -260,10 +260,15 @@ bool IsExporting(const QWidget *window)
     return exporting().contains(window);
 }
 
-void ExportFile(QWidget &window, const QString &path, const std::function<void(QIODevice &, const Progress &)> &write)
+void RefuseWhileExporting(const QWidget &window)
 {
     if (IsExporting(&window))
         throw rt::Error(kExportRunning, QStringLiteral("This window is still saving a file; wait until it has finished."));
+}
+
+void ExportFile(QWidget &window, const QString &path, const std::function<void(QIODevice &, const Progress &)> &write)
+{
+    RefuseWhileExporting(window);
     QPointer<QWidget> alive(&window);
     const QWidget *key = &window;
     exporting().insert(key);

@@ -44,5 +44,7 @@ constexpr long kExportRunning = 10;
 void ExportFile(QWidget &window, const QString &path,
                 const std::function<void(QIODevice &, const Progress &)> &write);
 bool IsExporting(const QWidget *window);
+// Raises error kExportRunning while the window exports.
+void RefuseWhileExporting(const QWidget &window);
 
 } // namespace GridExport

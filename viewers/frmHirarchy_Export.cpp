@@ -40,6 +40,9 @@ bool namesHtml(const QString &fileName)
 void frmHirarchy::mnuSave()
 {
     try {
+        // Asked again while its export runs (Ctrl+S in the main window), the
+        // window says so before it asks for a file.
+        GridExport::RefuseWhileExporting(*this);
         rt::FileDialogOptions options;
         options.title = QStringLiteral("Save CSV File");
         options.defaultExt = QStringLiteral("CSV");

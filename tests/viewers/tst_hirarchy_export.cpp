@@ -224,7 +224,7 @@ private slots:
         int ticks = 0;
         bool disabledMeanwhile = false;
         rt::DialogScript script;
-        script.answerSave(path("second.csv")).answerMsgBox(rt::vbOK);
+        script.answerMsgBox(rt::vbOK);
         QTimer timer;
         connect(&timer, &QTimer::timeout, [&] {
             if (++ticks != 2)
@@ -242,7 +242,6 @@ private slots:
         QVERIFY(!GridExport::IsExporting(&w));
         QCOMPARE(script.pendingAnswers(), 0);
         QVERIFY(script.prompts(rt::PromptKind::MessageBox).last().text.contains(QStringLiteral("still saving")));
-        QVERIFY(!QFile::exists(path("second.csv")));
         QVERIFY(std::any_of(statuses.cbegin(), statuses.cend(),
                             [](const QString &t) { return t.startsWith(QStringLiteral("Saving \"long.csv\": ")); }));
         QCOMPARE(statuses.last(), QString());
