@@ -189,11 +189,16 @@ private slots:
         clsConns one;
         one.Add(QStringLiteral("x"), QStringLiteral("y"));
         QVERIFY(connectionfile::Save(one, path));
+        const QByteArray listed = readAll(path);
         QVERIFY(connectionfile::Save(clsConns(), path));
         QCOMPARE(QFileInfo(path).size(), 0);
         clsConns in;
         QCOMPARE(connectionfile::Load(in, path).added, 0);
         QCOMPARE(in.Count(), 0);
+        // The next save of an empty list keeps the backup of the last list:
+        // an empty file never takes its place.
+        QVERIFY(connectionfile::Save(clsConns(), path));
+        QCOMPARE(readAll(connectionfile::BackupPath(path)), listed);
     }
 
     void missingFileLoadsNothingAndCreatesNothing()
