@@ -263,8 +263,13 @@ private slots:
         writeFile(out, "old");
         rt::DialogScript script;
         script.answerSave(out).answerMsgBox(rt::vbYes);
-        QTimer::singleShot(20, w, [w] { w->close(); });
+        // Closed at the export's first turn of the event loop.
+        const auto closer = connect(&ShellEvents::instance(), &ShellEvents::StatusText, w, [w](const QString &text) {
+            if (text.startsWith(QLatin1String("Saving")))
+                QTimer::singleShot(0, w, [w] { w->close(); });
+        });
         w->mnuSave();
+        disconnect(closer);
         QVERIFY(alive);
         QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 1);
         QTRY_VERIFY(!alive);
