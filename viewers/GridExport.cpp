@@ -1,7 +1,7 @@
 #include "viewers/GridExport.h"
 
-#include "platform/controls/HFlexGrid.h"
 #include "frame/MdiHost.h"
+#include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/SafeWrite.h"
