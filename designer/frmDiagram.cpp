@@ -6,6 +6,7 @@
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/SafeWrite.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Twips.h"
 #include "shell/ShellEvents.h"
@@ -21,7 +22,6 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
 namespace {
@@ -233,14 +233,11 @@ void frmDiagram::mnuSave()
             return;
         // The name stands as chosen, so the format is named, not guessed from
         // it; the old file stays until the new one is complete.
-        QSaveFile file(fileName);
-        if (!file.open(QIODevice::WriteOnly))
-            return;
-        QImageWriter writer(&file, "bmp");
-        if (writer.write(picture.toImage()))
-            file.commit();
-        else
-            file.cancelWriting();
+        rt::ReplaceFile(fileName, [&picture](QIODevice &out) {
+            QImageWriter writer(&out, "bmp");
+            if (!writer.write(picture.toImage()))
+                throw rt::Error(rt::ErrorNumber::PathFileAccess, writer.errorString());
+        });
     } catch (const rt::Error &) {
         // Ends without a message.
     }

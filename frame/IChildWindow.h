@@ -63,6 +63,13 @@ public:
     // The refresh after another connection opened (windows tagged "1").
     virtual void SaveState() {}
     virtual void RefreshForm(const QString &NewConnName) { Q_UNUSED(NewConnName); }
+    // Closing together with the others (the program quits): every window is
+    // asked before any of them closes. QueryClose asks about unsaved work and
+    // answers whether the window may close; that answer stands for its next
+    // close. CloseCancelled: a later window kept the program open, so the
+    // answer no longer stands and the window stays as it was.
+    virtual bool QueryClose() { return true; }
+    virtual void CloseCancelled() {}
 };
 
 #define IChildWindow_iid "org.quarrywell.IChildWindow"

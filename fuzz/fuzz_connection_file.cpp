@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 namespace {
@@ -16,7 +17,11 @@ QTemporaryDir *folder = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    folder = new QTemporaryDir;
+    // Each damaged load keeps a copy, synced to the disk: a folder in memory,
+    // where that is free, keeps the runs fast.
+    const QString memory = QStringLiteral("/dev/shm");
+    folder = QFileInfo(memory).isWritable() ? new QTemporaryDir(memory + QStringLiteral("/qwfuzz-XXXXXX"))
+                                            : new QTemporaryDir;
     qputenv("XDG_CONFIG_HOME", folder->path().toLocal8Bit());
     QCoreApplication::setApplicationName(QStringLiteral("QuarrywellFuzz"));
     return 0;

@@ -1,14 +1,15 @@
 #include "shell/ConnectionFile.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/SafeWrite.h"
 #include "shell/clsConns.h"
 #include "shell/modHash.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringDecoder>
 #include <cctype>
@@ -25,6 +26,8 @@ constexpr char kRecord = char(kRecordSeparator);
 constexpr int kCheckDigits = 16;
 // Fields of a record: name, connection string, SQL text, check.
 constexpr int kTextFields = 3;
+// Damaged copies kept beside the file; a newer one takes the oldest's place.
+constexpr int kDamagedCopies = 5;
 
 QByteArray checkOf(const QByteArray &fields)
 {
@@ -106,15 +109,53 @@ std::optional<Record> decodeRecord(const QList<QByteArray> &fields, const QStrin
     return Record{*name, *conn, *sql};
 }
 
-// A copy of the damaged file under a name no earlier copy holds.
-QString keepDamagedCopy(const QString &path)
+// The whole file, or nothing and the reason.
+std::optional<QByteArray> readWhole(const QString &path, QString &error)
 {
-    QString copy = path + QStringLiteral(".damaged");
-    for (int n = 2; QFileInfo::exists(copy); ++n)
-        copy = path + QStringLiteral(".damaged.%1").arg(n);
-    if (!QFile::copy(path, copy))
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        error = file.errorString();
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+// The name of the n-th damaged copy (1 to kDamagedCopies).
+QString damagedCopyName(const QString &path, int n)
+{
+    return n == 1 ? path + QStringLiteral(".damaged") : path + QStringLiteral(".damaged.%1").arg(n);
+}
+
+// A copy of the damaged file: under the first of the copies' names that is
+// free, else over the oldest copy, so that repeated damage keeps the latest
+// few copies and no more.
+QString keepDamagedCopy(const QString &path, const QByteArray &bytes)
+{
+    QString copy;
+    QDateTime oldest;
+    for (int n = 1; n <= kDamagedCopies; ++n) {
+        const QString name = damagedCopyName(path, n);
+        const QFileInfo info(name);
+        if (!info.exists()) {
+            copy = name;
+            break;
+        }
+        const QDateTime modified = info.lastModified();
+        if (copy.isEmpty() || modified < oldest) {
+            copy = name;
+            oldest = modified;
+        }
+    }
+    try {
+        rt::ReplaceFile(copy, bytes, kOwnerOnly);
+    } catch (const rt::Error &) {
         return {};
-    QFile::setPermissions(copy, kOwnerOnly);
+    }
     return copy;
 }
 
@@ -133,11 +174,12 @@ QString BackupPath(const QString &path)
 LoadResult Load(clsConns &conns, const QString &path)
 {
     LoadResult result;
-    QFile file(path);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo::exists(path))
         return result;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    const auto whole = readWhole(path, result.error);
+    if (!whole)
+        return result;
+    const QByteArray &bytes = *whole;
 
     const QString key = modHash::CurrentKey();
     // The separator bytes never occur inside a multi-byte UTF-8 sequence.
@@ -183,7 +225,7 @@ LoadResult Load(clsConns &conns, const QString &path)
         }
     }
     if (result.damaged)
-        result.damagedCopy = keepDamagedCopy(path);
+        result.damagedCopy = keepDamagedCopy(path, bytes);
     return result;
 }
 
@@ -227,32 +269,43 @@ QByteArray Encode(const clsConns &conns, const QString &key, QStringList *refuse
     return bytes;
 }
 
-bool Save(const clsConns &conns, const QString &path, QStringList *refused)
+bool Save(const clsConns &conns, const QString &path, QStringList *refused, QString *error)
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    file.setPermissions(kOwnerOnly);
-    const QByteArray bytes = Encode(conns, modHash::CurrentKey(), refused);
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    // The previous list stays beside the new one, so that no single bad load
-    // and rewrite can lose it.
-    if (QFileInfo::exists(path)) {
-        const QString backup = BackupPath(path);
-        QFile::remove(backup);
-        if (!QFile::copy(path, backup)) {
-            file.cancelWriting();
-            return false;
+    try {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        rt::FileReplacement file(path);
+        file.SetPermissions(kOwnerOnly);
+        file.Device().write(Encode(conns, modHash::CurrentKey(), refused));
+        file.Finish();
+        // The previous list stays beside the new one, so that no single bad
+        // load and rewrite can lose it. The backup is ready on the disk
+        // before the file is replaced, and takes its place only once the
+        // file has been: a save that fails leaves both as they were. An
+        // empty file holds no list, so the backup keeps the last one that did.
+        std::optional<rt::FileReplacement> backup;
+        if (QFileInfo::exists(path)) {
+            QString reason;
+            const auto previous = readWhole(path, reason);
+            if (!previous)
+                throw rt::Error(rt::ErrorNumber::PathFileAccess,
+                                QStringLiteral("Cannot read \"%1\" to keep it as the backup: %2").arg(path, reason), path);
+            if (!previous->isEmpty() || !QFileInfo::exists(BackupPath(path))) {
+                backup.emplace(BackupPath(path));
+                backup->SetPermissions(kOwnerOnly);
+                backup->Device().write(*previous);
+                backup->Finish();
+            }
         }
-        QFile::setPermissions(backup, kOwnerOnly);
-    }
-    if (!file.commit())
+        file.Commit();
+        // The list is saved; a backup that cannot take its place leaves the
+        // one before it.
+        if (backup)
+            rt::SkipErrors({[&] { backup->Commit(); }});
+    } catch (const rt::Error &e) {
+        if (error)
+            *error = e.Description();
         return false;
-    QFile::setPermissions(path, kOwnerOnly);
+    }
     return true;
 }
 

@@ -23,14 +23,16 @@ struct LoadResult {
     int added = 0;        // entries added to the list
     bool damaged = false; // records were unreadable; a copy of the file was kept
     QString damagedCopy;  // where that copy is
+    QString error;        // why a file that exists could not be read (nothing was loaded)
 };
 
 // Adds the file's entries to conns. A missing file adds nothing. A record
 // that does not read back exactly as it was written (its check does not
 // match, its bytes are not UTF-8, it is cut short or split) is damaged: it is
 // not loaded, the others are, and a copy of the whole file is kept beside it
-// as "<file>.damaged" (".damaged.2", … when that name is taken), since the
-// next save rewrites the file. A file written before records carried their
+// as "<file>.damaged" (".damaged.2", … when that name is taken; the latest
+// five copies are kept), since the next save rewrites the file. A file that
+// exists but cannot be read (a folder, no access) loads nothing and says why. A file written before records carried their
 // check loads when every record decodes cleanly. A name already present is
 // skipped (the first record of a name wins).
 LoadResult Load(clsConns &conns, const QString &path);
@@ -45,9 +47,11 @@ QString UnstorableMessage(const QStringList &names);
 // Rewrites the file from conns, through a temporary file renamed over the
 // old one, readable by its owner only; the old file is kept beside it as
 // "<file>.bak" first. A connection that cannot be stored with the key in use
-// is left out and its name added to refused. False when the file could not
-// be written (or the backup not made); the previous file is then untouched.
-bool Save(const clsConns &conns, const QString &path, QStringList *refused = nullptr);
+// is left out and its name added to refused. The new file is on the disk
+// before anything else changes. False, with the reason in error, when the
+// file could not be written (or the backup not made); the previous file is
+// then untouched.
+bool Save(const clsConns &conns, const QString &path, QStringList *refused = nullptr, QString *error = nullptr);
 
 // The backup Save keeps of the previous file.
 QString BackupPath(const QString &path);

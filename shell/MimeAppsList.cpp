@@ -1,9 +1,11 @@
 #include "shell/MimeAppsList.h"
 
+#include "platform/runtime/Error.h"
+#include "platform/runtime/SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -116,11 +118,12 @@ bool AssociateInUserFile(const QString &mimeType, const QString &desktopId)
         return true;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        rt::ReplaceFile(path, updated.toUtf8());
+    } catch (const rt::Error &) {
         return false;
-    file.write(updated.toUtf8());
-    return file.commit();
+    }
+    return true;
 }
 
 } // namespace mimeappslist

@@ -1,5 +1,7 @@
 #include "shell/basFileExtention.h"
 
+#include "platform/runtime/Error.h"
+#include "platform/runtime/SafeWrite.h"
 #include "shell/MimeAppsList.h"
 #include "shell/modMain.h"
 
@@ -8,7 +10,6 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QXmlStreamWriter>
 
@@ -48,11 +49,12 @@ bool writeWhole(const QString &path, const QByteArray &bytes)
     if (existing.open(QIODevice::ReadOnly) && existing.readAll() == bytes)
         return true;
     existing.close();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    try {
+        rt::ReplaceFile(path, bytes);
+    } catch (const rt::Error &) {
         return false;
-    file.write(bytes);
-    return file.commit();
+    }
+    return true;
 }
 
 QString dataHome()

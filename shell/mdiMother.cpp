@@ -4,6 +4,8 @@
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/ImageList.h"
 #include "platform/ipc/ServerLink.h"
+#include "frame/IChildWindow.h"
+#include "platform/runtime/Interaction.h"
 #include "platform/runtime/Twips.h"
 
 #include <QCloseEvent>
@@ -193,7 +195,8 @@ constexpr int kCloseRetryMs = 50;
 
 void mdiMother::closeWhenIdle()
 {
-    if (QThread::currentThread()->loopLevel() > kMainLoopLevel || ipc::ServerLink::instance().isWaiting()) {
+    if (QThread::currentThread()->loopLevel() > kMainLoopLevel || ipc::ServerLink::instance().isWaiting()
+        || rt::PumpingEvents()) {
         QTimer::singleShot(kCloseRetryMs, this, &mdiMother::closeWhenIdle);
         return;
     }
@@ -213,20 +216,48 @@ void mdiMother::closeEvent(QCloseEvent *event)
         QTimer::singleShot(0, this, &mdiMother::closeWhenIdle);
         return;
     }
+    // A close that comes while a long command lets events through (an export
+    // writing its file) waits until that command has returned.
+    if (rt::PumpingEvents()) {
+        event->ignore();
+        QTimer::singleShot(kCloseRetryMs, this, &mdiMother::closeWhenIdle);
+        return;
+    }
     // A child that keeps itself open (unsaved edits the user did not give
     // up) keeps the program open.
     if (!CloseAllChildForms()) {
         event->ignore();
         return;
     }
-    SaveSettings();
+    if (!SaveSettings()) {
+        event->ignore();
+        return;
+    }
     event->accept();
 }
 
 bool mdiMother::CloseAllChildForms()
 {
-    for (QMdiSubWindow *child : m_mdiArea->subWindowList()) {
-        if (!child->close())
+    QList<QPointer<QMdiSubWindow>> children;
+    for (QMdiSubWindow *child : m_mdiArea->subWindowList())
+        children << child;
+    // Every window is asked first: a Cancel on any of them leaves all of
+    // them as they were.
+    QList<QPointer<QWidget>> asked;
+    for (const QPointer<QMdiSubWindow> &child : std::as_const(children)) {
+        IChildWindow *window = child ? AsChildWindow(child->widget()) : nullptr;
+        if (!window)
+            continue;
+        asked << child->widget();
+        if (window->QueryClose())
+            continue;
+        for (const QPointer<QWidget> &earlier : std::as_const(asked))
+            if (IChildWindow *w = earlier ? AsChildWindow(earlier) : nullptr)
+                w->CloseCancelled();
+        return false;
+    }
+    for (const QPointer<QMdiSubWindow> &child : std::as_const(children)) {
+        if (child && !child->close())
             return false;
     }
     return true;

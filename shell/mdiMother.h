@@ -52,11 +52,13 @@ public:
     // others appended to the editor opened for it.
     void MDIForm_OLEDragDrop(const QStringList &files);
 
-    // Window settings and the connection file.
+    // Window settings and the connection file. SaveSettings tells the user
+    // when the connection file could not be written and returns false when
+    // the user then keeps the program open.
     void LoadSettings();
-    void SaveSettings();
-    // False when a child refused to close (it asked and the user kept it);
-    // the children after it stay open too.
+    bool SaveSettings();
+    // Asks every child before closing any; false when one of them refused
+    // (it asked and the user kept it): every child then stays open.
     bool CloseAllChildForms();
 
     void BuildExplorerBar();

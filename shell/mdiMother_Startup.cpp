@@ -110,6 +110,11 @@ void mdiMother::LoadSettings()
         setSideBarWidth(long(*split));
 
     const auto loaded = connectionfile::Load(modMain::gConns(), connectionfile::DefaultPath());
+    if (!loaded.error.isEmpty())
+        rt::MsgBox(QStringLiteral("The connection file \"%1\" cannot be read: %2\nNo saved connection was loaded, "
+                                  "and connections added now cannot be saved until the file can be read.")
+                       .arg(connectionfile::DefaultPath(), loaded.error),
+                   rt::vbOKOnly | rt::vbExclamation);
     if (loaded.damaged)
         rt::MsgBox(QStringLiteral("The connection file \"%1\" is damaged: the connections that could not be read "
                                   "back exactly as they were saved were not loaded.\nA copy of the file is kept as "
@@ -119,7 +124,7 @@ void mdiMother::LoadSettings()
     SetStatusText(QStringLiteral("Done"));
 }
 
-void mdiMother::SaveSettings()
+bool mdiMother::SaveSettings()
 {
     SetStatusText(QStringLiteral("Saving Settings ..."));
     const int state = isMinimized() ? kStateMinimised : isMaximized() ? kStateMaximised : kStateNormal;
@@ -132,10 +137,21 @@ void mdiMother::SaveSettings()
     }
     rt::SaveSetting(QStringLiteral("WindowSplit"), QString::number(SplitLeft()));
     QStringList refused;
-    connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath(), &refused);
+    QString error;
+    const bool saved = connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath(), &refused, &error);
     if (!refused.isEmpty())
         rt::MsgBox(connectionfile::UnstorableMessage(refused), rt::vbOKOnly | rt::vbExclamation);
     SetStatusText(QStringLiteral("Done."));
+    if (saved)
+        return true;
+    // The connections, with the text of their editors, live only in memory
+    // now: the user may keep the program open and put the file right.
+    return rt::MsgBox(QStringLiteral("The connections could not be saved.\n%1\n\nThe connection file and its backup "
+                                     "were left as they were: what changed in the connections and their SQL text "
+                                     "since they were last saved is not stored.\n\nQuit anyway?")
+                          .arg(error),
+                      rt::vbYesNo | rt::vbExclamation | rt::vbDefaultButton2, QStringLiteral("Save"))
+           == rt::vbYes;
 }
 
 // The arguments as the shell split them: a query file first, then switches

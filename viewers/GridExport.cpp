@@ -1,12 +1,23 @@
 #include "viewers/GridExport.h"
 
+#include "frame/MdiHost.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Interaction.h"
+#include "platform/runtime/SafeWrite.h"
+#include "shell/ShellEvents.h"
 #include "viewers/modMFG_PnF.h"
 
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QLocale>
-#include <QSaveFile>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
 #include <algorithm>
 
 namespace GridExport {
@@ -18,6 +29,10 @@ namespace {
 constexpr qsizetype kChunkBytes = 1 << 20;
 // The runtime's "path/file access error".
 constexpr long kFileAccessError = 75;
+// The writers report how far they got once every this many rows.
+constexpr int kRowsBetweenProgress = 256;
+// The longest an export keeps the event loop waiting.
+constexpr qint64 kMillisecondsBetweenEvents = 40;
 
 class ChunkWriter {
 public:
@@ -114,20 +129,23 @@ private:
 
 } // namespace
 
-void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out)
+void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out, const Progress &progress)
 {
     const NumericCell numeric;
     ChunkWriter w(out);
     const int rows = grid.Rows();
     const int cols = grid.Cols();
     for (int r = 0; r < rows; ++r) {
+        if (progress && r % kRowsBetweenProgress == 0)
+            progress(r, rows);
         for (int c = 1; c < cols; ++c) {
             const QString text = grid.TextMatrix(r, c);
-            if (numeric(text)) {
-                if (text.contains(QLatin1Char(',')))
-                    w << QString(text).remove(QLatin1Char(','));
-                else
-                    w << text;
+            // A number is written bare; a text that would pass for one but
+            // holds a comma ("10,20,30", "1,5", "$1,000") is a text and is
+            // written whole, in quotes: the grid shows numbers without group
+            // separators, so dropping its commas would change what it says.
+            if (!text.contains(QLatin1Char(',')) && numeric(text)) {
+                w << text;
                 w << QLatin1String(",");
             } else {
                 w << QLatin1String("\"");
@@ -168,7 +186,8 @@ QString HtmlEscape(const QString &text)
     return out;
 }
 
-void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString &statement, QIODevice &out)
+void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString &statement, QIODevice &out,
+               const Progress &progress)
 {
     ChunkWriter w(out);
     w << QLatin1String(" <html>\r\n <head>\r\n     <title>Quarrywell</title>\r\n </head>\r\n");
@@ -180,6 +199,8 @@ void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString
     // Flips after every row, the caption row included: rows 1, 3, 5 ... are grey.
     bool white = true;
     for (int r = 0; r < rows; ++r) {
+        if (progress && r % kRowsBetweenProgress == 0)
+            progress(r, rows);
         const QLatin1String cellStart = r == 0 ? QLatin1String("\t\t       <TD bgcolor=gray>\r\n\t\t\t")
                                         : white ? QLatin1String("\t\t       <TD bgcolor=White>\r\n\t\t\t")
                                                 : QLatin1String("\t\t       <TD bgcolor=#EEEEEE>\r\n\t\t\t");
@@ -198,17 +219,92 @@ void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString
 
 void SaveFileWith(const QString &path, const std::function<void(QIODevice &)> &write)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw rt::Error(kFileAccessError, file.errorString());
-    try {
-        write(file);
-    } catch (...) {
-        file.cancelWriting();
-        throw;
+    rt::ReplaceFile(path, write);
+}
+
+namespace {
+
+// The windows with an export under way.
+QSet<const QWidget *> &exporting()
+{
+    static QSet<const QWidget *> windows;
+    return windows;
+}
+
+// Holds a window's close while its export runs: the export stops at its
+// next step, and the window closes once it has returned.
+class CloseWhileExporting : public QObject {
+public:
+    bool closeAsked = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::Close)
+            return QObject::eventFilter(watched, event);
+        closeAsked = true;
+        event->ignore();
+        return true;
     }
-    if (!file.commit())
-        throw rt::Error(kFileAccessError, file.errorString());
+};
+
+[[noreturn]] void stopped()
+{
+    throw rt::Error(kExportStopped, QStringLiteral("The export was stopped."));
+}
+
+} // namespace
+
+bool IsExporting(const QWidget *window)
+{
+    return exporting().contains(window);
+}
+
+void RefuseWhileExporting(const QWidget &window)
+{
+    if (IsExporting(&window))
+        throw rt::Error(kExportRunning, QStringLiteral("This window is still saving a file; wait until it has finished."));
+}
+
+void ExportFile(QWidget &window, const QString &path, const std::function<void(QIODevice &, const Progress &)> &write)
+{
+    RefuseWhileExporting(window);
+    QPointer<QWidget> alive(&window);
+    const QWidget *key = &window;
+    exporting().insert(key);
+    CloseWhileExporting closeFilter;
+    window.installEventFilter(&closeFilter);
+    // The window's rows stay as they are while they are written: it takes no
+    // input (a sort would mix the file), while the rest of the program does.
+    const bool wasEnabled = window.isEnabled();
+    window.setEnabled(false);
+    const QString name = QFileInfo(path).fileName();
+    const auto restore = qScopeGuard([&] {
+        exporting().remove(key);
+        emit ShellEvents::instance().StatusText(QString());
+        if (!alive)
+            return;
+        alive->removeEventFilter(&closeFilter);
+        alive->setEnabled(wasEnabled);
+        if (closeFilter.closeAsked)
+            QTimer::singleShot(0, alive, [alive] { frame::UnloadWindow(alive); });
+    });
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const Progress progress = [&](qint64 done, qint64 total) {
+        if (closeFilter.closeAsked || !alive)
+            stopped();
+        if (sinceEvents.elapsed() < kMillisecondsBetweenEvents)
+            return;
+        emit ShellEvents::instance().StatusText(total > 0 ? QStringLiteral("Saving \"%1\": %2%").arg(name).arg(done * 100 / total)
+                                                          : QStringLiteral("Saving \"%1\"...").arg(name));
+        rt::DoEvents();
+        sinceEvents.restart();
+        if (closeFilter.closeAsked || !alive)
+            stopped();
+    };
+    // The disk takes a large file in a while: the window answers meanwhile.
+    rt::ReplaceFile(path, [&](QIODevice &out) { write(out, progress); }, std::nullopt, [&] { progress(0, 0); });
 }
 
 } // namespace GridExport

@@ -40,6 +40,9 @@ bool namesHtml(const QString &fileName)
 void frmHirarchy::mnuSave()
 {
     try {
+        // Asked again while its export runs (Ctrl+S in the main window), the
+        // window says so before it asks for a file.
+        GridExport::RefuseWhileExporting(*this);
         rt::FileDialogOptions options;
         options.title = QStringLiteral("Save CSV File");
         options.defaultExt = QStringLiteral("CSV");
@@ -53,22 +56,28 @@ void frmHirarchy::mnuSave()
             SaveHTMLFile(fileName);
         else
             SaveFile(fileName);
-    } catch (const rt::Error &) {
-        // A file that cannot be written is left as it was; the command ends.
+    } catch (const rt::Error &e) {
+        // A file that cannot be written is left as it was, and the user is
+        // told; an export the window's close stopped needs no word.
+        if (e.Number() != GridExport::kExportStopped)
+            rt::MsgBox(QStringLiteral("The file could not be saved.\n%1").arg(e.Description()),
+                       rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Save"));
     }
 }
 
 void frmHirarchy::SaveFile(const QString &FileName)
 {
     rt::HourglassGuard hourglass;
-    GridExport::SaveFileWith(FileName, [this](QIODevice &out) { GridExport::WriteCsv(*mfg, out); });
+    GridExport::ExportFile(*this, FileName, [this](QIODevice &out, const GridExport::Progress &progress) {
+        GridExport::WriteCsv(*mfg, out, progress);
+    });
 }
 
 void frmHirarchy::SaveHTMLFile(const QString &FileName)
 {
     rt::HourglassGuard hourglass;
-    GridExport::SaveFileWith(FileName, [this](QIODevice &out) {
-        GridExport::WriteHtml(*mfg, windowTitle(), m_statement, out);
+    GridExport::ExportFile(*this, FileName, [this](QIODevice &out, const GridExport::Progress &progress) {
+        GridExport::WriteHtml(*mfg, windowTitle(), m_statement, out, progress);
     });
 }
 

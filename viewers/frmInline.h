@@ -5,6 +5,7 @@
 
 #include <QWidget>
 #include <memory>
+#include <optional>
 
 class DataGrid;
 namespace ado { class Connection; }
@@ -48,6 +49,8 @@ public slots:
     void mnuChart() override;
     // The rows as a columnar report in the report preview.
     void mnuPrint() override;
+    bool QueryClose() override;
+    void CloseCancelled() override { m_closeAnswer.reset(); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -56,7 +59,12 @@ protected:
 
 private:
     bool SaveChanges();
-    // The close question; true when the window may close.
+    // The close question and what it settled: stay, close (nothing left
+    // unsaved) or close and discard the pending edits.
+    enum class CloseAnswer { Stay, Close, Discard };
+    CloseAnswer askClose();
+    void discardEdits();
+    // The close question of a close on its own; true when the window may close.
     bool Form_QueryUnload();
     void openSource(const QString &source);
     void markChanged() { m_changed = true; }
@@ -70,4 +78,6 @@ private:
     ado::RecordsetPtr m_rs;
     bool m_changed = false;
     bool m_stop = false;
+    // The answer given when the program asked every window before quitting.
+    std::optional<CloseAnswer> m_closeAnswer;
 };

@@ -51,7 +51,10 @@ void frmInline::mnuFind()
                     // A Null value is searched as the empty text.
                     const QVariant value = field.Value();
                     const QString text = RecordsetGridSource::valueText(value);
-                    if (!viewers::MatchesFind(request, text))
+                    // An empty search finds nothing, as the editor's own
+                    // find rules; replacing it would insert the
+                    // replacement between every character.
+                    if (request.Criteria.isEmpty() || !viewers::MatchesFind(request, text))
                         continue;
                     found = true;
                     if (replaceAll) {

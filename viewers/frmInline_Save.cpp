@@ -53,33 +53,65 @@ void frmInline::mnuSave()
     SaveChanges();
 }
 
-bool frmInline::Form_QueryUnload()
+frmInline::CloseAnswer frmInline::askClose()
 {
     if (!m_changed)
-        return true;
+        return CloseAnswer::Close;
+    const int answer = rt::MsgBox(QStringLiteral("Changes have been made to this table and have not been saved.\r\n"
+                                                 "Would you like to save before exiting?"),
+                                  rt::vbYesNoCancel | rt::vbExclamation, QStringLiteral("Changes"));
+    switch (answer) {
+    case rt::vbCancel:
+        return CloseAnswer::Stay;
+    case rt::vbYes:
+        return SaveChanges() ? CloseAnswer::Close : CloseAnswer::Stay;
+    default:
+        return CloseAnswer::Discard;
+    }
+}
+
+void frmInline::discardEdits()
+{
+    if (m_rs && m_rs->State() == ado::adStateOpen)
+        m_rs->CancelBatch(ado::adAffectAll);
+    m_changed = false;
+}
+
+bool frmInline::Form_QueryUnload()
+{
     try {
-        const int answer = rt::MsgBox(QStringLiteral("Changes have been made to this table and have not been saved.\r\n"
-                                                     "Would you like to save before exiting?"),
-                                      rt::vbYesNoCancel | rt::vbExclamation, QStringLiteral("Changes"));
-        switch (answer) {
-        case rt::vbCancel:
-            return false;
-        case rt::vbYes:
-            return SaveChanges();
-        default:
-            if (m_rs && m_rs->State() == ado::adStateOpen)
-                m_rs->CancelBatch(ado::adAffectAll);
-            m_changed = false;
-            return true;
-        }
+        const CloseAnswer answer = askClose();
+        if (answer == CloseAnswer::Discard)
+            discardEdits();
+        return answer != CloseAnswer::Stay;
     } catch (const rt::Error &e) {
         rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Error"));
         return false;
     }
 }
 
+// Asked with the other windows before any closes: a discard waits for the
+// close itself, so that a Cancel in a later window leaves the edits here.
+bool frmInline::QueryClose()
+{
+    try {
+        m_closeAnswer = askClose();
+    } catch (const rt::Error &e) {
+        rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Error"));
+        m_closeAnswer = CloseAnswer::Stay;
+    }
+    return *m_closeAnswer != CloseAnswer::Stay;
+}
+
 void frmInline::closeEvent(QCloseEvent *event)
 {
+    if (const auto answer = std::exchange(m_closeAnswer, std::nullopt); answer && *answer != CloseAnswer::Stay) {
+        // The edits go with the window: a failure to drop them changes nothing.
+        if (*answer == CloseAnswer::Discard)
+            rt::SkipErrors({[this] { discardEdits(); }});
+        event->accept();
+        return;
+    }
     if (Form_QueryUnload())
         event->accept();
     else

@@ -34,6 +34,9 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QWidget>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <sys/resource.h>
@@ -65,6 +68,56 @@ qint64 runSqlite(const QString &db, const QString &mode, const QString &sql, con
     });
 }
 
+void runOnce(const QString &db, const QString &mode, const QString &sql, const QString &out)
+{
+    QProcess p;
+    p.setStandardOutputFile(out);
+    p.start(QStringLiteral("sqlite3"), {mode, db, sql});
+    p.waitForFinished(-1);
+}
+
+// The export as a result window runs it (the event loop turning between
+// slices, the progress shown), against `sqlite3 -csv`, the two sides
+// alternating round by round: min / median / max of the per-round ratio,
+// and the longest the event loop waited meanwhile (a timer due every 10 ms).
+void benchWindowExport(const ctl::HFlexGrid &grid, const QString &csv, const std::function<void()> &cli)
+{
+    constexpr int kRounds = 5;
+    constexpr double kAim = 4.0;
+    constexpr qint64 kLongestStallMs = 100;
+    QWidget window;
+    QList<double> ratios;
+    qint64 longestGap = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        QElapsedTimer sinceTick, t;
+        QTimer probe;
+        QObject::connect(&probe, &QTimer::timeout, [&] {
+            longestGap = std::max(longestGap, sinceTick.restart());
+        });
+        probe.start(10);
+        sinceTick.start();
+        t.start();
+        GridExport::ExportFile(window, csv, [&](QIODevice &out, const GridExport::Progress &progress) {
+            GridExport::WriteCsv(grid, out, progress);
+        });
+        const qint64 exported = t.elapsed();
+        longestGap = std::max(longestGap, sinceTick.elapsed());
+        probe.stop();
+        t.restart();
+        cli();
+        const qint64 floor = t.elapsed();
+        ratios << double(exported) / double(std::max<qint64>(floor, 1));
+    }
+    std::sort(ratios.begin(), ratios.end());
+    const double median = ratios.at(ratios.size() / 2);
+    std::printf("CSV export in the window vs sqlite3 -csv, %d alternated rounds: ratio min %.2f / median %.2f / max "
+                "%.2f (aim <= %.1f) %s\n",
+                kRounds, ratios.first(), median, ratios.last(), kAim, ratios.last() <= kAim ? "ok" : "OVER");
+    std::printf("longest event-loop wait during the window's export: %lld ms (aim <= %lld) %s\n",
+                (long long)longestGap, (long long)kLongestStallMs, longestGap <= kLongestStallMs ? "ok" : "OVER");
+    std::fflush(stdout);
+}
+
 void benchExports(const QString &dir)
 {
     const QString db = dir + QStringLiteral("/docs.db");
@@ -94,6 +147,7 @@ void benchExports(const QString &dir)
     const long grown = peakKilobytes() - before;
     const qint64 cli = runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv"));
     report("CSV export of 1,000,000 x 5 vs sqlite3 -csv", exported, cli, 4.0);
+    benchWindowExport(grid, csv, [&] { runOnce(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv")); });
     report("CSV export vs reading the same cells' text", exported, read, 1.4);
     std::printf("CSV export: peak memory grew by %ld kB for a %lld-byte file\n", grown,
                 (long long)QFile(csv).size());
@@ -231,6 +285,9 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     benchExports(dir.path());
+    // QW_BENCH_PART=exports measures the exports alone.
+    if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("exports"))
+        return 0;
     benchSave(dir.path());
     benchReport(dir.path());
     benchChart();

@@ -35,6 +35,11 @@ void DoEvents()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+bool PumpingEvents()
+{
+    return g_pumping;
+}
+
 void Pause(double seconds)
 {
     const int ms = int(seconds * 1000);

@@ -13,6 +13,8 @@ int BeepCount();
 // the windows painting. A call made while events are already being pumped
 // returns at once, so a handler run by the pump cannot pump again beneath it.
 void DoEvents();
+// True while DoEvents pumps: a command beneath it is still running.
+bool PumpingEvents();
 
 // Waits the given number of seconds while window events run (paints,
 // resizes, clicks), as a drawing animation between its steps. Beneath a

@@ -1,10 +1,10 @@
 #include "platform/runtime/TextFile.h"
 
 #include "platform/runtime/Error.h"
+#include "platform/runtime/SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringDecoder>
 
 namespace rt {
@@ -107,14 +107,7 @@ QStringList ReadTextLines(const QString &path)
 
 void WriteTextFile(const QString &path, const QString &text)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        accessError(path, file.errorString());
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size())
-        accessError(path, file.errorString());
-    if (!file.commit())
-        accessError(path, file.errorString());
+    ReplaceFile(path, text.toUtf8());
 }
 
 } // namespace rt

@@ -3,8 +3,10 @@
 #include "platform/runtime/Settings.h"
 #include "shell/clsConns.h"
 #include "shell/modHash.h"
+#include "tests/support/DiskFaults.h"
 #include "tests/support/QwTest.h"
 
+#include <QDir>
 #include <QFile>
 #include <QCryptographicHash>
 #include <QFileInfo>
@@ -187,11 +189,16 @@ private slots:
         clsConns one;
         one.Add(QStringLiteral("x"), QStringLiteral("y"));
         QVERIFY(connectionfile::Save(one, path));
+        const QByteArray listed = readAll(path);
         QVERIFY(connectionfile::Save(clsConns(), path));
         QCOMPARE(QFileInfo(path).size(), 0);
         clsConns in;
         QCOMPARE(connectionfile::Load(in, path).added, 0);
         QCOMPARE(in.Count(), 0);
+        // The next save of an empty list keeps the backup of the last list:
+        // an empty file never takes its place.
+        QVERIFY(connectionfile::Save(clsConns(), path));
+        QCOMPARE(readAll(connectionfile::BackupPath(path)), listed);
     }
 
     void missingFileLoadsNothingAndCreatesNothing()
@@ -310,6 +317,90 @@ private slots:
             QVERIFY(!reread.damaged);
             QCOMPARE(names(again), names(in));
         }
+    }
+
+    // A save that fails (a full disk, a file that may not be replaced, a
+    // folder in its place) says why and leaves the file and its backup as
+    // they were.
+    void failedSaveKeepsFileAndBackup_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << QStringLiteral("full disk") << QStringLiteral("No space left on device");
+        QTest::newRow("immutable file") << QStringLiteral("immutable") << QStringLiteral("is not writable");
+    }
+    void failedSaveKeepsFileAndBackup()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QW_SMALL_DISK(disk, 16);
+        const QString path = disk.filePath(QStringLiteral("es.dat"));
+        clsConns first, second, third;
+        first.Add(QStringLiteral("Driver=SQLite3;Database=a.db;"), QStringLiteral("first"));
+        second.Add(QStringLiteral("Driver=SQLite3;Database=b.db;"), QStringLiteral("second"), QStringLiteral("select 2"));
+        third.Add(QStringLiteral("Driver=SQLite3;Database=c.db;"), QStringLiteral("third"), QString(12000, u'x'));
+        QVERIFY(connectionfile::Save(first, path));
+        QVERIFY(connectionfile::Save(second, path));
+        const QByteArray saved = readAll(path), backup = readAll(connectionfile::BackupPath(path));
+        QVERIFY(!saved.isEmpty() && !backup.isEmpty() && saved != backup);
+
+        std::optional<qwtest::ImmutableFile> immutable;
+        if (fault == QLatin1String("full disk"))
+            disk.fill();
+        else if (!immutable.emplace(path).set())
+            QW_DISK_FAULT_UNAVAILABLE("cannot make a file immutable");
+        QString error;
+        QVERIFY(!connectionfile::Save(third, path, nullptr, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY2(error.contains(reason), qPrintable(error));
+        QCOMPARE(readAll(path), saved);
+        QCOMPARE(readAll(connectionfile::BackupPath(path)), backup);
+        QCOMPARE(disk.names(), (QStringList{QStringLiteral("es.dat"), QStringLiteral("es.dat.bak")}));
+        clsConns in;
+        QCOMPARE(connectionfile::Load(in, path).added, 1);
+        QCOMPARE(in.Item(QStringLiteral("second"))->SQL, QStringLiteral("select 2"));
+    }
+
+    // A folder where the file should be: nothing loads, and load and save
+    // both say why.
+    void folderInPlaceOfTheFileIsReported()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("es.dat"));
+        QVERIFY(QDir().mkdir(path));
+        clsConns conns;
+        const auto loaded = connectionfile::Load(conns, path);
+        QCOMPARE(loaded.added, 0);
+        QVERIFY(!loaded.error.isEmpty());
+        conns.Add(QStringLiteral("Driver=SQLite3;Database=a.db;"), QStringLiteral("added"));
+        QString error;
+        QVERIFY(!connectionfile::Save(conns, path, nullptr, &error));
+        QVERIFY2(error.contains(path), qPrintable(error));
+        QVERIFY(QFileInfo(path).isDir());
+    }
+
+    // Each damaged load keeps a copy, the latest few and no more: a newer
+    // copy takes the place of the oldest.
+    void damagedCopiesAreBounded()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("es.dat"));
+        QByteArray last;
+        for (int i = 0; i < 8; ++i) {
+            last = "junk " + QByteArray::number(i);
+            writeAll(path, last);
+            clsConns in;
+            const auto result = connectionfile::Load(in, path);
+            QVERIFY(result.damaged);
+            QCOMPARE(readAll(result.damagedCopy), last);
+        }
+        const QStringList copies = QDir(dir.path()).entryList({QStringLiteral("es.dat.damaged*")}, QDir::Files);
+        QCOMPARE(copies.size(), 5);
+        QStringList kept;
+        for (const QString &copy : copies)
+            kept << QString::fromLatin1(readAll(dir.filePath(copy)));
+        kept.sort();
+        QCOMPARE(kept, (QStringList{"junk 3", "junk 4", "junk 5", "junk 6", "junk 7"}));
     }
 
     // With a key of the user's own, a character that would scramble into a

@@ -6,6 +6,7 @@
 #include "shell/SqlEditorHook.h"
 #include "shell/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/DiskFaults.h"
 #include "tests/support/QwTest.h"
 #include "viewers/modDataShapeBuilders.h"
 
@@ -250,6 +251,70 @@ private slots:
             window->close();
         }
         QCOMPARE(QFileInfo(connectionfile::DefaultPath()).size(), 0);
+    }
+
+    // A connection file that cannot be written at the end (a full disk, an
+    // immutable file, a folder in its place, which the start reports too)
+    // is reported with a chance to keep the program open, and the file and
+    // its backup stay as they were.
+    void shutDownThatCannotSaveAsksToStay_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("full disk") << QStringLiteral("full disk");
+        QTest::newRow("immutable") << QStringLiteral("immutable");
+        QTest::newRow("folder") << QStringLiteral("folder");
+    }
+    void shutDownThatCannotSaveAsksToStay()
+    {
+        QFETCH(QString, fault);
+        const QString path = connectionfile::DefaultPath();
+        QW_SMALL_DISK(disk, 16, QFileInfo(path).absolutePath());
+        saveConnections({{QStringLiteral("One"), QStringLiteral("c1")}});
+        saveConnections({{QStringLiteral("One"), QStringLiteral("c1")}, {QStringLiteral("Two"), QStringLiteral("c2")}});
+        const auto bytesOf = [](const QString &file) {
+            QFile f(file);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+        };
+        const QByteArray saved = bytesOf(path), backup = bytesOf(connectionfile::BackupPath(path));
+        rt::DialogScript script;
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QDir().mkdir(path));
+            script.answerMsgBox(rt::vbOK);
+        }
+        auto window = start();
+        QVERIFY(window);
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(connectionNames(*window).isEmpty());
+            const QString told = script.prompts(rt::PromptKind::MessageBox).value(0).text;
+            QVERIFY2(told.contains(QStringLiteral("cannot be read")) && told.contains(path), qPrintable(told));
+        } else {
+            QCOMPARE(connectionNames(*window), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+        }
+        modMain::gConns().Add(QStringLiteral("c3"), QStringLiteral("Three"), QString(12000, u'x'));
+        std::optional<qwtest::ImmutableFile> immutable;
+        if (fault == QLatin1String("full disk"))
+            disk.fill();
+        else if (fault == QLatin1String("immutable") && !immutable.emplace(path).set())
+            QW_DISK_FAULT_UNAVAILABLE("cannot make a file immutable");
+
+        script.answerMsgBox(rt::vbNo);
+        QVERIFY(!window->close());
+        QVERIFY(window->isVisible());
+        const rt::Prompt asked = script.prompts(rt::PromptKind::MessageBox).last();
+        QVERIFY2(asked.text.contains(QStringLiteral("could not be saved")) && asked.text.contains(path)
+                     && asked.text.contains(QStringLiteral("Quit anyway?")),
+                 qPrintable(asked.text));
+        QCOMPARE(asked.buttonSet(), int(rt::vbYesNo));
+        if (fault == QLatin1String("folder")) {
+            QVERIFY(QFileInfo(path).isDir());
+        } else {
+            QCOMPARE(bytesOf(path), saved);
+        }
+        QCOMPARE(bytesOf(connectionfile::BackupPath(path)), backup);
+        script.answerMsgBox(rt::vbYes);
+        QVERIFY(window->close());
+        QCOMPARE(script.pendingAnswers(), 0);
     }
 
     void testModeFlag_data()

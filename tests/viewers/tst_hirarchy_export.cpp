@@ -8,12 +8,18 @@
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
+#include "shell/ShellEvents.h"
+#include "tests/support/DiskFaults.h"
 #include "tests/support/QwTest.h"
 #include "platform/runtime/Error.h"
 #include "viewers/GridExport.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QBuffer>
 #include <QCheckBox>
+#include <QDir>
+#include <QPointer>
+#include <QTimer>
 #include <QComboBox>
 #include <QPushButton>
 #include <QTabBar>
@@ -61,6 +67,25 @@ std::function<void(QDialog &)> cancel()
     return [](QDialog &d) { static_cast<frmFind &>(d).cmdCancel->click(); };
 }
 
+// Rows enough that writing them takes several turns of the event loop.
+constexpr qint64 kLongRows = 300000;
+
+// A result of numbered rows made as they are read.
+class CountingSource : public ctl::HFlexGridSource {
+public:
+    explicit CountingSource(qint64 rows) : m_rows(rows) {}
+    int columnCount() const override { return 3; }
+    QString columnName(int column) const override { return QStringLiteral("c%1").arg(column); }
+    qint64 rowCount() const override { return m_rows; }
+    QString text(qint64 row, int column) const override
+    {
+        return column == 0 ? QString::number(row) : QStringLiteral("row %1, col %2").arg(row).arg(column);
+    }
+
+private:
+    qint64 m_rows;
+};
+
 } // namespace
 
 class TestHirarchyExport : public QObject {
@@ -75,12 +100,16 @@ private slots:
     void commaSeparatedIsByteExact()
     {
         frmHirarchy w;
+        // Numbers bare; texts as they are, those that would pass for a number
+        // but hold a comma too.
         fill(*w.mfg, {"ID", "Name"},
-             {{"1", "Smith"}, {"2", "O'Neil"}, {"1,234", "say \"hi\""}, {"", "x,y"}, {"12abc", QString::fromUtf8("Z\u00fcrich \U0001F600")}});
+             {{"1", "Smith"}, {"2", "O'Neil"}, {"-3.5", "say \"hi\""}, {"", "x,y"},
+              {"12abc", QString::fromUtf8("Z\u00fcrich \U0001F600")}, {"10,20,30", "1,5"}, {"$1,000", "1,234"}});
         w.SaveFile(path("people.csv"));
         QCOMPARE(readAll(path("people.csv")),
-                 QByteArray("\"ID\",\"Name\",\r\n1,\"Smith\",\r\n2,\"O'Neil\",\r\n1234,\"say \"\"hi\"\"\",\r\n"
-                            "\"\",\"x,y\",\r\n\"12abc\",\"Z\xc3\xbcrich \xf0\x9f\x98\x80\",\r\n"));
+                 QByteArray("\"ID\",\"Name\",\r\n1,\"Smith\",\r\n2,\"O'Neil\",\r\n-3.5,\"say \"\"hi\"\"\",\r\n"
+                            "\"\",\"x,y\",\r\n\"12abc\",\"Z\xc3\xbcrich \xf0\x9f\x98\x80\",\r\n"
+                            "\"10,20,30\",\"1,5\",\r\n\"$1,000\",\"1,234\",\r\n"));
     }
 
     void htmlKeepsTheLastColumnAndEscapes()
@@ -140,6 +169,113 @@ private slots:
             throw rt::Error(75, QStringLiteral("the disk is full"));
         }));
         QCOMPARE(readAll(text), QByteArray("\"n\",\r\n\"<1>\",\r\n"));
+    }
+
+    // An export that cannot be written (a full disk, a folder that takes no
+    // new file) says why, and an existing file stays as it was.
+    void failedExportIsReported_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("full disk") << QStringLiteral("full disk") << QStringLiteral("No space left on device");
+        QTest::newRow("unwritable folder") << QStringLiteral("folder") << QStringLiteral("Operation not permitted");
+    }
+    void failedExportIsReported()
+    {
+        QFETCH(QString, fault);
+        QFETCH(QString, reason);
+        QW_SMALL_DISK(disk, 16);
+        const QString out = disk.filePath(QStringLiteral("result.csv"));
+        writeFile(out, "old,file\r\n");
+        std::optional<qwtest::ImmutableFile> fixedFolder;
+        if (fault == QLatin1String("full disk"))
+            disk.fill();
+        else if (!fixedFolder.emplace(disk.path()).set())
+            QW_DISK_FAULT_UNAVAILABLE("cannot make a folder immutable");
+        frmHirarchy w;
+        QList<QStringList> rows;
+        for (int i = 0; i < 2000; ++i)
+            rows << QStringList{QString::number(i), QStringLiteral("name %1").arg(i)};
+        fill(*w.mfg, {"ID", "Name"}, rows);
+        rt::DialogScript script;
+        script.answerSave(out).answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        w.mnuSave();
+        QCOMPARE(script.pendingAnswers(), 0);
+        const rt::Prompt failure = script.prompts(rt::PromptKind::MessageBox).last();
+        QVERIFY2(failure.text.contains(out) && failure.text.contains(reason), qPrintable(failure.text));
+        QCOMPARE(failure.title, QStringLiteral("Save"));
+        QCOMPARE(readAll(out), QByteArray("old,file\r\n"));
+        QCOMPARE(disk.names(), QStringList{QStringLiteral("result.csv")});
+    }
+
+    // A long export lets the program go on: the event loop turns while it
+    // writes, the status bar shows how far it got, the window takes no
+    // input meanwhile, a second export of it is refused, and the file comes
+    // out as a quick one would.
+    void longExportKeepsTheProgramAnswering()
+    {
+        frmHirarchy w;
+        w.show();
+        w.mfg->SetDataSource(std::make_shared<CountingSource>(kLongRows));
+        const QString out = path("long.csv");
+        QStringList statuses;
+        const auto status = connect(&ShellEvents::instance(), &ShellEvents::StatusText,
+                                    [&](const QString &text) { statuses << text; });
+        int ticks = 0;
+        bool disabledMeanwhile = false;
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        QTimer timer;
+        connect(&timer, &QTimer::timeout, [&] {
+            if (++ticks != 2)
+                return;
+            disabledMeanwhile = !w.isEnabled() && GridExport::IsExporting(&w);
+            w.mnuSave();
+        });
+        timer.start(1);
+        w.SaveFile(out);
+        timer.stop();
+        disconnect(status);
+        QVERIFY2(ticks > 2, qPrintable(QStringLiteral("%1 timer ticks during the export").arg(ticks)));
+        QVERIFY(disabledMeanwhile);
+        QVERIFY(w.isEnabled());
+        QVERIFY(!GridExport::IsExporting(&w));
+        QCOMPARE(script.pendingAnswers(), 0);
+        QVERIFY(script.prompts(rt::PromptKind::MessageBox).last().text.contains(QStringLiteral("still saving")));
+        QVERIFY(std::any_of(statuses.cbegin(), statuses.cend(),
+                            [](const QString &t) { return t.startsWith(QStringLiteral("Saving \"long.csv\": ")); }));
+        QCOMPARE(statuses.last(), QString());
+        QBuffer direct;
+        direct.open(QIODevice::WriteOnly);
+        GridExport::WriteCsv(*w.mfg, direct);
+        QCOMPARE(readAll(out), direct.data());
+    }
+
+    // Closing the window while it exports stops the export, keeps the old
+    // file, and closes the window once the export has returned.
+    void closeDuringExportStopsIt()
+    {
+        auto *w = new frmHirarchy;
+        QPointer<frmHirarchy> alive(w);
+        w->show();
+        w->mfg->SetDataSource(std::make_shared<CountingSource>(kLongRows));
+        const QString out = path("kept.csv");
+        writeFile(out, "old");
+        rt::DialogScript script;
+        script.answerSave(out).answerMsgBox(rt::vbYes);
+        // Closed at the export's first turn of the event loop.
+        const auto closer = connect(&ShellEvents::instance(), &ShellEvents::StatusText, w, [w](const QString &text) {
+            if (text.startsWith(QLatin1String("Saving")))
+                QTimer::singleShot(0, w, [w] { w->close(); });
+        });
+        w->mnuSave();
+        disconnect(closer);
+        QVERIFY(alive);
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 1);
+        QTRY_VERIFY(!alive);
+        QCOMPARE(readAll(out), QByteArray("old"));
+        QCOMPARE(QDir(m_dir.path()).entryList({QStringLiteral("kept.csv*")}, QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("kept.csv")});
     }
 
     void copyTakesTheVisibleTab()

@@ -343,6 +343,34 @@ private slots:
                  QStringList({"<&>nn|NULL", "Bob|<&>b", "Cy|x"}));
     }
 
+    // An empty "Find What" finds nothing: Replace All changes no cell (it
+    // would put the replacement between every character), and a find
+    // stops at no cell; both only ask whether to start at the top.
+    void emptySearchChangesNothing_data() { qwtest::addBackendRows(); }
+    void emptySearchChangesNothing()
+    {
+        ADOTEST_OPEN(db);
+        const QString t = makePeople(db);
+        modMain::gConn = openConnection(db.connectionString());
+        auto w = open(t);
+        for (const bool replaceAll : {true, false}) {
+            rt::DialogScript script;
+            script.answerModal(find(QString(), QStringLiteral("X"), replaceAll)).answerMsgBox(rt::vbNo);
+            w->mnuFind();
+            QCOMPARE(script.pendingAnswers(), 0);
+            QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 1);
+        }
+        QVERIFY(!w->HasChanges());
+        QCOMPARE(w->dg->tableModel()->cellText(0, 1), QStringLiteral("Ann"));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            w->mnuSave();
+        }
+        QCOMPARE(rowsOf(db.conn(), QStringLiteral("SELECT name, note FROM %1 ORDER BY id").arg(t)),
+                 QStringList({"Ann|NULL", "Bob|ab", "Cy|x"}));
+    }
+
     // A table in a second schema beside one of the same name: the editor
     // writes the one it shows.
     void aTableInAnotherSchema()

@@ -130,6 +130,46 @@ private slots:
         }
     }
 
+    // Quitting asks every table editor with unsaved edits before any window
+    // closes: Cancel in the second one leaves every window as it was, the
+    // first one's edits too, though its answer was No.
+    void cancelOnQuittingKeepsEveryWindow()
+    {
+        frmHirarchy *w = run(QStringLiteral("SELECT customer_id, city FROM customers WHERE customer_id < 4"));
+        QVERIFY(w);
+        QList<frmInline *> editors;
+        for (int i = 0; i < 2; ++i) {
+            choose(*w, QStringLiteral("mnuEditData"));
+            auto *editor = qobject_cast<frmInline *>(m_main->mdiArea()->activeSubWindow()->widget());
+            QVERIFY(editor && !editors.contains(editor));
+            editor->dg->tableModel()->setData(editor->dg->tableModel()->index(i, 1), QStringLiteral("Edited %1").arg(i));
+            editors << editor;
+        }
+        const QList<QMdiSubWindow *> before = m_main->mdiArea()->subWindowList();
+        QCOMPARE(before.size(), 4);
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbCancel);
+            QVERIFY(!m_main->close());
+            QCOMPARE(script.pendingAnswers(), 0);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(m_main->mdiArea()->subWindowList(), before);
+        for (QMdiSubWindow *sub : before)
+            QVERIFY(sub->isVisible());
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY(editors[i]->HasChanges());
+            QCOMPARE(editors[i]->dg->tableModel()->cellText(i, 1), QStringLiteral("Edited %1").arg(i));
+        }
+        // Asked again, the answers hold: both give their edits up and all close.
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbNo);
+            QVERIFY(m_main->close());
+            QCOMPARE(script.pendingAnswers(), 0);
+        }
+    }
+
     // Browse Data opens a table in the editor through the window maker.
     void browseData()
     {

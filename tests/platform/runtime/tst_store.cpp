@@ -6,9 +6,13 @@
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
+#include "platform/runtime/SafeWrite.h"
+#include "tests/support/DiskFaults.h"
 #include "tests/support/QwTest.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -175,6 +179,63 @@ private slots:
         QCOMPARE(errorNumberOf([&] { rt::ReadTextFile(dir.path()); }), rt::ErrorNumber::PathFileAccess);
         QCOMPARE(errorNumberOf([&] { rt::WriteTextFile(dir.filePath(QStringLiteral("no/such/dir/x.txt")), {}); }),
                  rt::ErrorNumber::PathFileAccess);
+    }
+
+    // A write the disk does not take whole fails and leaves the old file as
+    // it was, with no temporary file beside it: on a full disk a write
+    // failing at once, at the flush of a small text and midway through a
+    // large one, and through a writer that ignores what write returns.
+    void fullDiskKeepsTheOldFile_data()
+    {
+        QTest::addColumn<int>("bytes");
+        QTest::addColumn<bool>("callerChecks");
+        QTest::newRow("small text") << 8 << true;
+        QTest::newRow("larger than the disk") << 64 * 1024 << true;
+        QTest::newRow("writer ignoring the count") << 64 * 1024 << false;
+    }
+    void fullDiskKeepsTheOldFile()
+    {
+        QFETCH(int, bytes);
+        QFETCH(bool, callerChecks);
+        QW_SMALL_DISK(disk, 16);
+        const QString path = disk.filePath(QStringLiteral("query.sql"));
+        rt::WriteTextFile(path, QStringLiteral("SELECT 1"));
+        disk.fill();
+        const QByteArray text(bytes, 'x');
+        try {
+            if (callerChecks)
+                rt::WriteTextFile(path, QString::fromLatin1(text));
+            else
+                rt::ReplaceFile(path, [&](QIODevice &out) {
+                    for (int i = 0; i < text.size(); i += 1000)
+                        out.write(text.mid(i, 1000));
+                });
+            QFAIL("a write to a full disk reported success");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), rt::ErrorNumber::PathFileAccess);
+            QVERIFY2(e.Description().contains(QStringLiteral("No space left on device")), qPrintable(e.Description()));
+            QVERIFY(e.Description().contains(path));
+        }
+        QCOMPARE(readBytes(path), QByteArray("SELECT 1"));
+        QCOMPARE(disk.names(), QStringList{QStringLiteral("query.sql")});
+    }
+
+    // A name that is a folder and a file that may not be replaced fail with
+    // their reason; the folder and the file stay.
+    void unreplaceableTargetsAreRefused()
+    {
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("es.dat"));
+        QVERIFY(QDir().mkdir(folder));
+        QCOMPARE(errorNumberOf([&] { rt::WriteTextFile(folder, QStringLiteral("x")); }), rt::ErrorNumber::PathFileAccess);
+        QVERIFY(QFileInfo(folder).isDir());
+
+        const QString fixed = dir.filePath(QStringLiteral("fixed.sql"));
+        writeBytes(fixed, "old");
+        QW_IMMUTABLE(immutable, fixed);
+        QCOMPARE(errorNumberOf([&] { rt::WriteTextFile(fixed, QStringLiteral("new")); }), rt::ErrorNumber::PathFileAccess);
+        QCOMPARE(readBytes(fixed), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("fixed.sql")});
     }
 
     void desktopOpeningsAreRecorded()
