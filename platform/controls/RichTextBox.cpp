@@ -67,6 +67,10 @@ private:
 
 void RichTextBox::writeByProgram(const std::function<void()> &write, bool raiseChange)
 {
+    if (m_silent == 0 && m_announcing == 0) {
+        DepthScope announcing(m_announcing);
+        emit ProgramWrite();
+    }
     {
         DepthScope scope(m_silent);
         write();

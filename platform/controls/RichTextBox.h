@@ -147,6 +147,9 @@ public:
 
 signals:
     void Change();
+    // Raised before the program writes the text or its formatting (not
+    // before the user's own edits, nor again for writes made while it runs).
+    void ProgramWrite();
     void Click();
     void DblClick();
     void GotFocus();
@@ -226,6 +229,8 @@ private:
     int m_silent = 0;      // depth of programmatic writes: no Change inside
     int m_userEdit = 0;    // depth of user edits: one Change at the end
     bool m_pendingChange = false;
+    // Inside a ProgramWrite handler: its own writes announce nothing.
+    int m_announcing = 0;
     bool m_ownUndo = true;
     long long m_maxLength = 0;
     int m_borderStyle = 1;
