@@ -45,6 +45,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setTabStopDistance(DefaultTabStopTwips * logicalDpiX() / rt::TwipsPerInch);
     m_foreColor = palette().color(QPalette::Text);
     connect(this, &QTextEdit::textChanged, this, &RichTextBox::onContentsChanged);
+    watchDocument();
 }
 
 RichTextBox::~RichTextBox() = default;

@@ -208,6 +208,12 @@ private:
     // fonts and colours still enter the tables; "to" must then be the end);
     // onColor sees each run's colour number and ends the scan by returning true.
     // scanTail false skips the formats past runsTo (when they add nothing).
+    // The box's colour table as a write starts from.
+    QList<QColor> knownColors() const;
+    friend class RichTextBoxTestAccess;
+    // Keeps the paragraphs' RTF of TextRTF up to date with their changes.
+    void watchDocument();
+    mutable qsizetype m_lastRtfSize = 0;
     RtfDocument documentRange(int from, int to, int runsTo = -1,
                               const std::function<bool(int)> &onColor = {}, bool scanTail = true) const;
     void insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument);
