@@ -208,6 +208,8 @@ private:
     // fonts and colours still enter the tables; "to" must then be the end);
     // onColor sees each run's colour number and ends the scan by returning true.
     // scanTail false skips the formats past runsTo (when they add nothing).
+    // The selection shows doc's text in doc's formats already.
+    bool selectionLooksLike(const RtfDocument &doc) const;
     // The box's colour table as a write starts from.
     QList<QColor> knownColors() const;
     friend class RichTextBoxTestAccess;

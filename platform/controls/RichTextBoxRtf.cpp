@@ -493,9 +493,72 @@ QString RichTextBox::SelRTF() const
     return writeRange(c.selectionStart(), c.selectionEnd(), false);
 }
 
+namespace {
+
+// What a run looks like on screen, whatever the numbers of its tables.
+struct SeenFormat {
+    QRgb color;
+    QString family; // empty for the box's own
+    int halfPoints; // 0 for the box's own
+    bool bold;
+    bool italic;
+    bool underline;
+    bool operator==(const SeenFormat &) const = default;
+};
+
+// The runs as (text, look) pairs, neighbours of the same look joined.
+using SeenRuns = QList<std::pair<QString, SeenFormat>>;
+
+SeenRuns seenRuns(const RtfDocument &doc, const QColor &foreColor, const QString &defaultFamily, int defaultSize)
+{
+    SeenRuns out;
+    for (const RtfRun &run : doc.runs) {
+        if (run.text.isEmpty())
+            continue;
+        const QColor color = run.format.color >= 0 && run.format.color < doc.colors.size()
+                                     && doc.colors.at(run.format.color).isValid()
+                                 ? doc.colors.at(run.format.color)
+                                 : foreColor;
+        QString family = doc.fontName(run.format.font);
+        if (family.compare(defaultFamily, Qt::CaseInsensitive) == 0)
+            family.clear();
+        const int halfPoints = run.format.halfPoints == defaultSize ? 0 : run.format.halfPoints;
+        const SeenFormat seen{color.rgb(), family.toLower(), std::max(0, halfPoints), run.format.bold,
+                              run.format.italic, run.format.underline};
+        if (!out.isEmpty() && out.last().second == seen)
+            out.last().first += run.text;
+        else
+            out.append({run.text, seen});
+    }
+    return out;
+}
+
+} // namespace
+
+bool RichTextBox::selectionLooksLike(const RtfDocument &doc) const
+{
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return doc.runs.isEmpty();
+    const QString family = font().family();
+    const int size = defaultHalfPoints();
+    return seenRuns(documentRange(c.selectionStart(), c.selectionEnd()), m_foreColor, family, size)
+           == seenRuns(doc, m_foreColor, family, size);
+}
+
 void RichTextBox::SetSelRTF(const QString &rtf)
 {
     const RtfDocument doc = RtfReader::read(rtf);
+    // A selection that already shows the same text the same way is left as
+    // it is: in a long text every rewrite costs a pass of the layout.
+    if (RtfReader::looksLikeRtf(rtf) && selectionLooksLike(doc)) {
+        writeByProgram([&] {
+            QTextCursor c = textCursor();
+            c.setPosition(c.selectionEnd());
+            setTextCursor(c);
+        });
+        return;
+    }
     writeByProgram([&] {
         QTextCursor c = textCursor();
         c.beginEditBlock();
