@@ -204,6 +204,14 @@ int main(int argc, char **argv)
                              {"Enter", Qt::Key_Return, QStringLiteral("\r")},
                              {"Backspace (undo snapshot)", Qt::Key_Backspace, QString()},
                              {"Space (undo snapshot)", Qt::Key_Space, QStringLiteral(" ")}};
+    // What an undo snapshot costs: the whole RTF read after a one-line change.
+    Stats rtfRead;
+    for (int r = 0; r < kRounds; ++r) {
+        editor.txtSQL->SetSelStart(r * 1000);
+        editor.txtSQL->SetSelText(QStringLiteral("x"));
+        rtfRead.times << timeMs([&] { editor.txtSQL->TextRTF(); });
+    }
+    std::printf("whole TextRTF read after a one-line change: median %.2f ms\n", rtfRead.median());
     std::printf("%-28s %21s %21s\n", "key (median / p95 ms)", "QPlainTextEdit+hl", "SQL editor");
     bool holds = true;
     int seed = 0;
