@@ -330,11 +330,16 @@ int main(int argc, char **argv)
                 c.insertText(QStringLiteral("old_zq"));
             doc->documentLayout()->documentSize();
         });
-        setEditorText(hitText);
+        // A line render that writes: on the text not coloured yet (a render
+        // that finds its line coloured already leaves it alone).
+        editor.KillFix = true;
+        editor.txtSQL->SetText(hitText);
+        editor.KillFix = false;
         for (int k = 0; k < 20; ++k) {
             editor.txtSQL->SetSelStart(text.size() / 20 * k);
             lineRender.times << timeMs([&] { editor.FixText(false, false, 0); });
         }
+        setEditorText(hitText);
         rt::DialogScript script;
         script.answerModal([&](QDialog &d) {
             auto &f = static_cast<frmFind &>(d);
