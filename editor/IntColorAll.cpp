@@ -23,13 +23,85 @@ QString symbolOf(const char *key)
     return cell ? cell->Symbol : QString();
 }
 
+// While the passes work, each colour switch stands in the text as one
+// control character of its own (cell n as U+0001 + n): the user's text holds
+// no control character by then (they are escaped first), so a pass that
+// looks for or deletes a colour switch never touches what the user typed,
+// such as a literal "\cf1 " inside a string. The real control words replace
+// the stand-ins at the end.
+constexpr char16_t kFirstStandIn = 0x0001;
+constexpr int kStandIns = 6;
+
+QString standInOf(const char *key)
+{
+    const clsColorCell *cell = gColorTable().Item(QString::fromLatin1(key));
+    if (!cell || cell->Symbol.isEmpty())
+        return QString();
+    const int cells = std::min(kStandIns, gColorTable().Count());
+    for (int i = 1; i <= cells; ++i)
+        if (gColorTable().Item(i) == cell)
+            return QString(QChar(char16_t(kFirstStandIn + i - 1)));
+    return cell->Symbol;
+}
+
 struct Symbols {
-    QString d = symbolOf("D");
-    QString kw = symbolOf("KW");
-    QString dq = symbolOf("DQ");
-    QString sq = symbolOf("SQ");
-    QString c = symbolOf("C");
+    QString d = standInOf("D");
+    QString kw = standInOf("KW");
+    QString dq = standInOf("DQ");
+    QString sq = standInOf("SQ");
+    QString c = standInOf("C");
 };
+
+// A control character of the user's text as RTF writes it: the reader drops
+// bare control characters. \uN keeps quotes and dashes out of the escape,
+// so the quote and comment passes do not see it.
+void escapeControlCharacters(QString &text)
+{
+    QString out;
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u >= 0x20 || u == '\r' || u == '\n' || u == '\t')
+            continue;
+        if (out.isEmpty())
+            out.reserve(text.size() + 16);
+        out += QStringView(text).mid(done, i - done);
+        out += QLatin1String("\\u");
+        out += QString::number(int(u));
+        out += QLatin1Char('?');
+        done = i + 1;
+    }
+    if (done == 0)
+        return;
+    out += QStringView(text).mid(done);
+    text = std::move(out);
+}
+
+// Puts the real colour switches in place of their stand-ins.
+void restoreSymbols(QString &text)
+{
+    QString symbols[kStandIns];
+    const int cells = std::min(kStandIns, gColorTable().Count());
+    for (int i = 0; i < cells; ++i)
+        symbols[i] = gColorTable().Item(i + 1)->Symbol;
+    qsizetype extra = 0;
+    for (QChar c : std::as_const(text))
+        if (c.unicode() >= kFirstStandIn && c.unicode() < kFirstStandIn + kStandIns)
+            extra += 8;
+    QString out;
+    out.reserve(text.size() + extra);
+    qsizetype done = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (u < kFirstStandIn || u >= kFirstStandIn + kStandIns)
+            continue;
+        out += QStringView(text).mid(done, i - done);
+        out += symbols[u - kFirstStandIn];
+        done = i + 1;
+    }
+    out += QStringView(text).mid(done);
+    text = std::move(out);
+}
 
 void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
@@ -211,14 +283,13 @@ QString MatchKeywordCase(QStringView Word, QStringView Keyword)
 QString ColorizeBody(const QString &input, bool wholeText, const QStringList &keywords)
 {
     const Symbols sym;
+    // The user's text goes through unchanged: only escaped, never cut.
     QString text = input;
-    for (int i = 1; i <= gColorTable().Count(); ++i)
-        removeAll(text, gColorTable().Item(i)->Symbol);
-
     text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
     text.replace(QLatin1Char('{'), QLatin1String("\\{"));
     text.replace(QLatin1Char('}'), QLatin1String("\\}"));
     text.replace(QLatin1Char('\t'), QLatin1String("\\tab "));
+    escapeControlCharacters(text);
 
     for (const QString &keyword : keywords)
         text = keywordPass(text, keyword, sym);
@@ -235,6 +306,7 @@ QString ColorizeBody(const QString &input, bool wholeText, const QStringList &ke
 
     text.replace(QLatin1Char('['), QLatin1String("\\i["));
     text.replace(QLatin1Char(']'), QLatin1String("]\\i0 "));
+    restoreSymbols(text);
     return text;
 }
 

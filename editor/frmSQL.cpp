@@ -368,6 +368,10 @@ void frmSQL::RefreshForm(const QString &NewConnName)
     // The text of a run under way was meant for the connection it began on.
     stopRun();
     SaveState();
+    // The caption names the connection the window runs on: a caption left
+    // on the old name would have the user run a change on the wrong database.
+    if (NewConnName != ConnName)
+        setWindowTitle(QStringLiteral("SQL Analyzer: [") + NewConnName + QStringLiteral("]"));
     ConnName = NewConnName;
     Form_Load();
 }

@@ -134,7 +134,8 @@ public slots:
     // Shows how the delimiters of one kind pair up, group after group:
     // 0 parentheses, 1 square brackets, 2 curly braces, 3 single quotes,
     // 4 double quotes (any other value parentheses). The text is locked for
-    // the run and put back as it was at its end.
+    // the run and put back as it was at its end; Esc, a key typed or any
+    // command that writes the text ends the run at once.
     void Parse(int &intType) override;
 
     // Editing commands (frmSQL_Editing.cpp). CommentIn and RemoveComment put
@@ -211,10 +212,19 @@ private:
     // Brace matching (frmSQL_Braces.cpp).
     void startBraceRun(const QString &open, const QString &close);
     void tmrParseBrackets_Timer();
+    bool braceRunning() const;
+    // Ends a run at once, its text put back without highlight.
+    void endBraceRun();
+    // A key pressed during a run ends it; true when the key (Esc) did only that.
+    bool braceRunKey(int KeyCode);
+    void showBraceStep(const QString &rtf);
     std::unique_ptr<clsBraceStacker> m_braces;
     QTimer tmrParseBrackets;
     long long m_braceStep = 0;
     bool m_lockedBeforeRun = false;
+    bool m_inBraceStep = false;
+    // The plain text the run shows; a run finding another ends without restoring.
+    QString m_braceText;
 
     // The object tree (frmSQL_ObjectTree.cpp): its load, the column details
     // that arrive from the recordset server, tool tips, copy, the object
@@ -275,6 +285,8 @@ private:
     // The mouse button mask of the right button.
     static constexpr int kRightButton = 2;
     clsStringHistory &history();
+    // Records the text, colours and selection as they are now for Undo.
+    void recordUndo();
     std::unique_ptr<clsStringHistory> m_history;
     long long m_fixedLength = 0;
     bool m_inFixText = false;

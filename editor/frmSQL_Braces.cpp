@@ -3,6 +3,7 @@
 
 #include "editor/ScrollKeeper.h"
 #include "editor/clsBraceStacker.h"
+#include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
 
 
@@ -24,21 +25,32 @@ void frmSQL::Parse(int &intType)
     startBraceRun(QString::fromLatin1(kind.first), QString::fromLatin1(kind.second));
 }
 
+bool frmSQL::braceRunning() const
+{
+    return tmrParseBrackets.isActive();
+}
+
 void frmSQL::startBraceRun(const QString &open, const QString &close)
 {
     if (!m_braces) {
         m_braces = std::make_unique<clsBraceStacker>();
         tmrParseBrackets.setSingleShot(false);
         connect(&tmrParseBrackets, &QTimer::timeout, this, &frmSQL::tmrParseBrackets_Timer);
+        // Whatever writes the text during a run (a command, Undo, a file
+        // opened, a completion) ends the run first, so the run's last step
+        // can never put its old text over what the command wrote.
+        connect(txtSQL, &ctl::RichTextBox::ProgramWrite, this, [this] {
+            if (braceRunning() && !m_inBraceStep)
+                endBraceRun();
+        });
     }
-    // A run already going puts its text back first.
-    if (tmrParseBrackets.isActive()) {
-        m_braceStep = m_braces->GetLength() + 1;
-        tmrParseBrackets_Timer();
-    }
+    // A run already going ends first, its text put back.
+    if (braceRunning())
+        endBraceRun();
     m_braces->SetTextBody(txtSQL, open, close);
-    // Each step replaces the whole text and the last puts back the text read
-    // now: what the user typed meanwhile would be lost, so the text is locked.
+    m_braceText = txtSQL->Text();
+    // Each step replaces the whole text; the user's typing ends the run
+    // first (see braceRunKey), and the lock keeps out anything else.
     m_lockedBeforeRun = txtSQL->Locked();
     txtSQL->SetLocked(true);
     m_braceStep = 0;
@@ -46,26 +58,61 @@ void frmSQL::startBraceRun(const QString &open, const QString &close)
     tmrParseBrackets.start();
 }
 
-void frmSQL::tmrParseBrackets_Timer()
+bool frmSQL::braceRunKey(int KeyCode)
 {
+    if (!braceRunning())
+        return false;
+    switch (KeyCode) {
+    case ctl::KeyCodes::Shift:
+    case ctl::KeyCodes::Control:
+    case ctl::KeyCodes::Menu:
+        return false;
+    default:
+        break;
+    }
+    endBraceRun();
+    // Esc only cancels; any other key goes on to do its work on the text.
+    return KeyCode == ctl::KeyCodes::Escape;
+}
+
+void frmSQL::showBraceStep(const QString &rtf)
+{
+    const bool killFix = KillFix;
+    const bool inStep = m_inBraceStep;
     KillFix = true;
+    m_inBraceStep = true;
     const long long start = txtSQL->SelStart();
     const long long length = txtSQL->SelLength();
     const ScrollKeeper scroll(txtSQL);
-    const long long n = m_braces->GetLength();
-    if (m_braceStep <= n) {
-        ++m_braceStep;
-        tmrParseBrackets.setInterval(m_braces->IsBroken(m_braceStep) ? kBrokenMs : kPairMs);
-        txtSQL->SetTextRTF(m_braces->FocusOnGroup(m_braceStep));
-    } else {
-        m_braceStep = 0;
-        tmrParseBrackets.stop();
-        tmrParseBrackets.setInterval(kFirstStepMs);
-        txtSQL->SetTextRTF(m_braces->GetOriginal());
-        txtSQL->SetLocked(m_lockedBeforeRun);
-    }
+    txtSQL->SetTextRTF(rtf);
     txtSQL->SetSelStart(start);
     txtSQL->SetSelLength(length);
     scroll.restore();
-    KillFix = false;
+    m_inBraceStep = inStep;
+    KillFix = killFix;
+}
+
+void frmSQL::endBraceRun()
+{
+    m_braceStep = 0;
+    tmrParseBrackets.stop();
+    tmrParseBrackets.setInterval(kFirstStepMs);
+    // The text shown is the saved one with a group highlighted: put the saved
+    // one back. Should the text have changed all the same, it stays as it is.
+    if (txtSQL->Text() == m_braceText)
+        showBraceStep(m_braces->GetOriginal());
+    m_braceText.clear();
+    txtSQL->SetLocked(m_lockedBeforeRun);
+}
+
+void frmSQL::tmrParseBrackets_Timer()
+{
+    const long long n = m_braces->GetLength();
+    if (m_braceStep > n || txtSQL->Text() != m_braceText) {
+        endBraceRun();
+        return;
+    }
+    ++m_braceStep;
+    tmrParseBrackets.setInterval(m_braces->IsBroken(m_braceStep) ? kBrokenMs : kPairMs);
+    showBraceStep(m_braces->FocusOnGroup(m_braceStep));
 }

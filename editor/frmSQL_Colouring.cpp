@@ -49,6 +49,14 @@ clsStringHistory &frmSQL::history()
     return *m_history;
 }
 
+void frmSQL::recordUndo()
+{
+    // A brace run's highlight is no state of the user's text.
+    if (braceRunning())
+        endBraceRun();
+    history().AddChange(txtSQL->TextRTF(), txtSQL->SelStart(), txtSQL->SelLength());
+}
+
 void frmSQL::FixText(bool ForceFix, bool CheckForChanges, int BulkSelection)
 {
     if ((!ForceFix && KillFix) || m_inFixText)
@@ -190,11 +198,15 @@ void frmSQL::txtSQL_Change()
 
 void frmSQL::txtSQL_KeyDown(int &KeyCode, int Shift)
 {
+    if (braceRunKey(KeyCode)) {
+        KeyCode = 0;
+        return;
+    }
     switch (KeyCode) {
     case ctl::KeyCodes::Tab:
         if (TreeHasFocus)
             break;
-        history().AddChange(txtSQL->TextRTF(), txtSQL->SelStart(), txtSQL->SelLength());
+        recordUndo();
         TabPressed = true;
         if (txtSQL->SelLength() == 0)
             txtSQL->SetSelText(QStringLiteral("\t"));
@@ -204,7 +216,7 @@ void frmSQL::txtSQL_KeyDown(int &KeyCode, int Shift)
         break;
     case ctl::KeyCodes::Delete:
     case ctl::KeyCodes::Back:
-        history().AddChange(txtSQL->TextRTF(), txtSQL->SelStart(), txtSQL->SelLength());
+        recordUndo();
         if (txtSQL->SelLength() > 0) {
             KeyCode = 0;
             txtSQL->SetSelText(QString());
@@ -217,7 +229,7 @@ void frmSQL::txtSQL_KeyDown(int &KeyCode, int Shift)
             ShowQuickList();
             break;
         }
-        history().AddChange(txtSQL->TextRTF(), txtSQL->SelStart(), txtSQL->SelLength());
+        recordUndo();
         break;
     case ctl::KeyCodes::Up:
     case ctl::KeyCodes::Down:
@@ -280,7 +292,11 @@ void frmSQL::txtSQL_Validate(bool &Cancel)
 void frmSQL::mnuUndo()
 {
     KillFix = true;
-    if (const auto entry = history().GetUndo()) {
+    const QString current = txtSQL->Text();
+    // One Undo takes back one change of the text: a snapshot that differs
+    // from what is shown only in its colours (the colouring records the text
+    // after a large change) is passed over.
+    while (const auto entry = history().GetUndo()) {
         const ScrollKeeper scroll(txtSQL);
         txtSQL->SetTextRTF(entry->Key);
         txtSQL->SetSelStart(entry->Format.toLongLong());
@@ -288,6 +304,8 @@ void frmSQL::mnuUndo()
         scroll.restore();
         // The restored text is already coloured.
         m_fixedLength = txtSQL->TextLength();
+        if (m_fixedLength != current.size() || txtSQL->Text() != current)
+            break;
     }
     KillFix = false;
 }

@@ -194,6 +194,8 @@ void frmSQL::mnuSelectAll()
 
 void frmSQL::mnuPaste()
 {
+    // Undo goes back to the text before the paste, not only to its colours.
+    recordUndo();
     InsertText(rt::ClipboardGetText());
 }
 
@@ -210,6 +212,7 @@ void frmSQL::mnuCopy()
 
 void frmSQL::mnuCut()
 {
+    recordUndo();
     rt::ClipboardClear();
     if (txtSQL->SelLength() == 0) {
         rt::ClipboardSetText(txtSQL->Text());

@@ -1,7 +1,11 @@
 // Colouring in the real SQL editor, offscreen, against plain Qt text editing
 // measured in the same run: keystrokes in a 5,000-line script (layout and
-// repaint included), a forced whole colouring of a 1 MB script, Find with no
-// match and Replace All with 1,000 hits.
+// repaint included) against a QPlainTextEdit with a QSyntaxHighlighter, the
+// two sides alternating key by key; a forced whole colouring of a 1 MB
+// script against setPlainText, alternating round by round; Find with no
+// match and Replace All with 1,000 hits. Each comparison prints min / median
+// / max of the per-round ratio with its aim; the aim holds when the median
+// is within it.
 #include "editor/IntColorAll.h"
 #include "editor/TextFind.h"
 #include "editor/frmFind.h"
@@ -16,6 +20,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
@@ -29,6 +34,10 @@ namespace {
 
 constexpr int kScriptLines = 5000;
 constexpr int kKeysPerKind = 50;
+// Aims: a key within 3x the QPlainTextEdit floor, a whole colouring within
+// 4x showing the same text plain.
+constexpr double kKeyAim = 3.0;
+constexpr double kFullAim = 4.0;
 constexpr int kRounds = 5;
 constexpr int kReplaceHits = 1000;
 
@@ -103,15 +112,35 @@ struct Stats {
     }
 };
 
+// The ratios of one comparison, round by round.
+struct Ratios {
+    QList<double> values;
+    double at(double q) const
+    {
+        QList<double> sorted = values;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.isEmpty() ? 0 : sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size())));
+    }
+    // Prints min / median / max against the aim; true when the median holds.
+    bool report(const char *what, double aim) const
+    {
+        const double median = at(0.5);
+        std::printf("%-28s ratio min %5.2f  median %5.2f  max %6.2f  (aim %.1fx) %s\n", what, at(0), median, at(1.0),
+                    aim, median <= aim ? "holds" : "DOES NOT HOLD");
+        std::fflush(stdout);
+        return median <= aim;
+    }
+};
+
 // One key typed into an editor, with the layout and a repaint, as a user sees it.
-double typeKey(QTextEdit *edit, int key, const QString &text)
+double typeKey(QAbstractScrollArea *edit, QTextDocument *doc, int key, const QString &text)
 {
     return timeMs([&] {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
         QApplication::sendEvent(edit, &press);
         QApplication::sendEvent(edit, &release);
-        edit->document()->documentLayout()->documentSize();
+        doc->documentLayout()->documentSize();
         edit->viewport()->repaint();
     });
 }
@@ -122,18 +151,10 @@ struct KeyKind {
     QString text;
 };
 
-// Keys at positions spread over the text; the caret goes there untimed.
-Stats typeSpread(QTextEdit *edit, const std::function<void(long long)> &placeCaret, const KeyKind &kind, int seed)
+// The line of the i-th key of a kind: spread over the script.
+int keyLine(int i, int seed)
 {
-    Stats s;
-    for (int i = 0; i < kKeysPerKind; ++i) {
-        const int line = int((long long)(i * 97 + seed * 13) * kScriptLines / (kKeysPerKind * 97 + 50)) % kScriptLines;
-        const QTextBlock block = edit->document()->findBlockByNumber(line);
-        placeCaret(block.position() + block.blockNumber() + std::min(10, block.length() - 1));
-        QApplication::processEvents();
-        s.times << typeKey(edit, kind.key, kind.text);
-    }
-    return s;
+    return int((long long)(i * 97 + seed * 13) * kScriptLines / (kKeysPerKind * 97 + 50)) % kScriptLines;
 }
 
 } // namespace
@@ -164,76 +185,103 @@ int main(int argc, char **argv)
     };
     setEditorText(text);
 
+    // The floor: Qt's plain text editor with a syntax highlighter.
+    QPlainTextEdit floor;
+    floor.setFont(font);
+    floor.resize(1000, 700);
+    floor.show();
+    SqlHighlighter highlighter(floor.document(), keywords);
+    floor.setPlainText(plainLf);
+    // A plain QTextEdit for the find and replace comparisons below.
     QTextEdit plain;
     plain.setFont(font);
     plain.resize(1000, 700);
     plain.show();
-    plain.setPlainText(plainLf);
-    QTextEdit highlighted;
-    highlighted.setFont(font);
-    highlighted.resize(1000, 700);
-    highlighted.show();
-    SqlHighlighter highlighter(highlighted.document(), keywords);
-    highlighted.setPlainText(plainLf);
-
-    auto qtCaret = [](QTextEdit &e) {
-        return [&e](long long crlfPos) {
-            const QTextBlock b = e.document()->findBlock(0);
-            Q_UNUSED(b);
-            // CR LF positions: one extra character per line before the caret.
-            long long docPos = crlfPos;
-            const QTextBlock at = e.document()->findBlock(int(crlfPos));
-            docPos = crlfPos - at.blockNumber();
-            QTextCursor c(e.document());
-            c.setPosition(int(std::max(0LL, docPos)));
-            e.setTextCursor(c);
-        };
-    };
-    auto editorCaret = [&](long long pos) { editor.txtSQL->SetSelStart(pos); };
 
     std::printf("script: %d lines, %lld characters, %lld keywords\n", kScriptLines,
                 static_cast<long long>(text.size()), static_cast<long long>(keywords.size()));
     const KeyKind kinds[] = {{"letter", Qt::Key_X, QStringLiteral("x")},
                              {"Enter", Qt::Key_Return, QStringLiteral("\r")},
-                             {"Backspace", Qt::Key_Backspace, QString()},
+                             {"Backspace (undo snapshot)", Qt::Key_Backspace, QString()},
                              {"Space (undo snapshot)", Qt::Key_Space, QStringLiteral(" ")}};
+    // What an undo snapshot costs: the whole RTF read after a one-line change.
     Stats rtfRead;
-    for (int r = 0; r < kRounds; ++r)
+    for (int r = 0; r < kRounds; ++r) {
+        editor.txtSQL->SetSelStart(r * 1000);
+        editor.txtSQL->SetSelText(QStringLiteral("x"));
         rtfRead.times << timeMs([&] { editor.txtSQL->TextRTF(); });
-    std::printf("one TextRTF read of the script: median %.2f ms\n", rtfRead.median());
-    std::printf("%-24s %21s %21s %21s %10s\n", "key (median / p95 ms)", "QTextEdit", "QSyntaxHighlighter",
-                "SQL editor", "x floor");
+    }
+    std::printf("whole TextRTF read after a one-line change: median %.2f ms\n", rtfRead.median());
+    std::printf("%-28s %21s %21s\n", "key (median / p95 ms)", "QPlainTextEdit+hl", "SQL editor");
+    bool holds = true;
     int seed = 0;
     for (const KeyKind &kind : kinds) {
         ++seed;
-        const Stats p = typeSpread(&plain, qtCaret(plain), kind, seed);
-        const Stats h = typeSpread(&highlighted, qtCaret(highlighted), kind, seed);
-        const Stats e = typeSpread(editor.txtSQL, editorCaret, kind, seed);
-        std::printf("%-24s %9.2f / %9.2f %9.2f / %9.2f %9.2f / %9.2f %4.1f / %4.1f\n", kind.name, p.median(), p.p95(),
-                    h.median(), h.p95(), e.median(), e.p95(), e.median() / h.median(), e.p95() / h.p95());
+        Stats f;
+        Stats e;
+        Ratios ratios;
+        for (int i = 0; i < kKeysPerKind; ++i) {
+            // Both carets on the same line, untimed; then one key each, the
+            // side that goes first changing from key to key.
+            const int line = keyLine(i, seed);
+            const QTextBlock fb = floor.document()->findBlockByNumber(line);
+            QTextCursor c(floor.document());
+            c.setPosition(fb.position() + std::min(10, fb.length() - 1));
+            floor.setTextCursor(c);
+            const QTextBlock eb = editor.txtSQL->document()->findBlockByNumber(line);
+            editor.txtSQL->SetSelStart(eb.position() + eb.blockNumber() + std::min(10, eb.length() - 1));
+            QApplication::processEvents();
+            double tf = 0;
+            double te = 0;
+            auto onFloor = [&] { tf = typeKey(&floor, floor.document(), kind.key, kind.text); };
+            auto onEditor = [&] { te = typeKey(editor.txtSQL, editor.txtSQL->document(), kind.key, kind.text); };
+            if (i % 2 == 0) {
+                onFloor();
+                onEditor();
+            } else {
+                onEditor();
+                onFloor();
+            }
+            f.times << tf;
+            e.times << te;
+            ratios.values << te / tf;
+        }
+        std::printf("%-28s %9.2f / %9.2f %9.2f / %9.2f\n", kind.name, f.median(), f.p95(), e.median(), e.p95());
+        holds = ratios.report(kind.name, kKeyAim) && holds;
     }
 
-    // A forced whole colouring of a 1 MB script against showing it plain.
+    // QW_BENCH_PART=keys stops here (for a profile of the keys alone).
+    if (qgetenv("QW_BENCH_PART") == "keys") {
+        std::printf("typing aims: %s\n", holds ? "all hold" : "NOT ALL HOLD");
+        return 0;
+    }
+
+    // A forced whole colouring of a 1 MB script against the floor showing it
+    // highlighted, the two alternating round by round.
     const QString big = script(kScriptLines * 5);
     Stats fullPlain;
     Stats fullColour;
+    Ratios fullRatios;
     for (int r = 0; r < kRounds; ++r) {
-        fullPlain.times << timeMs([&] {
-            plain.setPlainText(big);
-            plain.document()->documentLayout()->documentSize();
+        const double p = timeMs([&] {
+            floor.setPlainText(big);
+            floor.document()->documentLayout()->documentSize();
         });
         editor.KillFix = true;
         editor.txtSQL->SetText(big);
         editor.KillFix = false;
         editor.txtSQL->SetSelStart(0);
-        fullColour.times << timeMs([&] {
+        const double c = timeMs([&] {
             editor.FixText(true, false, 2);
             editor.txtSQL->document()->documentLayout()->documentSize();
         });
+        fullPlain.times << p;
+        fullColour.times << c;
+        fullRatios.values << c / p;
     }
-    std::printf("whole colouring of %lld characters: setPlainText+layout %.1f ms, FixText %.1f ms, ratio %.2f\n",
-                static_cast<long long>(big.size()), fullPlain.median(), fullColour.median(),
-                fullColour.median() / fullPlain.median());
+    std::printf("whole colouring of %lld characters: QPlainTextEdit+hl setPlainText+layout %.1f ms, FixText %.1f ms\n",
+                static_cast<long long>(big.size()), fullPlain.median(), fullColour.median());
+    holds = fullRatios.report("whole colouring", kFullAim) && holds;
 
     // Find with no match over the script, three passes, against three bare
     // pattern passes that cut each candidate out of the text.
@@ -282,11 +330,16 @@ int main(int argc, char **argv)
                 c.insertText(QStringLiteral("old_zq"));
             doc->documentLayout()->documentSize();
         });
-        setEditorText(hitText);
+        // A line render that writes: on the text not coloured yet (a render
+        // that finds its line coloured already leaves it alone).
+        editor.KillFix = true;
+        editor.txtSQL->SetText(hitText);
+        editor.KillFix = false;
         for (int k = 0; k < 20; ++k) {
             editor.txtSQL->SetSelStart(text.size() / 20 * k);
             lineRender.times << timeMs([&] { editor.FixText(false, false, 0); });
         }
+        setEditorText(hitText);
         rt::DialogScript script;
         script.answerModal([&](QDialog &d) {
             auto &f = static_cast<frmFind &>(d);
@@ -306,5 +359,6 @@ int main(int argc, char **argv)
                 "(aim below %.1f ms), every hit once: %s\n",
                 kReplaceHits, cursorReplace.median(), lineRender.median(), replaceAll.median(), aim,
                 replacedAll ? "yes" : "NO");
+    std::printf("typing and colouring aims: %s\n", holds ? "all hold" : "NOT ALL HOLD");
     return replacedAll ? 0 : 1;
 }

@@ -45,6 +45,7 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
     setTabStopDistance(DefaultTabStopTwips * logicalDpiX() / rt::TwipsPerInch);
     m_foreColor = palette().color(QPalette::Text);
     connect(this, &QTextEdit::textChanged, this, &RichTextBox::onContentsChanged);
+    watchDocument();
 }
 
 RichTextBox::~RichTextBox() = default;
@@ -67,6 +68,10 @@ private:
 
 void RichTextBox::writeByProgram(const std::function<void()> &write, bool raiseChange)
 {
+    if (m_silent == 0 && m_announcing == 0) {
+        DepthScope announcing(m_announcing);
+        emit ProgramWrite();
+    }
     {
         DepthScope scope(m_silent);
         write();

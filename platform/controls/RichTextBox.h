@@ -147,6 +147,9 @@ public:
 
 signals:
     void Change();
+    // Raised before the program writes the text or its formatting (not
+    // before the user's own edits, nor again for writes made while it runs).
+    void ProgramWrite();
     void Click();
     void DblClick();
     void GotFocus();
@@ -205,6 +208,14 @@ private:
     // fonts and colours still enter the tables; "to" must then be the end);
     // onColor sees each run's colour number and ends the scan by returning true.
     // scanTail false skips the formats past runsTo (when they add nothing).
+    // The selection shows doc's text in doc's formats already.
+    bool selectionLooksLike(const RtfDocument &doc) const;
+    // The box's colour table as a write starts from.
+    QList<QColor> knownColors() const;
+    friend class RichTextBoxTestAccess;
+    // Keeps the paragraphs' RTF of TextRTF up to date with their changes.
+    void watchDocument();
+    mutable qsizetype m_lastRtfSize = 0;
     RtfDocument documentRange(int from, int to, int runsTo = -1,
                               const std::function<bool(int)> &onColor = {}, bool scanTail = true) const;
     void insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument);
@@ -226,6 +237,8 @@ private:
     int m_silent = 0;      // depth of programmatic writes: no Change inside
     int m_userEdit = 0;    // depth of user edits: one Change at the end
     bool m_pendingChange = false;
+    // Inside a ProgramWrite handler: its own writes announce nothing.
+    int m_announcing = 0;
     bool m_ownUndo = true;
     long long m_maxLength = 0;
     int m_borderStyle = 1;

@@ -60,15 +60,97 @@ int RichTextBox::defaultHalfPoints() const
     return points > 0 ? int(std::lround(points * 2)) : FallbackHalfPoints;
 }
 
-RtfDocument RichTextBox::documentRange(int from, int to, int runsTo,
-                                         const std::function<bool(int)> &onColor, bool scanTail) const
-{
-    if (runsTo < 0)
-        runsTo = to;
-    const QTextDocument *doc = document();
-    const int defaultSize = defaultHalfPoints();
-    const QString defaultFamily = font().family();
+namespace {
 
+// Turns the document's character formats into RTF formats against one
+// write's colour and font tables.
+class FormatConverter {
+public:
+    FormatConverter(QList<QColor> known, const QColor &foreColor, const QString &defaultFamily, int defaultSize,
+                    int colorIndexProperty)
+        : m_colors(std::move(known)), m_initialColors(m_colors.colors().size()), m_foreColor(foreColor),
+          m_defaultFamily(defaultFamily), m_defaultSize(defaultSize), m_colorIndexProperty(colorIndexProperty)
+    {
+        m_fonts.append({0, defaultFamily});
+    }
+    RtfCharFormat convert(const QTextCharFormat &f, int formatIndex)
+    {
+        const auto it = m_converted.constFind(formatIndex);
+        if (it != m_converted.constEnd())
+            return *it;
+        RtfCharFormat r;
+        if (f.hasProperty(QTextFormat::ForegroundBrush)) {
+            const QColor color = f.foreground().color();
+            const int index = f.intProperty(m_colorIndexProperty);
+            const bool keeps = f.hasProperty(m_colorIndexProperty) && index >= 0
+                               && index < m_colors.colors().size()
+                               && m_colors.colors().at(index).rgb() == color.rgb();
+            r.color = keeps ? index : m_colors.indexOf(color);
+        } else {
+            r.color = m_colors.indexOf(m_foreColor);
+        }
+        r.font = fontNumber(firstFamily(f));
+        if (f.hasProperty(QTextFormat::FontPointSize)) {
+            const int hp = int(std::lround(f.fontPointSize() * 2));
+            r.halfPoints = hp == m_defaultSize ? 0 : hp;
+        }
+        r.bold = f.fontWeight() > QFont::Medium;
+        r.italic = f.fontItalic();
+        r.underline = f.fontUnderline();
+        m_converted.insert(formatIndex, r);
+        return r;
+    }
+    RtfCharFormat fragment(const QTextFragment &fragment)
+    {
+        const int index = fragment.charFormatIndex();
+        const auto it = m_converted.constFind(index);
+        return it != m_converted.constEnd() ? *it : convert(fragment.charFormat(), index);
+    }
+    // The tables as they were given: nothing met so far added to them.
+    bool tablesAsGiven() const { return m_colors.colors().size() == m_initialColors && m_fonts.size() == 1; }
+    const QList<QColor> &colors() const { return m_colors.colors(); }
+    const QList<std::pair<int, QString>> &fonts() const { return m_fonts; }
+
+private:
+    int fontNumber(const QString &family)
+    {
+        if (family.isEmpty() || family.compare(m_defaultFamily, Qt::CaseInsensitive) == 0)
+            return 0;
+        for (const auto &[number, name] : m_fonts) {
+            if (name.compare(family, Qt::CaseInsensitive) == 0)
+                return number;
+        }
+        const int number = int(m_fonts.size());
+        m_fonts.append({number, family});
+        return number;
+    }
+
+    ColorTable m_colors;
+    qsizetype m_initialColors;
+    QColor m_foreColor;
+    QString m_defaultFamily;
+    int m_defaultSize;
+    int m_colorIndexProperty;
+    QList<std::pair<int, QString>> m_fonts;
+    QHash<qint64, RtfCharFormat> m_converted; // by the format's index in the document
+};
+
+// A paragraph's RTF as the last whole-document write produced it, kept with
+// the paragraph until the document reports a change in it: most of a long
+// text is the same from one snapshot to the next.
+struct BlockRtf : QTextBlockUserData {
+    size_t tables = 0;             // the tables and defaults it was written with
+    RtfCharFormat enteringWriter;  // the writer's format before the paragraph
+    RtfCharFormat enteringLast;    // the format of the run before it
+    RtfCharFormat exitingWriter;
+    RtfCharFormat exitingLast;
+    QString rtf;
+};
+
+} // namespace
+
+QList<QColor> RichTextBox::knownColors() const
+{
     // Entries left "auto" by the RTF read are written as the default colour.
     QList<QColor> known = m_colorTable;
     for (QColor &c : known) {
@@ -77,55 +159,19 @@ RtfDocument RichTextBox::documentRange(int from, int to, int runsTo,
     }
     if (known.isEmpty())
         known.append(m_foreColor);
-    ColorTable colors(known);
+    return known;
+}
 
+RtfDocument RichTextBox::documentRange(int from, int to, int runsTo,
+                                         const std::function<bool(int)> &onColor, bool scanTail) const
+{
+    if (runsTo < 0)
+        runsTo = to;
+    const QTextDocument *doc = document();
+    FormatConverter converter(knownColors(), m_foreColor, font().family(), defaultHalfPoints(), ColorIndexProperty);
     RtfDocument out;
-    out.fonts.append({0, defaultFamily});
-    auto fontNumber = [&](const QString &family) {
-        if (family.isEmpty() || family.compare(defaultFamily, Qt::CaseInsensitive) == 0)
-            return 0;
-        for (const auto &[number, name] : out.fonts) {
-            if (name.compare(family, Qt::CaseInsensitive) == 0)
-                return number;
-        }
-        const int number = int(out.fonts.size());
-        out.fonts.append({number, family});
-        return number;
-    };
-
-    QHash<qint64, RtfCharFormat> converted; // by the format's index in the document
-    auto convert = [&](const QTextCharFormat &f, int formatIndex) {
-        const auto it = converted.constFind(formatIndex);
-        if (it != converted.constEnd())
-            return *it;
-        RtfCharFormat r;
-        if (f.hasProperty(QTextFormat::ForegroundBrush)) {
-            const QColor color = f.foreground().color();
-            const int index = f.intProperty(ColorIndexProperty);
-            const bool keeps = f.hasProperty(ColorIndexProperty) && index >= 0
-                               && index < colors.colors().size()
-                               && colors.colors().at(index).rgb() == color.rgb();
-            r.color = keeps ? index : colors.indexOf(color);
-        } else {
-            r.color = colors.indexOf(m_foreColor);
-        }
-        r.font = fontNumber(firstFamily(f));
-        if (f.hasProperty(QTextFormat::FontPointSize)) {
-            const int hp = int(std::lround(f.fontPointSize() * 2));
-            r.halfPoints = hp == defaultSize ? 0 : hp;
-        }
-        r.bold = f.fontWeight() > QFont::Medium;
-        r.italic = f.fontItalic();
-        r.underline = f.fontUnderline();
-        converted.insert(formatIndex, r);
-        return r;
-    };
-
-    auto convertFragment = [&](const QTextFragment &fragment) {
-        const int index = fragment.charFormatIndex();
-        const auto it = converted.constFind(index);
-        return it != converted.constEnd() ? *it : convert(fragment.charFormat(), index);
-    };
+    auto convert = [&](const QTextCharFormat &f, int formatIndex) { return converter.convert(f, formatIndex); };
+    auto convertFragment = [&](const QTextFragment &fragment) { return converter.fragment(fragment); };
 
     RtfCharFormat lastFormat;
     bool haveLast = false;
@@ -179,7 +225,8 @@ RtfDocument RichTextBox::documentRange(int from, int to, int runsTo,
         if (!stopped && block.next().isValid())
             seen(haveLast ? lastFormat : convert(block.charFormat(), -1 - block.blockNumber()));
     }
-    out.colors = colors.colors();
+    out.colors = converter.colors();
+    out.fonts = converter.fonts();
     return out;
 }
 
@@ -257,7 +304,106 @@ void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bo
 
 QString RichTextBox::TextRTF() const
 {
-    return writeRange(0, document()->characterCount() - 1, true);
+    // Each paragraph's RTF is kept with the paragraph (see watchDocument),
+    // so that a long text costs little more than copying it out again. A
+    // paragraph is written afresh when it changed, when the tables or the
+    // defaults changed, or when the text before it ends in another format.
+    QTextDocument *doc = document();
+    const QList<QColor> known = knownColors();
+    const QString defaultFamily = font().family();
+    const int defaultSize = defaultHalfPoints();
+    size_t tables = qHashMulti(0, defaultFamily, defaultSize, m_foreColor.rgba());
+    for (const QColor &c : known)
+        tables = qHashMulti(tables, c.rgba());
+    FormatConverter converter(known, m_foreColor, defaultFamily, defaultSize, ColorIndexProperty);
+
+    QString body;
+    body.reserve(m_lastRtfSize + 1024);
+    RtfWriter::State state(defaultSize);
+    RtfCharFormat lastFormat;
+    bool haveLast = false;
+    QList<RtfRun> runs;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const bool lastBlock = !block.next().isValid();
+        // Only between paragraphs of the tables given: the first one always
+        // names its colour, and a colour or font met on the way renumbers.
+        const bool keepable = !lastBlock && !state.first && haveLast && converter.tablesAsGiven();
+        auto *kept = keepable ? static_cast<BlockRtf *>(block.userData()) : nullptr;
+        if (kept && kept->tables == tables && kept->enteringWriter == state.current
+            && kept->enteringLast == lastFormat) {
+            body += kept->rtf;
+            state.current = kept->exitingWriter;
+            lastFormat = kept->exitingLast;
+            continue;
+        }
+        const RtfCharFormat enteringWriter = state.current;
+        const RtfCharFormat enteringLast = lastFormat;
+        runs.clear();
+        const QString text = block.text();
+        const int blockPosition = block.position();
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.length() <= 0)
+                continue;
+            const RtfCharFormat format = converter.fragment(fragment);
+            const QStringView piece = QStringView(text).mid(fragment.position() - blockPosition, fragment.length());
+            if (!runs.isEmpty() && runs.last().format == format)
+                runs.last().text += piece;
+            else
+                runs.append(RtfRun{piece.toString(), format});
+            lastFormat = format;
+            haveLast = true;
+        }
+        if (!lastBlock) {
+            const RtfCharFormat format =
+                haveLast ? lastFormat : converter.convert(block.charFormat(), -1 - block.blockNumber());
+            if (!runs.isEmpty() && runs.last().format == format)
+                runs.last().text += QLatin1Char('\n');
+            else
+                runs.append(RtfRun{QStringLiteral("\n"), format});
+            lastFormat = format;
+            haveLast = true;
+        }
+        const qsizetype start = body.size();
+        for (const RtfRun &run : std::as_const(runs))
+            RtfWriter::appendRun(body, run, state);
+        if (keepable && converter.tablesAsGiven()) {
+            auto *entry = new BlockRtf;
+            entry->tables = tables;
+            entry->enteringWriter = enteringWriter;
+            entry->enteringLast = enteringLast;
+            entry->exitingWriter = state.current;
+            entry->exitingLast = lastFormat;
+            entry->rtf = body.mid(start);
+            block.setUserData(entry);
+        }
+    }
+    RtfWriter::appendEnd(body, state, RtfWriter::Extent::WholeDocument);
+
+    RtfDocument tablesOnly;
+    tablesOnly.colors = converter.colors();
+    tablesOnly.fonts = converter.fonts();
+    QString out;
+    out.reserve(body.size() + 512);
+    RtfWriter::appendHeader(out, tablesOnly, defaultSize);
+    out += body;
+    m_lastRtfSize = body.size();
+    return out;
+}
+
+void RichTextBox::watchDocument()
+{
+    // A change of text or format drops the kept RTF of the paragraphs it
+    // touched (a paragraph joined to the one before counts from there).
+    // Called once for each document the box shows.
+    QTextDocument *doc = document();
+    connect(doc, &QTextDocument::contentsChange, this, [doc](int position, int, int charsAdded) {
+        QTextBlock block = doc->findBlock(std::max(0, position));
+        if (block.isValid() && block.previous().isValid())
+            block = block.previous();
+        for (; block.isValid() && block.position() <= position + charsAdded; block = block.next())
+            block.setUserData(nullptr);
+    });
 }
 
 QString RichTextBox::TextRTFHead() const
@@ -336,6 +482,7 @@ void RichTextBox::SetTextRTF(const QString &rtf)
             old->deleteLater();
         }
         setDocument(fresh);
+        watchDocument();
         setTextCursor(QTextCursor(fresh));
     });
 }
@@ -346,9 +493,72 @@ QString RichTextBox::SelRTF() const
     return writeRange(c.selectionStart(), c.selectionEnd(), false);
 }
 
+namespace {
+
+// What a run looks like on screen, whatever the numbers of its tables.
+struct SeenFormat {
+    QRgb color;
+    QString family; // empty for the box's own
+    int halfPoints; // 0 for the box's own
+    bool bold;
+    bool italic;
+    bool underline;
+    bool operator==(const SeenFormat &) const = default;
+};
+
+// The runs as (text, look) pairs, neighbours of the same look joined.
+using SeenRuns = QList<std::pair<QString, SeenFormat>>;
+
+SeenRuns seenRuns(const RtfDocument &doc, const QColor &foreColor, const QString &defaultFamily, int defaultSize)
+{
+    SeenRuns out;
+    for (const RtfRun &run : doc.runs) {
+        if (run.text.isEmpty())
+            continue;
+        const QColor color = run.format.color >= 0 && run.format.color < doc.colors.size()
+                                     && doc.colors.at(run.format.color).isValid()
+                                 ? doc.colors.at(run.format.color)
+                                 : foreColor;
+        QString family = doc.fontName(run.format.font);
+        if (family.compare(defaultFamily, Qt::CaseInsensitive) == 0)
+            family.clear();
+        const int halfPoints = run.format.halfPoints == defaultSize ? 0 : run.format.halfPoints;
+        const SeenFormat seen{color.rgb(), family.toLower(), std::max(0, halfPoints), run.format.bold,
+                              run.format.italic, run.format.underline};
+        if (!out.isEmpty() && out.last().second == seen)
+            out.last().first += run.text;
+        else
+            out.append({run.text, seen});
+    }
+    return out;
+}
+
+} // namespace
+
+bool RichTextBox::selectionLooksLike(const RtfDocument &doc) const
+{
+    const QTextCursor c = textCursor();
+    if (!c.hasSelection())
+        return doc.runs.isEmpty();
+    const QString family = font().family();
+    const int size = defaultHalfPoints();
+    return seenRuns(documentRange(c.selectionStart(), c.selectionEnd()), m_foreColor, family, size)
+           == seenRuns(doc, m_foreColor, family, size);
+}
+
 void RichTextBox::SetSelRTF(const QString &rtf)
 {
     const RtfDocument doc = RtfReader::read(rtf);
+    // A selection that already shows the same text the same way is left as
+    // it is: in a long text every rewrite costs a pass of the layout.
+    if (RtfReader::looksLikeRtf(rtf) && selectionLooksLike(doc)) {
+        writeByProgram([&] {
+            QTextCursor c = textCursor();
+            c.setPosition(c.selectionEnd());
+            setTextCursor(c);
+        });
+        return;
+    }
     writeByProgram([&] {
         QTextCursor c = textCursor();
         c.beginEditBlock();

@@ -68,14 +68,8 @@ void appendEscaped(QString &out, QStringView text)
 
 } // namespace
 
-QString RtfWriter::write(const RtfDocument &doc, int defaultHalfPoints, Extent extent)
+void RtfWriter::appendHeader(QString &out, const RtfDocument &doc, int defaultHalfPoints)
 {
-    qsizetype textSize = 0;
-    for (const RtfRun &run : doc.runs)
-        textSize += run.text.size();
-    QString out;
-    out.reserve(256 + textSize + textSize / 4 + doc.runs.size() * 6);
-
     out += QLatin1String("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
     for (const auto &[number, name] : doc.fonts) {
         out += QLatin1String("{\\f");
@@ -97,47 +91,68 @@ QString RtfWriter::write(const RtfDocument &doc, int defaultHalfPoints, Extent e
     out += QLatin1String("}\r\n\\viewkind4\\uc1\\pard\\lang1033\\f0\\fs");
     appendNumber(out, defaultHalfPoints);
     out += QLatin1Char(' ');
+}
 
-    RtfCharFormat current;
+RtfWriter::State::State(int defaultHalfPoints) : defaultHalfPoints(defaultHalfPoints)
+{
     current.font = 0;
     current.halfPoints = defaultHalfPoints;
-    bool first = true;
-    for (const RtfRun &run : doc.runs) {
-        const RtfCharFormat &f = run.format;
-        const int font = f.font < 0 ? 0 : f.font;
-        const int halfPoints = f.halfPoints <= 0 ? defaultHalfPoints : f.halfPoints;
-        if (first || f.color != current.color) {
-            out += QLatin1String("\\cf");
-            appendNumber(out, f.color < 0 ? 0 : f.color);
-            out += QLatin1Char(' ');
-        }
-        if (font != current.font) {
-            out += QLatin1String("\\f");
-            appendNumber(out, font);
-            out += QLatin1Char(' ');
-        }
-        if (halfPoints != current.halfPoints) {
-            out += QLatin1String("\\fs");
-            appendNumber(out, halfPoints);
-            out += QLatin1Char(' ');
-        }
-        if (f.bold != current.bold)
-            out += f.bold ? QLatin1String("\\b ") : QLatin1String("\\b0 ");
-        if (f.italic != current.italic)
-            out += f.italic ? QLatin1String("\\i ") : QLatin1String("\\i0 ");
-        if (f.underline != current.underline)
-            out += f.underline ? QLatin1String("\\ul ") : QLatin1String("\\ulnone ");
-        current = f;
-        current.font = font;
-        current.halfPoints = halfPoints;
-        first = false;
-        appendEscaped(out, run.text);
+}
+
+void RtfWriter::appendRun(QString &out, const RtfRun &run, State &state)
+{
+    const RtfCharFormat &f = run.format;
+    RtfCharFormat &current = state.current;
+    const int font = f.font < 0 ? 0 : f.font;
+    const int halfPoints = f.halfPoints <= 0 ? state.defaultHalfPoints : f.halfPoints;
+    if (state.first || f.color != current.color) {
+        out += QLatin1String("\\cf");
+        appendNumber(out, f.color < 0 ? 0 : f.color);
+        out += QLatin1Char(' ');
     }
-    if (first) {
+    if (font != current.font) {
+        out += QLatin1String("\\f");
+        appendNumber(out, font);
+        out += QLatin1Char(' ');
+    }
+    if (halfPoints != current.halfPoints) {
+        out += QLatin1String("\\fs");
+        appendNumber(out, halfPoints);
+        out += QLatin1Char(' ');
+    }
+    if (f.bold != current.bold)
+        out += f.bold ? QLatin1String("\\b ") : QLatin1String("\\b0 ");
+    if (f.italic != current.italic)
+        out += f.italic ? QLatin1String("\\i ") : QLatin1String("\\i0 ");
+    if (f.underline != current.underline)
+        out += f.underline ? QLatin1String("\\ul ") : QLatin1String("\\ulnone ");
+    current = f;
+    current.font = font;
+    current.halfPoints = halfPoints;
+    state.first = false;
+    appendEscaped(out, run.text);
+}
+
+void RtfWriter::appendEnd(QString &out, const State &state, Extent extent)
+{
+    if (state.first)
         out += QLatin1String("\\cf0 ");
-    }
     // A whole document's last paragraph ends with its mark like every other one.
     out += extent == Extent::WholeDocument ? QLatin1String("\\par\r\n}") : QLatin1String("\r\n}");
+}
+
+QString RtfWriter::write(const RtfDocument &doc, int defaultHalfPoints, Extent extent)
+{
+    qsizetype textSize = 0;
+    for (const RtfRun &run : doc.runs)
+        textSize += run.text.size();
+    QString out;
+    out.reserve(256 + textSize + textSize / 4 + doc.runs.size() * 6);
+    appendHeader(out, doc, defaultHalfPoints);
+    State state(defaultHalfPoints);
+    for (const RtfRun &run : doc.runs)
+        appendRun(out, run, state);
+    appendEnd(out, state, extent);
     return out;
 }
 

@@ -24,6 +24,19 @@ public:
     enum class Extent { WholeDocument, Part };
     static QString write(const RtfDocument &doc, int defaultHalfPoints,
                          Extent extent = Extent::WholeDocument);
+
+    // The same in pieces, for writers that put the text together themselves:
+    // the three header lines (fonts and colours of doc; its runs unused), the
+    // runs one by one, the end.
+    struct State {
+        explicit State(int defaultHalfPoints);
+        RtfCharFormat current;
+        int defaultHalfPoints;
+        bool first = true;
+    };
+    static void appendHeader(QString &out, const RtfDocument &doc, int defaultHalfPoints);
+    static void appendRun(QString &out, const RtfRun &run, State &state);
+    static void appendEnd(QString &out, const State &state, Extent extent);
 };
 
 } // namespace ctl

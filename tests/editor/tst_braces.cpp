@@ -3,16 +3,23 @@
 #include "editor/clsBraceStacker.h"
 #include "editor/frmSQL.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Clipboard.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/TextFile.h"
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 
+#include <QListWidget>
 #include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTextCursor>
 
 class frmSQLTestAccess {
 public:
     static void step(frmSQL &w) { w.tmrParseBrackets_Timer(); }
     static bool running(frmSQL &w) { return w.tmrParseBrackets.isActive(); }
     static int interval(frmSQL &w) { return w.tmrParseBrackets.interval(); }
+    static void indent(frmSQL &w) { w.IndentLines(0); }
 };
 
 class TestBraces : public QObject {
@@ -90,9 +97,8 @@ private slots:
         QVERIFY(italicAt(6) && italicAt(8));
     }
 
-    // A run shows each group, then the text as it was; keys typed meanwhile
-    // are refused instead of being thrown away by the last step, and the
-    // caret and the view stay where the user had them.
+    // A run shows each group, then the text as it was; the caret and the
+    // view stay where the user had them.
     void runOnTheEditor()
     {
         syntaxcolours::fill();
@@ -119,9 +125,9 @@ private slots:
         int parentheses = 0;
         editor.Parse(parentheses);
         QVERIFY(frmSQLTestAccess::running(editor));
+        QVERIFY(editor.txtSQL->Locked());
         frmSQLTestAccess::step(editor);
         QCOMPARE(frmSQLTestAccess::interval(editor), 500);
-        QTest::keyClicks(editor.txtSQL, QStringLiteral("zz"));
         QCOMPARE(editor.txtSQL->Text(), text);
         QCOMPARE(editor.txtSQL->SelStart(), 2000);
         QCOMPARE(bar->value(), top);
@@ -135,6 +141,122 @@ private slots:
         QCOMPARE(bar->value(), top);
         QTest::keyClicks(editor.txtSQL, QStringLiteral("z"));
         QCOMPARE(editor.txtSQL->TextLength(), text.size() + 1);
+
+        // Esc ends a long run at once: the text as it was, editable again.
+        editor.Parse(parentheses);
+        frmSQLTestAccess::step(editor);
+        const QString typed = editor.txtSQL->Text();
+        QTest::keyClick(editor.txtSQL, Qt::Key_Escape);
+        QVERIFY(!frmSQLTestAccess::running(editor));
+        QVERIFY(!editor.txtSQL->Locked());
+        QCOMPARE(editor.txtSQL->Text(), typed);
+        QVERIFY(!editor.txtSQL->TextRTF().contains(QStringLiteral("\\b ")));
+        // Shift alone is no reason to end it.
+        editor.Parse(parentheses);
+        frmSQLTestAccess::step(editor);
+        QTest::keyClick(editor.txtSQL, Qt::Key_Shift);
+        QVERIFY(frmSQLTestAccess::running(editor));
+    }
+
+    // Whatever writes the text during a run ends the run first: what the
+    // command wrote stays, no highlight is left behind, and no later step
+    // puts the old text back over it.
+    void writesDuringARunEndIt_data()
+    {
+        QTest::addColumn<QString>("command");
+        for (const char *c : {"open", "paste", "cut", "undo", "comment", "indent", "completion", "insertString",
+                              "typing", "document"})
+            QTest::newRow(c) << QString::fromLatin1(c);
+    }
+    void writesDuringARunEndIt()
+    {
+        QFETCH(QString, command);
+        syntaxcolours::fill();
+        IntColorAll::gKeywords() = {QStringLiteral("SELECT")};
+        QTemporaryDir dir;
+        const QString otherFile = dir.filePath(QStringLiteral("other.sql"));
+        rt::WriteTextFile(otherFile, QStringLiteral("select 'the other file'"));
+        const QString text = QStringLiteral("sel f(1) from t\r\nselect g((2)) from u");
+
+        // The command's work on an editor without a run, and with one.
+        auto prepare = [&](frmSQL &editor) {
+            editor.resize(800, 300);
+            editor.show();
+            editor.KillFix = true;
+            editor.txtSQL->SetText(text);
+            editor.KillFix = false;
+            editor.txtSQL->SetSelStart(3);
+            if (command == QLatin1String("undo"))
+                QTest::keyClick(editor.txtSQL, Qt::Key_Backspace);
+            if (command == QLatin1String("completion")) {
+                QTest::keyClick(editor.txtSQL, Qt::Key_F1);
+                QVERIFY(editor.lvQuickList->isVisible());
+            }
+        };
+        auto apply = [&](frmSQL &editor) {
+            rt::DialogScript script;
+            if (command == QLatin1String("open")) {
+                script.answerOpen(otherFile);
+                editor.mnuOpen();
+            } else if (command == QLatin1String("paste")) {
+                rt::ClipboardSetText(QStringLiteral("pasted"));
+                editor.mnuPaste();
+            } else if (command == QLatin1String("cut")) {
+                editor.txtSQL->SetSelStart(4);
+                editor.txtSQL->SetSelLength(4);
+                editor.mnuCut();
+            } else if (command == QLatin1String("undo")) {
+                editor.mnuUndo();
+            } else if (command == QLatin1String("comment")) {
+                editor.CommentIn();
+            } else if (command == QLatin1String("indent")) {
+                editor.txtSQL->SetSelStart(20);
+                editor.txtSQL->SetSelLength(3);
+                frmSQLTestAccess::indent(editor);
+            } else if (command == QLatin1String("completion")) {
+                QTest::keyClick(editor.lvQuickList, Qt::Key_Return);
+            } else if (command == QLatin1String("insertString")) {
+                editor.InsertString(QStringLiteral("select 3"));
+            } else if (command == QLatin1String("typing")) {
+                QTest::keyClicks(editor.txtSQL, QStringLiteral("z"));
+            } else if (command == QLatin1String("document")) {
+                // Past every command: the next step finds another text.
+                editor.KillFix = true;
+                QTextCursor(editor.txtSQL->document()).insertText(QStringLiteral("q"));
+                editor.KillFix = false;
+                if (frmSQLTestAccess::running(editor))
+                    frmSQLTestAccess::step(editor);
+            }
+        };
+
+        frmSQL without;
+        prepare(without);
+        const QString before = without.txtSQL->Text();
+        apply(without);
+        const QString expected = without.txtSQL->Text();
+        QVERIFY(expected != before);
+
+        frmSQL editor;
+        prepare(editor);
+        int parentheses = 0;
+        editor.Parse(parentheses);
+        frmSQLTestAccess::step(editor);
+        frmSQLTestAccess::step(editor);
+        QVERIFY(editor.txtSQL->TextRTF().contains(QStringLiteral("\\b ")));
+        apply(editor);
+        QVERIFY(!frmSQLTestAccess::running(editor));
+        QVERIFY(!editor.txtSQL->Locked());
+        QCOMPARE(editor.txtSQL->Text(), expected);
+        // (A text changed behind the run's back is left as it stands.)
+        if (command != QLatin1String("document"))
+            QVERIFY(!editor.txtSQL->TextRTF().contains(QStringLiteral("\\b ")));
+        // Saved as it stands (a file opened is saved over itself).
+        const QString saved =
+            command == QLatin1String("open") ? otherFile : dir.filePath(QStringLiteral("saved.sql"));
+        rt::DialogScript script;
+        script.answerSave(saved);
+        editor.mnuSave();
+        QCOMPARE(rt::ReadTextFile(saved), expected);
     }
 };
 

@@ -6,6 +6,7 @@
 #include "editor/frmSQL.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Clipboard.h"
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 
@@ -95,7 +96,10 @@ private slots:
         row("bracketed name keeps its blank", "[Order Details] WHERE x", false,
             "\\i[Order Details]\\i0  \\cf1 WHERE\\cf0  x");
         row("backslash and braces escaped", "a\\b{c}", false, "a\\\\b\\{c\\}");
-        row("literal colour word is deleted", "\\cf3 x", false, "x");
+        row("literal colour word is kept", "\\cf3 x", false, "\\\\cf3 x");
+        row("literal colour word in a string is kept", "'\\cf1 a'", false, "\\cf3 '\\\\cf1 a'\\cf0 ");
+        row("control characters escaped", "a\x01" "b\x0b" "c\x0c" "'d\x01'", false,
+            "a\\u1?b\\u11?c\\u12?\\cf3 'd\\u1?'\\cf0 ");
         row("line breaks", "a\r\nb", false, "a\r\n\\par b");
         row("whole text ending in a break keeps the empty line", "a\r\n", true, "a\r\n\\par \r\n\\par ");
         row("selection ending in a break", "a\r\n", false, "a\r\n\\par ");
@@ -164,6 +168,50 @@ private slots:
         // A caret between CR and LF goes behind the break.
         QCOMPARE(box.SelStart(), text.size() - (text.endsWith(QStringLiteral("\r\n")) ? 0 : 1));
         QCOMPARE(colourAt(box, text.indexOf(QStringLiteral("SELECT"), 0, Qt::CaseInsensitive)), syntaxcolours::Keyword);
+    }
+
+    // Whatever the user typed comes back unchanged from every kind of
+    // render the editor does: the whole text, the caret's line, the window
+    // around the caret, a pasted piece.
+    void everyRenderKeepsTheUsersText_data()
+    {
+        QTest::addColumn<QString>("text");
+        const auto row = [](const char *name, const QString &text) { QTest::newRow(name) << text; };
+        row("control characters", QStringLiteral("select '\x01', 'a\x0b" "b', 'c\x0c" "d' from t"));
+        row("control characters outside strings", QStringLiteral("select \x0b" "1 \x01 from t\x0c"));
+        row("colour words in strings", QStringLiteral("select '\\cf1 x', \"\\cf0 y\" from t"));
+        row("colour words in a comment", QStringLiteral("select 1 -- \\cf4 \\cf0 \\i0 z"));
+        row("colour words bare", QStringLiteral("\\cf1 select \\cf0 \\cf2 \\cf3 \\cf4 \\cf5 x"));
+        row("rtf in a string", QStringLiteral("select '{\\rtf1 \\par \\b x}' from t"));
+        row("stand-in look-alikes", QStringLiteral("select '\x02\x03\x04\x05\x06' from t"));
+    }
+    void everyRenderKeepsTheUsersText()
+    {
+        QFETCH(QString, text);
+        frmSQL editor;
+        editor.resize(800, 600);
+        editor.show();
+        const QString lines = text + QStringLiteral("\r\n") + text;
+        setQuietly(editor, lines);
+        editor.FixText(true, false, 2);
+        QCOMPARE(editor.txtSQL->Text(), lines);
+        QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("select")), syntaxcolours::Keyword);
+        for (int mode : {0, 1, 2}) {
+            setQuietly(editor, lines);
+            editor.txtSQL->SetSelStart(text.size() + 4);
+            editor.FixText(false, false, mode);
+            QCOMPARE(editor.txtSQL->Text(), lines);
+        }
+        // A selection rendered on its own.
+        editor.txtSQL->SetSelStart(2);
+        editor.txtSQL->SetSelLength(text.size());
+        editor.FixText(true, false, 2);
+        QCOMPARE(editor.txtSQL->Text(), lines);
+        // Pasted at the end.
+        rt::ClipboardSetText(text);
+        editor.txtSQL->SetSelStart(editor.txtSQL->TextLength());
+        editor.mnuPaste();
+        QCOMPARE(editor.txtSQL->Text(), lines + text);
     }
 
     void blankTextIsLeftAlone()
@@ -306,10 +354,43 @@ private slots:
         editor.txtSQL->SetSelText(QStringLiteral("\r\nselect b\r\nselect c"));
         QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("select"), 2), syntaxcolours::Keyword);
         QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("select"), 1), syntaxcolours::Default);
-        // The colouring's snapshot holds the text after the paste.
+        // The colouring's snapshot holds the text after the change, which
+        // differs only in colour: Undo passes it and takes the change back.
         editor.mnuUndo();
-        QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select a\r\nselect b\r\nselect c"));
+        QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select"));
         QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("select"), 0), syntaxcolours::Keyword);
+        // A paste by the Edit menu: one Undo, the text before it.
+        rt::ClipboardSetText(QStringLiteral("\r\nfrom b\r\nwhere c"));
+        editor.txtSQL->SetSelStart(editor.txtSQL->TextLength());
+        editor.mnuPaste();
+        QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select\r\nfrom b\r\nwhere c"));
+        editor.mnuUndo();
+        QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select"));
+    }
+
+    // Text put in without colouring (as a window loads it) and then typed
+    // into: the first Undo takes back the typing, not only the colours.
+    void firstUndoTakesBackText()
+    {
+        frmSQL editor;
+        editor.resize(800, 600);
+        editor.show();
+        setQuietly(editor, QStringLiteral("select a from t"));
+        editor.txtSQL->SetSelStart(15);
+        QTest::keyClick(editor.txtSQL, Qt::Key_Space);
+        QCOMPARE(colourOf(*editor.txtSQL, QStringLiteral("from")), syntaxcolours::Keyword);
+        editor.mnuUndo();
+        QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select a from t"));
+        QCOMPARE(editor.txtSQL->SelStart(), 15);
+        // Typing goes on: Undo takes back to the last blank.
+        QTest::keyClick(editor.txtSQL, Qt::Key_Space);
+        QTest::keyClicks(editor.txtSQL, QStringLiteral("where"));
+        QTest::keyClick(editor.txtSQL, Qt::Key_Space);
+        QTest::keyClicks(editor.txtSQL, QStringLiteral("x"));
+        editor.mnuUndo();
+        QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select a from t where"));
+        editor.mnuUndo();
+        QCOMPARE(editor.txtSQL->Text(), QStringLiteral("select a from t"));
     }
 
     void lineKeysColourAtMostTwiceASecond()

@@ -271,7 +271,7 @@ private slots:
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT 'two'"));
         QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("SELECT")), tableColour(QStringLiteral("KW")));
         QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("'two'")), tableColour(QStringLiteral("SQ")));
-        QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [One]"));
+        QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [Two]"));
         QCOMPARE(modMain::gConns().Item(QStringLiteral("One"))->SQL, QStringLiteral("SELECT 'edited one'"));
         window->close();
     }
@@ -308,6 +308,51 @@ private slots:
             QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("--"), i), tableColour(QStringLiteral("C")));
         }
         window->close();
+    }
+
+    // Clicking another connection moves the open editor onto it: its caption
+    // names the connection its statements now run on, SQLite or PostgreSQL.
+    void captionFollowsTheConnection()
+    {
+        QW_REQUIRE_POSTGRES();
+        shelltest::resetState();
+        const QString db = qwtest::copySampleDb(m_dir.path());
+        clsConns conns;
+        conns.Add(qwtest::postgresConnectionString(), QStringLiteral("Pg"), QString());
+        conns.Add(qwtest::sqliteConnectionString(db), QStringLiteral("Lite"), QString());
+        QVERIFY(connectionfile::Save(conns, connectionfile::DefaultPath()));
+        auto window = shelltest::start();
+        QVERIFY(window);
+        const auto cleanUp = qScopeGuard([&] { window->close(); });
+        // F5 on one statement; the answer in the result window's first cell.
+        const auto answer = [&](frmSQL *editor, const QString &statement) {
+            for (frmHirarchy *old : resultWindowsOf(*window))
+                delete old->parentWidget();
+            editor->txtSQL->SetText(statement);
+            editor->txtSQL->setFocus();
+            QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+            QString cell;
+            QTest::qWaitFor([&] {
+                const QList<frmHirarchy *> results = resultWindowsOf(*window);
+                if (results.size() == 1 && results.first()->mfg->Rows() > 1)
+                    cell = results.first()->mfg->TextMatrix(1, 1);
+                return !cell.isEmpty();
+            }, 20000);
+            return cell;
+        };
+        const auto connect = [&](const QString &name) {
+            window->ConnectTo(shelltest::connectionItem(*window, name), QString());
+            return editorOf(*window);
+        };
+        frmSQL *editor = connect(QStringLiteral("Pg"));
+        QVERIFY(editor);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [Pg]"));
+        QCOMPARE(connect(QStringLiteral("Lite")), editor);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [Lite]"));
+        QVERIFY(answer(editor, QStringLiteral("SELECT sqlite_version() AS v")).startsWith(QLatin1String("3.")));
+        QCOMPARE(connect(QStringLiteral("Pg")), editor);
+        QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [Pg]"));
+        QVERIFY(answer(editor, QStringLiteral("SELECT version() AS v")).startsWith(QLatin1String("PostgreSQL")));
     }
 
     // The statements of one run reach the database in the order they are

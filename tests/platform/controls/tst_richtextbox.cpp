@@ -15,6 +15,17 @@
 
 using ctl::RichTextBox;
 
+namespace ctl {
+class RichTextBoxTestAccess {
+public:
+    // The whole RTF written from the document alone, nothing kept.
+    static QString afresh(const RichTextBox &box)
+    {
+        return box.writeRange(0, box.document()->characterCount() - 1, true);
+    }
+};
+} // namespace ctl
+
 namespace {
 
 // Colour and bold/italic of every character of the box's text, as a string.
@@ -230,6 +241,69 @@ private slots:
 
         box->SetText(QStringLiteral("plain"));
         QVERIFY(!box->TextRTF().contains(QStringLiteral("\\cf1")));
+    }
+
+    // TextRTF puts the paragraphs together from what it kept of the last
+    // read: after every kind of change it reads as written afresh.
+    void keptParagraphsFollowEveryChange()
+    {
+        QStringList lines;
+        for (int i = 0; i < 60; ++i)
+            lines << QStringLiteral("select a%1, b from t where x = 'y' -- %1").arg(i);
+        // The colours used below stand in the box's table, as the colouring's do.
+        QString body = lines.join(QStringLiteral("\\par\r\n"));
+        box->SetTextRTF(QStringLiteral("{\\rtf1{\\colortbl \\red0\\green0\\blue0;\\red0\\green0\\blue255;"
+                                       "\\red0\\green128\\blue0;\\red200\\green0\\blue0;}\\cf0 ")
+                        + body + QStringLiteral("}"));
+        QCOMPARE(box->Text(), lines.join(QStringLiteral("\r\n")));
+        const long long lineLength = lines.first().size() + 2;
+        auto select = [&](int line, int column, long long length) {
+            box->SetSelStart(line * lineLength + column);
+            box->SetSelLength(length);
+        };
+        auto check = [&](const char *step) {
+            const QString kept = box->TextRTF();
+            QVERIFY2(kept == ctl::RichTextBoxTestAccess::afresh(*box), step);
+            QVERIFY2(box->TextRTF() == kept, step);
+        };
+        for (int line = 0; line < 60; line += 3) {
+            select(line, 0, 6);
+            box->SetSelColor(QColor(0, 0, 255));
+        }
+        check("coloured");
+        check("read again");
+        select(10, 8, 0);
+        QTest::keyClicks(box.get(), QStringLiteral("zz"));
+        check("typed");
+        select(20, 0, 6);
+        box->SetSelColor(QColor(0, 128, 0));
+        check("colour of a kept paragraph");
+        select(30, 3, lineLength * 2);
+        box->SetSelBold(true);
+        check("bold over three lines");
+        select(40, 0, 0);
+        QTest::keyClick(box.get(), Qt::Key_Backspace);
+        check("line break removed");
+        select(5, 4, 0);
+        QTest::keyClick(box.get(), Qt::Key_Return);
+        check("line break typed");
+        select(15, 2, 3);
+        box->SetSelRTF(QStringLiteral("{\\rtf1{\\colortbl \\red9\\green8\\blue7;}\\cf0 new\\par more}"));
+        check("new colour in the middle");
+        select(0, 30, 20);
+        box->SetSelColor(QColor(200, 0, 0));
+        check("end of the first line coloured");
+        select(2, 0, 4);
+        box->SetSelText(QString());
+        check("text removed");
+        box->SetForeColor(QColor(10, 20, 30));
+        check("fore colour");
+        box->SetFont(QFont(QStringLiteral("Courier New"), 12));
+        check("font");
+        box->document()->undo();
+        check("undone by the document");
+        box->SetTextRTF(box->TextRTF());
+        check("read back");
     }
 
     void selRtfReplacesSelection()
