@@ -288,18 +288,24 @@ private:
         int next = 0;
         bool transaction = false;
         bool result = true;
+        // How many statements that change data the next call may carry.
+        int stretch = 64;
+        // Whether each statement changes data, once asked (-1 before).
+        QVector<qint8> altering;
         // The connection the run began on.
         std::shared_ptr<ado::Connection> connection;
     };
     bool confirmAltering(const QString &text, const QStringList &statements);
     bool beginRun(bool transaction);
+    bool connectionHeldByAnotherRun(bool transaction) const;
     void continueRun();
     void runSlice(const QElapsedTimer &slice);
     void stopRun();
     void failTransaction(const rt::Error &error, PendingRun &run);
     void runStatement(const QString &statement, bool single);
     void runStatementInTransaction(const QString &statement);
-    void executeAltering(const QString &statement);
+    int alteringStretchEnd(PendingRun &run) const;
+    int executeAltering(PendingRun &run, int end, qint64 budgetMs);
     frmHirarchy *resultWindowFor(bool reuse);
     void sendToResultWindow(frmHirarchy *window, const QString &statement);
 

@@ -173,6 +173,7 @@ bool actsOnSession(Op op)
     case Op::SessionRollbackTrans:
     case Op::SessionProperty:
     case Op::SessionWriteRows:
+    case Op::SessionExecuteEach:
     case Op::TableDefinitionNow:
         return true;
     default:
@@ -314,6 +315,16 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         // A malformed block fails here, before anything reaches the database.
         const ado::RowBatch batch = ado::RowBatch::deserialize(rows);
         ipc::writeRowWriteResult(out.stream(), session(sessionId).writeRows(sql, batch));
+        break;
+    }
+    case Op::SessionExecuteEach: {
+        quint32 sessionId = 0;
+        bool stopAtError = false;
+        qint32 budgetMs = 0;
+        in.stream() >> sessionId >> stopAtError >> budgetMs;
+        const QStringList statements = ipc::readTexts(in.stream());
+        ipc::requireWhole(in.stream());
+        ipc::writeOutcomes(out.stream(), session(sessionId).executeEach(statements, stopAtError, budgetMs));
         break;
     }
     case Op::SessionProperty: {
