@@ -14,6 +14,7 @@
 
 #include <QElapsedTimer>
 #include <QMdiArea>
+#include <QThread>
 #include <QMdiSubWindow>
 
 namespace {
@@ -55,7 +56,27 @@ QList<QPointer<frmSQL>> &runningEditors()
     return editors;
 }
 
+// A text at least this long is split and looked through away from the
+// window's thread: for a script of tens of thousands of statements that
+// takes longer than the window may stand still.
+constexpr qsizetype kPrepareAwayChars = 1000000;
+
 } // namespace
+
+// What a text's run needs before its first statement, found on any thread:
+// its statements, and whether it changes data. Each statement is looked at
+// too, so that no statement that the run executes as changing data goes
+// unasked, however the quotes of the whole text read.
+frmSQL::PreparedRun frmSQL::prepareRun(const QString &text)
+{
+    PreparedRun prepared;
+    int last = -1;
+    prepared.statements = modDataShape::SplitStatements(text, last);
+    prepared.altering = modDataShape::IsAlteringSQL(text);
+    for (qsizetype i = 0; !prepared.altering && i < prepared.statements.size(); ++i)
+        prepared.altering = modDataShape::IsAlteringSQL(prepared.statements.at(i));
+    return prepared;
+}
 
 // Another editor's run on the connection that a run of this kind may not
 // share: a transaction takes in every statement on its connection until it
@@ -216,14 +237,9 @@ void frmSQL::sendToResultWindow(frmHirarchy *window, const QString &statement)
     window->ShowRec(statement, modMain::gConn, QStringLiteral("SQL Result: ") + ConnName);
 }
 
-// Asks once before a text that changes data runs; a Yes shows the log. Each
-// statement is asked about too, so that no statement that the run executes as
-// altering has gone unasked, however the quotes of the whole text read.
-bool frmSQL::confirmAltering(const QString &text, const QStringList &statements)
+// Asks once before a text that changes data runs; a Yes shows the log.
+bool frmSQL::confirmAltering(bool altering)
 {
-    bool altering = modDataShape::IsAlteringSQL(text);
-    for (qsizetype i = 0; !altering && i < statements.size(); ++i)
-        altering = modDataShape::IsAlteringSQL(statements.at(i));
     if (!altering)
         return true;
     const int answer = rt::MsgBox(QStringLiteral("This SQL statement(s) may alter the data or structure of the "
@@ -296,28 +312,61 @@ bool frmSQL::beginRun(bool transaction)
     const QString text = transaction ? txtSQL->Text() : GetSQLText();
     if (isBlank(text))
         return true;
-    int last = -1;
-    const QStringList statements = modDataShape::SplitStatements(text, last);
-    if (!confirmAltering(text, statements))
-        return true;
     auto run = std::make_shared<PendingRun>();
-    run->statements = statements;
     run->transaction = transaction;
     run->connection = modMain::gConn;
-    if (transaction) {
+    if (text.size() < kPrepareAwayChars) {
+        const std::optional<bool> ended = startRun(run, prepareRun(text), started);
+        // A run that goes on from the event loop reports its end with RunFinished.
+        return ended ? *ended : (m_run ? true : m_lastRunResult);
+    }
+    // A long text is split and looked through on a thread of its own while
+    // the window keeps turning; the run is under way (and holds its
+    // connection) from here, and the question comes once that is done.
+    m_run = run;
+    if (!runningEditors().contains(this))
+        runningEditors().append(this);
+    auto prepared = std::make_shared<PreparedRun>();
+    QThread *worker = QThread::create([text, prepared] { *prepared = prepareRun(text); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, run, prepared] {
+        if (m_run != run)
+            return; // stopped meanwhile
+        m_run.reset();
+        QElapsedTimer resumed;
+        resumed.start();
+        if (const std::optional<bool> ended = startRun(run, std::move(*prepared), resumed)) {
+            m_lastRunResult = *ended;
+            emit RunFinished(*ended);
+        }
+    });
+    worker->start();
+    return true;
+}
+
+// Asks before a text that changes data runs, opens the transaction and runs
+// the first slice. Returns the run's result when it ended before its first
+// statement; none when the statements run, whose end RunFinished tells.
+std::optional<bool> frmSQL::startRun(const std::shared_ptr<PendingRun> &run, PreparedRun prepared,
+                                     const QElapsedTimer &started)
+{
+    if (!confirmAltering(prepared.altering))
+        return true;
+    run->statements = std::move(prepared.statements);
+    if (run->transaction) {
         try {
             run->connection->BeginTrans();
         } catch (const rt::Error &e) {
             failTransaction(e, *run);
             return false;
         }
+        run->transactionOpen = true;
     }
-    m_run = std::move(run);
+    m_run = run;
     if (!runningEditors().contains(this))
         runningEditors().append(this);
     runSlice(started);
-    // A run that goes on from the event loop reports its end with RunFinished.
-    return m_run ? true : m_lastRunResult;
+    return std::nullopt;
 }
 
 void frmSQL::failTransaction(const rt::Error &error, PendingRun &run)
@@ -439,7 +488,7 @@ void frmSQL::stopRun()
         return;
     const std::shared_ptr<PendingRun> run = std::move(m_run);
     flushLog();
-    if (run->transaction)
+    if (run->transactionOpen)
         rt::SkipErrors({[&] { run->connection->RollbackTrans(); }});
     m_lastRunResult = false;
     emit RunFinished(false);

@@ -508,6 +508,61 @@ private slots:
         QCOMPARE(rt::BeepCount(), beeps + logged + 1);
     }
 
+    // A text of over a million characters is split and looked through while
+    // the window keeps turning: F5 returns before the question, which comes
+    // once, and the run goes on as any other; No runs nothing, and closing
+    // the editor meanwhile ends the run before its first statement.
+    void longTextIsReadWhileTheWindowTurns_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("yes") << QStringLiteral("yes");
+        QTest::newRow("no") << QStringLiteral("no");
+        QTest::newRow("closed meanwhile") << QStringLiteral("closed");
+    }
+    void longTextIsReadWhileTheWindowTurns()
+    {
+        QFETCH(QString, how);
+        connect(QStringLiteral("sqlite"));
+        // A temporary table: the text's length is what is tested, not the disk.
+        modMain::gConn->Execute(QStringLiteral("CREATE TEMP TABLE lt (id INTEGER, v VARCHAR(200))"));
+        constexpr int kStatements = 8000;
+        const QString padding(120, QLatin1Char('x'));
+        QStringList statements;
+        for (int i = 0; i < kStatements; ++i)
+            statements << QStringLiteral("INSERT INTO lt VALUES (%1, '%2')").arg(i).arg(padding);
+        const QString text = statements.join(QStringLiteral("\r\n\r\n"));
+        QVERIFY(text.size() > 1000000);
+        Frame f;
+        QPointer<frmSQL> editor = f.openEditor(QStringLiteral("Sample"), text);
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        rt::DialogScript script;
+        script.answerMsgBox(how == QLatin1String("no") ? rt::vbNo : rt::vbYes);
+        QSignalSpy finished(editor.data(), &frmSQL::RunFinished);
+        QVERIFY(editor->RunSQL());
+        QVERIFY(editor->Running());
+        QVERIFY(script.prompts().isEmpty()); // the text is still being read
+        if (how == QLatin1String("closed")) {
+            editor->parentWidget()->close();
+            QTRY_VERIFY(editor.isNull());
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toBool(), false);
+            QTest::qWait(200);
+            QVERIFY(script.prompts().isEmpty());
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM lt")), 0);
+            return;
+        }
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(script.prompts().size(), 1);
+        const bool yes = how == QLatin1String("yes");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM lt")), yes ? kStatements : 0);
+        QCOMPARE(f.logLines().size(), yes ? kStatements : 0);
+        if (yes)
+            QCOMPARE(f.logLines().last(), statements.last().left(25) + QStringLiteral("... 1 record have been affected"));
+        else
+            QVERIFY(!f.eb->Group(QStringLiteral("LOG")));
+    }
+
     // While a run holds a transaction on the connection, another editor's run
     // on it is refused with a message, and a transaction is refused while
     // another run goes on: neither may share the other's rollback. Two runs
