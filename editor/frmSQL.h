@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ctl { class CommandBar; }
 namespace ctl { class CommandBarButton; }
@@ -305,20 +306,35 @@ private:
         int next = 0;
         bool transaction = false;
         bool result = true;
+        // How many statements that change data the next call may carry.
+        int stretch = 64;
+        // Set once BeginTrans has succeeded: a stop then rolls back.
+        bool transactionOpen = false;
+        // Whether each statement changes data, once asked (-1 before).
+        QVector<qint8> altering;
         // The connection the run began on.
         std::shared_ptr<ado::Connection> connection;
     };
     // F5 in a result window this editor opened.
     void rerunFromResultWindow();
-    bool confirmAltering(const QString &text, const QStringList &statements);
+    struct PreparedRun {
+        QStringList statements;
+        bool altering = false;
+    };
+    static PreparedRun prepareRun(const QString &text);
+    bool confirmAltering(bool altering);
     bool beginRun(bool transaction);
+    std::optional<bool> startRun(const std::shared_ptr<PendingRun> &run, PreparedRun prepared,
+                                 const QElapsedTimer &started);
+    bool connectionHeldByAnotherRun(bool transaction) const;
     void continueRun();
     void runSlice(const QElapsedTimer &slice);
     void stopRun();
     void failTransaction(const rt::Error &error, PendingRun &run);
     void runStatement(const QString &statement, bool single);
     void runStatementInTransaction(const QString &statement);
-    void executeAltering(const QString &statement);
+    int alteringStretchEnd(PendingRun &run) const;
+    int executeAltering(PendingRun &run, int end, qint64 budgetMs);
     frmHirarchy *resultWindowFor(bool reuse);
     void sendToResultWindow(frmHirarchy *window, const QString &statement);
 

@@ -16,6 +16,7 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QMdiArea>
+#include <QThread>
 #include <QMdiSubWindow>
 
 namespace {
@@ -23,6 +24,12 @@ namespace {
 // A long run gives the event loop a turn after this long (milliseconds), so
 // the window paints, takes the user's keys and clicks and can be closed.
 constexpr qint64 kRunSliceMs = 25;
+// The server's share of a slice that the work before it has already spent.
+constexpr qint64 kServerBudgetMs = 5;
+// How many statements that change data go to the server in one call, at
+// least and at most; in between, about twice what the last call had time for.
+constexpr int kShortestStretch = 16;
+constexpr int kLongestStretch = 8192;
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kLogGroup = QStringLiteral("LOG");
 // The log shows this many characters of a statement.
@@ -44,7 +51,51 @@ bool isBlank(const QString &line)
     return rt::Trim(line).isEmpty();
 }
 
+// The editors whose runs may still be under way (those that started one).
+QList<QPointer<frmSQL>> &runningEditors()
+{
+    static QList<QPointer<frmSQL>> editors;
+    return editors;
+}
+
+// A text at least this long is split and looked through away from the
+// window's thread: for a script of tens of thousands of statements that
+// takes longer than the window may stand still.
+constexpr qsizetype kPrepareAwayChars = 1000000;
+
 } // namespace
+
+// What a text's run needs before its first statement, found on any thread:
+// its statements, and whether it changes data. Each statement is looked at
+// too, so that no statement that the run executes as changing data goes
+// unasked, however the quotes of the whole text read.
+frmSQL::PreparedRun frmSQL::prepareRun(const QString &text)
+{
+    PreparedRun prepared;
+    int last = -1;
+    prepared.statements = modDataShape::SplitStatements(text, last);
+    prepared.altering = modDataShape::IsAlteringSQL(text);
+    for (qsizetype i = 0; !prepared.altering && i < prepared.statements.size(); ++i)
+        prepared.altering = modDataShape::IsAlteringSQL(prepared.statements.at(i));
+    return prepared;
+}
+
+// Another editor's run on the connection that a run of this kind may not
+// share: a transaction takes in every statement on its connection until it
+// ends, so that its rollback would undo them too. Runs without one share
+// the connection as before.
+bool frmSQL::connectionHeldByAnotherRun(bool transaction) const
+{
+    auto &editors = runningEditors();
+    editors.removeIf([](const QPointer<frmSQL> &editor) { return !editor || !editor->m_run; });
+    for (const QPointer<frmSQL> &editor : std::as_const(editors)) {
+        if (editor == this || editor->m_run->connection != modMain::gConn)
+            continue;
+        if (transaction || editor->m_run->transaction)
+            return true;
+    }
+    return false;
+}
 
 QString frmSQL::GetCurrentBlock() const
 {
@@ -131,21 +182,44 @@ void frmSQL::flushLog()
     }});
 }
 
-// A statement that changes data runs at once; the log tells how many rows it
-// touched, or the driver's message when it failed.
-void frmSQL::executeAltering(const QString &statement)
+// Statements that change data run at once; the log tells how many rows each
+// touched, or the driver's message when it failed. A stretch of them goes to
+// the server in one call that runs as many as the slice's time allows, and
+// their log lines and beeps come back together. Returns how many ran; in a
+// transaction the first failure ends the stretch and is thrown, after its
+// line is logged.
+int frmSQL::executeAltering(PendingRun &run, int end, qint64 budgetMs)
 {
+    const QStringList stretch = run.statements.mid(run.next, end - run.next);
+    QVector<ado::StatementOutcome> outcomes;
     try {
-        qint64 affected = 0;
-        modMain::gConn->Execute(statement, &affected, ado::adOptionUnspecified);
-        AddLogEntry(affectedLine(statement, affected));
+        outcomes = run.connection->ExecuteEach(stretch, run.transaction, int(budgetMs));
     } catch (const rt::Error &e) {
-        AddLogEntry(QStringLiteral("Error: ") + e.Description());
-        unsetCursor();
-        rt::Beep();
-        throw;
+        // The call failed as a whole (the connection closed, the server
+        // went away): the stretch's first statement failed with it.
+        outcomes = {ado::StatementOutcome{-1, e}};
     }
-    rt::Beep();
+    int beeps = 0;
+    std::optional<rt::Error> failure;
+    for (qsizetype i = 0; i < outcomes.size() && i < stretch.size(); ++i) {
+        const ado::StatementOutcome &outcome = outcomes.at(i);
+        ++beeps;
+        if (!outcome.error) {
+            AddLogEntry(affectedLine(stretch.at(i), outcome.recordsAffected));
+            continue;
+        }
+        AddLogEntry(QStringLiteral("Error: ") + outcome.error->Description());
+        unsetCursor();
+        if (run.transaction) {
+            failure = outcome.error;
+            break;
+        }
+        run.result = false;
+    }
+    rt::Beep(beeps);
+    if (failure)
+        throw *failure;
+    return beeps;
 }
 
 frmHirarchy *frmSQL::resultWindowFor(bool reuse)
@@ -174,14 +248,9 @@ void frmSQL::sendToResultWindow(frmHirarchy *window, const QString &statement)
     window->ShowRec(statement, modMain::gConn, QStringLiteral("SQL Result: ") + ConnName);
 }
 
-// Asks once before a text that changes data runs; a Yes shows the log. Each
-// statement is asked about too, so that no statement that the run executes as
-// altering has gone unasked, however the quotes of the whole text read.
-bool frmSQL::confirmAltering(const QString &text, const QStringList &statements)
+// Asks once before a text that changes data runs; a Yes shows the log.
+bool frmSQL::confirmAltering(bool altering)
 {
-    bool altering = modDataShape::IsAlteringSQL(text);
-    for (qsizetype i = 0; !altering && i < statements.size(); ++i)
-        altering = modDataShape::IsAlteringSQL(statements.at(i));
     if (!altering)
         return true;
     const int answer = rt::MsgBox(QStringLiteral("This SQL statement(s) may alter the data or structure of the "
@@ -193,14 +262,10 @@ bool frmSQL::confirmAltering(const QString &text, const QStringList &statements)
     return true;
 }
 
-// One statement of RunSQL: an altering one runs at once, any other goes to a
-// result window.
+// A statement of RunSQL that does not change data: it goes to a result
+// window.
 void frmSQL::runStatement(const QString &statement, bool single)
 {
-    if (modDataShape::IsAlteringSQL(statement)) {
-        executeAltering(statement);
-        return;
-    }
     const bool reuse = !MultiWindow && single;
     frmHirarchy *window = resultWindowFor(reuse);
     showChild(window);
@@ -226,13 +291,10 @@ void frmSQL::runStatement(const QString &statement, bool single)
     sendToResultWindow(window, statement);
 }
 
-// One statement of RunSQL_Trans: results always go to a window of their own.
+// A statement of RunSQL_Trans that does not change data: its result always
+// goes to a window of its own.
 void frmSQL::runStatementInTransaction(const QString &statement)
 {
-    if (modDataShape::IsAlteringSQL(statement)) {
-        executeAltering(statement);
-        return;
-    }
     frmHirarchy *window = resultWindowFor(false);
     showChild(window);
     sendToResultWindow(window, statement);
@@ -252,29 +314,70 @@ bool frmSQL::beginRun(bool transaction)
     ClearLog();
     if (!modMain::IsConnected(false))
         return true;
+    if (connectionHeldByAnotherRun(transaction)) {
+        rt::MsgBox(QStringLiteral("Another SQL window is still running statements on this connection, and "
+                                  "a transaction would share them. Run this again when that run has finished."),
+                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("SQL"));
+        return false;
+    }
     const QString text = transaction ? txtSQL->Text() : GetSQLText();
     if (isBlank(text))
         return true;
-    int last = -1;
-    const QStringList statements = modDataShape::SplitStatements(text, last);
-    if (!confirmAltering(text, statements))
-        return true;
     auto run = std::make_shared<PendingRun>();
-    run->statements = statements;
     run->transaction = transaction;
     run->connection = modMain::gConn;
-    if (transaction) {
+    if (text.size() < kPrepareAwayChars) {
+        const std::optional<bool> ended = startRun(run, prepareRun(text), started);
+        // A run that goes on from the event loop reports its end with RunFinished.
+        return ended ? *ended : (m_run ? true : m_lastRunResult);
+    }
+    // A long text is split and looked through on a thread of its own while
+    // the window keeps turning; the run is under way (and holds its
+    // connection) from here, and the question comes once that is done.
+    m_run = run;
+    if (!runningEditors().contains(this))
+        runningEditors().append(this);
+    auto prepared = std::make_shared<PreparedRun>();
+    QThread *worker = QThread::create([text, prepared] { *prepared = prepareRun(text); });
+    connect(worker, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &QThread::finished, this, [this, run, prepared] {
+        if (m_run != run)
+            return; // stopped meanwhile
+        m_run.reset();
+        QElapsedTimer resumed;
+        resumed.start();
+        if (const std::optional<bool> ended = startRun(run, std::move(*prepared), resumed)) {
+            m_lastRunResult = *ended;
+            emit RunFinished(*ended);
+        }
+    });
+    worker->start();
+    return true;
+}
+
+// Asks before a text that changes data runs, opens the transaction and runs
+// the first slice. Returns the run's result when it ended before its first
+// statement; none when the statements run, whose end RunFinished tells.
+std::optional<bool> frmSQL::startRun(const std::shared_ptr<PendingRun> &run, PreparedRun prepared,
+                                     const QElapsedTimer &started)
+{
+    if (!confirmAltering(prepared.altering))
+        return true;
+    run->statements = std::move(prepared.statements);
+    if (run->transaction) {
         try {
             run->connection->BeginTrans();
         } catch (const rt::Error &e) {
             failTransaction(e, *run);
             return false;
         }
+        run->transactionOpen = true;
     }
-    m_run = std::move(run);
+    m_run = run;
+    if (!runningEditors().contains(this))
+        runningEditors().append(this);
     runSlice(started);
-    // A run that goes on from the event loop reports its end with RunFinished.
-    return m_run ? true : m_lastRunResult;
+    return std::nullopt;
 }
 
 void frmSQL::failTransaction(const rt::Error &error, PendingRun &run)
@@ -296,6 +399,26 @@ void frmSQL::continueRun()
     runSlice(slice);
 }
 
+// Where the stretch of statements that change data starting at the run's
+// next statement ends, at most run.stretch long; the next statement itself
+// when it does not change data.
+int frmSQL::alteringStretchEnd(PendingRun &run) const
+{
+    int end = run.next;
+    const int last = int(qMin<qsizetype>(run.statements.size(), qsizetype(run.next) + run.stretch));
+    if (run.altering.size() < last)
+        run.altering.resize(run.statements.size(), -1);
+    while (end < last) {
+        qint8 &altering = run.altering[end];
+        if (altering < 0)
+            altering = modDataShape::IsAlteringSQL(run.statements.at(end)) ? 1 : 0;
+        if (!altering)
+            break;
+        ++end;
+    }
+    return end;
+}
+
 // A slice runs at least one statement, however long what came before it took.
 void frmSQL::runSlice(const QElapsedTimer &slice)
 {
@@ -314,8 +437,18 @@ void frmSQL::runSlice(const QElapsedTimer &slice)
         // Held for the statement: a stop meanwhile drops the run, not this.
         const std::shared_ptr<PendingRun> held = m_run;
         PendingRun &run = *held;
-        const QString statement = run.statements.at(run.next++);
         try {
+            const int end = alteringStretchEnd(run);
+            if (end > run.next) {
+                const qint64 budget = qMax(kServerBudgetMs, kRunSliceMs - slice.elapsed());
+                const int ran = executeAltering(run, end, budget);
+                // The next stretch asks for about what fitted in this one.
+                run.stretch = ran < end - run.next ? qMax(kShortestStretch, 2 * ran)
+                                                   : qMin(kLongestStretch, 2 * run.stretch);
+                run.next += ran;
+                continue;
+            }
+            const QString statement = run.statements.at(run.next++);
             if (run.transaction)
                 runStatementInTransaction(statement);
             else
@@ -366,7 +499,7 @@ void frmSQL::stopRun()
         return;
     const std::shared_ptr<PendingRun> run = std::move(m_run);
     flushLog();
-    if (run->transaction)
+    if (run->transactionOpen)
         rt::SkipErrors({[&] { run->connection->RollbackTrans(); }});
     m_lastRunResult = false;
     emit RunFinished(false);

@@ -9,6 +9,8 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
+#include <malloc.h>
+
 namespace halyard {
 
 using ipc::BodyReader;
@@ -20,6 +22,11 @@ namespace {
 // Unsent answer bytes above which a fetch waits for the program to read,
 // so that a slow reader bounds the server's memory.
 constexpr qint64 SendHighWaterBytes = 16 * 1024 * 1024;
+
+// Bytes of rows sent for one result above which the memory freed after it is
+// handed back to the system (RecordsetServer::trimWhenSent); for small
+// results the trim is not worth its time.
+constexpr qint64 TrimAfterBytes = 4 * 1024 * 1024;
 
 // The runtime's error for a catalogue that does not exist yet.
 constexpr long ObjectVariableNotSet = 91;
@@ -35,9 +42,11 @@ QByteArray executeResult(const ado::ExecuteResult &result)
 // request as soon as the result is complete.
 class StreamingSink : public ado::RowSink {
 public:
-    StreamingSink(QLocalSocket *socket, quint32 id)
+    // largeResultGone runs once a result of many rows has been sent and let go.
+    StreamingSink(QLocalSocket *socket, quint32 id, std::function<void()> largeResultGone)
         : m_socket(socket)
         , m_id(id)
+        , m_largeResultGone(std::move(largeResultGone))
     {
     }
 
@@ -58,6 +67,7 @@ public:
             throw rt::Error(ado::ErrorNumber::Fail,
                             QStringLiteral("A row of the result is too large to pass to the program (over %1 MB).")
                                 .arg(ipc::MaxMessageBytes / (1024 * 1024)));
+        m_bytesSent += bytes.size();
         ipc::writeMessage(m_socket, ipc::Message{Op::Rows, m_id, std::move(bytes)});
         m_socket->flush();
         while (m_socket->bytesToWrite() > SendHighWaterBytes) {
@@ -80,10 +90,18 @@ public:
         m_socket->flush();
     }
 
+    ~StreamingSink() override
+    {
+        if (m_bytesSent > TrimAfterBytes && m_largeResultGone)
+            m_largeResultGone();
+    }
+
 private:
     QLocalSocket *m_socket;
     quint32 m_id;
+    std::function<void()> m_largeResultGone;
     bool m_answered = false;
+    qint64 m_bytesSent = 0;
 };
 
 } // namespace
@@ -94,6 +112,10 @@ RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession,
     , m_makeSession(std::move(makeSession))
 {
     connect(m_socket, &QLocalSocket::readyRead, this, &RecordsetServer::onReadyRead);
+    connect(m_socket, &QLocalSocket::bytesWritten, this, [this] {
+        if (m_trimPending && m_socket->bytesToWrite() == 0)
+            trimWhenSent();
+    });
     connect(&m_queue, &RequestQueue::run, this, &RecordsetServer::runRequest);
     connect(&m_queue, &RequestQueue::release, this, &RecordsetServer::serve);
     if (m_socket->bytesAvailable() > 0)
@@ -101,6 +123,16 @@ RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession,
 }
 
 RecordsetServer::~RecordsetServer() = default;
+
+// A large result's rows are gone once the socket has passed its last bytes
+// on: the memory the driver and the sending took is then free, and goes back
+// to the system, which the allocator would not do by itself.
+void RecordsetServer::trimWhenSent()
+{
+    m_trimPending = m_socket->bytesToWrite() > 0;
+    if (!m_trimPending)
+        malloc_trim(0);
+}
 
 void RecordsetServer::send(Op op, quint32 id, const QByteArray &body)
 {
@@ -173,6 +205,7 @@ bool actsOnSession(Op op)
     case Op::SessionRollbackTrans:
     case Op::SessionProperty:
     case Op::SessionWriteRows:
+    case Op::SessionExecuteEach:
     case Op::TableDefinitionNow:
         return true;
     default:
@@ -281,7 +314,7 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         in.stream() >> sessionId >> sql;
         parameters = ipc::readValues(in.stream());
         ipc::requireWhole(in.stream());
-        StreamingSink sink(m_socket, message.id);
+        StreamingSink sink(m_socket, message.id, [this] { trimWhenSent(); });
         sink.answer(session(sessionId).execute(sql, parameters, &sink));
         return;
     }
@@ -292,7 +325,7 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         in.stream() >> sessionId >> kind;
         restrictions = ipc::readValues(in.stream());
         ipc::requireWhole(in.stream());
-        StreamingSink sink(m_socket, message.id);
+        StreamingSink sink(m_socket, message.id, [this] { trimWhenSent(); });
         session(sessionId).openSchema(ado::SchemaKind(kind), restrictions, &sink);
         break;
     }
@@ -314,6 +347,16 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         // A malformed block fails here, before anything reaches the database.
         const ado::RowBatch batch = ado::RowBatch::deserialize(rows);
         ipc::writeRowWriteResult(out.stream(), session(sessionId).writeRows(sql, batch));
+        break;
+    }
+    case Op::SessionExecuteEach: {
+        quint32 sessionId = 0;
+        bool stopAtError = false;
+        qint32 budgetMs = 0;
+        in.stream() >> sessionId >> stopAtError >> budgetMs;
+        const QStringList statements = ipc::readTexts(in.stream());
+        ipc::requireWhole(in.stream());
+        ipc::writeOutcomes(out.stream(), session(sessionId).executeEach(statements, stopAtError, budgetMs));
         break;
     }
     case Op::SessionProperty: {
@@ -384,12 +427,12 @@ void RecordsetServer::runRequest(const frmMAin &request)
     try {
         switch (request.kind) {
         case frmMAin::Kind::Statement: {
-            StreamingSink sink(m_socket, request.requestId);
+            StreamingSink sink(m_socket, request.requestId, [this] { trimWhenSent(); });
             sink.answer(session(request.sessionId).execute(request.strSQL, {}, &sink));
             break;
         }
         case frmMAin::Kind::Schema: {
-            StreamingSink sink(m_socket, request.requestId);
+            StreamingSink sink(m_socket, request.requestId, [this] { trimWhenSent(); });
             session(request.sessionId).openSchema(ado::SchemaKind(request.RecType), {}, &sink);
             send(Op::Done, request.requestId, executeResult(ado::ExecuteResult{true, -1}));
             break;

@@ -40,6 +40,7 @@ private:
     ado::Session *openSession(quint32 id) const; // null when not open
     FieldTypeCollection &catalogue(quint32 id) const;
 
+    void trimWhenSent();
     void send(ipc::Op op, quint32 id, const QByteArray &body = {});
     void fail(quint32 id, const class rt::Error &error);
 
@@ -49,6 +50,7 @@ private:
     RequestQueue m_queue;
     QHash<quint32, std::shared_ptr<ado::Session>> m_sessions;
     QHash<quint32, std::shared_ptr<FieldTypeCollection>> m_catalogues;
+    bool m_trimPending = false;
 };
 
 } // namespace halyard

@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks under build/bench (with a PostgreSQL server for
-# those that use one): the ones named on the command line, or every one.
+# Builds and runs the benchmarks under the build folder's bench/ (with a
+# PostgreSQL server for those that use one): the ones named on the command
+# line, building only those and the recordset server, or every one. The build
+# folder is build/ in the source tree, or $QW_BUILD_DIR, as for the tests.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh"
 build=${QW_BUILD_DIR:-$root/build}
+export QW_BUILD_DIR="$build"
+"$root/scripts/install-deps.sh"
+if [ $# -gt 0 ]; then
+  "$root/scripts/build.sh" --target halyard "$@"
+else
+  "$root/scripts/build.sh"
+fi
 source "$root/scripts/postgres.sh"
 # Set before the start, so that a start failing half-way is cleaned up too.
 trap pg_stop EXIT INT TERM

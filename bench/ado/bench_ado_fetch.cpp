@@ -1,11 +1,16 @@
 // Fetching a 1,000,000-row, 5-column table into a Recordset, on SQLite and
 // PostgreSQL, against two baselines in the same run: plain ODBC loops that
 // fetch row arrays into bound buffers and drop them, the text bound once as
-// narrow and once as wide characters (the faster is the floor for any layer
-// over ODBC), and the sqlite3 and psql clients writing the rows to
-// /dev/null. Each measurement runs in a child process of its own, so that
-// its peak memory can be read apart from the others.
+// narrow and once as wide characters, and on SQLite once more narrow with the
+// driver stepping through the result instead of copying it whole first (the
+// fastest of them is the floor for any layer over ODBC), and the sqlite3 and
+// psql clients writing the rows to /dev/null. Each measurement runs in a
+// child process of its own, so that its peak memory can be read apart from
+// the others, and times the same work on both sides: connecting, running,
+// fetching, freeing the statement and disconnecting. Round by round every
+// side runs once; the report is min / median / max of the per-round ratio.
 
+#include "bench/BenchTiming.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSession.h"
 #include "platform/runtime/Error.h"
@@ -18,14 +23,17 @@
 #include <cstdio>
 #include <sql.h>
 #include <sqlext.h>
+#include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace {
 
 constexpr int Rows = 1000000;
-// Each measurement is repeated; the best time counts (the least disturbed
-// run: the machine is shared, single runs vary by a third).
+// Rounds: each runs every side once.
 constexpr int Repeats = 5;
+// The Recordset's aim against the floor.
+constexpr double AimRatio = 1.25;
 // Rows per driver call in the floor loop.
 constexpr SQLULEN FloorArrayRows = 1024;
 const char *const TableName = "bench_fetch";
@@ -47,6 +55,13 @@ qint64 peakMemory()
 // (wide) characters. Drivers differ in which one is cheaper, so both are run
 // and the faster one is the floor.
 enum class TextBinding { Narrow, Wide };
+
+// The SQLite driver's option that steps through a result as it is fetched,
+// where by default it copies the whole result at execution.
+QString stepping(const QString &connectionString)
+{
+    return connectionString + QStringLiteral("StepAPI=1;");
+}
 
 // A floor: bound row arrays, values dropped.
 qint64 floorFetch(const QString &connectionString, TextBinding binding)
@@ -98,6 +113,8 @@ int runChild(const QString &mode, const QString &connectionString)
     qint64 rows = 0;
     if (mode == QLatin1String("narrow"))
         rows = floorFetch(connectionString, TextBinding::Narrow);
+    else if (mode == QLatin1String("stepping"))
+        rows = floorFetch(stepping(connectionString), TextBinding::Narrow);
     else if (mode == QLatin1String("wide"))
         rows = floorFetch(connectionString, TextBinding::Wide);
     else
@@ -108,12 +125,18 @@ int runChild(const QString &mode, const QString &connectionString)
 }
 
 struct Result {
-    qint64 ms = 0;
+    std::vector<qint64> ms; // one a round
     qint64 peak = 0;
     qint64 stored = 0;
+    qint64 median() const
+    {
+        std::vector<qint64> sorted = ms;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? std::numeric_limits<qint64>::max() : sorted[sorted.size() / 2];
+    }
 };
 
-// One run of a child measurement; keeps the best time in result.
+// One run of a child measurement, added to result.
 void runChildOnce(const QString &mode, const QString &connectionString, Result &result)
 {
     QProcess child;
@@ -122,35 +145,59 @@ void runChildOnce(const QString &mode, const QString &connectionString, Result &
     const QList<QByteArray> parts = child.readAllStandardOutput().trimmed().split(' ');
     if (child.exitCode() != 0 || parts.size() != 4)
         qFatal("%s run failed: %s", qPrintable(mode), child.readAllStandardError().constData());
-    result.ms = qMin(result.ms, parts[0].toLongLong());
+    result.ms.push_back(parts[0].toLongLong());
     result.peak = parts[2].toLongLong();
     result.stored = parts[3].toLongLong();
 }
 
 struct Measured {
-    Result narrow, wide, recordset;
-    // The floor is the faster raw loop.
-    const Result &floor() const { return narrow.ms <= wide.ms ? narrow : wide; }
-    const char *floorName() const { return narrow.ms <= wide.ms ? "narrow" : "wide"; }
+    Result narrow, wide, step, recordset;
+    bench::Ratios ratios; // the Recordset against the round's fastest loop
+    std::vector<const Result *> loops() const
+    {
+        std::vector<const Result *> out{&narrow, &wide};
+        if (!step.ms.empty())
+            out.push_back(&step);
+        return out;
+    }
+    // The floor: the loop fastest over the rounds.
+    const Result &floor() const
+    {
+        const Result *fastest = &narrow;
+        for (const Result *loop : loops())
+            if (loop->median() < fastest->median())
+                fastest = loop;
+        return *fastest;
+    }
+    const char *floorName() const
+    {
+        const Result &f = floor();
+        return &f == &narrow ? "narrow" : &f == &wide ? "wide" : "narrow, stepping";
+    }
 };
 
 // The raw loops and the recordset, run in turn round by round so that all
-// meet the same load.
-Measured measureFloorAndRecordset(const QString &connectionString)
+// meet the same load; withStepping adds the SQLite driver's stepping loop.
+Measured measureFloorAndRecordset(const QString &connectionString, bool withStepping)
 {
-    const Result unset{std::numeric_limits<qint64>::max(), 0, 0};
-    Measured m{unset, unset, unset};
+    Measured m;
     for (int i = 0; i < Repeats; ++i) {
         runChildOnce(QStringLiteral("narrow"), connectionString, m.narrow);
         runChildOnce(QStringLiteral("wide"), connectionString, m.wide);
+        if (withStepping)
+            runChildOnce(QStringLiteral("stepping"), connectionString, m.step);
         runChildOnce(QStringLiteral("recordset"), connectionString, m.recordset);
+        qint64 fastest = std::min(m.narrow.ms.back(), m.wide.ms.back());
+        if (withStepping)
+            fastest = std::min(fastest, m.step.ms.back());
+        m.ratios.add(double(m.recordset.ms.back()), double(fastest));
     }
     return m;
 }
 
 qint64 measureCommand(const QString &program, const QStringList &arguments, const QStringList &environment = {})
 {
-    qint64 best = std::numeric_limits<qint64>::max();
+    Result times;
     for (int i = 0; i < Repeats; ++i) {
         QProcess child;
         child.setStandardOutputFile(QProcess::nullDevice());
@@ -164,9 +211,9 @@ qint64 measureCommand(const QString &program, const QStringList &arguments, cons
         child.waitForFinished(-1);
         if (child.exitCode() != 0)
             qFatal("%s failed: %s", qPrintable(program), child.readAllStandardError().constData());
-        best = qMin(best, timer.elapsed());
+        times.ms.push_back(timer.elapsed());
     }
-    return best;
+    return times.median();
 }
 
 // Bytes of the values themselves in one row: the text as UTF-8, the two
@@ -181,13 +228,18 @@ void report(const char *backend, const Measured &m, qint64 client, double dataPe
 {
     const Result &floor = m.floor();
     const Result &recordset = m.recordset;
-    std::printf("%-10s raw loops: narrow text %6lld ms, wide text %6lld ms; the floor is the %s one\n", backend,
-                (long long)m.narrow.ms, (long long)m.wide.ms, m.floorName());
+    std::printf("%-10s raw loops, median ms: narrow text %lld, wide text %lld", backend, (long long)m.narrow.median(),
+                (long long)m.wide.median());
+    if (!m.step.ms.empty())
+        std::printf(", narrow stepping %lld", (long long)m.step.median());
+    std::printf("; the floor is the %s one\n", m.floorName());
     const double peakPerRow = double(recordset.peak - floor.peak) / Rows;
     const double storedPerRow = double(recordset.stored) / Rows;
-    std::printf("%-10s floor %6lld ms | Recordset %6lld ms (%.2fx floor) | client %6lld ms (floor %.2fx client)\n",
-                backend, (long long)floor.ms, (long long)recordset.ms, double(recordset.ms) / floor.ms,
-                (long long)client, double(floor.ms) / client);
+    std::printf("%-10s floor %6lld ms | Recordset %6lld ms | client %6lld ms (floor %.2fx client), medians\n", backend,
+                (long long)floor.median(), (long long)recordset.median(), (long long)client,
+                double(floor.median()) / client);
+    m.ratios.report(qPrintable(QStringLiteral("%1 Recordset / fastest raw loop").arg(QLatin1String(backend))),
+                    AimRatio);
     std::printf("%-10s rows kept in %.1f bytes/row (values %.1f, overhead %.1f); peak memory %.1f bytes/row above the floor's\n",
                 backend, storedPerRow, dataPerRow, storedPerRow - dataPerRow, peakPerRow);
 }
@@ -209,7 +261,7 @@ void run(const QString &dir)
         ado::Connection conn;
         conn.Open(sqlite);
         const double data = dataBytesPerRow(conn);
-        const Measured m = measureFloorAndRecordset(sqlite);
+        const Measured m = measureFloorAndRecordset(sqlite, true);
         const qint64 client = measureCommand(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(TableName))});
         report("SQLite", m, client, data);
     }
@@ -236,7 +288,7 @@ void run(const QString &dir)
                      .arg(QLatin1String(TableName))
                      .arg(Rows));
     const double data = dataBytesPerRow(conn);
-    const Measured m = measureFloorAndRecordset(pg);
+    const Measured m = measureFloorAndRecordset(pg, false);
     const qint64 client = measureCommand(
         QStringLiteral("psql"),
         // Unaligned, like the sqlite3 client's list mode: aligned output makes

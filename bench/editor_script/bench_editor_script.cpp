@@ -1,14 +1,15 @@
-// A 10,000-statement INSERT script run through the SQL editor (F5 on the
-// whole text: split, asked once, each statement executed on the connection in
-// the recordset server and logged in the side bar) on a SQLite file, beside
-// the same statements fed to the sqlite3 command-line client in one
-// transaction-free run on a file of its own, in the same benchmark run, and
-// beside the floor of the editor's way: the statements executed one by one
-// through the recordset server with no window. Each
-// figure is the median of a few runs. It also reports the longest time the
-// program's event loop went without a turn at its top level, where the
-// user's keys and clicks are taken: the window's longest stall during the run.
+// INSERT scripts of 5,000 and 50,000 statements run through the SQL editor
+// (Ctrl+A, F5, Yes: split, asked once, the statements executed on the
+// connection in the recordset server and logged in the side bar) on a SQLite
+// file in a memory-backed folder, beside the same statements fed to the
+// sqlite3 command-line client (`sqlite3 db < file`) on a file of its own.
+// Round by round the two sides run one after the other; the report is min /
+// median / max of the per-round ratio, with the aim and whether it holds. It
+// also reports the longest time the program's event loop went without a turn
+// at its top level, where the user's keys and clicks are taken: the window's
+// longest stall during each run.
 
+#include "bench/BenchTiming.h"
 #include "editor/frmSQL.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QMainWindow>
@@ -42,8 +44,9 @@
 
 namespace {
 
-constexpr int kStatements = 10000;
-constexpr int kRuns = 3;
+// The aims: the editor within this many times sqlite3, no stall longer than this.
+constexpr double kAimRatio = 2.0;
+constexpr double kAimStallMs = 100.0;
 // How often the stall probe asks to run, in milliseconds.
 constexpr int kProbeIntervalMs = 1;
 // A sqlite3 run that takes longer than this has failed.
@@ -57,19 +60,13 @@ QString binDir()
                              : fromEnv;
 }
 
-QStringList statements()
+QStringList statements(int count)
 {
     QStringList out;
-    out.reserve(kStatements);
-    for (int i = 1; i <= kStatements; ++i)
+    out.reserve(count);
+    for (int i = 1; i <= count; ++i)
         out << QStringLiteral("INSERT INTO script_rows VALUES (%1, 'name %1', %2)").arg(i).arg(i * 1.25);
     return out;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 bool sqlite3(const QString &db, const QByteArray &input, double *seconds = nullptr)
@@ -98,23 +95,6 @@ qint64 rowCount(const QString &db)
                   {db, QStringLiteral("SELECT COUNT(*) FROM script_rows")});
     process.waitForFinished(kClientTimeoutMs);
     return process.readAllStandardOutput().trimmed().toLongLong();
-}
-
-// The floor of the editor's way: the statements executed one by one on the
-// connection in the recordset server, with no window at all.
-double runDirect(const QString &db, const QStringList &script)
-{
-    ado::Connection connection;
-    connection.Open(QStringLiteral("Driver=SQLite3;Database=%1;").arg(db));
-    QElapsedTimer clock;
-    clock.start();
-    for (const QString &statement : script) {
-        qint64 affected = 0;
-        connection.Execute(statement, &affected, ado::adOptionUnspecified);
-    }
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    connection.Close();
-    return seconds;
 }
 
 struct EditorRun {
@@ -224,45 +204,43 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    const QStringList script = statements();
-    const QByteArray clientInput = (script.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
-    const QString editorText = script.join(QStringLiteral("\r\n\r\n"));
-
-    std::vector<double> client, direct, editor, stalls;
-    for (int run = 0; run < kRuns; ++run) {
-        const QString clientDb = dir.filePath(QStringLiteral("client%1.db").arg(run));
-        const QString editorDb = dir.filePath(QStringLiteral("editor%1.db").arg(run));
-        const QString directDb = dir.filePath(QStringLiteral("direct%1.db").arg(run));
-        double seconds = 0;
-        if (!sqlite3(clientDb, kCreate.toUtf8() + ";\n") || !sqlite3(editorDb, kCreate.toUtf8() + ";\n")
-            || !sqlite3(directDb, kCreate.toUtf8() + ";\n")
-            || !sqlite3(clientDb, clientInput, &seconds) || rowCount(clientDb) != kStatements) {
-            std::fprintf(stderr, "the sqlite3 run failed\n");
-            return 1;
+    for (const auto &[count, rounds] : {std::pair{5000, 5}, std::pair{50000, 3}}) {
+        const QStringList script = statements(count);
+        const QByteArray clientInput = (script.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
+        const QString editorText = script.join(QStringLiteral("\r\n\r\n"));
+        bench::Ratios ratios;
+        bench::Ratios stalls; // against 1 ms, so the figures read in milliseconds
+        double clientSum = 0, editorSum = 0;
+        for (int round = 0; round < rounds; ++round) {
+            const QString clientDb = dir.filePath(QStringLiteral("client%1-%2.db").arg(count).arg(round));
+            const QString editorDb = dir.filePath(QStringLiteral("editor%1-%2.db").arg(count).arg(round));
+            double client = 0;
+            if (!sqlite3(clientDb, kCreate.toUtf8() + ";\n") || !sqlite3(editorDb, kCreate.toUtf8() + ";\n")
+                || !sqlite3(clientDb, clientInput, &client) || rowCount(clientDb) != count) {
+                std::fprintf(stderr, "the sqlite3 run failed\n");
+                return 1;
+            }
+            const EditorRun e = runEditor(editorDb, editorText);
+            if (!e.ok || rowCount(editorDb) != count || e.logLines != count) {
+                std::fprintf(stderr, "the editor run failed (rows %lld, log lines %d)\n", rowCount(editorDb),
+                             e.logLines);
+                return 1;
+            }
+            ratios.add(e.seconds, client);
+            stalls.add(e.stallMs, 1.0);
+            clientSum += client;
+            editorSum += e.seconds;
+            QFile::remove(clientDb);
+            QFile::remove(editorDb);
         }
-        client.push_back(seconds);
-        direct.push_back(runDirect(directDb, script));
-        if (rowCount(directDb) != kStatements) {
-            std::fprintf(stderr, "the direct run failed\n");
-            return 1;
-        }
-        const EditorRun e = runEditor(editorDb, editorText);
-        if (!e.ok || rowCount(editorDb) != kStatements || e.logLines != kStatements) {
-            std::fprintf(stderr, "the editor run failed (rows %lld, log lines %d)\n", rowCount(editorDb), e.logLines);
-            return 1;
-        }
-        editor.push_back(e.seconds);
-        stalls.push_back(e.stallMs);
+        std::printf("%d INSERT statements on a SQLite file in %s, %d rounds: sqlite3 %.3f s, editor %.3f s on "
+                    "average\n",
+                    count, qPrintable(QFileInfo(dir.path()).absolutePath()), rounds, clientSum / rounds,
+                    editorSum / rounds);
+        ratios.report("  editor (F5, log, server) / sqlite3", kAimRatio);
+        std::printf("  editor's longest stall: %.1f / %.1f / %.1f ms (min / median / max)  aim <= %.0f ms  %s\n",
+                    stalls.min(), stalls.median(), stalls.max(), kAimStallMs,
+                    stalls.max() <= kAimStallMs ? "holds" : "does not hold");
     }
-    const double c = median(client);
-    const double e = median(editor);
-    std::printf("%d INSERT statements on a SQLite file in %s, median of %d runs\n", kStatements,
-                qPrintable(QFileInfo(dir.path()).absolutePath()), kRuns);
-    std::printf("  sqlite3 client, one run:        %8.3f s\n", c);
-    std::printf("  server round trips, no window:  %8.3f s   (%.2fx the client)\n", median(direct),
-                c > 0 ? median(direct) / c : 0.0);
-    std::printf("  editor (F5, log, server):       %8.3f s   (%.2fx the client)\n", e, c > 0 ? e / c : 0.0);
-    std::printf("  editor's longest stall:         %8.1f ms  (worst of the runs %.1f ms)\n", median(stalls),
-                *std::max_element(stalls.begin(), stalls.end()));
     return 0;
 }

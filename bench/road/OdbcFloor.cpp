@@ -1,6 +1,8 @@
 #include "OdbcFloor.h"
 #include "bench/support/OdbcCheck.h"
 
+#include <QElapsedTimer>
+
 #include <sql.h>
 #include <sqlext.h>
 
@@ -15,8 +17,9 @@ constexpr SQLLEN kCellBytes = 256;
 
 } // namespace
 
-qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql)
+qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql, double *seconds)
 {
+    QElapsedTimer clock;
     SQLHENV env = SQL_NULL_HENV;
     SQLHDBC dbc = SQL_NULL_HDBC;
     SQLHSTMT stmt = SQL_NULL_HSTMT;
@@ -29,6 +32,7 @@ qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql
         bench::odbcCheck(SQLDriverConnectA(dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
                                 SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
               SQL_HANDLE_DBC, dbc);
+        clock.start();
         SQLAllocHandle(SQL_HANDLE_STMT, dbc, &stmt);
         const QByteArray text = sql.toUtf8();
         bench::odbcCheck(SQLExecDirectA(stmt, reinterpret_cast<SQLCHAR *>(const_cast<char *>(text.constData())), SQL_NTS),
@@ -64,6 +68,8 @@ qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql
         throw;
     }
     SQLFreeHandle(SQL_HANDLE_STMT, stmt);
+    if (seconds)
+        *seconds = clock.nsecsElapsed() / 1e9;
     SQLDisconnect(dbc);
     SQLFreeHandle(SQL_HANDLE_DBC, dbc);
     SQLFreeHandle(SQL_HANDLE_ENV, env);

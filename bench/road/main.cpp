@@ -11,6 +11,7 @@
 #include "OdbcFloor.h"
 #include "ProcessRun.h"
 #include "RoadRun.h"
+#include "bench/BenchTiming.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr int kRuns = 5;
+// The road's aim against the floor.
+constexpr double kAimRatio = 1.5;
 const QString kQuery = QStringLiteral("SELECT * FROM big");
 
 QString connectionString(const QString &db)
@@ -94,12 +97,13 @@ void runCli(const QString &sqlite3, const QString &db, Figures &f)
     f.peaks.push_back(run.peakKiB);
 }
 
+// Timed from the open connection to the released statement, as the road is
+// timed from its open connection.
 int floorMode(const QString &db)
 {
-    QElapsedTimer clock;
-    clock.start();
-    const qint64 rows = fetchIntoBoundBuffers(connectionString(db), kQuery);
-    std::printf("%lld %.4f 0 0\n", static_cast<long long>(rows), clock.nsecsElapsed() / 1e9);
+    double seconds = 0;
+    const qint64 rows = fetchIntoBoundBuffers(connectionString(db), kQuery, &seconds);
+    std::printf("%lld %.4f 0 0\n", static_cast<long long>(rows), seconds);
     return 0;
 }
 
@@ -122,10 +126,13 @@ int driver(const QString &self)
         }
         // Round by round, each mode in turn, so that all meet the same load.
         Figures floor, cli, road;
+        bench::Ratios ratios;
         for (int i = 0; i < kRuns && !(floor.failed || cli.failed || road.failed); ++i) {
             runSelf(self, {QStringLiteral("floor"), db}, floor);
             runCli(sqlite3, db, cli);
             runSelf(self, {QStringLiteral("road"), db}, road);
+            if (!(floor.failed || road.failed))
+                ratios.add(road.secs.back(), floor.secs.back());
         }
         if (floor.failed || cli.failed || road.failed) {
             std::fprintf(stderr, "a run failed (above): no figures for %lld rows\n", static_cast<long long>(rows));
@@ -142,6 +149,7 @@ int driver(const QString &self)
         line("sqlite3", cli, false);
         line("road", road, true);
         out.flush();
+        ratios.report(qPrintable(QStringLiteral("%1 rows: road / floor").arg(rows)), kAimRatio);
         if (road.rows != rows) {
             std::fprintf(stderr, "the road delivered %lld rows, expected %lld\n", static_cast<long long>(road.rows),
                          static_cast<long long>(rows));

@@ -34,7 +34,8 @@ namespace {
 constexpr int kTables = 1000;
 constexpr int kViews = 50;
 constexpr int kGridRows = 1000000;
-// The best of a few runs counts: single runs on a shared machine vary.
+// Rounds of a comparison (each runs both sides) and runs of a lone figure,
+// whose best counts.
 constexpr int kRepeats = 3;
 // Turns of the server and the in-process call for whole rowsets.
 constexpr int kTurns = 5;
@@ -57,13 +58,11 @@ qint64 residentBytes()
     return fields.value(1).toLongLong() * 4096;
 }
 
-void report(const QString &what, qint64 measured, qint64 baseline, double target)
+// Both medians and min / median / max of the per-round ratio.
+void report(const QString &what, const bench::Ratios &ratios, double aim)
 {
-    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
-    const bool ok = ratio <= target;
-    g_over = g_over || !ok;
-    std::printf("%-52s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", qPrintable(what),
-                (long long)measured, (long long)baseline, ratio, target, ok ? "ok" : "OVER");
+    g_over = g_over || !ratios.holds(aim);
+    ratios.reportTimes(qPrintable(what), aim);
 }
 
 void reportLimit(const QString &what, double measured, double limit, const char *unit)
@@ -156,16 +155,12 @@ void benchLists(const Backend &b)
         qint64 wholeRows = 0;
         // The two sides take turns, so that a busy moment of the machine
         // falls on both alike.
-        qint64 viaServer = -1;
-        qint64 inProcess = -1;
-        for (int i = 0; i < kTurns; ++i) {
-            const qint64 s = bestOf([&] { wholeRows = remote->OpenSchema(kind.schema)->RecordCount(); }, 1);
-            const qint64 l = bestOf([&] { local->OpenSchema(kind.schema)->RecordCount(); }, 1);
-            viaServer = viaServer < 0 ? s : std::min(viaServer, s);
-            inProcess = inProcess < 0 ? l : std::min(inProcess, l);
-        }
-        report(QStringLiteral("%1, whole rowset (%2 rows) vs in process").arg(what).arg(wholeRows), viaServer,
-               inProcess, kServerTarget);
+        const bench::Ratios whole = bench::alternate(
+            kTurns, [&] { wholeRows = remote->OpenSchema(kind.schema)->RecordCount(); },
+            [&] { local->OpenSchema(kind.schema)->RecordCount(); });
+        const qint64 viaServer = qint64(whole.measuredMedian());
+        report(QStringLiteral("%1, whole rowset (%2 rows) vs in process").arg(what).arg(wholeRows), whole,
+               kServerTarget);
 
         if (!b.schema.isEmpty()) {
             const QString sql = QString::fromLatin1(kind.psql).arg(b.schema);
@@ -203,7 +198,7 @@ void benchGridFill(const QString &dir)
     auto rec = c.Execute(QStringLiteral("SELECT id, name, amount, code, note FROM g"));
 
     qint64 characters = 0;
-    const qint64 baseline = bestOf([&] {
+    const auto baseline = [&] {
         rec->MoveFirst();
         ado::FieldCollection &fields = rec->Fields();
         while (!rec->Eof()) {
@@ -211,10 +206,10 @@ void benchGridFill(const QString &dir)
                 characters += RecordsetGridSource::valueText(fields.Item(i).Value()).size();
             rec->MoveNext();
         }
-    });
+    };
     qint64 bytes = 0;
     qint64 resident = 0;
-    const qint64 fill = bestOf([&] {
+    const auto fill = [&] {
         const qint64 before = residentBytes();
         frmGrid grid;
         rec->MoveFirst();
@@ -223,8 +218,9 @@ void benchGridFill(const QString &dir)
             std::printf("the list holds %d rows\n", grid.lvResults->ListItemCount());
         bytes = grid.lvResults->listModel()->storageBytes();
         resident = std::max(resident, residentBytes() - before); // the first run: later ones reuse freed pages
-    });
-    report(QStringLiteral("list grid fill, %1 rows x 5 vs cells to text").arg(kGridRows), fill, baseline, kFillTarget);
+    };
+    report(QStringLiteral("list grid fill, %1 rows x 5 vs cells to text").arg(kGridRows),
+           bench::alternate(kRepeats, fill, baseline), kFillTarget);
     reportLimit(QStringLiteral("list grid bytes a row"), double(bytes) / kGridRows, kBytesPerRowTarget, "bytes");
     std::printf("%-52s %7.1f bytes (reported: the list and its view)\n", "list grid resident growth a row",
                 double(resident) / kGridRows);

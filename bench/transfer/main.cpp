@@ -5,10 +5,14 @@
 // prepared INSERT, parameter arrays of a thousand rows, one transaction).
 // Each run is a process of its own, so peak memory is per run; the program's
 // runs also report the server's peak and the longest stall of the event loop.
-// QW_BENCH_LINES sets the file's lines (default 200,000); the import into
-// SQLite also runs at a quarter of them, to show memory flat in the count.
+// Round by round every side of a comparison runs once, in turn; each side's
+// line gives its median, and the program's min / median / max of its
+// per-round ratio to the ODBC loop. QW_BENCH_LINES sets the file's lines
+// (default 1,000,000); the import into SQLite also runs at a quarter of
+// them, to show memory flat in the count.
 
 #include "../road/ProcessRun.h"
+#include "bench/BenchTiming.h"
 #include "OdbcLoops.h"
 #include "TransferRuns.h"
 
@@ -19,12 +23,17 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
-constexpr qint64 kDefaultLines = 200000;
+constexpr qint64 kDefaultLines = 1000000;
+constexpr int kRounds = 3;
+// The program's aim against the raw ODBC loop, for the report.
+constexpr double kAimRatio = 1.5;
 const QString kCreate = QStringLiteral(
     "CREATE TABLE bench (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, qty INTEGER, note VARCHAR(40))");
 
@@ -163,6 +172,41 @@ Figures odbcFloor(const std::function<qint64()> &loop)
     return f;
 }
 
+// One side of a comparison: what makes its table fresh, and its run.
+struct Side {
+    const char *what;
+    std::function<void()> fresh;
+    std::function<Figures()> run;
+};
+
+// Runs the sides in turn, round by round; prints each side's median run and
+// the program's (the last side) ratios to the raw ODBC loop (floorSide).
+bool compare(const std::vector<Side> &sides, int floorSide)
+{
+    std::vector<std::vector<Figures>> runs(sides.size());
+    bench::Ratios ratios;
+    bool failed = false;
+    for (int round = 0; round < kRounds && !failed; ++round) {
+        for (size_t i = 0; i < sides.size(); ++i) {
+            sides[i].fresh();
+            runs[i].push_back(sides[i].run());
+            failed = failed || runs[i].back().failed;
+        }
+        if (!failed)
+            ratios.add(runs.back().back().seconds, runs[size_t(floorSide)].back().seconds);
+    }
+    for (size_t i = 0; i < sides.size(); ++i) {
+        std::vector<Figures> sorted = runs[i];
+        std::sort(sorted.begin(), sorted.end(), [](const Figures &a, const Figures &b) {
+            return a.failed != b.failed ? b.failed : a.seconds < b.seconds;
+        });
+        line(sides[i].what, sorted.at(sorted.size() / 2));
+    }
+    if (!failed)
+        ratios.report("  the program / raw ODBC loop", kAimRatio);
+    return !failed;
+}
+
 int orchestrate(const QString &program)
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -183,68 +227,69 @@ int orchestrate(const QString &program)
     const QString db = dir.filePath(QStringLiteral("bench.db"));
     const QString copyDb = dir.filePath(QStringLiteral("copy.db"));
     bool failed = false;
-    const auto check = [&](const Figures &f) {
-        failed = failed || f.failed;
-        return f;
-    };
+    const auto freshLite = [&](const QString &file) { return [&, file] { freshSqlite(sqlite3, file); }; };
+    const auto freshPg = [&] { freshPostgres(psql); };
 
-    std::printf("Import of %lld lines x 5 columns (%lld bytes)\n", static_cast<long long>(lines),
-                static_cast<long long>(QFile(csv).size()));
+    std::printf("Import of %lld lines x 5 columns (%lld bytes), %d rounds\n", static_cast<long long>(lines),
+                static_cast<long long>(QFile(csv).size()), kRounds);
     std::printf(" into SQLite\n");
-    freshSqlite(sqlite3, db);
-    line("sqlite3 .import", check(timed(sqlite3, {db, QStringLiteral("-cmd"), QStringLiteral(".mode csv"),
-                                                  QStringLiteral(".import --skip 1 ") + csv + QStringLiteral(" bench")})));
-    freshSqlite(sqlite3, db);
-    const Figures sqliteFloor = check(odbcFloor([&] { return insertCsvRows(sqliteCs(db), csv); }));
-    line("raw ODBC loop", sqliteFloor);
-    freshSqlite(sqlite3, db);
-    line("the program", check(self(program, {QStringLiteral("import"), sqliteCs(db), csv})), &sqliteFloor);
+    failed |= !compare(
+        {{"sqlite3 .import", freshLite(db),
+          [&] {
+              return timed(sqlite3, {db, QStringLiteral("-cmd"), QStringLiteral(".mode csv"),
+                                     QStringLiteral(".import --skip 1 ") + csv + QStringLiteral(" bench")});
+          }},
+         {"raw ODBC loop", freshLite(db), [&] { return odbcFloor([&] { return insertCsvRows(sqliteCs(db), csv); }); }},
+         {"the program", freshLite(db), [&] { return self(program, {QStringLiteral("import"), sqliteCs(db), csv}); }}},
+        1);
     freshSqlite(sqlite3, copyDb);
-    line("the program, a quarter of the lines",
-         check(self(program, {QStringLiteral("import"), sqliteCs(copyDb), quarterCsv})));
+    const Figures quarter = self(program, {QStringLiteral("import"), sqliteCs(copyDb), quarterCsv});
+    failed |= quarter.failed;
+    line("the program, a quarter of the lines", quarter);
 
     if (pg.isEmpty() || psql.isEmpty()) {
         std::printf(" no PostgreSQL server: run through scripts/bench.sh for the rest\n");
         return failed ? 1 : 0;
     }
     std::printf(" into PostgreSQL\n");
-    freshPostgres(psql);
-    line("psql \\copy", check(timed(psql, psqlArguments() << QStringLiteral("-c")
-                                                          << QStringLiteral("\\copy bench FROM '%1' CSV HEADER").arg(csv))));
-    freshPostgres(psql);
-    const Figures pgFloor = check(odbcFloor([&] { return insertCsvRows(pg, csv); }));
-    line("raw ODBC loop", pgFloor);
-    freshPostgres(psql);
-    line("the program", check(self(program, {QStringLiteral("import"), pg, csv})), &pgFloor);
+    failed |= !compare(
+        {{"psql \\copy", freshPg,
+          [&] {
+              return timed(psql, psqlArguments() << QStringLiteral("-c")
+                                                 << QStringLiteral("\\copy bench FROM '%1' CSV HEADER").arg(csv));
+          }},
+         {"raw ODBC loop", freshPg, [&] { return odbcFloor([&] { return insertCsvRows(pg, csv); }); }},
+         {"the program", freshPg, [&] { return self(program, {QStringLiteral("import"), pg, csv}); }}},
+        1);
 
     // The bench tables now hold the same rows on both sides.
     std::printf("Transfer of the %lld rows\n SQLite to PostgreSQL\n", static_cast<long long>(lines));
     const QString sh = QStringLiteral("/bin/sh");
-    freshPostgres(psql);
-    line("sqlite3 | psql \\copy",
-         check(timed(sh, {QStringLiteral("-c"), QStringLiteral("%1 -csv %2 'SELECT * FROM bench' | %3 -c '\\copy bench "
-                                                               "FROM STDIN CSV'")
-                                                    .arg(sqlite3, db, psqlLine())})));
-    freshPostgres(psql);
-    const Figures exportFloor = check(odbcFloor([&] { return copyRows(sqliteCs(db), pg); }));
-    line("raw ODBC loop", exportFloor);
-    freshPostgres(psql);
-    line("the program (export)", check(self(program, {QStringLiteral("transfer"), sqliteCs(db), pg, QStringLiteral("export")})),
-         &exportFloor);
+    failed |= !compare(
+        {{"sqlite3 | psql \\copy", freshPg,
+          [&] {
+              return timed(sh, {QStringLiteral("-c"),
+                                QStringLiteral("%1 -csv %2 'SELECT * FROM bench' | %3 -c '\\copy bench FROM STDIN CSV'")
+                                    .arg(sqlite3, db, psqlLine())});
+          }},
+         {"raw ODBC loop", freshPg, [&] { return odbcFloor([&] { return copyRows(sqliteCs(db), pg); }); }},
+         {"the program (export)", freshPg,
+          [&] { return self(program, {QStringLiteral("transfer"), sqliteCs(db), pg, QStringLiteral("export")}); }}},
+        1);
 
     std::printf(" PostgreSQL to SQLite\n");
-    freshSqlite(sqlite3, copyDb);
-    line("psql \\copy | sqlite3 .import",
-         check(timed(sh, {QStringLiteral("-c"), QStringLiteral("%1 -c '\\copy bench TO STDOUT CSV' | %2 %3 -cmd '.mode "
-                                                               "csv' '.import /dev/stdin bench'")
-                                                    .arg(psqlLine(), sqlite3, copyDb)})));
-    freshSqlite(sqlite3, copyDb);
-    const Figures importFloor = check(odbcFloor([&] { return copyRows(pg, sqliteCs(copyDb)); }));
-    line("raw ODBC loop", importFloor);
-    freshSqlite(sqlite3, copyDb);
-    line("the program (import)",
-         check(self(program, {QStringLiteral("transfer"), sqliteCs(copyDb), pg, QStringLiteral("import")})),
-         &importFloor);
+    failed |= !compare(
+        {{"psql \\copy | sqlite3 .import", freshLite(copyDb),
+          [&] {
+              return timed(sh, {QStringLiteral("-c"),
+                                QStringLiteral("%1 -c '\\copy bench TO STDOUT CSV' | %2 %3 -cmd '.mode csv' '.import "
+                                               "/dev/stdin bench'")
+                                    .arg(psqlLine(), sqlite3, copyDb)});
+          }},
+         {"raw ODBC loop", freshLite(copyDb), [&] { return odbcFloor([&] { return copyRows(pg, sqliteCs(copyDb)); }); }},
+         {"the program (import)", freshLite(copyDb),
+          [&] { return self(program, {QStringLiteral("transfer"), sqliteCs(copyDb), pg, QStringLiteral("import")}); }}},
+        1);
     return failed ? 1 : 0;
 }
 

@@ -12,6 +12,8 @@
 // - a 1,000,000-point line chart: within 3x drawing a plain polyline of
 //   the points.
 // Sessions in process, so both sides of a comparison take the same path.
+// Round by round the two sides of a comparison run one after the other; each
+// line gives both medians and min / median / max of the per-round ratio.
 
 #include "platform/ado/Connection.h"
 #include "platform/controls/Chart.h"
@@ -39,7 +41,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -48,32 +49,19 @@ constexpr int kChangedRows = 10000;
 constexpr int kReportRows = 100000;
 constexpr int kChartPoints = 1000000;
 
-using bench::bestOf;
-using bench::report;
+using bench::alternate;
+// Rounds of each comparison, the two sides one after the other.
+constexpr int kRounds = 3;
 
-long peakKilobytes()
+// The command-line client writing the same result, as a step of a round.
+std::function<void()> runSqlite(const QString &db, const QString &mode, const QString &sql, const QString &out)
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-qint64 runSqlite(const QString &db, const QString &mode, const QString &sql, const QString &out)
-{
-    return bestOf([&] {
+    return [=] {
         QProcess p;
         p.setStandardOutputFile(out);
         p.start(QStringLiteral("sqlite3"), {mode, db, sql});
         p.waitForFinished(-1);
-    });
-}
-
-void runOnce(const QString &db, const QString &mode, const QString &sql, const QString &out)
-{
-    QProcess p;
-    p.setStandardOutputFile(out);
-    p.start(QStringLiteral("sqlite3"), {mode, db, sql});
-    p.waitForFinished(-1);
+    };
 }
 
 // The export as a result window runs it (the event loop turning between
@@ -134,43 +122,47 @@ void benchExports(const QString &dir)
     grid.SetDataSource(std::make_shared<RecordsetGridSource>(rs));
 
     qint64 chars = 0;
-    const qint64 read = bestOf([&] {
+    const auto read = [&] {
         for (int r = 0; r < grid.Rows(); ++r)
             for (int c = 1; c < grid.Cols(); ++c)
                 chars += grid.TextMatrix(r, c).size();
-    });
+    };
     const QString csv = dir + QStringLiteral("/out.csv");
-    const long before = peakKilobytes();
-    const qint64 exported = bestOf([&] {
+    const auto exportCsv = [&] {
         GridExport::SaveFileWith(csv, [&](QIODevice &out) { GridExport::WriteCsv(grid, out); });
-    });
-    const long grown = peakKilobytes() - before;
-    const qint64 cli = runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv"));
-    report("CSV export of 1,000,000 x 5 vs sqlite3 -csv", exported, cli, 4.0);
-    benchWindowExport(grid, csv, [&] { runOnce(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv")); });
-    report("CSV export vs reading the same cells' text", exported, read, 1.4);
+    };
+    // The export's own peak: earlier steps (the result, the grid) set higher ones.
+    bench::resetPeakResident();
+    const long before = bench::statusKiB("VmRSS");
+    exportCsv();
+    const long grown = bench::statusKiB("VmHWM") - before;
+    alternate(kRounds, exportCsv, runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv")))
+        .reportTimes("CSV export of 1,000,000 x 5 vs sqlite3 -csv", 4.0);
+    benchWindowExport(grid, csv, runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv")));
+    alternate(kRounds, exportCsv, read).reportTimes("CSV export vs reading the same cells' text", 1.4);
     std::printf("CSV export: peak memory grew by %ld kB for a %lld-byte file\n", grown,
                 (long long)QFile(csv).size());
 
     const QString html = dir + QStringLiteral("/out.htm");
-    const qint64 page = bestOf([&] {
-        GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(grid, QString(), sql, out); });
-    });
-    const qint64 cliHtml = runSqlite(db, QStringLiteral("-html"), sql, dir + QStringLiteral("/cli.htm"));
-    report("HTML export of 1,000,000 x 5 vs sqlite3 -html", page, cliHtml, 2.5);
+    alternate(
+        kRounds,
+        [&] { GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(grid, QString(), sql, out); }); },
+        runSqlite(db, QStringLiteral("-html"), sql, dir + QStringLiteral("/cli.htm")))
+        .reportTimes("HTML export of 1,000,000 x 5 vs sqlite3 -html", 2.5);
 
     grid.SetRow(1);
     grid.SetCol(1);
     grid.SetRowSel(grid.Rows() - 1);
     grid.SetColSel(grid.Cols() - 1);
     qint64 copied = 0;
-    const qint64 copy = bestOf([&] { copied += modMFG_PnF::GridSelectionToText(grid).size(); });
-    const qint64 sameCells = bestOf([&] {
-        QBuffer buffer;
-        buffer.open(QIODevice::WriteOnly);
-        GridExport::WriteCsv(grid, buffer);
-    });
-    report("copying 1,000,000 x 5 cells vs exporting them", copy, sameCells, 1.5);
+    alternate(
+        kRounds, [&] { copied += modMFG_PnF::GridSelectionToText(grid).size(); },
+        [&] {
+            QBuffer buffer;
+            buffer.open(QIODevice::WriteOnly);
+            GridExport::WriteCsv(grid, buffer);
+        })
+        .reportTimes("copying 1,000,000 x 5 cells vs exporting them", 1.5);
     std::printf("(read %lld characters, copied %lld)\n", (long long)chars, (long long)copied);
 }
 
@@ -183,8 +175,10 @@ void benchSave(const QString &dir)
     conn.Execute(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
                                 "INSERT INTO e SELECT i, 'n' || i, i FROM s")
                      .arg(kChangedRows));
+    // Each round saves through the recordset, then makes the same changes
+    // with plain UPDATEs, which find the names that save wrote.
     int round = 0;
-    const qint64 saved = bestOf([&] {
+    const auto saved = [&] {
         ++round;
         ado::Recordset rs;
         rs.Open(QStringLiteral("SELECT id, name, n FROM e"), conn, ado::adOpenDynamic, ado::adLockBatchOptimistic);
@@ -193,16 +187,16 @@ void benchSave(const QString &dir)
             rs.Update();
         }
         rs.UpdateBatchAllOrNothing();
-    });
-    const qint64 plain = bestOf([&] {
+    };
+    const auto plain = [&] {
         ++round;
         conn.BeginTrans();
         for (int i = 1; i <= kChangedRows; ++i)
             conn.Execute(QStringLiteral("UPDATE e SET name = ? WHERE id = ? AND name = ?"),
                          {QStringLiteral("p%1-%2").arg(round).arg(i), i, QStringLiteral("s%1-%2").arg(round - 1).arg(i)});
         conn.CommitTrans();
-    }, 1);
-    report("saving 10,000 changed rows vs the UPDATEs", saved, plain, 1.5);
+    };
+    alternate(5, saved, plain).reportTimes("saving 10,000 changed rows vs the UPDATEs", 1.5);
 }
 
 // The report's texts drawn one by one at the same places, page by page.
@@ -222,11 +216,11 @@ void benchReport(const QString &dir)
     viewers::FitColumns(*report_, columns, QStringLiteral("SQL: bench"));
     const QPageLayout layout = report_->pageLayout();
     const int pages = report_->PageCount(layout);
-    const qint64 engine = bestOf([&] {
+    const auto engine = [&] {
         QPdfWriter pdf(dir + QStringLiteral("/report.pdf"));
         report_->Print(pdf);
-    }, 2);
-    const qint64 raw = bestOf([&] {
+    };
+    const auto raw = [&] {
         QPdfWriter pdf(dir + QStringLiteral("/raw.pdf"));
         pdf.setPageLayout(layout);
         QPainter painter(&pdf);
@@ -240,9 +234,9 @@ void benchReport(const QString &dir)
             for (const ctl::DrawnItem &d : report_->PageItems(page, layout))
                 painter.drawText(d.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
         }
-    }, 2);
+    };
     std::printf("report of %d rows: %d pages\n", kReportRows, pages);
-    report("report to PDF vs a QPainter loop of its texts", engine, raw, 1.2);
+    alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop of its texts", 1.2);
 }
 
 void benchChart()
@@ -260,11 +254,11 @@ void benchChart()
         chart.SetData(QString::number(values[r - 1]));
     }
     chart.SetChartType(ctl::Chart::Line2D);
-    const qint64 drawn = bestOf([&] {
+    const auto drawn = [&] {
         chart.Repaint();
         chart.Picture();
-    });
-    const qint64 polyline = bestOf([&] {
+    };
+    const auto polyline = [&] {
         QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
@@ -273,8 +267,8 @@ void benchChart()
         for (int i = 0; i < kChartPoints; ++i)
             line.append(QPointF(double(i) * image.width() / kChartPoints, values[i] * image.height() / 1000.0));
         painter.drawPolyline(line);
-    });
-    report("1,000,000-point line chart vs a polyline", drawn, polyline, 3.0);
+    };
+    alternate(kRounds, drawn, polyline).reportTimes("1,000,000-point line chart vs a polyline", 3.0);
 }
 
 } // namespace

@@ -196,6 +196,14 @@ RecordsetPtr Connection::Execute(const QString &commandText, const QVector<QVari
     return recordset;
 }
 
+QVector<StatementOutcome> Connection::ExecuteEach(const QStringList &statements, bool stopAtError, int budgetMs)
+{
+    requireOpen();
+    if (statements.isEmpty())
+        return {};
+    return m_session->executeEach(statements, stopAtError, budgetMs);
+}
+
 long Connection::BeginTrans()
 {
     requireOpen();

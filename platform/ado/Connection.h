@@ -82,6 +82,12 @@ public:
     RecordsetPtr Execute(const QString &commandText, const QVector<QVariant> &parameters,
                          qint64 *recordsAffected = nullptr, long options = adOptionUnspecified);
 
+    // Statements run one after the other with one trip to wherever the
+    // session lives, each as Execute would with its result discarded, until
+    // budgetMs milliseconds have passed or, with stopAtError, one failed:
+    // the outcome of each that ran, in order (Session::executeEach).
+    QVector<StatementOutcome> ExecuteEach(const QStringList &statements, bool stopAtError, int budgetMs);
+
     // Returns the nesting level (1).
     long BeginTrans();
     void CommitTrans();

@@ -11,6 +11,7 @@
 // number. Implementations are used from one thread at a time.
 
 #include "platform/ado/AdoEnums.h"
+#include "platform/runtime/Error.h"
 
 #include <QList>
 #include <QString>
@@ -18,6 +19,7 @@
 #include <QVector>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace ado {
 
@@ -87,6 +89,13 @@ struct RowWriteResult {
     QVector<Rejected> rejected; // in row order
 };
 
+// What one statement of a run of several did: the records it affected (-1
+// when the driver does not say), or its failure.
+struct StatementOutcome {
+    qint64 recordsAffected = -1;
+    std::optional<rt::Error> error;
+};
+
 // ADO's default for how long opening a connection may wait for the database.
 constexpr int DefaultLoginTimeoutSeconds = 15;
 
@@ -125,6 +134,14 @@ public:
     // with its own error; the transaction stays usable. A failure of the
     // session itself (closed, lost) is thrown.
     virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows);
+
+    // Runs statements one after the other, each on its own as execute()
+    // would with its rows discarded, until budgetMs milliseconds have passed
+    // (the first always runs) or, with stopAtError, one has failed. Returns
+    // the outcome of each statement that ran, in order: a caller that gets
+    // fewer than it gave goes on from there. A session held elsewhere runs
+    // them all with one round trip.
+    virtual QVector<StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs);
 
     // Connection properties the program reads ("DBMS Name", "DBMS Version",
     // "Current Catalog", "Identifier Quote Char", ...); an invalid QVariant

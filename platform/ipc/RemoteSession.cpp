@@ -109,6 +109,16 @@ ado::RowWriteResult RemoteSession::writeRows(const QString &sql, const ado::RowB
     return readRowWriteResult(results.stream());
 }
 
+QVector<ado::StatementOutcome> RemoteSession::executeEach(const QStringList &statements, bool stopAtError,
+                                                         int budgetMs)
+{
+    BodyWriter out;
+    out << requireOpen() << stopAtError << qint32(budgetMs);
+    writeTexts(out.stream(), statements);
+    BodyReader results(ServerLink::instance().call(Op::SessionExecuteEach, out.take()));
+    return readOutcomes(results.stream());
+}
+
 QVariant RemoteSession::property(const QString &name)
 {
     BodyWriter out;

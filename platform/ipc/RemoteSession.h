@@ -27,6 +27,7 @@ public:
     void rollbackTrans() override;
 
     ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows) override;
+    QVector<ado::StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs) override;
 
     QVariant property(const QString &name) override;
 

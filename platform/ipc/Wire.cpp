@@ -236,3 +236,59 @@ ado::RowWriteResult readRowWriteResult(QDataStream &in)
 }
 
 } // namespace ipc
+
+namespace ipc {
+
+namespace {
+// A text on the wire: its length at least.
+constexpr quint32 MinimumTextBytes = 4;
+// An outcome on the wire: its failure flag and a count, or a number.
+constexpr quint32 MinimumOutcomeBytes = 1 + 8;
+}
+
+void writeTexts(QDataStream &out, const QStringList &texts)
+{
+    out << quint32(texts.size());
+    for (const QString &text : texts)
+        out << text;
+}
+
+QStringList readTexts(QDataStream &in)
+{
+    const quint32 count = readCount(in, MinimumTextBytes);
+    QStringList texts;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i)
+        in >> texts.emplace_back();
+    return texts;
+}
+
+void writeOutcomes(QDataStream &out, const QVector<ado::StatementOutcome> &outcomes)
+{
+    out << quint32(outcomes.size());
+    for (const ado::StatementOutcome &outcome : outcomes) {
+        out << bool(outcome.error);
+        if (outcome.error)
+            writeError(out, *outcome.error);
+        else
+            out << outcome.recordsAffected;
+    }
+}
+
+QVector<ado::StatementOutcome> readOutcomes(QDataStream &in)
+{
+    const quint32 count = readCount(in, MinimumOutcomeBytes);
+    QVector<ado::StatementOutcome> outcomes;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        ado::StatementOutcome &outcome = outcomes.emplace_back();
+        bool failed = false;
+        in >> failed;
+        if (failed)
+            outcome.error = readError(in);
+        else
+            in >> outcome.recordsAffected;
+    }
+    requireWhole(in);
+    return outcomes;
+}
+
+} // namespace ipc

@@ -15,7 +15,7 @@
 class QIODevice;
 
 namespace rt { class Error; }
-namespace ado { struct ColumnInfo; struct RowWriteResult; }
+namespace ado { struct ColumnInfo; struct RowWriteResult; struct StatementOutcome; }
 
 namespace ipc {
 
@@ -30,6 +30,7 @@ enum class Op : quint16 {
     SessionRollbackTrans,
     SessionProperty,
     SessionWriteRows,
+    SessionExecuteEach, // several statements, one answer (Session::executeEach)
     // program -> server: the program's field-type catalogue objects
     CatalogueCreate = 20,
     CatalogueAdd,
@@ -145,6 +146,14 @@ void requireWhole(const QDataStream &in);
 // The answer of a block of rows written (Session::writeRows).
 void writeRowWriteResult(QDataStream &out, const ado::RowWriteResult &result);
 ado::RowWriteResult readRowWriteResult(QDataStream &in);
+
+// Texts counted before they are read, as readCount does.
+void writeTexts(QDataStream &out, const QStringList &texts);
+QStringList readTexts(QDataStream &in);
+
+// The answer of statements run one after the other (Session::executeEach).
+void writeOutcomes(QDataStream &out, const QVector<ado::StatementOutcome> &outcomes);
+QVector<ado::StatementOutcome> readOutcomes(QDataStream &in);
 
 void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns);
 QVector<ado::ColumnInfo> readColumns(QDataStream &in);

@@ -21,6 +21,14 @@ void Beep()
     QApplication::beep();
 }
 
+void Beep(int times)
+{
+    if (times <= 0)
+        return;
+    g_beeps += times;
+    QApplication::beep();
+}
+
 int BeepCount()
 {
     return g_beeps;

@@ -7,6 +7,9 @@ namespace rt {
 
 // Sounds the bell. Beeps are counted, so a test can tell that one sounded.
 void Beep();
+// Counts times beeps that fall together (statements run in one go) and
+// sounds the bell once for them, as the ear would hear them anyway.
+void Beep(int times);
 int BeepCount();
 
 // Processes pending window events, user input included, so long loops keep

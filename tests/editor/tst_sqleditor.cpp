@@ -80,6 +80,19 @@ class TestSqlEditor : public QObject {
         return name;
     }
 
+    // Statements that each insert one row (id) into table and take a while,
+    // so that a run of them takes many slices, in a transaction too.
+    static QStringList slowInserts(const QString &table, int count)
+    {
+        QStringList statements;
+        for (int i = 0; i < count; ++i)
+            statements << QStringLiteral("INSERT INTO %1 SELECT %2, 'r' FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION "
+                                         "ALL SELECT x + 1 FROM c WHERE x < 100) SELECT MAX(x) FROM c)")
+                              .arg(table)
+                              .arg(i + 10);
+        return statements;
+    }
+
     qint64 count(const QString &sql)
     {
         return modMain::gConn->Execute(sql)->Fields().Item(0).Value().toLongLong();
@@ -492,6 +505,162 @@ private slots:
         QVERIFY(group->isVisible());
     }
 
+    // A long script keeps the order of its statements and their log lines
+    // around a result window and a failure: a plain run goes on after the
+    // failing statement, a transaction stops there and rolls back.
+    void longScriptStopsWhereItFails_data() { closingStopsALongRun_data(); }
+    void longScriptStopsWhereItFails()
+    {
+        QFETCH(bool, transaction);
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        constexpr int kStatements = 3000;
+        constexpr int kSelect = 1500;
+        constexpr int kFailing = 2000;
+        QStringList statements;
+        for (int i = 0; i < kStatements; ++i)
+            statements << QStringLiteral("INSERT INTO %1 VALUES (%2, 'r')").arg(t).arg(i + 10);
+        statements[kSelect] = QStringLiteral("SELECT COUNT(*) AS n FROM %1").arg(t);
+        statements[kFailing] = QStringLiteral("INSERT INTO no_such_%1 VALUES (1)").arg(t);
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), statements.join(QStringLiteral("\r\n\r\n")));
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        const int beeps = rt::BeepCount();
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        QVERIFY(!runToEnd(editor, transaction));
+
+        // Lines for the statements that change data, in order, up to the
+        // failure or past it.
+        const int logged = transaction ? kFailing : kStatements - 1;
+        const QStringList log = f.logLines();
+        QCOMPARE(log.size(), logged);
+        for (int i = 0, line = 0; i < kStatements && line < logged; ++i) {
+            if (i == kSelect)
+                continue;
+            if (i == kFailing) {
+                QVERIFY2(log.at(line).startsWith(QStringLiteral("Error: ")), qPrintable(log.at(line)));
+            } else {
+                QCOMPARE(log.at(line), statements.at(i).left(25) + QStringLiteral("... 1 record have been affected"));
+            }
+            ++line;
+        }
+        QCOMPARE(script.prompts().size(), transaction ? 2 : 1);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), transaction ? 3 : 3 + kStatements - 2);
+
+        // The SELECT ran after the statements before it and before those after it.
+        const auto windows = f.resultWindows();
+        QCOMPARE(windows.size(), 1);
+        QVERIFY(allAnswered(windows));
+        QCOMPARE(windows.first()->mfg->TextMatrix(1, 1), QString::number(3 + kSelect));
+        // A beep for each statement that changed data, and the result window's own.
+        QCOMPARE(rt::BeepCount(), beeps + logged + 1);
+    }
+
+    // A text of over a million characters is split and looked through while
+    // the window keeps turning: F5 returns before the question, which comes
+    // once, and the run goes on as any other; No runs nothing, and closing
+    // the editor meanwhile ends the run before its first statement.
+    void longTextIsReadWhileTheWindowTurns_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("yes") << QStringLiteral("yes");
+        QTest::newRow("no") << QStringLiteral("no");
+        QTest::newRow("closed meanwhile") << QStringLiteral("closed");
+    }
+    void longTextIsReadWhileTheWindowTurns()
+    {
+        QFETCH(QString, how);
+        connect(QStringLiteral("sqlite"));
+        // A temporary table: the text's length is what is tested, not the disk.
+        modMain::gConn->Execute(QStringLiteral("CREATE TEMP TABLE lt (id INTEGER, v VARCHAR(200))"));
+        constexpr int kStatements = 8000;
+        const QString padding(120, QLatin1Char('x'));
+        QStringList statements;
+        for (int i = 0; i < kStatements; ++i)
+            statements << QStringLiteral("INSERT INTO lt VALUES (%1, '%2')").arg(i).arg(padding);
+        const QString text = statements.join(QStringLiteral("\r\n\r\n"));
+        QVERIFY(text.size() > 1000000);
+        Frame f;
+        QPointer<frmSQL> editor = f.openEditor(QStringLiteral("Sample"), text);
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        rt::DialogScript script;
+        script.answerMsgBox(how == QLatin1String("no") ? rt::vbNo : rt::vbYes);
+        QSignalSpy finished(editor.data(), &frmSQL::RunFinished);
+        QVERIFY(editor->RunSQL());
+        QVERIFY(editor->Running());
+        QVERIFY(script.prompts().isEmpty()); // the text is still being read
+        if (how == QLatin1String("closed")) {
+            editor->parentWidget()->close();
+            QTRY_VERIFY(editor.isNull());
+            QCOMPARE(finished.size(), 1);
+            QCOMPARE(finished.first().first().toBool(), false);
+            QTest::qWait(200);
+            QVERIFY(script.prompts().isEmpty());
+            QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM lt")), 0);
+            return;
+        }
+        QVERIFY(finished.wait(120000));
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(script.prompts().size(), 1);
+        const bool yes = how == QLatin1String("yes");
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM lt")), yes ? kStatements : 0);
+        QCOMPARE(f.logLines().size(), yes ? kStatements : 0);
+        if (yes)
+            QCOMPARE(f.logLines().last(), statements.last().left(25) + QStringLiteral("... 1 record have been affected"));
+        else
+            QVERIFY(!f.eb->Group(QStringLiteral("LOG")));
+    }
+
+    // While a run holds a transaction on the connection, another editor's run
+    // on it is refused with a message, and a transaction is refused while
+    // another run goes on: neither may share the other's rollback. Two runs
+    // without a transaction share the connection.
+    void aTransactionHoldsItsConnection_data()
+    {
+        QTest::addColumn<bool>("firstInTransaction");
+        QTest::addColumn<bool>("secondInTransaction");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("transaction, then a plain run") << true << false << true;
+        QTest::newRow("transaction, then a transaction") << true << true << true;
+        QTest::newRow("plain run, then a transaction") << false << true << true;
+        QTest::newRow("two plain runs") << false << false << false;
+    }
+    void aTransactionHoldsItsConnection()
+    {
+        QFETCH(bool, firstInTransaction);
+        QFETCH(bool, secondInTransaction);
+        QFETCH(bool, refused);
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        const QStringList statements = slowInserts(t, 5000); // more than one slice takes
+        Frame f;
+        QPointer<frmSQL> first = f.openEditor(QStringLiteral("Sample"), statements.join(QStringLiteral("\r\n\r\n")));
+        first->txtSQL->SetSelLength(first->txtSQL->TextLength());
+        frmSQL *second = f.openEditor(QStringLiteral("Sample"), QStringLiteral("INSERT INTO %1 VALUES (-1, 'b')").arg(t));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes);
+            QVERIFY(firstInTransaction ? first->RunSQL_Trans() : first->RunSQL());
+            QVERIFY(first->Running());
+        }
+        rt::DialogScript script;
+        script.answerMsgBox(refused ? rt::vbOK : rt::vbYes);
+        QCOMPARE(runToEnd(second, secondInTransaction), !refused);
+        QCOMPARE(script.prompts().size(), 1);
+        if (refused) {
+            QCOMPARE(script.prompts().first().text,
+                     QStringLiteral("Another SQL window is still running statements on this connection, and a "
+                                    "transaction would share them. Run this again when that run has finished."));
+            QCOMPARE(script.prompts().first().title, QStringLiteral("SQL"));
+        }
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = -1").arg(t)), refused ? 0 : 1);
+        QVERIFY(first->Running());
+        first->parentWidget()->close(); // stops the first run; a transaction rolls back
+        QTRY_VERIFY(first.isNull());
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE id = -1").arg(t)), refused ? 0 : 1);
+    }
+
     // Closing the editor during a long run stops it between two statements:
     // what ran stays stored, an unfinished transaction is rolled back, and
     // nothing runs after the window has gone.
@@ -508,9 +677,7 @@ private slots:
         const QString t = makeTable();
         // More statements than one slice of the run can take.
         constexpr int kStatements = 5000;
-        QStringList statements;
-        for (int i = 0; i < kStatements; ++i)
-            statements << QStringLiteral("INSERT INTO %1 VALUES (%2, 'r')").arg(t).arg(i + 10);
+        const QStringList statements = slowInserts(t, kStatements);
         Frame f;
         QPointer<frmSQL> editor = f.openEditor(QStringLiteral("Sample"), statements.join(QStringLiteral("\r\n\r\n")));
         editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
@@ -519,7 +686,8 @@ private slots:
         QSignalSpy finished(editor.data(), &frmSQL::RunFinished);
         QVERIFY(transaction ? editor->RunSQL_Trans() : editor->RunSQL());
         QVERIFY(editor->Running()); // the window is back in the user's hands
-        QTRY_VERIFY(f.logLines().size() > 0);
+        // The first slice ran within the call, and its lines are logged.
+        QVERIFY(f.logLines().size() > 0);
 
         editor->parentWidget()->close();
         QTRY_VERIFY(editor.isNull());

@@ -126,6 +126,51 @@ private slots:
         }
     }
 
+    // Statements carried together in one call come back one outcome each, in
+    // order: a failure stops the call only when asked, and a spent time
+    // budget stops it after at least one statement.
+    void statementsRunTogether_data()
+    {
+        QTest::addColumn<bool>("stopAtError");
+        QTest::addColumn<int>("budgetMs");
+        QTest::addColumn<int>("outcomes");
+        QTest::addColumn<int>("rows");
+        QTest::newRow("go on after a failure") << false << 60000 << 5 << 3;
+        QTest::newRow("stop at the failure") << true << 60000 << 3 << 2;
+        QTest::newRow("no time: one statement") << false << 0 << 1 << 1;
+    }
+    void statementsRunTogether()
+    {
+        QFETCH(bool, stopAtError);
+        QFETCH(int, budgetMs);
+        QFETCH(int, outcomes);
+        QFETCH(int, rows);
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
+        session.execute(QStringLiteral("CREATE TEMPORARY TABLE each_t (id INTEGER)"), {}, nullptr);
+        const QStringList statements{QStringLiteral("INSERT INTO each_t VALUES (1)"),
+                                     QStringLiteral("INSERT INTO each_t SELECT id + 1 FROM each_t"),
+                                     QStringLiteral("INSERT INTO no_such_table VALUES (1)"),
+                                     QStringLiteral("INSERT INTO each_t VALUES (5)"),
+                                     QStringLiteral("DELETE FROM each_t WHERE id > 100")};
+        const QVector<ado::StatementOutcome> got = session.executeEach(statements, stopAtError, budgetMs);
+        QCOMPARE(got.size(), outcomes);
+        QCOMPARE(got.at(0).recordsAffected, 1);
+        QVERIFY(!got.at(0).error);
+        if (outcomes > 2) {
+            QCOMPARE(got.at(1).recordsAffected, 1);
+            QVERIFY(got.at(2).error);
+            QVERIFY2(got.at(2).error->Description().contains(QStringLiteral("no_such_table")),
+                     qPrintable(got.at(2).error->Description()));
+        }
+        if (outcomes > 3)
+            QCOMPARE(got.at(4).recordsAffected, 0);
+        Collect count;
+        session.execute(QStringLiteral("SELECT COUNT(*) FROM each_t"), {}, &count);
+        QCOMPARE(count.values.at(0).at(0).toInt(), rows);
+        QVERIFY(session.isOpen());
+    }
+
     void manyRowsArriveInBatches()
     {
         ipc::RemoteSession session;
