@@ -2,6 +2,7 @@
 
 #include "editor/clsBraceStacker.h"
 #include "editor/frmSQL.h"
+#include "platform/controls/ListView.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
@@ -9,7 +10,6 @@
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 
-#include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextCursor>
