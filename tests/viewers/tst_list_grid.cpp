@@ -14,6 +14,8 @@
 #include "viewers/basLV.h"
 #include "viewers/frmGrid.h"
 #include "viewers/frmHirarchy.h"
+#include "viewers/frmTextOutput.h"
+#include "platform/controls/RichTextBox.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -313,19 +315,21 @@ private slots:
         QCOMPARE(w.lvResults->ColumnHeaderWidth(10), 895.5);
     }
 
+    // The panel's text shows as it stands: backslashes and braces included.
     void panelOpensTextWindow()
     {
         frmGrid w;
         w.show();
-        w.setPanelText(1, QStringLiteral("SELECT x FROM y"));
+        const QString statement = QStringLiteral("SELECT '{a}\\b' FROM y WHERE p LIKE 'C:\\temp\\%'");
+        w.setPanelText(1, statement);
         QLabel *panel = w.SB->findChildren<QLabel *>().first();
         QTest::mouseDClick(panel, Qt::LeftButton);
-        QWidget *text = nullptr;
+        frmTextOutput *text = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("frmTextOutput") && top->isVisible())
-                text = top;
+                text = qobject_cast<frmTextOutput *>(top);
         QVERIFY(text);
-        QVERIFY(text->findChild<QWidget *>(QStringLiteral("txtResult")));
+        QCOMPARE(text->txtResult->Text(), statement);
         delete text;
     }
 
