@@ -143,6 +143,26 @@ private slots:
         QCOMPARE(lv.ListItemCount(), 2);
     }
 
+    // Key lists are read name by name up to the end (a trailing comma adds
+    // no name); a field list is searched as a pattern, so ?, # and [..] in
+    // a field name match as wildcards, and a name that is no valid pattern
+    // is searched as it is.
+    void keyListsAndFieldPatterns()
+    {
+        auto conn = open(qwtest::sqliteConnectionString(nextSqliteFile()));
+        auto rec = conn->Execute(QStringLiteral(
+            "SELECT 12 AS a, 7 AS b, 'q' AS \"x?z\", 'h' AS \"n#\", 'g' AS \"[pq]r\", 'o' AS \"w[\", 'v' AS keep"));
+        QCOMPARE(basLV::BuildItemKey(rec, QStringLiteral("A,B,"), QStringLiteral("K")), QStringLiteral("K127"));
+        QCOMPARE(basLV::BuildItemKey(rec, QStringLiteral(" b "), QString()), QStringLiteral("7"));
+        ctl::ListView lv;
+        basLV::SetColumnHeaders(rec, &lv);
+        basLV::LoadListView(&lv, rec, {}, {}, {}, 0, QStringLiteral("XYZ N4 QR"), {}, 0, {}, {}, true, false, 0, nullptr);
+        QCOMPARE(row(lv, 1), QStringList({"12", "7", "", "", "", "o", "v"}));
+        rec->MoveFirst();
+        basLV::LoadListView(&lv, rec, {}, {}, {}, 0, QStringLiteral("W["), {}, 0, {}, {}, true, false, 0, nullptr);
+        QCOMPARE(row(lv, 1), QStringList({"12", "7", "q", "h", "g", "", "v"}));
+    }
+
     // Events run during a pumped load: a handler may stop it, or take the
     // list away with its window.
     void pumpedLoadStopsOrLosesItsList()
