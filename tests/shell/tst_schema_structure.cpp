@@ -166,8 +166,13 @@ private slots:
             pick.AddItem(QString::fromLatin1(name));
         pick.show();
         QVERIFY(QTest::qWaitForWindowExposed(&pick));
-        pick.lvResults->setFocus();
-        pick.lvResults->setCurrentItem(pick.lvResults->topLevelItem(0), 0, QItemSelectionModel::NoUpdate);
+        pick.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pick));
+        pick.txtCri->setFocus();
+        QTest::keyClick(pick.txtCri, Qt::Key_Tab);
+        QTRY_VERIFY(pick.lvResults->hasFocus());
+        QCOMPARE(pick.lvResults->currentItem(), pick.lvResults->topLevelItem(0));
+        QVERIFY(pick.lvResults->selectedItems().isEmpty());
         pick.cmdOK->click();
         QVERIFY(pick.isVisible());
         QVERIFY(pick.Canceled);
