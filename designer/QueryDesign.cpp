@@ -159,7 +159,8 @@ QString BuildCriteria(const Cells &cells, bool groupMode, bool having, const QSt
         if (!HasField(cells, r))
             continue;
         const QString group = cells.Text(r, ColGroupBy);
-        const bool whereRow = !groupMode || isGroupBy(group) || isWhere(group);
+        // A row without a grouping only filters, as a "Where" row does.
+        const bool whereRow = !groupMode || isGroupBy(group) || isWhere(group) || group.trimmed().isEmpty();
         const auto aggregate = aggregateOf(group);
         if (having ? (!groupMode || whereRow || !aggregate) : !whereRow)
             continue;

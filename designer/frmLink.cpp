@@ -15,7 +15,9 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QMdiSubWindow>
+#include <QHeaderView>
 #include <QPainter>
+#include <QScrollBar>
 
 // The window's rows, the connectors between them and the walk from table to
 // table; how the foreign keys are read is in the data layer's restricted
@@ -149,6 +151,15 @@ frmLink::frmLink(QWidget *parent)
 
     connect(mfgPK, &ctl::HFlexGrid::Click, this, &frmLink::mfgPK_Click);
     connect(mfgFK, &ctl::HFlexGrid::Click, this, &frmLink::mfgFK_Click);
+    // What a grid shows settles after the window's resize (a scroll bar
+    // comes or goes, the header takes its height): the side grids' columns
+    // follow their viewports, and the connectors are drawn again whenever a
+    // grid's rows move.
+    for (ctl::HFlexGrid *grid : {mfgPK, mfg, mfgFK}) {
+        grid->viewport()->installEventFilter(this);
+        grid->horizontalHeader()->installEventFilter(this);
+        connect(grid->verticalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    }
     layOut();
 }
 
@@ -262,19 +273,37 @@ void frmLink::layOut()
     mfgPK->setGeometry(0, 0, px(gridWidth), H);
     mfg->setGeometry(px(0.36667 * W), 0, px(gridWidth), H);
     mfgFK->setGeometry(px(0.73334 * W), 0, px(gridWidth), H);
-    for (ctl::HFlexGrid *side : {mfgPK, mfgFK}) {
-        // Half of what the grid shows, so that no scroll bar comes for its frame.
-        const int half = int(tx(side->viewport()->width()) / 2);
-        side->SetColWidth(0, half);
-        side->SetColWidth(1, half);
-        side->SetColWidth(2, 0);
-    }
+    for (ctl::HFlexGrid *side : {mfgPK, mfgFK})
+        fitSideColumns(side);
     mfg->SetColWidth(0, int(tx(mfgPK->width())));
     const QWidget *outer = outerWindow();
     const int left = int(tx(outer->width())) - kLegendWidthTwips - 200;
     const int top = int(ty(outer->height())) - kLegendHeightTwips - 500;
     fraLedgend->move(px(left), py(top));
     DrawLinks();
+}
+
+// Half of what the grid shows each, so that no scroll bar comes for its
+// frame; set again whenever what it shows changes.
+void frmLink::fitSideColumns(ctl::HFlexGrid *side)
+{
+    // In whole pixels, beside what the hidden column still takes: a pixel
+    // too many together brings the horizontal scroll bar.
+    side->SetColWidth(2, 0);
+    const int half = int(tx((side->viewport()->width() - side->columnWidth(2)) / 2));
+    side->SetColWidth(0, half);
+    side->SetColWidth(1, half);
+}
+
+bool frmLink::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Resize) {
+        for (ctl::HFlexGrid *side : {mfgPK, mfgFK})
+            if (watched == side->viewport())
+                fitSideColumns(side);
+        update();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void frmLink::DrawLinks()
@@ -320,8 +349,12 @@ void frmLink::DrawFKLinks()
     }
 }
 
+// The connectors are found from where the rows are now, on every paint.
 void frmLink::paintEvent(QPaintEvent *)
 {
+    m_shapes.clear();
+    DrawPKLinks();
+    DrawFKLinks();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(m_drawColor, kLineWidthPixels));

@@ -55,6 +55,7 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void AnimateSelection(double X, double Y, double W, double Ht, int Steps, double Delay);
@@ -63,6 +64,7 @@ private:
     void SetLinkColors();
     void navigate(ctl::HFlexGrid *grid);
     void layOut();
+    void fitSideColumns(ctl::HFlexGrid *side);
     QWidget *outerWindow() const;
 
     MenuSettingsPtr m_menuSettings;

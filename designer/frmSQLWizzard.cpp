@@ -207,6 +207,17 @@ void frmSQLWizzard::mouseMoveEvent(QMouseEvent *event)
     QDialog::mouseMoveEvent(event);
 }
 
+void frmSQLWizzard::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog closes on Esc by default, which would throw away the whole
+    // design, also while a criterion is being typed.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 void frmSQLWizzard::mouseReleaseEvent(QMouseEvent *event)
 {
     blnSplitting = false;

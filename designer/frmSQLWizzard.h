@@ -68,6 +68,8 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    // Esc has no role here: it neither cancels the design nor closes it.
+    void keyPressEvent(QKeyEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;

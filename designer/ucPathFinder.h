@@ -34,6 +34,10 @@ public:
             QString text;
             QFont font;
             QPixmap picture;
+            // Pictures: the part of the picture drawn (in its pixels), and
+            // how it meets what lies below (a QPainter composition mode).
+            QRectF source;
+            int compositionMode = 0;
         };
         // What only texts, pictures and arcs need.
         std::shared_ptr<const Extra> extra;
@@ -125,10 +129,32 @@ public:
     void setMaskColor(long value);
     PathFinderImage MaskPicture() const { return m_maskPicture; }
     void setMaskPicture(const PathFinderImage &value);
+    // The pointer over the surface, by the usual pointer numbers (0 the
+    // default, 1 arrow, 2 cross, 3 I-beam, 5 and 15 size all, 6 to 9 the
+    // sizing arrows, 10 up arrow, 11 hourglass, 12 no drop, 13 arrow and
+    // hourglass, 14 arrow and question mark); 99 (own icon) shows the
+    // default, as the kept mouse icon is never applied.
     int MousePointer() const { return m_mousePointer; }
     void setMousePointer(int value);
-    // Paints a picture at X1, Y1, stretched to Width1 x Height1 when given.
-    void PaintPicture(const QPixmap &Picture, double X1, double Y1, double Width1 = -1, double Height1 = -1);
+    // Raster operations of PaintPicture's Opcode.
+    static constexpr long vbSrcCopy = 0xCC0020;
+    static constexpr long vbSrcPaint = 0xEE0086;
+    static constexpr long vbSrcAnd = 0x8800C6;
+    static constexpr long vbSrcInvert = 0x660046;
+    static constexpr long vbSrcErase = 0x440328;
+    static constexpr long vbNotSrcCopy = 0x330008;
+    static constexpr long vbNotSrcErase = 0x1100A6;
+    static constexpr long vbMergePaint = 0xBB0226;
+    static constexpr long vbDstInvert = 0x550009;
+    // Paints the part X2, Y2, Width2 x Height2 of a picture (all of it by
+    // default) at X1, Y1, stretched to Width1 x Height1 (its own size by
+    // default), combined with what lies below by Opcode. All in the
+    // surface's scale units; a negative value stands for one not given.
+    void PaintPicture(const QPixmap &Picture, double X1, double Y1, double Width1 = -1, double Height1 = -1,
+                      double X2 = -1, double Y2 = -1, double Width2 = -1, double Height2 = -1,
+                      long Opcode = vbSrcCopy);
+    // Draws a picture step on a painter, as the surface and its mask do.
+    static void DrawPictureStep(QPainter &p, const PathFinderImage::Step &step);
     QPixmap Picture() const { return m_picture; }
     void setPicture(const QPixmap &value);
     int DrawStyle() const { return m_drawStyle; }

@@ -90,7 +90,7 @@ void ucPathFinder::WriteProperties(ctl::PropertyBag &bag) const
                 p.setPen(QPen(ctl::OleColor(s.color), s.width));
                 p.drawLine(s.a, s.b);
             } else if (s.kind == PathFinderImage::Step::Picture) {
-                p.drawPixmap(s.rect(), s.extra->picture, QRectF(s.extra->picture.rect()));
+                DrawPictureStep(p, s);
             }
     }
     writePicture(bag, QStringLiteral("MaskPicture"), mask);

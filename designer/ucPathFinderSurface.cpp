@@ -5,6 +5,7 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPainterPathStroker>
@@ -172,11 +173,39 @@ void ucPathFinder::Circle_(double x, double y, double Radius, long Color, double
     addStep(s);
 }
 
-void ucPathFinder::PaintPicture(const QPixmap &Picture, double X1, double Y1, double Width1, double Height1)
+namespace {
+
+// The raster operations of PaintPicture as composition modes; a plain copy
+// keeps the picture's transparent parts see-through.
+QPainter::CompositionMode compositionFor(long opcode)
+{
+    switch (opcode) {
+    case ucPathFinder::vbSrcPaint: return QPainter::RasterOp_SourceOrDestination;
+    case ucPathFinder::vbSrcAnd: return QPainter::RasterOp_SourceAndDestination;
+    case ucPathFinder::vbSrcInvert: return QPainter::RasterOp_SourceXorDestination;
+    case ucPathFinder::vbSrcErase: return QPainter::RasterOp_SourceAndNotDestination;
+    case ucPathFinder::vbNotSrcCopy: return QPainter::RasterOp_NotSource;
+    case ucPathFinder::vbNotSrcErase: return QPainter::RasterOp_NotSourceAndNotDestination;
+    case ucPathFinder::vbMergePaint: return QPainter::RasterOp_NotSourceOrDestination;
+    case ucPathFinder::vbDstInvert: return QPainter::RasterOp_NotDestination;
+    default: return QPainter::CompositionMode_SourceOver;
+    }
+}
+
+} // namespace
+
+void ucPathFinder::PaintPicture(const QPixmap &Picture, double X1, double Y1, double Width1, double Height1,
+                                double X2, double Y2, double Width2, double Height2, long Opcode)
 {
     PathFinderImage::Step s{PathFinderImage::Step::Picture};
+    const QSizeF whole = Picture.deviceIndependentSize();
+    const QPointF sourceTopLeft = toPixels(X2 >= 0 ? X2 : 0, Y2 >= 0 ? Y2 : 0);
+    const QPointF sourceExtent = toPixels(Width2, Height2);
+    const QRectF source(sourceTopLeft,
+                        QSizeF(Width2 >= 0 ? sourceExtent.x() : whole.width() - sourceTopLeft.x(),
+                               Height2 >= 0 ? sourceExtent.y() : whole.height() - sourceTopLeft.y()));
     const QPointF topLeft = toPixels(X1, Y1);
-    QSizeF size = Picture.deviceIndependentSize();
+    QSizeF size = source.size();
     if (Width1 >= 0 && Height1 >= 0) {
         const QPointF extent = toPixels(Width1, Height1);
         size = QSizeF(extent.x(), extent.y());
@@ -185,8 +214,23 @@ void ucPathFinder::PaintPicture(const QPixmap &Picture, double X1, double Y1, do
     s.b = topLeft + QPointF(size.width(), size.height());
     auto extra = std::make_shared<PathFinderImage::Step::Extra>();
     extra->picture = Picture;
+    extra->source = source;
+    extra->compositionMode = int(compositionFor(Opcode));
     s.extra = extra;
     addStep(s);
+}
+
+void ucPathFinder::DrawPictureStep(QPainter &p, const PathFinderImage::Step &step)
+{
+    const PathFinderImage::Step::Extra &extra = *step.extra;
+    // The source is in the picture's device-independent pixels.
+    const qreal ratio = extra.picture.devicePixelRatio();
+    const QRectF source = extra.source.isNull() ? QRectF(extra.picture.rect())
+                                                : QRectF(extra.source.topLeft() * ratio, extra.source.size() * ratio);
+    const QPainter::CompositionMode before = p.compositionMode();
+    p.setCompositionMode(QPainter::CompositionMode(extra.compositionMode));
+    p.drawPixmap(step.rect(), extra.picture, source);
+    p.setCompositionMode(before);
 }
 
 double ucPathFinder::TextWidth(const QString &str) const
@@ -276,6 +320,16 @@ void ucPathFinder::setMaskPicture(const PathFinderImage &value)
 void ucPathFinder::setMousePointer(int value)
 {
     m_mousePointer = value;
+    static const QHash<int, Qt::CursorShape> shapes{
+        {1, Qt::ArrowCursor},      {2, Qt::CrossCursor},     {3, Qt::IBeamCursor},      {4, Qt::ArrowCursor},
+        {5, Qt::SizeAllCursor},    {6, Qt::SizeBDiagCursor}, {7, Qt::SizeVerCursor},    {8, Qt::SizeFDiagCursor},
+        {9, Qt::SizeHorCursor},    {10, Qt::UpArrowCursor},  {11, Qt::WaitCursor},      {12, Qt::ForbiddenCursor},
+        {13, Qt::BusyCursor},      {14, Qt::WhatsThisCursor}, {15, Qt::SizeAllCursor}};
+    const auto shape = shapes.constFind(value);
+    if (shape == shapes.constEnd())
+        unsetCursor();
+    else
+        setCursor(*shape);
 }
 
 void ucPathFinder::setPicture(const QPixmap &value)
@@ -344,7 +398,7 @@ void ucPathFinder::PaintOn(QPainter &p) const
             p.drawText(s.a + QPointF(0, QFontMetrics(s.extra->font).ascent()), s.extra->text);
             break;
         case PathFinderImage::Step::Picture:
-            p.drawPixmap(s.rect(), s.extra->picture, QRectF(s.extra->picture.rect()));
+            DrawPictureStep(p, s);
             break;
         }
     }

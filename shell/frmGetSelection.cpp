@@ -30,6 +30,8 @@ frmGetSelection::frmGetSelection(QWidget *parent)
     connect(txtCri, &QLineEdit::textChanged, this, &frmGetSelection::txtCri_Change);
     connect(cmdOK, &QPushButton::clicked, this, &frmGetSelection::cmdOK_Click);
     connect(lvResults, &QTreeWidget::itemDoubleClicked, this, &frmGetSelection::cmdOK_Click);
+    lvResults->header()->setSectionsClickable(true);
+    connect(lvResults->header(), &QHeaderView::sectionClicked, this, &frmGetSelection::lvResults_ColumnClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
     auto *buttons = new QHBoxLayout;
@@ -81,12 +83,28 @@ void frmGetSelection::txtCri_Change(const QString &text)
     }
 }
 
+// The clicked column becomes the sort column and the order flips, whichever
+// column was clicked before.
+void frmGetSelection::lvResults_ColumnClick(int column)
+{
+    m_sortOrder = m_sortOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+    lvResults->sortItems(column, m_sortOrder);
+}
+
+// The selected item, not merely the current one: tabbing into the list
+// makes its first item current without selecting it.
+QTreeWidgetItem *frmGetSelection::selectedItem() const
+{
+    QTreeWidgetItem *current = lvResults->currentItem();
+    return current && current->isSelected() ? current : nullptr;
+}
+
 bool frmGetSelection::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == txtCri && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const int count = lvResults->topLevelItemCount();
-        QTreeWidgetItem *current = lvResults->currentItem();
+        QTreeWidgetItem *current = selectedItem();
         if (current && count > 0 && (key == Qt::Key_Down || key == Qt::Key_Up)) {
             const int index = lvResults->indexOfTopLevelItem(current);
             const int next = key == Qt::Key_Down ? (index + 1) % count : (index + count - 1) % count;
@@ -99,7 +117,7 @@ bool frmGetSelection::eventFilter(QObject *watched, QEvent *event)
 
 void frmGetSelection::cmdOK_Click()
 {
-    QTreeWidgetItem *current = lvResults->currentItem();
+    QTreeWidgetItem *current = selectedItem();
     if (!current)
         return;
     SelectedItem = current->text(0);

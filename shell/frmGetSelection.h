@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 // The modal pick list: a search box over a list; OK accepts the selected item.
 class frmGetSelection : public QDialog {
@@ -33,4 +34,8 @@ protected:
 private:
     void txtCri_Change(const QString &text);
     void cmdOK_Click();
+    void lvResults_ColumnClick(int column);
+    QTreeWidgetItem *selectedItem() const;
+
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 };

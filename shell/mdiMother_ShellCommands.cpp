@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -114,11 +115,15 @@ void mdiMother::mnuAboutUS_Click()
 
 void mdiMother::mnuShowHelp_Click()
 {
+    const QString page = modMain::ProgramFile(kHelpFile);
     try {
-        rt::OpenFile(modMain::ProgramFile(kHelpFile));
+        rt::OpenFile(page);
     } catch (const rt::Error &error) {
-        rt::MsgBox(QStringLiteral("The help cannot be opened: ") + error.Description() + QStringLiteral(" (") +
-                       error.Source() + QLatin1Char(')'),
+        // The page being there, the failure is that nothing could show it.
+        const QString reason = QFileInfo::exists(page) ? QStringLiteral("no program to view it could be started")
+                                                       : error.Description();
+        rt::MsgBox(QStringLiteral("The help cannot be opened: ") + reason + QStringLiteral(" (") + page +
+                       QLatin1Char(')'),
                    rt::vbExclamation | rt::vbOKOnly, QStringLiteral("Help"));
     }
 }

@@ -31,16 +31,14 @@ ado::RecordsetPtr &gStructureRec()
     return rec;
 }
 
-// Schemas of the database's own objects, never listed.
+// Schemas of the database's own objects, never listed. Compared with case:
+// a user's schema "sys" is the user's own.
 bool IsSystemSchema(const QVariant &schema, bool tableKind)
 {
     const QString name = schema.isNull() ? QString() : schema.toString();
     static const QStringList common = {QStringLiteral("SYS"), QStringLiteral("pg_catalog"),
                                        QStringLiteral("information_schema")};
-    for (const QString &s : common)
-        if (name.compare(s, Qt::CaseInsensitive) == 0)
-            return true;
-    return tableKind && name.compare(QLatin1String("OUTLN"), Qt::CaseInsensitive) == 0;
+    return common.contains(name) || (tableKind && name == QLatin1String("OUTLN"));
 }
 
 QTreeWidgetItem *AddNode(QTreeWidget *Tree, QTreeWidgetItem *parent, const QString &key, const QString &text,

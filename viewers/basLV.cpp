@@ -1,10 +1,12 @@
 #include "viewers/basLV.h"
 
+#include "editor/clsDStreamBuffer.h"
 #include "platform/ado/Field.h"
 #include "platform/controls/ListView.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Format.h"
 #include "platform/runtime/Interaction.h"
+#include "platform/runtime/Like.h"
 #include "platform/runtime/Numbers.h"
 #include "viewers/RecordsetGridSource.h"
 
@@ -21,11 +23,19 @@ namespace {
 // Window events are processed at most this often while a list fills.
 constexpr qint64 kPumpIntervalMs = 500;
 
-// A field name searched in a field list (exclude, date, format): anywhere
-// in it, without regard to case. An empty name is in every list.
+// A field name searched in a field list (exclude, date, format) as the
+// pattern "*NAME*" over the upper-cased list: the name anywhere in it, and
+// a ?, # or [list] in the name matches as it does in any pattern. An empty
+// name is in every list. A name that is no valid pattern (a "[" without its
+// "]") is searched as plain text, so such a column still loads.
 bool listHolds(const QString &upperList, const QString &fieldName)
 {
-    return upperList.contains(fieldName.toUpper());
+    const QString name = fieldName.toUpper();
+    try {
+        return rt::Like(upperList, QLatin1Char('*') + name + QLatin1Char('*'));
+    } catch (const rt::Error &) {
+        return upperList.contains(name);
+    }
 }
 
 QColor fromBgr(long colour)
@@ -131,11 +141,16 @@ QString FormatDateText(const QString &strText, long lngStyle)
     }
 }
 
+// The names are read up to each comma until the list is used up, so a
+// trailing comma adds no empty name.
 QString BuildItemKey(const ado::RecordsetPtr &Rec, const QString &strKeyFields, const QString &strKeyPrefix)
 {
+    clsDStreamBuffer names;
+    names.AppendString(strKeyFields);
     QString key;
-    for (const QString &name : strKeyFields.split(QLatin1Char(',')))
-        key += RecordsetGridSource::valueText(Rec->Fields().Item(name.trimmed()).Value());
+    while (!names.AtEndOfStream())
+        key += RecordsetGridSource::valueText(
+            Rec->Fields().Item(names.ReadUntill(QStringLiteral(",")).trimmed()).Value());
     return strKeyPrefix + key;
 }
 

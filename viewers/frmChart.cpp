@@ -134,7 +134,8 @@ void frmChart::LoadChartDataRec(const ado::RecordsetPtr &rs, const QString &strL
         Chart->SetColumnLabel(data[j - 1] >= 0 && data[j - 1] < fields ? rs->Fields().Item(data[j - 1]).Name() : QString());
     }
     Chart->SetRowCount(int(rs->RecordCount()));
-    if (!rs->Bof() && !rs->Eof())
+    // A recordset read to its end before (by an earlier chart) starts over.
+    if (!rs->Bof())
         rs->MoveFirst();
     for (; !rs->Eof(); rs->MoveNext()) {
         QStringList parts;

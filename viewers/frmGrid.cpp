@@ -1,5 +1,6 @@
 #include "viewers/frmGrid.h"
 
+#include "frame/MdiHost.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/ListView.h"
@@ -11,10 +12,11 @@
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
+#include "viewers/EscapeCloses.h"
 #include "viewers/basLV.h"
 #include "viewers/frmTextOutput.h"
 
-#include <QKeyEvent>
+#include <QEvent>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -47,7 +49,8 @@ frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
     lvResults = new ctl::ListView(this);
     lvResults->setObjectName(QStringLiteral("lvResults"));
     lvResults->SetMultiSelect(true);
-    lvResults->installEventFilter(this);
+    // Key preview: Esc closes the window wherever the focus is in it.
+    viewers::CloseOnEscape(this, {lvResults});
     connect(lvResults, &ctl::ListView::ColumnClick, this, &frmGrid::lvResults_ColumnClick);
 
     SB = new QStatusBar(this);
@@ -117,10 +120,7 @@ void frmGrid::Form_Activate()
 
 void frmGrid::closeWindow()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    frame::UnloadWindow(this);
 }
 
 void frmGrid::RefreshForm(const QString &NewConnName)
@@ -129,23 +129,8 @@ void frmGrid::RefreshForm(const QString &NewConnName)
     closeWindow();
 }
 
-void frmGrid::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        closeWindow();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
-
 bool frmGrid::eventFilter(QObject *watched, QEvent *event)
 {
-    // Key preview: Esc closes the window wherever the focus is in it.
-    if (watched == lvResults && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        closeWindow();
-        return true;
-    }
     if (event->type() == QEvent::MouseButtonDblClick) {
         const int panel = int(m_panels.indexOf(qobject_cast<QLabel *>(watched)));
         if (panel >= 0)
@@ -158,7 +143,7 @@ void frmGrid::SB_PanelDblClick(int panel)
 {
     auto *text = new frmTextOutput;
     text->setAttribute(Qt::WA_DeleteOnClose);
-    text->SetText(panelText(panel));
+    text->SetText(frmTextOutput::EscapeRTF(panelText(panel)));
     QMdiArea *area = nullptr;
     if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
         area = sub->mdiArea();

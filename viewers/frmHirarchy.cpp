@@ -286,9 +286,9 @@ void frmHirarchy::mfg_RowColChange()
     mfg->SetCellForeColor(mfg->ForeColor());
 }
 
-// The main window's result menu at the pointer: Edit Data only for the
-// result grid of a statement an editor ran, the statement handed to the
-// generator item.
+// The main window's result menu at the pointer: Edit Data only for a
+// statement an editor ran (on the result grid and the log alike), the
+// statement handed to the generator item from the result grid.
 void frmHirarchy::popUpResultMenu()
 {
     QWidget *main = window();
@@ -297,7 +297,7 @@ void frmHirarchy::popUpResultMenu()
         return;
     const bool result = StatsTag != QLatin1String("M");
     if (auto *editData = main->findChild<QAction *>(QStringLiteral("mnuEditData")))
-        editData->setVisible(result && CallerSQLForm);
+        editData->setVisible(!CallerSQLForm.isNull());
     if (auto *generate = main->findChild<QAction *>(QStringLiteral("mnuGenerateASP")); generate && result)
         generate->setData(m_statement);
     rt::PopupMenu(*menu, QCursor::pos());

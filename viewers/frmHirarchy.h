@@ -61,6 +61,8 @@ public:
     QString Statement() const { return m_statement; }
     // The drill-down pane's text as it was put there (line ends as given).
     QString drillDownText() const { return m_drillText; }
+    // The recordset the latest MountShape put in place (held until the next).
+    const ado::RecordsetPtr &MountedRecordset() const { return m_mounted; }
 
     // The window's part of the main window's protocol.
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }

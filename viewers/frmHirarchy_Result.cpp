@@ -1,6 +1,7 @@
 #include "viewers/frmHirarchy.h"
 
 #include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "viewers/RecordsetGridSource.h"
 
@@ -19,13 +20,22 @@ void frmHirarchy::releaseRecordset()
     m_rec.reset();
 }
 
+// The log is emptied once the recordset is bound: its header and the line
+// just written included.
 void frmHirarchy::SetDataSourceRec(const ado::RecordsetPtr &Rec)
 {
     AppendMessage(QStringLiteral("Mounting data set"));
     try {
+        if (!Rec)
+            throw rt::Error(91, QStringLiteral("Object variable or With block variable not set"));
+        if (!Rec->Eof()) {
+            mfg->SetFixedCols(1);
+            mfg->SetColumnHeaders(0, false);
+        }
         bindRecordset(Rec);
+        mfgMessge->Clear();
         SpanColumns(false);
     } catch (const rt::Error &e) {
-        AppendMessage(e.Description(), QStringLiteral("Error"));
+        rt::MsgBox(QStringLiteral("Error: ") + e.Description(), rt::vbExclamation, QStringLiteral("Error"));
     }
 }

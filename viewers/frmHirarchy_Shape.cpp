@@ -71,9 +71,10 @@ void frmHirarchy::MountShape(const QString &strShape)
         AppendMessage(conn->ConnectionString());
         AppendMessage(QStringLiteral("Mounting data shape:"));
         AppendMessage(strShape);
-        auto rec = std::make_shared<ado::Recordset>();
-        rec->Open(strShape, *conn, ado::adOpenStatic, ado::adLockOptimistic);
-        m_mounted = rec;
+        // The new recordset takes the old one's place before it opens: a
+        // shape that fails to open leaves nothing of the last one held.
+        m_mounted = std::make_shared<ado::Recordset>();
+        m_mounted->Open(strShape, *conn, ado::adOpenStatic, ado::adLockOptimistic);
         AppendMessage(QStringLiteral("Generating dumby data..."));
         GenerateDummyData(m_mounted, kDummySeed);
         m_mounted->MoveFirst();

@@ -26,6 +26,7 @@ void frmHirarchy::HighlightCell(ctl::HFlexGrid *grid, const GridCellValue &cell)
     grid->SetRow(int(cell.Row));
     grid->SetTopRow(int(cell.Row));
     grid->SetCol(int(cell.Col));
+    grid->SetLeftCol(int(cell.Col));
     grid->SetCellBackColor(kMarkColor);
 }
 

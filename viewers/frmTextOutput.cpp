@@ -8,6 +8,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
+#include "viewers/EscapeCloses.h"
 
 #include <QPrinter>
 #include <QTextDocument>
@@ -40,6 +41,8 @@ frmTextOutput::frmTextOutput(QWidget *parent)
     setWindowTitle(QStringLiteral("Results"));
     txtResult = new ctl::RichTextBox(this);
     txtResult->setObjectName(QStringLiteral("txtResult"));
+    // Key preview: the window sees Esc before the box does.
+    viewers::CloseOnEscape(this, {txtResult});
     resize(sizeHint());
     m_menuSettings = std::make_shared<clsMenuSettings>();
     for (bool clsMenuSettings::*flag :
@@ -122,24 +125,33 @@ void frmTextOutput::mnuCopy()
     rt::ClipboardSetText(txtResult->SelText());
 }
 
+// After the cut the text that now follows the caret is selected over the
+// old length, as after a paste.
 void frmTextOutput::mnuCut()
 {
-    rt::ClipboardClear();
-    rt::ClipboardSetText(txtResult->SelText());
-    if (!txtResult->Locked())
-        txtResult->SetSelText(QString());
+    const long long start = txtResult->SelStart();
+    const long long length = txtResult->SelLength();
+    mnuCopy();
+    if (txtResult->Locked())
+        return;
+    txtResult->SetSelText(QString());
+    txtResult->SetSelStart(start);
+    txtResult->SetSelLength(length);
 }
 
+// The caret returns to where the paste began, with the old selection length.
 void frmTextOutput::mnuPaste()
 {
     if (txtResult->Locked())
         return;
+    const long long start = txtResult->SelStart();
+    const long long length = txtResult->SelLength();
     txtResult->SetSelText(rt::ClipboardGetText());
     // The box's text is plain text by now: escape it, or a pasted backslash
     // would be read as the start of a control word and the text it starts lost.
-    const long long caret = txtResult->SelStart();
     SetText(EscapeRTF(txtResult->Text()));
-    txtResult->SetSelStart(caret);
+    txtResult->SetSelStart(start);
+    txtResult->SetSelLength(length);
 }
 
 void frmTextOutput::mnuSelectAll()

@@ -26,6 +26,23 @@ namespace {
 // its smallest and its largest value, which is all a line can show there.
 constexpr int kPointsPerPixel = 2;
 
+// Labels and series names are the data's own text: the chart would read
+// them as rich text, so they go to it escaped and show as they stand.
+QString shown(const QString &text)
+{
+    return text.toHtmlEscaped();
+}
+
+// The text a label shows, back from its escaped form.
+QString unescaped(QString text)
+{
+    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
+    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
+    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    return text;
+}
+
 long twoDimensional(long type)
 {
     switch (type) {
@@ -268,7 +285,7 @@ void Chart::draw()
     if (type == Pie2D) {
         auto *pie = new QPieSeries;
         for (int r = 1; r <= rows && columns > 0; ++r)
-            pie->append(m_rowLabels[r - 1], qMax(0.0, cell(r, 1)));
+            pie->append(shown(m_rowLabels[r - 1]), qMax(0.0, cell(r, 1)));
         chart->addSeries(pie);
     } else if (type == XY2D) {
         auto *x = new QValueAxis;
@@ -279,7 +296,7 @@ void Chart::draw()
         bool any = false;
         for (int c = 1; c + 1 <= columns; c += 2) {
             auto *series = new QLineSeries;
-            series->setName(m_columnLabels[c]);
+            series->setName(shown(m_columnLabels[c]));
             QList<QPointF> points;
             for (int r = 1; r <= rows; ++r) {
                 const QPointF p(cell(r, c), cell(r, c + 1));
@@ -307,7 +324,7 @@ void Chart::draw()
         for (int r = 0; r < rows; r += step) {
             // The axis takes each label once; a repeated one is made
             // distinct by invisible marks.
-            QString label = m_rowLabels[r];
+            QString label = shown(m_rowLabels[r]);
             while (used.contains(label))
                 label += QChar(0x200B);
             used.insert(label);
@@ -330,7 +347,7 @@ void Chart::draw()
         if (barColumns > 0) {
             auto *series = new QBarSeries;
             for (int c = 1; c <= barColumns; ++c) {
-                auto *set = new QBarSet(m_columnLabels[c - 1]);
+                auto *set = new QBarSet(shown(m_columnLabels[c - 1]));
                 QList<qreal> values;
                 values.reserve(rows);
                 for (int r = 1; r <= rows; ++r)
@@ -346,11 +363,11 @@ void Chart::draw()
             const auto value = [this, c](int r) { return cell(r + 1, c); };
             const QList<QPointF> points = reducedPoints(value, rows, pixels, type == Step2D);
             auto *line = new QLineSeries;
-            line->setName(m_columnLabels[c - 1]);
+            line->setName(shown(m_columnLabels[c - 1]));
             line->replace(points);
             if (type == Area2D) {
                 auto *area = new QAreaSeries(line);
-                area->setName(m_columnLabels[c - 1]);
+                area->setName(shown(m_columnLabels[c - 1]));
                 chart->addSeries(area);
                 area->attachAxis(x);
                 area->attachAxis(y);
@@ -396,7 +413,7 @@ QStringList Chart::drawnCategories() const
         if (auto *categories = qobject_cast<QCategoryAxis *>(axis)) {
             QStringList labels = categories->categoriesLabels();
             for (QString &l : labels)
-                l.remove(QChar(0x200B));
+                l = unescaped(l.remove(QChar(0x200B)));
             return labels;
         }
     }

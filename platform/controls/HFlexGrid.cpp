@@ -356,6 +356,25 @@ void HFlexGrid::SetTopRow(int row)
         scrollTo(i, QAbstractItemView::PositionAtTop);
 }
 
+int HFlexGrid::LeftCol() const
+{
+    const int c = columnAt(0);
+    return (c < 0 ? 0 : c) + FixedCols();
+}
+
+void HFlexGrid::SetLeftCol(int col)
+{
+    const int logical = col - FixedCols();
+    if (logical < 0 || logical >= m_model->columnCount())
+        return;
+    QScrollBar *bar = horizontalScrollBar();
+    // Scrolled by whole columns, the bar counts visual columns; by pixels,
+    // it counts the pixels before the column.
+    bar->setValue(horizontalScrollMode() == QAbstractItemView::ScrollPerItem
+                      ? horizontalHeader()->visualIndex(logical)
+                      : horizontalHeader()->sectionPosition(logical));
+}
+
 void HFlexGrid::SetDataSource(std::shared_ptr<HFlexGridSource> source)
 {
     m_banded.reset();

@@ -90,6 +90,10 @@ public:
 
     int TopRow() const;
     void SetTopRow(int row);
+    // The leftmost scrolling column in view; setting it scrolls that column
+    // to the left edge, as far as the columns to its right allow.
+    int LeftCol() const;
+    void SetLeftCol(int col);
     // Painting on or off, around a burst of changes.
     void SetRedraw(bool on) { setUpdatesEnabled(on); }
 

@@ -108,9 +108,11 @@ void Report::addSection(QVector<DrawnItem> &out, const ReportSection &s, int top
                 d.text = fieldText(item, row);
             } else {
                 d.text = item.caption;
-                d.text.replace(QLatin1String("%p"), QString::number(page));
-                d.text.replace(QLatin1String("%P"), QString::number(pageCount));
-                d.text.replace(QLatin1String("%i"), Title);
+                if (item.pageFields) {
+                    d.text.replace(QLatin1String("%p"), QString::number(page));
+                    d.text.replace(QLatin1String("%P"), QString::number(pageCount));
+                    d.text.replace(QLatin1String("%i"), Title);
+                }
             }
         }
         out.append(d);

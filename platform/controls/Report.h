@@ -7,8 +7,9 @@
 // be drawn on its own, on demand: a preview or a printout never holds more
 // than the page it draws.
 //
-// Captions may hold the page fields %p (this page), %P (the number of
-// pages) and %i (the report's title).
+// Captions of page labels (pageFields set) may hold the page fields %p
+// (this page), %P (the number of pages) and %i (the report's title); any
+// other caption is printed as it stands.
 
 #include <QColor>
 #include <QPageLayout>
@@ -43,6 +44,7 @@ struct ReportItem {
     int width = 0;
     int height = 0;
     QString caption;   // labels
+    bool pageFields = false; // labels: the caption's %p, %P and %i are filled in
     QString dataField; // text boxes
     bool visible = true;
     bool bold = false;

@@ -24,11 +24,13 @@
 #include "tests/support/QwTest.h"
 
 #include <QFile>
+#include <QHeaderView>
 #include <QImageReader>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -414,6 +416,39 @@ private slots:
         w->parentWidget()->resize(900, 500);
         QCOMPARE(w->mfg->x(), rt::TwipsToPixelsX(0.36667 * rt::PixelsToTwipsX(w->width())));
         QCOMPARE(count(*w, frmLink::Shape::Line), 2);
+
+        // Maximised and restored, once the change has settled: the side
+        // grids' columns fill what each grid shows (maximised, their headers
+        // whole) with no scroll bar, and every connector meets its rows
+        // where they are now.
+        auto *frame = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+        QVERIFY(frame);
+        m_window->resize(1600, 1000);
+        for (bool maximise : {true, false}) {
+            if (maximise)
+                frame->showMaximized();
+            else
+                frame->showNormal();
+            QTest::qWait(50);
+            for (ctl::HFlexGrid *side : {w->mfgPK, w->mfgFK}) {
+                const int shown = side->viewport()->width();
+                QTRY_VERIFY(qAbs(side->columnWidth(0) + side->columnWidth(1) - shown) <= 2);
+                QTRY_VERIFY(!side->horizontalScrollBar()->isVisible());
+                if (maximise)
+                    QVERIFY2(side->fontMetrics().horizontalAdvance(side->TextMatrix(0, 1)) < side->columnWidth(1), side->TextMatrix(0, 1).toLatin1());
+            }
+            w->repaint();
+            int lines = 0;
+            for (const frmLink::Shape &shape : w->shapes()) {
+                if (shape.kind != frmLink::Shape::Line)
+                    continue;
+                const int row = ++lines; // one key row a side row, in order
+                QCOMPARE(shape.line.y1(), w->mfg->RowPos(1) + w->mfg->RowHeight(1) / 2.0);
+                QCOMPARE(shape.line.y2(), w->mfgFK->RowPos(row) + w->mfgFK->RowHeight(row) / 2.0);
+                QCOMPARE(shape.line.x2(), rt::PixelsToTwipsX(w->mfgFK->x()) * 1.0);
+            }
+            QCOMPARE(lines, 2);
+        }
 
         // Another connection closes the window.
         QTest::mouseClick(connectionItem(*m_window, QStringLiteral("Two")), Qt::LeftButton);

@@ -9,6 +9,7 @@
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 
 namespace {
@@ -204,6 +205,51 @@ private slots:
         copy.setMouseIcon(icon);
         QCOMPARE(copy.cursor().shape(), Qt::ArrowCursor);
         QVERIFY(!copy.MouseIcon().isNull());
+    }
+
+    // Part of a picture, stretched, combined with the background by the
+    // opcode; the pointer follows MousePointer.
+    void pictures_and_the_pointer()
+    {
+        QPixmap picture(20, 10);
+        picture.fill(Qt::red);
+        {
+            QPainter p(&picture);
+            p.fillRect(10, 0, 10, 10, Qt::blue);
+        }
+        ucPathFinder pf;
+        pf.resize(100, 100);
+        pf.setScaleWidth(100); // one unit a pixel
+        pf.setScaleHeight(100);
+        pf.setBackColor(ctl::RGB(255, 255, 255));
+        // The right half only, stretched to 40 x 40 at 10, 10.
+        pf.PaintPicture(picture, 10, 10, 40, 40, 10, 0, 10, 10);
+        // All of it at its own size at 60, 60, XOR-ed onto the white.
+        pf.PaintPicture(picture, 60, 60, -1, -1, -1, -1, -1, -1, ucPathFinder::vbSrcInvert);
+        const QImage shown = pf.grab().toImage();
+        QCOMPARE(QColor(shown.pixel(12, 12)), QColor(Qt::blue));
+        QCOMPARE(QColor(shown.pixel(47, 47)), QColor(Qt::blue));
+        QCOMPARE(QColor(shown.pixel(55, 30)), QColor(Qt::white));
+        QCOMPARE(QColor(shown.pixel(62, 62)), QColor(Qt::cyan));    // white ^ red
+        QCOMPARE(QColor(shown.pixel(75, 62)), QColor(Qt::yellow));  // white ^ blue
+        QCOMPARE(QColor(shown.pixel(85, 62)), QColor(Qt::white));
+
+        const struct {
+            int pointer;
+            Qt::CursorShape shape;
+        } pointers[] = {{2, Qt::CrossCursor}, {11, Qt::WaitCursor}, {9, Qt::SizeHorCursor}, {14, Qt::WhatsThisCursor}};
+        QWidget host;
+        auto *inside = new ucPathFinder(&host);
+        for (const auto &c : pointers) {
+            inside->setMousePointer(c.pointer);
+            QCOMPARE(inside->MousePointer(), c.pointer);
+            QCOMPARE(inside->cursor().shape(), c.shape);
+        }
+        for (int unset : {0, 99}) {
+            inside->setMousePointer(11);
+            inside->setMousePointer(unset);
+            QVERIFY(!inside->testAttribute(Qt::WA_SetCursor));
+        }
     }
 
     void transparent_surface_takes_clicks_only_on_its_drawing()

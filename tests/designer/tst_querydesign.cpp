@@ -138,6 +138,13 @@ private slots:
             << "Select Count (Distinct Orders.CustomerID) AS EXP1" + from + NL + " Where ((Orders.Qty < 9))" + NL +
                    " Having ((Count(Distinct Orders.CustomerID) > 1))"
             << QStringList{"EXP1", {}, {}};
+        QTest::newRow("a row without a grouping filters")
+            << std::vector<QStringList>{row("Orders", "CustomerID", {}, "Y", "Group By"),
+                                        row("Orders", "Qty", {}, "Y", {}, {}, {"> 2"})}
+            << true << QString()
+            << "Select  Orders.CustomerID" + from + NL + " Where ((Orders.Qty > 2))" + NL +
+                   " Group By  Orders.CustomerID"
+            << QStringList{{}, {}};
     }
 
     void statements()

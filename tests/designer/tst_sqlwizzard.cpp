@@ -292,6 +292,12 @@ private slots:
             w.mfgFields_MouseDown(1, 2, Criteria);
             QTRY_COMPARE(w.focusWidget(), w.txtCriteria);
             QTest::keyClicks(w.txtCriteria, QStringLiteral(">6"));
+            // Esc while typing or on the grid keeps the window and the design.
+            QTest::keyClick(w.txtCriteria, Qt::Key_Escape);
+            QTest::keyClick(w.mfgFields, Qt::Key_Escape);
+            QVERIFY(w.isVisible());
+            QCOMPARE(w.result(), 0);
+            QCOMPARE(w.mfgFields->TextMatrix(2, Criteria), QStringLiteral(">6"));
             QTest::keyClick(w.txtCriteria, Qt::Key_F5);
         });
         script.answerMsgBox(rt::vbOK);

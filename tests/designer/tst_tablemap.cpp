@@ -257,6 +257,41 @@ private slots:
         QVERIFY(!map.overlay(1));
     }
 
+    // A join made on a copy names the copy, not its table: it goes with the
+    // copy's box all the same.
+    void removing_a_copy_removes_the_joins_made_on_it()
+    {
+        ucTableMap map;
+        map.AddTable(QStringLiteral("Orders"));
+        map.AddTable(QStringLiteral("Order Details"));
+        ctl::ListView *copy = map.AddTable(QStringLiteral("Orders"));
+        const auto itemOf = [](ctl::ListView *lv, const QString &text) {
+            for (int i = 1; i <= lv->ListItemCount(); ++i)
+                if (lv->ItemText(i).compare(text, Qt::CaseInsensitive) == 0)
+                    return i;
+            return 0;
+        };
+        // The "*" item dropped: the join dialog names the boxes as shown.
+        const int allFields = itemOf(copy, QStringLiteral("*"));
+        const int onDetails = itemOf(map.box(2), QStringLiteral("OrderID"));
+        QVERIFY(allFields > 0 && onDetails > 0);
+        copy->SetSelectedItem(allFields);
+        map.lvTable_OLEStartDrag(3);
+        const QPointF on = itemPoint(map.box(2), onDetails);
+        rt::DialogScript script;
+        answerJoin(script, QString(), true);
+        map.lvTable_OLEDragDrop(2, on.x(), on.y());
+        QCOMPARE(map.joins().Count(), 1);
+        QCOMPARE(map.joins().At(0).Table1, QStringLiteral("Orders_Copy1"));
+        QVERIFY2(map.GetJoinStatement(false).startsWith(QStringLiteral("Orders_Copy1.OrderID = ")),
+                 qPrintable(map.GetJoinStatement(false)));
+        map.CurrentLV = copy;
+        map.UnloadTable();
+        QCOMPARE(map.joins().Count(), 0);
+        QCOMPARE(map.GetJoinStatement(false), QString());
+        QVERIFY(!map.overlay(1));
+    }
+
     void menus_and_the_menu_table()
     {
         ucTableMap map;

@@ -80,6 +80,24 @@ private slots:
         QCOMPARE(clsCaptureWindow::CaptureClientfromHwnd(&window).toImage(), whole.toImage());
     }
 
+    // A bitmap becomes a picture; a palette colours a bitmap of indexes.
+    void bitmapPictures()
+    {
+        QImage indexes(4, 2, QImage::Format_Indexed8);
+        indexes.setColorCount(2);
+        indexes.fill(0);
+        indexes.setPixel(3, 1, 1);
+        const QPixmap coloured = clsCaptureWindow::CreateBitmapPicture(indexes, {qRgb(0, 0, 255), qRgb(255, 255, 0)});
+        QCOMPARE(coloured.size(), QSize(4, 2));
+        QCOMPARE(pixel(coloured, 0, 0), QColor(Qt::blue));
+        QCOMPARE(pixel(coloured, 3, 1), QColor(Qt::yellow));
+        QImage plain(3, 3, QImage::Format_RGB32);
+        plain.fill(Qt::red);
+        QCOMPARE(pixel(clsCaptureWindow::CreateBitmapPicture(plain), 2, 2), QColor(Qt::red));
+        // The whole desktop, every screen of it.
+        QCOMPARE(clsCaptureWindow::CaptureScreen().size(), QGuiApplication::primaryScreen()->virtualGeometry().size());
+    }
+
     void missingWindowAndEmptySizes()
     {
         const QPixmap black = clsCaptureWindow::CaptureWindow(nullptr, true, 0, 0, 10, 6);
@@ -95,7 +113,7 @@ private slots:
         if (!onDisplay())
             QSKIP("reads an X display: runs under xvfb-run");
         const QPixmap screen = clsCaptureWindow::CaptureScreen();
-        QCOMPARE(screen.size(), QGuiApplication::primaryScreen()->geometry().size());
+        QCOMPARE(screen.size(), QGuiApplication::primaryScreen()->virtualGeometry().size());
 
         PaintedWindow window;
         window.show();

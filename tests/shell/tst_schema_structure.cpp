@@ -64,7 +64,9 @@ private slots:
     void cleanup()
     {
         if (modMain::gConn && qwtest::postgresConnectionString() == modMain::gConn->ConnectionString())
-            modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_a CASCADE; DROP SCHEMA IF EXISTS qw_b CASCADE"));
+            modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_a CASCADE; DROP SCHEMA IF EXISTS qw_b CASCADE; "
+                                                   "DROP SCHEMA IF EXISTS \"SYS\" CASCADE; DROP SCHEMA IF EXISTS sys CASCADE; "
+                                                   "DROP SCHEMA IF EXISTS \"OUTLN\" CASCADE; DROP SCHEMA IF EXISTS outln CASCADE"));
         modMain::gConn.reset();
     }
 
@@ -151,6 +153,70 @@ private slots:
         QCOMPARE(modMain::GetSource(false, true, QString(), QStringLiteral("OK"), QStringLiteral("Cancel"), QString(),
                                     nullptr),
                  QString());
+    }
+
+    // The pick list accepts only a selected item: tabbing into the list makes
+    // its first item current without selecting it, and OK then picks nothing.
+    // A header click sorts by that column and flips the order each time.
+    void pick_list_needs_a_selection_and_sorts_by_header()
+    {
+        frmGetSelection pick;
+        pick.lvResults->setHeaderHidden(false);
+        for (const char *name : {"< All Tables >", "beta", "alpha"})
+            pick.AddItem(QString::fromLatin1(name));
+        pick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pick));
+        pick.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&pick));
+        pick.txtCri->setFocus();
+        QTest::keyClick(pick.txtCri, Qt::Key_Tab);
+        QTRY_VERIFY(pick.lvResults->hasFocus());
+        QCOMPARE(pick.lvResults->currentItem(), pick.lvResults->topLevelItem(0));
+        QVERIFY(pick.lvResults->selectedItems().isEmpty());
+        pick.cmdOK->click();
+        QVERIFY(pick.isVisible());
+        QVERIFY(pick.Canceled);
+        QCOMPARE(pick.SelectedItem, QString());
+        // Down in the search box moves only from a selected item.
+        QTest::keyClick(pick.txtCri, Qt::Key_Down);
+        QVERIFY(pick.lvResults->selectedItems().isEmpty());
+
+        auto order = [&] {
+            QStringList texts;
+            for (int i = 0; i < pick.lvResults->topLevelItemCount(); ++i)
+                texts << pick.lvResults->topLevelItem(i)->text(0);
+            return texts;
+        };
+        QHeaderView *header = pick.lvResults->header();
+        const QPoint firstSection(header->sectionViewportPosition(0) + 5, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, firstSection);
+        QCOMPARE(order(), (QStringList{QStringLiteral("beta"), QStringLiteral("alpha"), QStringLiteral("< All Tables >")}));
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, firstSection);
+        QCOMPARE(order(), (QStringList{QStringLiteral("< All Tables >"), QStringLiteral("alpha"), QStringLiteral("beta")}));
+
+        pick.lvResults->setCurrentItem(pick.lvResults->topLevelItem(2));
+        pick.cmdOK->click();
+        QVERIFY(!pick.isVisible());
+        QVERIFY(!pick.Canceled);
+        QCOMPARE(pick.SelectedItem, QStringLiteral("beta"));
+    }
+
+    // The system schemas are left out by their exact names: a user's schema
+    // that differs only in case is listed.
+    void system_schemas_are_matched_with_case()
+    {
+        QW_REQUIRE_POSTGRES();
+        connect(qwtest::postgresConnectionString(),
+                {QStringLiteral("CREATE SCHEMA \"SYS\""), QStringLiteral("CREATE TABLE \"SYS\".qw_in_sys (a INTEGER)"),
+                 QStringLiteral("CREATE SCHEMA sys"), QStringLiteral("CREATE TABLE sys.qw_in_lower_sys (a INTEGER)"),
+                 QStringLiteral("CREATE SCHEMA \"OUTLN\""), QStringLiteral("CREATE TABLE \"OUTLN\".qw_in_outln (a INTEGER)"),
+                 QStringLiteral("CREATE SCHEMA outln"), QStringLiteral("CREATE TABLE outln.qw_in_lower_outln (a INTEGER)")});
+        QTreeWidget tree;
+        modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        QVERIFY(!modMain::FindNode(&tree, QStringLiteral("qw_in_sys")));
+        QVERIFY(!modMain::FindNode(&tree, QStringLiteral("qw_in_outln")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_in_lower_sys")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_in_lower_outln")));
     }
 
     // Namesakes in two schemas and overloaded functions: the first of a name

@@ -16,6 +16,7 @@
 #include "viewers/frmHirarchy.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
@@ -32,6 +33,14 @@ struct WholeItem {
     const char *caption;
     bool offered;
 };
+// The rowset each offered item asks the connection for.
+const QHash<QString, int> kOfferedSchemas{{QStringLiteral("mnuTablePrivileges"), 14},
+                                          {QStringLiteral("mnuProcedures"), 16},
+                                          {QStringLiteral("mnuSchemata"), 17},
+                                          {QStringLiteral("mnuProviderTypes"), 22},
+                                          {QStringLiteral("mnuProcedureParameters"), 26},
+                                          {QStringLiteral("mnuProcedureColumns"), 29}};
+
 const WholeItem kWholeItems[] = {
     {"mnuAsserts", "Asserts", false},
     {"mnuCharacterSets", "CharacterSets", false},
@@ -218,9 +227,20 @@ private slots:
                 QCOMPARE(shown[0]->windowTitle(), caption);
                 QVERIFY(shown[0]->isVisible());
             } else {
-                // A driver may refuse a rowset it is asked for: its own words.
+                // A driver may refuse a rowset it is asked for: the box gives
+                // its own words, those it gives when asked for it directly.
+                QString refusal;
+                try {
+                    modMain::gConn->OpenSchema(kOfferedSchemas.value(QString::fromLatin1(item.item), -1));
+                } catch (const rt::Error &e) {
+                    refusal = e.Description();
+                }
+                QVERIFY2(!refusal.isEmpty(), item.item);
+                QCOMPARE(boxes.size(), 1);
+                QCOMPARE(boxes[0].text, refusal);
                 QCOMPARE(boxes[0].title, QStringLiteral("Error"));
-                QVERIFY(!boxes[0].text.isEmpty());
+                QCOMPARE(boxes[0].buttons, int(rt::vbOKOnly | rt::vbExclamation));
+                QVERIFY2(shown.isEmpty(), item.item);
             }
             closeWindows();
         }

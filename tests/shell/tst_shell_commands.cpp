@@ -323,6 +323,17 @@ private slots:
             QVERIFY(QFileInfo::exists(opened.toLocalFile()));
         }
         QVERIFY(script.prompts().isEmpty());
+
+        // With nothing to show the page, the message says so, not that the
+        // page is missing.
+        browser.setFailing(true);
+        script.answerMsgBox(rt::vbOK);
+        window->mnuShowHelp_Click();
+        QCOMPARE(script.prompts().size(), 1);
+        const rt::Prompt box = script.prompts().first();
+        QCOMPARE(box.title, QStringLiteral("Help"));
+        QVERIFY2(box.text.contains(QStringLiteral("no program to view it could be started")), qPrintable(box.text));
+        QVERIFY2(!box.text.contains(QStringLiteral("not found")), qPrintable(box.text));
     }
 };
 

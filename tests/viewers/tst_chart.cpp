@@ -16,6 +16,8 @@
 #include "viewers/frmHirarchy.h"
 
 #include <QCheckBox>
+#include <QGraphicsTextItem>
+#include <QGraphicsView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -197,6 +199,48 @@ private slots:
         QCOMPARE(dataAt(*c.Chart, 1, 2), 5.0);
         QCOMPARE(dataAt(*c.Chart, 2, 1), 0.0);
         QCOMPARE(dataAt(*c.Chart, 3, 2), 9.0);
+        // The recordset is at its end now: a second load starts from its first record.
+        QVERIFY(rs->Eof());
+        c.LoadChartData(rs, QStringLiteral("0"), QStringLiteral("1"));
+        QCOMPARE(rowLabels(*c.Chart), QStringList({"a", "b", "c"}));
+        QCOMPARE(dataAt(*c.Chart, 3, 1), 3.0);
+    }
+
+    // Row labels and series names are the data's text: markup in them shows
+    // as written, on the axis and in the legend.
+    void labelsShowAsPlainText()
+    {
+        const QString name = QStringLiteral("<b>Ada</b> & co");
+        const QString series = QStringLiteral("<i>sum</i>");
+        for (long type : {long(ctl::Chart::Bar2D), long(ctl::Chart::Line2D), long(ctl::Chart::Pie2D)}) {
+            frmChart c;
+            c.resize(800, 600);
+            c.Chart->SetChartType(type);
+            c.Chart->SetShowLegend(true);
+            c.Chart->SetColumnCount(1);
+            c.Chart->SetColumn(1);
+            c.Chart->SetColumnLabel(series);
+            c.Chart->SetRowCount(2);
+            c.Chart->SetRow(1);
+            c.Chart->SetRowLabel(name);
+            c.Chart->SetData(QStringLiteral("4"));
+            c.Chart->SetRow(2);
+            c.Chart->SetRowLabel(QStringLiteral("plain"));
+            c.Chart->SetData(QStringLiteral("2"));
+            c.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&c));
+            c.Chart->Repaint();
+            auto *view = c.Chart->findChild<QGraphicsView *>();
+            QVERIFY(view);
+            QTRY_VERIFY(!view->scene()->items().isEmpty());
+            QStringList texts;
+            for (QGraphicsItem *item : view->scene()->items())
+                if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                    texts << text->toPlainText();
+            QVERIFY2(texts.contains(name), qPrintable(QString::number(type) + QLatin1Char(' ') + texts.join(QLatin1Char('|'))));
+            // The pie's legend names its slices, the others' their series.
+            QVERIFY2(texts.contains(type == ctl::Chart::Pie2D ? name : series), qPrintable(texts.join(QLatin1Char('|'))));
+        }
     }
 
     void typeTitleAndFootnote()

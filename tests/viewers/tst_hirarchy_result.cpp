@@ -1,5 +1,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 #include "viewers/RecordsetGridSource.h"
@@ -34,17 +36,47 @@ private slots:
         QCOMPARE(w.mfg->TextMatrix(1, 2), QString());
         QCOMPARE(w.mfg->TextMatrix(1, 3), QStringLiteral("a\nb"));
         QCOMPARE(w.mfg->TextMatrix(1, 4), QStringLiteral("2.5"));
-        QCOMPARE(w.mfgMessge->TextMatrix(2, 3), QStringLiteral("Mounting data set"));
         QVERIFY(w.mfg->ColWidth(3) > 60);
+        QCOMPARE(w.mfg->FixedCols(), 1);
+        QCOMPARE(w.mfg->FixedRows(), 1);
+        QVERIFY(!w.mfg->ColumnHeaders(0));
+        // The log is left without any text: its header and the line the
+        // load wrote included; its rows stay.
+        QVERIFY(w.mfgMessge->Rows() > 1);
+        for (int r = 0; r < w.mfgMessge->Rows(); ++r)
+            for (int c = 0; c < w.mfgMessge->Cols(); ++c)
+                QVERIFY2(w.mfgMessge->TextMatrix(r, c).isEmpty(), qPrintable(w.mfgMessge->TextMatrix(r, c)));
     }
 
+    // Without records the fixed columns are left as they were.
     void noRowsShowsFieldNames()
     {
         frmHirarchy w;
+        w.mfg->SetFixedCols(0);
         w.SetDataSourceRec(m_conn->Execute(QStringLiteral("SELECT * FROM employees WHERE 1=0")));
         QCOMPARE(w.mfg->Rows(), 1);
         QVERIFY(w.mfg->Cols() > 2);
-        QVERIFY(!w.mfg->TextMatrix(0, 1).isEmpty());
+        QCOMPARE(w.mfg->FixedCols(), 0);
+        QVERIFY(!w.mfg->TextMatrix(0, 0).isEmpty());
+    }
+
+    // A recordset that cannot be shown is reported in a box, not the log.
+    void aClosedRecordsetIsReportedInABox()
+    {
+        frmHirarchy w;
+        auto rec = m_conn->Execute(QStringLiteral("SELECT 1 AS n"));
+        rec->Close();
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        w.SetDataSourceRec(rec);
+        const QList<rt::Prompt> boxes = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().text.startsWith(QStringLiteral("Error: ")) && boxes.first().text.size() > 7,
+                 qPrintable(boxes.first().text));
+        QCOMPARE(boxes.first().title, QStringLiteral("Error"));
+        QCOMPARE(boxes.first().icon(), int(rt::vbExclamation));
+        for (int r = 1; r < w.mfgMessge->Rows(); ++r)
+            QVERIFY(!w.mfgMessge->TextMatrix(r, 3).startsWith(QStringLiteral("Error")));
     }
 
     void startsAtTheCurrentRecord()

@@ -122,6 +122,27 @@ private slots:
         QCOMPARE(logValues(w).count(bad), 2);
     }
 
+    // A shape that fails to open still takes the last one's place: the
+    // recordset of the earlier mount is let go.
+    void failedMountReleasesTheLastShape()
+    {
+        frmHirarchy w;
+        w.MountShape(kTwoLevels);
+        std::weak_ptr<ado::Recordset> last = w.MountedRecordset();
+        QVERIFY(!last.expired());
+        auto conn = std::make_shared<ado::Connection>();
+        conn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("mounted.db"))));
+        w.SetDataSourceRec(conn->Execute(QStringLiteral("SELECT 1 AS n")));
+        QVERIFY(!last.expired());
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        w.MountShape(QStringLiteral("SHAPE APPEND  Critical Error"));
+        QCOMPARE(script.prompts().size(), 1);
+        QVERIFY(last.expired());
+        QVERIFY(w.MountedRecordset());
+        QCOMPARE(w.MountedRecordset()->State(), ado::adStateClosed);
+    }
+
     void setDataSource_data()
     {
         qwtest::addBackendRows();

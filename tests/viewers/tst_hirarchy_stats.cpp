@@ -137,6 +137,29 @@ private slots:
         QVERIFY(CallChild(&w, [](IChildWindow &child) { child.mnuSum_Click(); }));
         QCOMPARE(w.drillDownText(), QStringLiteral("Sum = 41"));
     }
+
+    // The marked cell becomes the top-left cell in view.
+    void theMarkedCellIsScrolledToTheTopLeft()
+    {
+        frmHirarchy w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QList<QStringList> rows;
+        for (int r = 0; r < 60; ++r) {
+            QStringList cells;
+            for (int c = 0; c < 40; ++c)
+                cells << QString::number(r == 30 && c == 24 ? 999 : c);
+            rows << cells;
+        }
+        fill(*w.mfg, rows);
+        select(*w.mfg, 1, 1, 60, 40);
+        w.mnuMax_Click();
+        QCOMPARE(w.mfg->Row(), 31);
+        QCOMPARE(w.mfg->Col(), 25);
+        QCOMPARE(w.mfg->TopRow(), 31);
+        QCOMPARE(w.mfg->LeftCol(), 25);
+        QCOMPARE(w.mfg->CellBackColor(), QColor(255, 255, 0));
+    }
 };
 
 QW_TEST_MAIN(TestHirarchyStats)

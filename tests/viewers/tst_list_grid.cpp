@@ -14,6 +14,8 @@
 #include "viewers/basLV.h"
 #include "viewers/frmGrid.h"
 #include "viewers/frmHirarchy.h"
+#include "viewers/frmTextOutput.h"
+#include "platform/controls/RichTextBox.h"
 
 #include <QHeaderView>
 #include <QPointer>
@@ -139,6 +141,26 @@ private slots:
         }
         QVERIFY(failed);
         QCOMPARE(lv.ListItemCount(), 2);
+    }
+
+    // Key lists are read name by name up to the end (a trailing comma adds
+    // no name); a field list is searched as a pattern, so ?, # and [..] in
+    // a field name match as wildcards, and a name that is no valid pattern
+    // is searched as it is.
+    void keyListsAndFieldPatterns()
+    {
+        auto conn = open(qwtest::sqliteConnectionString(nextSqliteFile()));
+        auto rec = conn->Execute(QStringLiteral(
+            "SELECT 12 AS a, 7 AS b, 'q' AS \"x?z\", 'h' AS \"n#\", 'g' AS \"[pq]r\", 'o' AS \"w[\", 'v' AS keep"));
+        QCOMPARE(basLV::BuildItemKey(rec, QStringLiteral("A,B,"), QStringLiteral("K")), QStringLiteral("K127"));
+        QCOMPARE(basLV::BuildItemKey(rec, QStringLiteral(" b "), QString()), QStringLiteral("7"));
+        ctl::ListView lv;
+        basLV::SetColumnHeaders(rec, &lv);
+        basLV::LoadListView(&lv, rec, {}, {}, {}, 0, QStringLiteral("XYZ N4 QR"), {}, 0, {}, {}, true, false, 0, nullptr);
+        QCOMPARE(row(lv, 1), QStringList({"12", "7", "", "", "", "o", "v"}));
+        rec->MoveFirst();
+        basLV::LoadListView(&lv, rec, {}, {}, {}, 0, QStringLiteral("W["), {}, 0, {}, {}, true, false, 0, nullptr);
+        QCOMPARE(row(lv, 1), QStringList({"12", "7", "q", "h", "g", "", "v"}));
     }
 
     // Events run during a pumped load: a handler may stop it, or take the
@@ -313,19 +335,21 @@ private slots:
         QCOMPARE(w.lvResults->ColumnHeaderWidth(10), 895.5);
     }
 
+    // The panel's text shows as it stands: backslashes and braces included.
     void panelOpensTextWindow()
     {
         frmGrid w;
         w.show();
-        w.setPanelText(1, QStringLiteral("SELECT x FROM y"));
+        const QString statement = QStringLiteral("SELECT '{a}\\b' FROM y WHERE p LIKE 'C:\\temp\\%'");
+        w.setPanelText(1, statement);
         QLabel *panel = w.SB->findChildren<QLabel *>().first();
         QTest::mouseDClick(panel, Qt::LeftButton);
-        QWidget *text = nullptr;
+        frmTextOutput *text = nullptr;
         for (QWidget *top : QApplication::topLevelWidgets())
             if (top->objectName() == QLatin1String("frmTextOutput") && top->isVisible())
-                text = top;
+                text = qobject_cast<frmTextOutput *>(top);
         QVERIFY(text);
-        QVERIFY(text->findChild<QWidget *>(QStringLiteral("txtResult")));
+        QCOMPARE(text->txtResult->Text(), statement);
         delete text;
     }
 

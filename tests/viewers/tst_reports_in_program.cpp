@@ -103,6 +103,20 @@ private slots:
     {
         frmHirarchy *w = run(QStringLiteral("SELECT customer_id, city\r\nFROM customers WHERE customer_id < 4"));
         QVERIFY(w);
+        // The log's pop-up offers Edit Data as well.
+        {
+            activate(*w);
+            w->ts->setCurrentIndex(1);
+            QTRY_VERIFY(w->mfgMessge->isVisible());
+            rt::DialogScript script;
+            script.answerPopupMenu(QString());
+            const QPoint inLog = w->mfgMessge->viewport()->rect().center();
+            QTest::mousePress(w->mfgMessge->viewport(), Qt::RightButton, {}, inLog);
+            QTest::mouseRelease(w->mfgMessge->viewport(), Qt::RightButton, {}, inLog);
+            QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).size(), 1);
+            QVERIFY(script.prompts(rt::PromptKind::PopupMenu).first().enabledItems.contains(QStringLiteral("mnuEditData")));
+            w->ts->setCurrentIndex(0);
+        }
         choose(*w, QStringLiteral("mnuEditData"));
         frmInline *editor = childOf<frmInline>(*m_main);
         QVERIFY(editor);

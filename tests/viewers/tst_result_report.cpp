@@ -204,10 +204,58 @@ private slots:
         QCOMPARE(script.prompts().first().title, QStringLiteral("Print"));
         QVERIFY(previews().isEmpty());
         QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT * FROM t WHERE id = 1"))->RecordCount(), 1);
-        QVERIFY(viewers::IsQueryText(QStringLiteral("/* x */ WITH a AS (SELECT 1) SELECT * FROM a")));
-        QVERIFY(!viewers::IsQueryText(QStringLiteral("WITH a AS (DELETE FROM t RETURNING *) SELECT * FROM a")));
-        QVERIFY(!viewers::IsQueryText(QStringLiteral("SELECT * INTO copy FROM t")));
-        QVERIFY(viewers::IsQueryText(QStringLiteral("SELECT 'delete' AS word -- update\r\n")));
+    }
+
+    void whichStatementsAreRunAgain_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<bool>("query");
+        const struct {
+            const char *sql;
+            bool query;
+        } cases[] = {
+            {"/* x */ WITH a AS (SELECT 1) SELECT * FROM a", true},
+            {"WITH a AS (DELETE FROM t RETURNING *) SELECT * FROM a", false},
+            {"SELECT * INTO copy FROM t", false},
+            {"SELECT a INTO \"copy\" FROM t", false},
+            {"SELECT 'delete' AS word -- update\r\n", true},
+            {"SELECT call, grant, exec FROM t", true},
+            {"SELECT t.into, into FROM t", true},
+            {"SELECT x AS into FROM t", true},
+            {"(SELECT 1) UNION SELECT 2", true},
+            {"SELECT 1; DELETE FROM t", false},
+            {"SELECT 1; CALL p()", false},
+            {"GRANT SELECT ON t TO u", false},
+            {"CALL p()", false},
+            {"-- nothing", false},
+        };
+        for (const auto &c : cases)
+            QTest::newRow(c.sql) << QString::fromUtf8(c.sql) << c.query;
+    }
+
+    void whichStatementsAreRunAgain()
+    {
+        QFETCH(QString, sql);
+        QFETCH(bool, query);
+        QCOMPARE(viewers::IsQueryText(sql), query);
+    }
+
+    // The statement shows in the title as written: %p, %P and %i are page
+    // fields of the page labels only.
+    void theTitleShowsPercentSignsAsWritten()
+    {
+        frmHirarchy w;
+        const QString sql = QStringLiteral("SELECT id, name AS \"%i %P\" FROM t WHERE name LIKE '%p%'");
+        w.ShowRec(sql, modMain::gConn, QStringLiteral("SQL Result"));
+        fillGrid(w, sql);
+        w.mnuPrint();
+        QCOMPARE(previews().size(), 1);
+        const auto report = previews().first()->report();
+        const QVector<ctl::DrawnItem> first = report->PageItems(1, report->pageLayout());
+        const QStringList labels = texts(first, ctl::ReportItem::Label);
+        QVERIFY2(labels.contains(QStringLiteral("SQL: ") + sql), qPrintable(labels.join(QLatin1Char('|'))));
+        QVERIFY(labels.contains(QStringLiteral("%i %P")));
+        QVERIFY(labels.contains(QStringLiteral("1")));
     }
 
     // The editor prints its own rows, edits included, titled with the table.

@@ -13,7 +13,9 @@
 #include "viewers/frmTextOutput.h"
 
 #include <QMdiArea>
+#include <QFileInfo>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBlock>
 
@@ -86,6 +88,53 @@ private slots:
         QCOMPARE(w.txtResult->Text(), QStringLiteral("alpha "));
     }
 
+    // Cut and paste put the selection back at its old start and length, so
+    // the text that now follows the caret is selected.
+    void cut_and_paste_restore_the_old_selection()
+    {
+        frmTextOutput w;
+        w.SetText(QStringLiteral("0123456789"));
+        w.txtResult->SetSelStart(2);
+        w.txtResult->SetSelLength(3);
+        rt::ClipboardClear();
+        rt::ClipboardSetText(QStringLiteral("AB"));
+        w.mnuPaste();
+        QCOMPARE(w.txtResult->Text(), QStringLiteral("01AB56789"));
+        QCOMPARE(w.txtResult->SelStart(), 2);
+        QCOMPARE(w.txtResult->SelLength(), 3);
+        QCOMPARE(w.txtResult->SelText(), QStringLiteral("AB5"));
+
+        w.SetText(QStringLiteral("0123456789"));
+        w.txtResult->SetSelStart(2);
+        w.txtResult->SetSelLength(3);
+        w.mnuCut();
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("234"));
+        QCOMPARE(w.txtResult->Text(), QStringLiteral("0156789"));
+        QCOMPARE(w.txtResult->SelStart(), 2);
+        QCOMPARE(w.txtResult->SelText(), QStringLiteral("567"));
+    }
+
+    void escape_closes_the_window_wherever_the_focus_is()
+    {
+        QMdiArea area;
+        area.resize(1000, 700);
+        area.show();
+        auto *w = new frmTextOutput;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->SetText(QStringLiteral("text"));
+        QMdiSubWindow *sub = area.addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose);
+        sub->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        area.setActiveSubWindow(sub);
+        w->txtResult->setFocus();
+        QTRY_VERIFY(w->txtResult->hasFocus());
+        QPointer<QMdiSubWindow> alive(sub);
+        QTest::keyClick(w->txtResult, Qt::Key_Escape);
+        QTRY_VERIFY(!alive);
+        QVERIFY(area.subWindowList().isEmpty());
+    }
+
     void save_writes_the_plain_text_and_asks_before_overwriting()
     {
         QTemporaryDir dir;
@@ -108,6 +157,19 @@ private slots:
             QCOMPARE(script.prompts(rt::PromptKind::MessageBox).value(0).title, QStringLiteral("Save"));
         }
         QCOMPARE(rt::ReadTextFile(file), QStringLiteral("x\r\n\ty"));
+        // A save that could not write says so instead of passing for success.
+        const QString unwritable = dir.filePath(QStringLiteral("missing/out.txt"));
+        {
+            rt::DialogScript script;
+            script.answerSave(unwritable).answerMsgBox(rt::vbOK);
+            w.mnuSave();
+            const QList<rt::Prompt> boxes = script.prompts(rt::PromptKind::MessageBox);
+            QCOMPARE(boxes.size(), 1);
+            QCOMPARE(boxes.first().title, QStringLiteral("Save"));
+            QCOMPARE(boxes.first().icon(), int(rt::vbExclamation));
+        }
+        QVERIFY(!QFileInfo::exists(unwritable));
+        QCOMPARE(w.txtResult->Text(), QStringLiteral("changed"));
     }
 
     void menu_flags_are_the_text_commands()
