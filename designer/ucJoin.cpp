@@ -1,5 +1,7 @@
 #include "designer/ucJoin.h"
 
+#include "designer/ColumnProbe.h"
+
 #include "editor/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
@@ -31,21 +33,6 @@ QString sourceReference(const QString &source, long aliasNumber)
     if (holdsSelect(source))
         return QLatin1Char('(') + source + QStringLiteral(") ") + alias;
     return modSQLMaipulation::QuoteName(source) + QLatin1Char(' ') + alias;
-}
-
-// The field names of a zero-row query, sorted as the sorted lists show them.
-QStringList probeFields(const QString &sql)
-{
-    QStringList names;
-    const ado::RecordsetPtr rec = modMain::gConn->Execute(sql);
-    if (rec) {
-        for (int i = 0; i < rec->Fields().Count(); ++i)
-            names << rec->Fields().Item(i).Name();
-        rec->Close();
-    }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
 }
 
 void place(QWidget *w, int left, int top, int width = -1)
@@ -151,7 +138,8 @@ void ucJoin::LoadPreviousFields()
     if (!modMain::IsConnected(false))
         return;
     try {
-        cmbField[0]->addItems(probeFields(PreviousProbe(txtPrevious->property("Tag").toString())));
+        cmbField[0]->addItems(designer::SortedFieldNames(
+            designer::RunColumnProbe(PreviousProbe(txtPrevious->property("Tag").toString()))));
         if (cmbField[0]->count() > 0)
             cmbField[0]->setCurrentIndex(0);
     } catch (const rt::Error &e) {
@@ -191,7 +179,7 @@ void ucJoin::LoadTableFields()
     if (!modMain::IsConnected(false))
         return;
     try {
-        cmbField[1]->addItems(probeFields(TableProbe(cmbTable->currentText())));
+        cmbField[1]->addItems(designer::SortedFieldNames(designer::RunColumnProbe(TableProbe(cmbTable->currentText()))));
     } catch (const rt::Error &) {
         return;
     }

@@ -70,12 +70,10 @@ void mdiMother::showNewChild(QWidget *child)
 void mdiMother::mnuBrowesTable_Click()
 {
     try {
-        // A tagged name is taken as the object tree shows it; a picked one is
-        // quoted for the editor's statement.
-        const bool tagged = !Tag(kTablesTag).isEmpty();
-        QString table = TakeObject(kTablesTag, false, true);
-        if (!tagged)
-            table = modSQLMaipulation::QuoteName(table);
+        // The name goes to the editor as the catalogue gives it, tagged or
+        // picked: the editor quotes it once, and a name quoted twice would
+        // name another table.
+        const QString table = TakeObject(kTablesTag, false, true);
         if (!table.isEmpty()) {
             SetStatusText(QStringLiteral("Loading..."));
             setCursor(Qt::WaitCursor);

@@ -260,7 +260,7 @@ private slots:
         dlg.SetMode(false);
         dlg.show();
         choose(dlg, false);
-        const QString from = QStringLiteral(" FROM \"qw_tt_src\"");
+        const QString from = QStringLiteral(" FROM qw_tt_src");
         QStringList forms;
         for (const QString &sql : recording.script().statements()) {
             if (sql.startsWith(QStringLiteral("SELECT")) && sql.contains(from) && !sql.contains(QStringLiteral("1=0")))

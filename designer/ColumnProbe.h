@@ -1,0 +1,21 @@
+#pragma once
+
+// The designer's zero-row probes: a statement that returns a source's
+// columns and no rows, run on the global connection, and its field names as
+// the designer's sorted lists show them.
+
+#include "platform/ado/Recordset.h"
+
+#include <QStringList>
+
+namespace designer {
+
+// The probe's recordset; null without a connection. A probe the database
+// refuses throws its error.
+ado::RecordsetPtr RunColumnProbe(const QString &sql);
+
+// The probe's field names in the order of a sorted list (case-blind,
+// names equal but for case kept in field order); the probe is closed.
+QStringList SortedFieldNames(const ado::RecordsetPtr &probe);
+
+} // namespace designer
