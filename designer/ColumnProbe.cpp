@@ -8,11 +8,12 @@
 
 namespace designer {
 
-ado::RecordsetPtr RunColumnProbe(const QString &sql)
+ado::RecordsetPtr RunColumnProbe(const QString &sql, ado::EscapeScan scan)
 {
     if (!modMain::gConn)
         return nullptr;
-    return modMain::gConn->Execute(sql);
+    return modMain::gConn->Execute(sql, nullptr,
+                                   scan == ado::EscapeScan::Off ? long(ado::adExecuteNoScan) : long(ado::adOptionUnspecified));
 }
 
 QStringList SortedFieldNames(const ado::RecordsetPtr &probe)

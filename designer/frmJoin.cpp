@@ -145,7 +145,10 @@ void frmJoin::LoadFields(const QString &Table, const QString &TableAlias, int Fi
     try {
         if (!modMain::gConn || modMain::gConn->State() != ado::adStateOpen)
             return;
-        names = designer::SortedFieldNames(designer::RunColumnProbe(FieldProbe(Table)));
+        // A typed sub-select keeps the driver's reading; a name is read as written.
+        const bool typed = modMain::gConn && modSQLMaipulation::QuoteSource(Table).startsWith(QLatin1Char('('));
+        names = designer::SortedFieldNames(
+            designer::RunColumnProbe(FieldProbe(Table), typed ? ado::EscapeScan::Driver : ado::EscapeScan::Off));
     } catch (const rt::Error &) {
         // The side stays empty; the dialog can still be used.
     }

@@ -25,6 +25,13 @@ bool holdsSelect(const QString &text)
     return text.contains(QLatin1String("select"), Qt::CaseInsensitive);
 }
 
+// A statement typed by the user keeps the driver's reading of its text; a
+// probe built from a name is read as written.
+ado::EscapeScan scanOf(const QString &source)
+{
+    return holdsSelect(source) ? ado::EscapeScan::Driver : ado::EscapeScan::Off;
+}
+
 // A table name goes into the text quoted (a name with a blank would break
 // it); a statement goes in parentheses; both carry the step's alias.
 QString sourceReference(const QString &source, long aliasNumber)
@@ -138,8 +145,8 @@ void ucJoin::LoadPreviousFields()
     if (!modMain::IsConnected(false))
         return;
     try {
-        cmbField[0]->addItems(designer::SortedFieldNames(
-            designer::RunColumnProbe(PreviousProbe(txtPrevious->property("Tag").toString()))));
+        const QString previous = txtPrevious->property("Tag").toString();
+        cmbField[0]->addItems(designer::SortedFieldNames(designer::RunColumnProbe(PreviousProbe(previous), scanOf(previous))));
         if (cmbField[0]->count() > 0)
             cmbField[0]->setCurrentIndex(0);
     } catch (const rt::Error &e) {
@@ -179,7 +186,8 @@ void ucJoin::LoadTableFields()
     if (!modMain::IsConnected(false))
         return;
     try {
-        cmbField[1]->addItems(designer::SortedFieldNames(designer::RunColumnProbe(TableProbe(cmbTable->currentText()))));
+        const QString table = cmbTable->currentText();
+        cmbField[1]->addItems(designer::SortedFieldNames(designer::RunColumnProbe(TableProbe(table), scanOf(table))));
     } catch (const rt::Error &) {
         return;
     }

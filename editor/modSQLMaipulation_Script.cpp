@@ -54,7 +54,7 @@ std::optional<QList<std::pair<QString, QString>>> declaredColumns(ado::Connectio
         return std::nullopt;
     }
     QList<std::pair<QString, QString>> columns;
-    for (ado::RecordsetPtr rs = conn.Execute(sql, {name}); !rs->Eof(); rs->MoveNext())
+    for (ado::RecordsetPtr rs = conn.Execute(sql, {name}, nullptr, ado::adExecuteNoScan); !rs->Eof(); rs->MoveNext())
         columns.append({rs->Fields()[0].Value().toString(), rs->Fields()[1].Value().toString()});
     return columns;
 }
@@ -68,7 +68,8 @@ QString ScriptCreateTable(const QString &strTable)
         if (!modMain::gConn)
             throw rt::Error(3709, QStringLiteral("The connection is not open."), QStringLiteral("ScriptCreateTable"));
         ado::RecordsetPtr probe =
-            modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" WHERE 1=0"));
+            modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" WHERE 1=0"), nullptr,
+                                    ado::adExecuteNoScan);
         QString lines;
         if (const auto declared = declaredColumns(*modMain::gConn, strTable)) {
             for (const auto &[name, type] : *declared)

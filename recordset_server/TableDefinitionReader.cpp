@@ -95,8 +95,9 @@ std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString
         return fields;
     skipFailure([&] {
         ado::TableSink probe;
-        session->execute(QStringLiteral("SELECT * FROM ") + ado::QuoteIdentifier(strTable, ado::NameDialectOf(*session)) + QStringLiteral(" WHERE 1=0"), {},
-                        &probe);
+        session->execute(QStringLiteral("SELECT * FROM ") + ado::QuoteIdentifier(strTable, ado::NameDialectOf(*session)) +
+                             QStringLiteral(" WHERE 1=0"),
+                         {}, &probe, ado::EscapeScan::Off);
         for (const ado::ColumnInfo &column : std::as_const(probe.infos)) {
             skipFailure([&] {
                 clsField &field = fields->Add(column.name, column.type, column.name);

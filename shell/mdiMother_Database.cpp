@@ -104,7 +104,7 @@ void mdiMother::removeObjectCommand(const QString &tagName, bool views, const QS
             return;
         SetStatusText(status);
         qint64 affected = 0;
-        modMain::gConn->Execute(statement + modSQLMaipulation::QuoteName(name), &affected);
+        modMain::gConn->Execute(statement + modSQLMaipulation::QuoteName(name), &affected, ado::adExecuteNoScan);
         if (reportCount)
             rt::MsgBox(QString::number(affected) + QStringLiteral(" rows where affected."),
                        rt::vbOKOnly | rt::vbInformation, QStringLiteral("Clear Data [") + name + QLatin1Char(']'));
@@ -201,7 +201,7 @@ void mdiMother::mnuInsert_Click()
         const QString t = pick.SelectedItem;
         ado::Recordset probe;
         probe.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(t) + QStringLiteral(" WHERE 1=0"),
-                   *modMain::gConn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+                   *modMain::gConn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adExecuteNoScan);
         QStringList fields;
         for (int i = 0; i < probe.Fields().Count(); ++i)
             fields << probe.Fields()[i].Name();

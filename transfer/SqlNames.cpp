@@ -27,7 +27,7 @@ QString QuoteSource(const QString &text, ado::Connection &connection)
 
 QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table)
 {
-    QVector<ado::ColumnInfo> columns = ColumnsOf(connection, QuoteTable(table, connection));
+    QVector<ado::ColumnInfo> columns = ColumnsOf(connection, QuoteTable(table, connection), ado::EscapeScan::Off);
     // A driver may report a column named "a.b" as "b" (SQLite's does); the
     // catalogue names it whole, and a cut name takes the one whole name it
     // ends.

@@ -58,7 +58,7 @@ private:
     bool SaveChanges();
     // The close question; true when the window may close.
     bool Form_QueryUnload();
-    void openSource(const QString &source);
+    void openSource(const QString &source, long options);
     void markChanged() { m_changed = true; }
     void dg_Error(const QString &description);
     // Makes the grid's current cell the given field of the recordset's

@@ -20,6 +20,7 @@
 #include "shell/modSchemaStructure.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
+#include "tests/support/RecordingSession.h"
 #include "viewers/DataGrid.h"
 #include "viewers/RegisterWindows.h"
 #include "viewers/frmInline.h"
@@ -106,7 +107,8 @@ QStringList hostileNames(const QString &backend)
             QStringLiteral("say \"hi\" [x]"),
             QStringLiteral("MixedCase_T"),
             QStringLiteral("order"),
-            QStringLiteral("Bücher")};
+            QStringLiteral("Bücher"),
+            QStringLiteral("{fn x} {d y}")};
 }
 
 // Each table's rows as "id:note" in key order; "(gone)" once dropped.
@@ -587,6 +589,36 @@ private slots:
         tree.SaveFile(path);
         QCOMPARE(rt::ReadTextFile(path), QStringLiteral("Table,Field,\r\n"));
     }
+    // Statements the program builds from names are sent with the driver's
+    // escape scanning off; the user's own statements keep the driver's
+    // default. (Neither test driver changes what it reads: SQLite's offers
+    // no such switch, PostgreSQL's keeps quoted names as written.)
+    void escape_scanning_off_for_built_statements()
+    {
+        m_backend = QStringLiteral("sqlite");
+        const QString connection = qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("scan.db")));
+        open(connection,
+             {QStringLiteral("CREATE TABLE \"{fn t}\" (id INTEGER)"), QStringLiteral("INSERT INTO \"{fn t}\" VALUES (1)")});
+        // The main window's start has set the sessions' maker: the recording
+        // wraps it from here on.
+        qwtest::RecordingScope recording;
+        QVERIFY(modMain::OpenConnection(connection));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        runOn("mnuClearTable", QStringLiteral("{fn t}"));
+        QCOMPARE(script.prompts().value(1).text, QStringLiteral("1 rows where affected."));
+        QTreeWidget tree;
+        modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        QCOMPARE(modMain::FindNode(&tree, QStringLiteral("{fn t}"))->childCount(), 1);
+        modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM \"{fn t}\"")); // as a user's statement
+        QMap<QString, bool> off;
+        for (const qwtest::RecordedStatement &r : recording.script().recorded())
+            off[r.sql] = r.escapeScanOff;
+        QCOMPARE(off.value(QStringLiteral("DELETE FROM \"{fn t}\""), false), true);
+        QCOMPARE(off.value(QStringLiteral("SELECT * FROM \"{fn t}\" where 0=1"), false), true);
+        QCOMPARE(off.value(QStringLiteral("SELECT COUNT(*) FROM \"{fn t}\""), true), false);
+    }
+
     // The schema tree and the editor's object tree (the recordset server's
     // table definition reader) list each table's own two columns.
     void columns_in_the_object_trees_data() { qwtest::addBackendRows(); }
