@@ -250,10 +250,9 @@ QString ColumnProbe(const QString &realName)
 {
     if (realName.trimmed().isEmpty())
         return QString();
-    if (!realName.contains(QLatin1Char(' ')))
-        return QStringLiteral("SELECT * FROM ") + realName + QStringLiteral(" where 1=0");
-    return QStringLiteral("SELECT * FROM (") + modSQLMaipulation::QuoteName(realName) +
-           QStringLiteral(") thisisjustadumbytable where 1=0");
+    // The name is a table's, from the catalogue: quoted whole, never read
+    // as a statement of its own.
+    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(realName) + QStringLiteral(" where 1=0");
 }
 
 QString CriteriaText(const QString &typed)

@@ -72,7 +72,8 @@ ApplyResult Apply(Cells &cells, bool groupMode, const QString &tableList, const 
 QString NoSourceMessage();
 QString NoFieldsMessage();
 
-// The zero-row query that lists a table's columns; empty for an empty name.
+// The zero-row query that lists a table's columns, its name quoted as the
+// global connection writes names; empty for an empty name.
 QString ColumnProbe(const QString &realName);
 
 // A criteria cell as typed: "= " in front unless it starts with a

@@ -1,5 +1,6 @@
 #include "designer/frmJoin.h"
 
+#include "designer/ColumnProbe.h"
 #include "editor/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
@@ -126,7 +127,7 @@ bool frmJoin::AskFields(const QString &Parent, const QString &ParentName, const 
 
 QString frmJoin::FieldProbe(const QString &Table)
 {
-    const QString source = modSQLMaipulation::QuoteName(Table);
+    const QString source = modSQLMaipulation::QuoteSource(Table);
     // A sub-select needs a name of its own after FROM on most servers.
     const QString alias = source.startsWith(QLatin1Char('(')) ? QStringLiteral(" TEMP") : QString();
     return QStringLiteral("SELECT * FROM ") + source + alias + QStringLiteral(" where 1=0");
@@ -144,17 +145,13 @@ void frmJoin::LoadFields(const QString &Table, const QString &TableAlias, int Fi
     try {
         if (!modMain::gConn || modMain::gConn->State() != ado::adStateOpen)
             return;
-        const ado::RecordsetPtr rec = modMain::gConn->Execute(FieldProbe(Table));
-        if (!rec)
-            return;
-        for (int i = 0; i < rec->Fields().Count(); ++i)
-            names << rec->Fields().Item(i).Name();
+        // A typed sub-select keeps the driver's reading; a name is read as written.
+        const bool typed = modMain::gConn && modSQLMaipulation::QuoteSource(Table).startsWith(QLatin1Char('('));
+        names = designer::SortedFieldNames(
+            designer::RunColumnProbe(FieldProbe(Table), typed ? ado::EscapeScan::Driver : ado::EscapeScan::Off));
     } catch (const rt::Error &) {
-        // The side keeps what was read so far; the dialog can still be used.
+        // The side stays empty; the dialog can still be used.
     }
-    // The list keeps itself sorted, as a sorted list box does.
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     list->addItems(names);
     if (list->count() > 0)
         list->setCurrentIndex(0);

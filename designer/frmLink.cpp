@@ -234,7 +234,8 @@ void frmLink::LoadTable(const QString &strTableName)
     cutBack(mfg);
     mfg->SetTextMatrix(0, 0, t);
     const ado::RecordsetPtr columns =
-        conn.Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(t) + QStringLiteral(" WHERE 1=0"));
+        conn.Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(t, conn) + QStringLiteral(" WHERE 1=0"),
+                     nullptr, ado::adExecuteNoScan);
     for (int i = 0; i < columns->Fields().Count(); ++i)
         mfg->AddItem(columns->Fields().Item(i).Name());
     fixHeader(mfg);

@@ -1,3 +1,4 @@
+#include "designer/ColumnProbe.h"
 #include "designer/QueryDesign.h"
 #include "designer/frmSQLWizzard.h"
 #include "designer/ucTableMap.h"
@@ -220,20 +221,11 @@ void frmSQLWizzard::listFields()
     cmbFields->clear();
     const QString probe = ColumnProbe(TableMap->GetRealName(mfgFields->TextMatrix(r, ColTable)));
     if (!probe.isEmpty()) {
-        QStringList names;
         try {
-            if (modMain::gConn) {
-                ado::Recordset rs;
-                rs.Open(probe, *modMain::gConn, ado::adOpenForwardOnly, ado::adLockReadOnly);
-                for (int i = 0; i < rs.Fields().Count(); ++i)
-                    names << rs.Fields().Item(i).Name();
-            }
+            cmbFields->addItems(designer::SortedFieldNames(designer::RunColumnProbe(probe)));
         } catch (const rt::Error &) {
-            // The list stays as far as it got; a typed name still counts.
+            // An empty list; a typed name still counts.
         }
-        std::stable_sort(names.begin(), names.end(),
-                         [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-        cmbFields->addItems(names);
     }
     cmbFields->setEditText(mfgFields->TextMatrix(r, ColField));
 }

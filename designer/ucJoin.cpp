@@ -1,5 +1,7 @@
 #include "designer/ucJoin.h"
 
+#include "designer/ColumnProbe.h"
+
 #include "editor/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
@@ -23,6 +25,13 @@ bool holdsSelect(const QString &text)
     return text.contains(QLatin1String("select"), Qt::CaseInsensitive);
 }
 
+// A statement typed by the user keeps the driver's reading of its text; a
+// probe built from a name is read as written.
+ado::EscapeScan scanOf(const QString &source)
+{
+    return holdsSelect(source) ? ado::EscapeScan::Driver : ado::EscapeScan::Off;
+}
+
 // A table name goes into the text quoted (a name with a blank would break
 // it); a statement goes in parentheses; both carry the step's alias.
 QString sourceReference(const QString &source, long aliasNumber)
@@ -31,21 +40,6 @@ QString sourceReference(const QString &source, long aliasNumber)
     if (holdsSelect(source))
         return QLatin1Char('(') + source + QStringLiteral(") ") + alias;
     return modSQLMaipulation::QuoteName(source) + QLatin1Char(' ') + alias;
-}
-
-// The field names of a zero-row query, sorted as the sorted lists show them.
-QStringList probeFields(const QString &sql)
-{
-    QStringList names;
-    const ado::RecordsetPtr rec = modMain::gConn->Execute(sql);
-    if (rec) {
-        for (int i = 0; i < rec->Fields().Count(); ++i)
-            names << rec->Fields().Item(i).Name();
-        rec->Close();
-    }
-    std::stable_sort(names.begin(), names.end(),
-                     [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
-    return names;
 }
 
 void place(QWidget *w, int left, int top, int width = -1)
@@ -151,7 +145,8 @@ void ucJoin::LoadPreviousFields()
     if (!modMain::IsConnected(false))
         return;
     try {
-        cmbField[0]->addItems(probeFields(PreviousProbe(txtPrevious->property("Tag").toString())));
+        const QString previous = txtPrevious->property("Tag").toString();
+        cmbField[0]->addItems(designer::SortedFieldNames(designer::RunColumnProbe(PreviousProbe(previous), scanOf(previous))));
         if (cmbField[0]->count() > 0)
             cmbField[0]->setCurrentIndex(0);
     } catch (const rt::Error &e) {
@@ -191,7 +186,8 @@ void ucJoin::LoadTableFields()
     if (!modMain::IsConnected(false))
         return;
     try {
-        cmbField[1]->addItems(probeFields(TableProbe(cmbTable->currentText())));
+        const QString table = cmbTable->currentText();
+        cmbField[1]->addItems(designer::SortedFieldNames(designer::RunColumnProbe(TableProbe(table), scanOf(table))));
     } catch (const rt::Error &) {
         return;
     }

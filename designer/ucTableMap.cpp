@@ -1,4 +1,5 @@
 #include "designer/ucTableMap.h"
+#include "designer/ColumnProbe.h"
 
 #include "designer/ucPathFinder.h"
 #include "editor/modSQLMaipulation.h"
@@ -152,9 +153,8 @@ ucTableMap::TableProbe ucTableMap::probeTable(const QString &name)
             return it->second;
     TableProbe probe;
     try {
-        if (modMain::gConn)
-            probe.columns = modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) +
-                                                    QStringLiteral(" WHERE 1=0"));
+        probe.columns = designer::RunColumnProbe(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) +
+                                                 QStringLiteral(" WHERE 1=0"));
     } catch (const rt::Error &) {
         // No box for a name that cannot be read.
     }

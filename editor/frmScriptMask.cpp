@@ -99,7 +99,8 @@ void frmScriptMask::cmdRun_Click()
     try {
         ado::RecordsetPtr probe = modMain::gConn->Execute(QStringLiteral("Select * FROM ") +
                                                           modSQLMaipulation::QuoteName(TableName) +
-                                                          QStringLiteral(" WHERE 1=0"));
+                                                          QStringLiteral(" WHERE 1=0"),
+                                                          nullptr, ado::adExecuteNoScan);
         for (ado::Field &field : probe->Fields())
             columns.append(field.Name());
     } catch (const rt::Error &e) {

@@ -110,12 +110,12 @@ bool IsAlteringSQL(const QString &strText)
     return false;
 }
 
-ado::RecordsetPtr OpenRecordset(const QString &strSQL)
+ado::RecordsetPtr OpenRecordset(const QString &strSQL, long options)
 {
     if (!modMain::gConn)
         return nullptr;
     try {
-        return modMain::gConn->Execute(strSQL, nullptr, ado::adOptionUnspecified);
+        return modMain::gConn->Execute(strSQL, nullptr, options);
     } catch (const rt::Error &) {
         return nullptr;
     }

@@ -25,7 +25,9 @@ bool ContainsWord(const QString &text, const QString &word);
 bool IsAlteringSQL(const QString &strText);
 
 // Runs the text on the global connection and returns what it gives; any
-// failure, no connection included, gives null and shows nothing.
-ado::RecordsetPtr OpenRecordset(const QString &strSQL);
+// failure, no connection included, gives null and shows nothing. Options
+// as the connection's Execute takes them (adExecuteNoScan for a statement
+// built from names).
+ado::RecordsetPtr OpenRecordset(const QString &strSQL, long options = ado::adOptionUnspecified);
 
 } // namespace modDataShape

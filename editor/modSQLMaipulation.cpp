@@ -3,53 +3,24 @@
 #include "editor/SqlSpans.h"
 #include "editor/modDataShape.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/NameQuoting.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
 #include "shell/modMain.h"
 
 #include <QStringList>
 
+#include <vector>
+
 namespace modSQLMaipulation {
 
 namespace {
 
-// The one dialect here whose names cannot stand in brackets: PostgreSQL
-// quotes with double quotes and folds unquoted names to lower case.
-bool GlobalConnectionQuotesDoubly()
-{
-    struct Known {
-        std::weak_ptr<ado::Connection> connection;
-        QString connectionString;
-        bool doubly = false;
-    };
-    static Known known;
-    const std::shared_ptr<ado::Connection> &conn = modMain::gConn;
-    if (!conn || conn->State() != ado::adStateOpen)
-        return false;
-    // The session is asked once per connection: names are quoted for every
-    // probe of a schema load.
-    if (known.connection.lock() == conn && known.connectionString == conn->ConnectionString())
-        return known.doubly;
-    try {
-        const QString dbms = conn->session().property(QStringLiteral("DBMS Name")).toString();
-        known = {conn, conn->ConnectionString(), dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)};
-    } catch (const rt::Error &) {
-        return false;
-    }
-    return known.doubly;
-}
-
-// A name PostgreSQL reads as written without quotes.
-bool IsFoldedName(const QString &name)
-{
-    if (name.isEmpty() || name.front().isDigit())
-        return false;
-    for (const QChar c : name)
-        if (!((c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-              || c == QLatin1Char('_') || c == QLatin1Char('$')))
-            return false;
-    return true;
-}
+struct KnownDialect {
+    std::weak_ptr<ado::Session> session;
+    QString connectionString;
+    ado::NameDialect dialect;
+};
 
 bool IsSubSelect(const QString &name)
 {
@@ -58,33 +29,40 @@ bool IsSubSelect(const QString &name)
 
 } // namespace
 
+ado::NameDialect NameDialectOf(ado::Connection &conn)
+{
+    if (conn.State() != ado::adStateOpen)
+        return {};
+    // The session is asked once per connection: names are quoted for every
+    // probe of a schema load, and each question crosses to the server.
+    static std::vector<KnownDialect> known;
+    std::erase_if(known, [](const KnownDialect &k) { return k.session.expired(); });
+    const std::shared_ptr<ado::Session> &session = conn.sharedSession();
+    for (const KnownDialect &k : known)
+        if (k.session.lock() == session && k.connectionString == conn.ConnectionString())
+            return k.dialect;
+    const ado::NameDialect dialect = ado::NameDialectOf(conn.session());
+    std::erase_if(known, [&](const KnownDialect &k) { return k.session.lock() == session; });
+    known.push_back({session, conn.ConnectionString(), dialect});
+    return dialect;
+}
+
+QString QuoteName(const QString &name, ado::Connection &conn)
+{
+    return ado::QuoteIdentifier(name, NameDialectOf(conn));
+}
+
 QString QuoteName(const QString &name)
 {
-    if (GlobalConnectionQuotesDoubly()) {
-        if (name.isEmpty() || name.startsWith(QLatin1Char('"')) || IsFoldedName(name))
-            return name;
-        if (IsSubSelect(name))
-            return QLatin1Char('(') + name + QLatin1Char(')');
-        // A dotted name is schema and table, as the bracket form reads it too:
-        // each part is quoted on its own.
-        QStringList parts = name.split(QLatin1Char('.'));
-        for (QString &part : parts) {
-            if (IsFoldedName(part))
-                continue;
-            part.replace(QLatin1Char('"'), QLatin1String("\"\""));
-            part = QLatin1Char('"') + part + QLatin1Char('"');
-        }
-        return parts.join(QLatin1Char('.'));
-    }
-    if (name.contains(QLatin1Char('[')) || !name.contains(QLatin1Char(' ')))
-        return name;
-    if (IsSubSelect(name))
-        return QLatin1Char('(') + name + QLatin1Char(')');
-    // A closing bracket inside the name would end the name early and let
-    // the rest of it be read as SQL: doubled, it stays part of the name.
-    QString inner = name;
-    inner.replace(QLatin1Char(']'), QLatin1String("]]"));
-    return QLatin1Char('[') + inner + QLatin1Char(']');
+    const std::shared_ptr<ado::Connection> &conn = modMain::gConn;
+    return conn ? QuoteName(name, *conn) : ado::QuoteIdentifier(name, {});
+}
+
+QString QuoteSource(const QString &text)
+{
+    if (IsSubSelect(text))
+        return QLatin1Char('(') + text + QLatin1Char(')');
+    return QuoteName(text);
 }
 
 namespace {

@@ -1,19 +1,31 @@
 #pragma once
 
+#include "platform/ado/NameQuoting.h"
+
 #include <QString>
 
 #include <optional>
 
+namespace ado { class Connection; }
+
 // SQL built from object names.
 namespace modSQLMaipulation {
 
-// An object name fit to stand in SQL: a name with a blank is bracketed, a
-// sub-select with a blank is parenthesised so that it can stand after FROM;
-// a name that already holds "[" or has no blank comes back unchanged.
-// While the global connection is a PostgreSQL one, which takes no
-// brackets, a name that is not all lower-case letters, digits and "_" is
-// put in double quotes instead (one already in them comes back unchanged).
+// How the connection writes names, asked of it once while it stays open
+// on the same string; the bracket form when it is not open.
+ado::NameDialect NameDialectOf(ado::Connection &conn);
+// An object name as one identifier in the connection's own quoting: a
+// plain identifier that the database reads as written comes back
+// unchanged, any other name (blanks, dots, dashes, quotes, mixed case
+// where the database folds it, a reserved word) quoted whole. Every
+// statement the program builds from a name takes it from here.
+QString QuoteName(const QString &name, ado::Connection &conn);
+// The same on the global connection (the bracket form without one).
 QString QuoteName(const QString &name);
+// A source typed where a query may stand: a sub-select (a blank and the
+// word SELECT in any case) in parentheses, anything else a name as
+// QuoteName gives it. Names read from the catalogue never go through here.
+QString QuoteSource(const QString &text);
 
 // strText with a line break put before each occurrence of strKeyword (found
 // without regard to case, put back as strKeyword is written) where the text

@@ -31,8 +31,11 @@ void ShowExecutionPlan(const QString &strSQL);
 namespace modSQLMaipulation {
 
 // A CREATE TABLE statement rebuilt from the columns of a table of the
-// global connection, with the catalogue's short type names. A table whose
-// columns cannot be read gives a "--" comment line that says so.
+// global connection. On SQLite and PostgreSQL the names are quoted and the
+// types written as the database declares them, so that the script runs
+// there and makes the same columns; on other databases the catalogue's
+// short type names. A table whose columns cannot be read gives a "--"
+// comment line that says so.
 QString ScriptCreateTable(const QString &strTable);
 // The scripts of several tables in one text, each after an empty line;
 // the text is gathered once, however many tables there are.

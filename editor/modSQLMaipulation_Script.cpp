@@ -4,8 +4,11 @@
 #include "editor/modSQLMaipulation_Analysis.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/Field.h"
 #include "platform/runtime/Error.h"
 #include "shell/modMain.h"
+
+#include <optional>
 
 namespace modSQLMaipulation {
 
@@ -13,6 +16,8 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
+// A column as the catalogue of field types names it: the bracket form for
+// the databases whose own catalogue the program does not read.
 QString columnLine(ado::Field &field)
 {
     const QString name = field.Name();
@@ -27,6 +32,33 @@ QString columnLine(ado::Field &field)
     return line + QLatin1Char(',') + kCrLf;
 }
 
+// The table's columns with their types as the database itself declares
+// them, where the program can ask it: SQLite's table information and
+// PostgreSQL's formatted types, so that the script runs back on the
+// database it came from. Nothing for other databases.
+std::optional<QList<std::pair<QString, QString>>> declaredColumns(ado::Connection &conn, const QString &table)
+{
+    QString sql;
+    QVariant name;
+    const QString dbms = conn.session().property(QStringLiteral("DBMS Name")).toString();
+    if (dbms.contains(QLatin1String("SQLite"), Qt::CaseInsensitive)) {
+        sql = QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
+        name = table;
+    } else if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
+        // The quoted name resolves on the search path, as the probe's does.
+        sql = QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                             "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+                             "ORDER BY a.attnum");
+        name = QuoteName(table, conn);
+    } else {
+        return std::nullopt;
+    }
+    QList<std::pair<QString, QString>> columns;
+    for (ado::RecordsetPtr rs = conn.Execute(sql, {name}, nullptr, ado::adExecuteNoScan); !rs->Eof(); rs->MoveNext())
+        columns.append({rs->Fields()[0].Value().toString(), rs->Fields()[1].Value().toString()});
+    return columns;
+}
+
 } // namespace
 
 QString ScriptCreateTable(const QString &strTable)
@@ -36,12 +68,22 @@ QString ScriptCreateTable(const QString &strTable)
         if (!modMain::gConn)
             throw rt::Error(3709, QStringLiteral("The connection is not open."), QStringLiteral("ScriptCreateTable"));
         ado::RecordsetPtr probe =
-            modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" WHERE 1=0"));
-        QString script = QStringLiteral("CREATE TABLE ") + quoted + QStringLiteral(" (") + kCrLf;
-        for (ado::Field &field : probe->Fields())
-            script += columnLine(field);
-        script.chop(3);
-        return script + QLatin1Char(')');
+            modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" WHERE 1=0"), nullptr,
+                                    ado::adExecuteNoScan);
+        QString lines;
+        if (const auto declared = declaredColumns(*modMain::gConn, strTable)) {
+            for (const auto &[name, type] : *declared)
+                lines += QLatin1Char('\t') + QuoteName(name) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type) +
+                         QLatin1Char(',') + kCrLf;
+        } else {
+            for (ado::Field &field : probe->Fields())
+                lines += columnLine(field);
+        }
+        // The last line's "," goes; a table without columns keeps its
+        // parentheses whole.
+        if (!lines.isEmpty())
+            lines.chop(3);
+        return QStringLiteral("CREATE TABLE ") + quoted + QStringLiteral(" (") + kCrLf + lines + QLatin1Char(')');
     } catch (const rt::Error &e) {
         // A name the database reads otherwise than it is written (blanks,
         // capitals) fails here: the script says so rather than staying empty.

@@ -311,11 +311,17 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         quint32 sessionId = 0;
         QString sql;
         QVector<QVariant> parameters;
+        quint8 scan = quint8(ado::EscapeScan::Driver);
         in.stream() >> sessionId >> sql;
         parameters = ipc::readValues(in.stream());
+        // The scanning mode follows the parameters; a request without it
+        // keeps the driver's default.
+        if (!in.stream().atEnd())
+            in.stream() >> scan;
         ipc::requireWhole(in.stream());
         StreamingSink sink(m_socket, message.id, [this] { trimWhenSent(); });
-        sink.answer(session(sessionId).execute(sql, parameters, &sink));
+        sink.answer(session(sessionId).execute(
+            sql, parameters, &sink, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off : ado::EscapeScan::Driver));
         return;
     }
     case Op::SessionOpenSchema: {

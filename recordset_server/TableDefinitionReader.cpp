@@ -1,5 +1,6 @@
 #include "recordset_server/TableDefinitionReader.h"
 
+#include "platform/ado/NameQuoting.h"
 #include "platform/ado/Session.h"
 #include "platform/ado/TableSink.h"
 #include "recordset_server/FieldTypeCollection.h"
@@ -74,13 +75,6 @@ std::shared_ptr<FieldTypeCollection> &ServerFieldTypes()
     return catalogue;
 }
 
-QString BracketTableName(const QString &table)
-{
-    if (table.contains(QLatin1Char('[')) || !table.contains(QLatin1Char(' ')))
-        return table;
-    return QLatin1Char('[') + table + QLatin1Char(']');
-}
-
 std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString &strTable)
 {
     auto catalogue = std::make_shared<FieldTypeCollection>();
@@ -101,8 +95,9 @@ std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString
         return fields;
     skipFailure([&] {
         ado::TableSink probe;
-        session->execute(QStringLiteral("SELECT * FROM ") + BracketTableName(strTable) + QStringLiteral(" WHERE 1=0"), {},
-                        &probe);
+        session->execute(QStringLiteral("SELECT * FROM ") + ado::QuoteIdentifier(strTable, ado::NameDialectOf(*session)) +
+                             QStringLiteral(" WHERE 1=0"),
+                         {}, &probe, ado::EscapeScan::Off);
         for (const ado::ColumnInfo &column : std::as_const(probe.infos)) {
             skipFailure([&] {
                 clsField &field = fields->Add(column.name, column.type, column.name);

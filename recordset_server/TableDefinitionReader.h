@@ -19,11 +19,8 @@ class FieldTypeCollection;
 // read; none exists before the first read.
 std::shared_ptr<FieldTypeCollection> &ServerFieldTypes();
 
-// The probe's spelling of a table name: unchanged when it holds "[" or no
-// blank, else enclosed in "[" and "]".
-QString BracketTableName(const QString &table);
-
-// A null session (a closed connection) gives an empty definition.
+// A null session (a closed connection) gives an empty definition. The
+// table's name is probed quoted whole, as the session's database writes it.
 std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString &strTable);
 
 } // namespace halyard

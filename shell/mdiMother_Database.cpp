@@ -70,12 +70,10 @@ void mdiMother::showNewChild(QWidget *child)
 void mdiMother::mnuBrowesTable_Click()
 {
     try {
-        // A tagged name is taken as the object tree shows it; a picked one is
-        // quoted for the editor's statement.
-        const bool tagged = !Tag(kTablesTag).isEmpty();
-        QString table = TakeObject(kTablesTag, false, true);
-        if (!tagged)
-            table = modSQLMaipulation::QuoteName(table);
+        // The name goes to the editor as the catalogue gives it, tagged or
+        // picked: the editor quotes it once, and a name quoted twice would
+        // name another table.
+        const QString table = TakeObject(kTablesTag, false, true);
         if (!table.isEmpty()) {
             SetStatusText(QStringLiteral("Loading..."));
             setCursor(Qt::WaitCursor);
@@ -106,7 +104,7 @@ void mdiMother::removeObjectCommand(const QString &tagName, bool views, const QS
             return;
         SetStatusText(status);
         qint64 affected = 0;
-        modMain::gConn->Execute(statement + modSQLMaipulation::QuoteName(name), &affected);
+        modMain::gConn->Execute(statement + modSQLMaipulation::QuoteName(name), &affected, ado::adExecuteNoScan);
         if (reportCount)
             rt::MsgBox(QString::number(affected) + QStringLiteral(" rows where affected."),
                        rt::vbOKOnly | rt::vbInformation, QStringLiteral("Clear Data [") + name + QLatin1Char(']'));
@@ -203,7 +201,7 @@ void mdiMother::mnuInsert_Click()
         const QString t = pick.SelectedItem;
         ado::Recordset probe;
         probe.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(t) + QStringLiteral(" WHERE 1=0"),
-                   *modMain::gConn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+                   *modMain::gConn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adExecuteNoScan);
         QStringList fields;
         for (int i = 0; i < probe.Fields().Count(); ++i)
             fields << probe.Fields()[i].Name();

@@ -123,7 +123,8 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
             if (!tableKind || name.contains(QLatin1Char('$')))
                 continue;
             const ado::RecordsetPtr columns = modDataShape::OpenRecordset(
-                QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) + QStringLiteral(" where 0=1"));
+                QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) + QStringLiteral(" where 0=1"),
+                ado::adExecuteNoScan);
             if (!columns)
                 continue;
             node->setData(0, kNodeTagRole, qlonglong(columns->Fields().Count()));
@@ -209,7 +210,7 @@ QString GetFieldList(const QString &Table, const QString &Separator)
             return list;
         ado::Recordset rec;
         rec.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(Table) + QStringLiteral(" WHERE 1=0"),
-                 *gConn, ado::adOpenForwardOnly, ado::adLockReadOnly);
+                 *gConn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adExecuteNoScan);
         for (int i = 0; i < rec.Fields().Count(); ++i) {
             if (!list.isEmpty())
                 list += Separator;

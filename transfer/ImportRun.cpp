@@ -14,11 +14,11 @@
 
 namespace transfer {
 
-QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource)
+QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource, ado::EscapeScan scan)
 {
     ado::TableSink sink;
     connection.session().execute(QStringLiteral("SELECT * FROM ") + quotedSource + QStringLiteral(" WHERE 1=0"), {},
-                                 &sink);
+                                 &sink, scan);
     return sink.infos;
 }
 

@@ -16,7 +16,8 @@ namespace rt { class Error; }
 namespace transfer {
 
 // The columns of a table or query, read with a query that returns no rows.
-QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource);
+QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource,
+                                   ado::EscapeScan scan = ado::EscapeScan::Driver);
 
 class ImportRun {
 public:

@@ -8,14 +8,13 @@
 
 namespace transfer {
 
-RowWriter::RowWriter(ado::Connection &connection, const QString &quotedTable, const QVector<ado::ColumnInfo> &columns,
-                     const QString &quote)
+RowWriter::RowWriter(ado::Connection &connection, const QString &quotedTable, const QVector<ado::ColumnInfo> &columns)
     : m_connection(connection), m_columns(int(columns.size()))
 {
     QStringList names;
     QStringList markers;
     for (const ado::ColumnInfo &column : columns) {
-        names << QuoteTable(column.name, quote);
+        names << QuoteTable(column.name, connection);
         markers << QStringLiteral("?");
     }
     m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")),

@@ -44,8 +44,7 @@ class RowWriter {
 public:
     // columns: the destination's columns that receive values, in the order
     // of a row's values.
-    RowWriter(ado::Connection &connection, const QString &quotedTable, const QVector<ado::ColumnInfo> &columns,
-              const QString &quote);
+    RowWriter(ado::Connection &connection, const QString &quotedTable, const QVector<ado::ColumnInfo> &columns);
 
     const QString &statement() const { return m_sql; }
     int columnCount() const { return m_columns; }

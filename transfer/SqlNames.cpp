@@ -1,86 +1,62 @@
 #include "transfer/SqlNames.h"
 
+#include "editor/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Field.h"
 #include "platform/runtime/Error.h"
+#include "transfer/ImportRun.h"
 
-#include <QStringList>
+#include <QSet>
 
 namespace transfer {
 
-QString IdentifierQuote(ado::Connection &connection)
+QString QuoteTable(const QString &name, ado::Connection &connection)
 {
-    try {
-        const QString quote = connection.session().property(QStringLiteral("Identifier Quote Char")).toString().trimmed();
-        if (!quote.isEmpty())
-            return quote;
-    } catch (const rt::Error &) {
-        // A driver that cannot say takes the standard quote.
-    }
-    return QStringLiteral("\"");
+    return modSQLMaipulation::QuoteName(name, connection);
 }
 
-namespace {
-
-// The parts of a qualified name; dots inside brackets or quotes stay.
-QStringList nameParts(const QString &name)
-{
-    QStringList parts;
-    QString part;
-    QChar closing;
-    for (const QChar c : name) {
-        if (!closing.isNull()) {
-            part += c;
-            if (c == closing)
-                closing = QChar();
-            continue;
-        }
-        if (c == QLatin1Char('[')) {
-            closing = QLatin1Char(']');
-        } else if (c == QLatin1Char('"') || c == QLatin1Char('`')) {
-            closing = c;
-        } else if (c == QLatin1Char('.')) {
-            parts << part;
-            part.clear();
-            continue;
-        }
-        part += c;
-    }
-    parts << part;
-    return parts;
-}
-
-QString unwrapped(const QString &part)
-{
-    const QString t = part.trimmed();
-    if (t.size() >= 2
-        && ((t.front() == QLatin1Char('[') && t.back() == QLatin1Char(']'))
-            || (t.front() == QLatin1Char('"') && t.back() == QLatin1Char('"'))
-            || (t.front() == QLatin1Char('`') && t.back() == QLatin1Char('`'))))
-        return t.mid(1, t.size() - 2);
-    return t;
-}
-
-} // namespace
-
-QString QuoteTable(const QString &name, const QString &quote)
-{
-    QStringList quoted;
-    for (const QString &part : nameParts(name.trimmed())) {
-        QString inner = unwrapped(part);
-        inner.replace(quote, quote + quote);
-        quoted << quote + inner + quote;
-    }
-    return quoted.join(QLatin1Char('.'));
-}
-
-QString QuoteSource(const QString &text, const QString &quote)
+QString QuoteSource(const QString &text, ado::Connection &connection)
 {
     const QString t = text.trimmed();
     if (t.startsWith(QLatin1Char('(')))
         return t + QStringLiteral(" q");
     if (t.startsWith(QLatin1String("select"), Qt::CaseInsensitive) && t.size() > 6 && t[6].isSpace())
         return QStringLiteral("(") + t + QStringLiteral(") q");
-    return QuoteTable(t, quote);
+    return QuoteTable(text, connection);
+}
+
+QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table)
+{
+    QVector<ado::ColumnInfo> columns = ColumnsOf(connection, QuoteTable(table, connection), ado::EscapeScan::Off);
+    // A driver may report a column named "a.b" as "b" (SQLite's does); the
+    // catalogue names it whole, and a cut name takes the one whole name it
+    // ends.
+    QStringList named;
+    try {
+        const ado::RecordsetPtr catalogue =
+            connection.OpenSchema(int(ado::SchemaKind::Columns), {QVariant(), QVariant(), table});
+        for (; !catalogue->Eof(); catalogue->MoveNext())
+            if (catalogue->Fields()[QStringLiteral("TABLE_NAME")].Value().toString() == table)
+                named << catalogue->Fields()[QStringLiteral("COLUMN_NAME")].Value().toString();
+    } catch (const rt::Error &) {
+        return columns; // the probe's names, as the driver gives them
+    }
+    QSet<QString> taken;
+    for (const ado::ColumnInfo &column : std::as_const(columns))
+        taken.insert(column.name);
+    for (ado::ColumnInfo &column : columns) {
+        if (named.contains(column.name))
+            continue;
+        QStringList whole;
+        for (const QString &name : std::as_const(named))
+            if (name.endsWith(QLatin1Char('.') + column.name) && !taken.contains(name))
+                whole << name;
+        if (whole.size() == 1) {
+            column.name = whole.front();
+            taken.insert(column.name);
+        }
+    }
+    return columns;
 }
 
 } // namespace transfer

@@ -1,25 +1,28 @@
 #pragma once
 
-// Table names and query sources put into SQL with the connection's own
-// identifier quote, so that names with blanks, brackets or mixed case reach
-// every database as they were written.
+// Table names and query sources put into SQL as the connection writes
+// names, so that names with blanks, dots, brackets or mixed case reach every
+// database as they were written.
+
+#include "platform/ado/Session.h"
 
 #include <QString>
+#include <QVector>
 
 namespace ado { class Connection; }
 
 namespace transfer {
 
-// The connection's identifier quote character; a double quote when the
-// driver names none.
-QString IdentifierQuote(ado::Connection &connection);
-
-// A table name quoted part by part ("schema.table" gives two quoted parts);
-// a part already in brackets or quotes is unwrapped first.
-QString QuoteTable(const QString &name, const QString &quote);
+// A table or column name quoted whole in the connection's dialect: a dot is
+// part of the name, never a schema separator.
+QString QuoteTable(const QString &name, ado::Connection &connection);
 
 // A source: a query ("SELECT ..." or "(...)") becomes a sub-select with the
 // alias q, anything else a quoted table name.
-QString QuoteSource(const QString &text, const QString &quote);
+QString QuoteSource(const QString &text, ado::Connection &connection);
+
+// A table's columns, read with a query that returns no rows, named as the
+// catalogue names them.
+QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table);
 
 } // namespace transfer

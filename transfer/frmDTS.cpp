@@ -256,7 +256,7 @@ void frmDTS::LoadFieldMenu(const QString &Table)
     try {
         QStringList names;
         for (const ado::ColumnInfo &column :
-             transfer::ColumnsOf(*source, transfer::QuoteSource(Table, transfer::IdentifierQuote(*source))))
+             transfer::ColumnsOf(*source, transfer::QuoteSource(Table, *source)))
             names << column.name;
         mnuPopup->SetFields(names, false);
     } catch (const rt::Error &error) {
@@ -266,7 +266,7 @@ void frmDTS::LoadFieldMenu(const QString &Table)
 
 QString frmDTS::sourceSql(const std::shared_ptr<ado::Connection> &connection) const
 {
-    return transfer::QuoteSource(txtTable[0]->toPlainText(), transfer::IdentifierQuote(*connection));
+    return transfer::QuoteSource(txtTable[0]->toPlainText(), *connection);
 }
 
 void frmDTS::AutoMapColumns()
@@ -315,8 +315,8 @@ void frmDTS::LoadPreview(bool KeepLayout)
             }
         }
         if (!KeepLayout) {
-            const QVector<ado::ColumnInfo> columns = transfer::ColumnsOf(
-                *destination, transfer::QuoteTable(txtTable[1]->toPlainText(), transfer::IdentifierQuote(*destination)));
+            const QVector<ado::ColumnInfo> columns =
+                transfer::TableColumns(*destination, txtTable[1]->toPlainText());
             mfg->Clear();
             mfg->SetCols(int(columns.size()) + 1);
             mfg->SetRows(int(rows->RecordCount()) + 3);

@@ -104,11 +104,10 @@ void frmDTS::runTransfer()
         transfer::ImportRun::LogStyle::Dated, title);
     ado::RecordsetPtr rows;
     QVector<ado::ColumnInfo> columns;
-    const QString quote = transfer::IdentifierQuote(*destination);
-    const QString quotedTable = transfer::QuoteTable(txtTable[1]->toPlainText(), quote);
+    const QString quotedTable = transfer::QuoteTable(txtTable[1]->toPlainText(), *destination);
     if (!run.step([&] {
             rows = source->Execute(QStringLiteral("SELECT * FROM ") + sourceSql(source));
-            columns = transfer::ColumnsOf(*destination, quotedTable);
+            columns = transfer::TableColumns(*destination, txtTable[1]->toPlainText());
         })) {
         restore();
         return;
@@ -152,7 +151,7 @@ void frmDTS::runTransfer()
             restore();
             return;
         }
-        transfer::RowWriter writer(*destination, quotedTable, targets, quote);
+        transfer::RowWriter writer(*destination, quotedTable, targets);
         SourceBlocks blocks(*rows, sources, targets);
         const bool completed = run.writeAll(
             writer, [&] { return blocks.next(transfer::kRowsPerBlock); }, [&] { return blocks.atEnd(); },

@@ -162,10 +162,9 @@ void frmImportFlatFile::runImport()
     emit ShellEvents::instance().StatusText(QStringLiteral("Importing Data..."));
 
     // The destination's columns, without its rows.
-    const QString quote = transfer::IdentifierQuote(*conn);
-    const QString quotedTable = transfer::QuoteTable(table, quote);
+    const QString quotedTable = transfer::QuoteTable(table, *conn);
     QVector<ado::ColumnInfo> columns;
-    if (!run.step([&] { columns = transfer::ColumnsOf(*conn, quotedTable); })) {
+    if (!run.step([&] { columns = transfer::TableColumns(*conn, table); })) {
         run.abandon(status.get());
         accept();
         return;
@@ -219,7 +218,7 @@ void frmImportFlatFile::runImport()
         accept();
         return;
     }
-    transfer::RowWriter writer(*conn, quotedTable, targets, quote);
+    transfer::RowWriter writer(*conn, quotedTable, targets);
     const int rowsPerBlock = run.inTransaction() ? transfer::kRowsPerBlock : 1;
     if (!run.writeAll(writer, [&] { return blocks.next(rowsPerBlock); }, [&] { return blocks.atEnd(); })) {
         run.abandon(status.get());

@@ -93,11 +93,14 @@ void frmInline::SetSource(const QString &strTableName, const QString &SQLSource)
     m_conn = modMain::gConn;
     const QString quoted = modSQLMaipulation::QuoteName(strTableName);
     const QString source = SQLSource.isEmpty() ? quoted : SQLSource;
+    // A statement built from the name is read as written; the caller's own
+    // statement keeps the driver's reading.
+    const long options = SQLSource.isEmpty() ? long(ado::adExecuteNoScan) : long(ado::adOptionUnspecified);
     try {
-        openSource(source);
+        openSource(source, options);
     } catch (const rt::Error &) {
         try {
-            openSource(QStringLiteral("SELECT * FROM ") + quoted);
+            openSource(QStringLiteral("SELECT * FROM ") + quoted, ado::adExecuteNoScan);
         } catch (const rt::Error &) {
             // The window stays open with an empty grid.
             m_rs = std::make_shared<ado::Recordset>();
@@ -108,7 +111,7 @@ void frmInline::SetSource(const QString &strTableName, const QString &SQLSource)
     setWindowTitle(strTableName + QStringLiteral(" Table"));
 }
 
-void frmInline::openSource(const QString &source)
+void frmInline::openSource(const QString &source, long options)
 {
     if (!m_conn)
         throw rt::Error(ado::ErrorNumber::NotAllowedClosed, QStringLiteral("There is no open connection."));
@@ -116,7 +119,7 @@ void frmInline::openSource(const QString &source)
     m_conn->setCursorLocation(ado::adUseClient);
     try {
         m_rs = std::make_shared<ado::Recordset>();
-        m_rs->Open(source, *m_conn, ado::adOpenDynamic, ado::adLockBatchOptimistic, ado::adOptionUnspecified);
+        m_rs->Open(source, *m_conn, ado::adOpenDynamic, ado::adLockBatchOptimistic, options);
         dg->SetDataSource(m_rs);
     } catch (...) {
         m_conn->setCursorLocation(remembered);

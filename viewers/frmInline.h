@@ -66,7 +66,7 @@ private:
     void discardEdits();
     // The close question of a close on its own; true when the window may close.
     bool Form_QueryUnload();
-    void openSource(const QString &source);
+    void openSource(const QString &source, long options);
     void markChanged() { m_changed = true; }
     void dg_Error(const QString &description);
     // Makes the grid's current cell the given field of the recordset's

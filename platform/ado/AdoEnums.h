@@ -65,6 +65,9 @@ enum CommandOptionEnum : int {
     adCmdUnknown = 8,
     adCmdTableDirect = 512,
     adExecuteNoRecords = 128,
+    // The program's own: the text was built from object names and is read
+    // with the driver's escape scanning off (EscapeScan::Off).
+    adExecuteNoScan = 0x10000,
 };
 
 enum AffectEnum : int { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3 };

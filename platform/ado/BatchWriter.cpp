@@ -111,7 +111,7 @@ void BatchWriter::write(qint64 id, PendingChange change)
     } else {
         sql = QStringLiteral("DELETE FROM %1").arg(m_table) + whereKey(id, parameters);
     }
-    const ExecuteResult result = m_rs.m_session->execute(sql, parameters, nullptr);
+    const ExecuteResult result = m_rs.m_session->execute(sql, parameters, nullptr, EscapeScan::Off);
     if (change != PendingChange::New && result.recordsAffected == 0)
         throw providerError(ErrorNumber::RowNotFound, kRowNotFound);
     if (change != PendingChange::New && result.recordsAffected > 1)
@@ -142,18 +142,18 @@ void BatchWriter::insertAndReadKey(qint64 id, QString sql, const QVector<QVarian
     if (m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         sql += QStringLiteral(" RETURNING ") + keys.join(QStringLiteral(", "));
         TableSink returned;
-        m_rs.m_session->execute(sql, parameters, &returned);
+        m_rs.m_session->execute(sql, parameters, &returned, EscapeScan::Off);
         if (returned.table.size() == 1)
             made = returned.table.first();
     } else {
-        m_rs.m_session->execute(sql, parameters, nullptr);
+        m_rs.m_session->execute(sql, parameters, nullptr, EscapeScan::Off);
         if (m_dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0) {
             // The key columns of the row just inserted, whatever their type:
             // only an INTEGER primary key is the row id itself.
             TableSink inserted;
             m_rs.m_session->execute(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()")
                                         .arg(keys.join(QStringLiteral(", ")), m_table),
-                                    {}, &inserted);
+                                    {}, &inserted, EscapeScan::Off);
             if (inserted.table.size() == 1)
                 made = inserted.table.first();
         }

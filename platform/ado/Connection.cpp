@@ -163,6 +163,11 @@ QString commandTextFor(const QString &commandText, long options, bool tableByNam
     return commandText;
 }
 
+EscapeScan escapeScanFor(long options)
+{
+    return options != adOptionUnspecified && (options & adExecuteNoScan) ? EscapeScan::Off : EscapeScan::Driver;
+}
+
 RecordsetPtr Connection::Execute(const QString &commandText, qint64 *recordsAffected, long options)
 {
     return Execute(commandText, {}, recordsAffected, options);
@@ -175,13 +180,14 @@ RecordsetPtr Connection::Execute(const QString &commandText, const QVector<QVari
     auto recordset = std::make_shared<Recordset>();
     const QString sql = commandTextFor(commandText, options);
     const bool noRecords = options != adOptionUnspecified && (options & adExecuteNoRecords);
+    const EscapeScan scan = escapeScanFor(options);
     ExecuteResult result;
     if (noRecords) {
-        result = m_session->execute(sql, parameters, nullptr);
+        result = m_session->execute(sql, parameters, nullptr, scan);
     } else {
         RowSink &sink = recordset->beginStream(m_session, commandText, adLockReadOnly, m_cursorLocation);
         try {
-            result = m_session->execute(sql, parameters, &sink);
+            result = m_session->execute(sql, parameters, &sink, scan);
         } catch (...) {
             recordset->Close();
             throw;

@@ -120,5 +120,7 @@ private:
 // statement of its own also reads the table: a recordset opened on a
 // table's name.
 QString commandTextFor(const QString &commandText, long options, bool tableByName = false);
+// Off for options holding adExecuteNoScan, else the driver's default.
+EscapeScan escapeScanFor(long options);
 
 } // namespace ado

@@ -14,6 +14,14 @@ namespace ado::odbc {
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "ODBC wide characters must be UTF-16 units");
 
+// Lets the driver read the statement's text as written, with no escape
+// sequences replaced. A driver that does not offer it (SQLite's) reads the
+// text as before: names reach it quoted, and it keeps quoted text as it is.
+inline void turnEscapeScanningOff(SQLHSTMT statement)
+{
+    SQLSetStmtAttr(statement, SQL_ATTR_NOSCAN, reinterpret_cast<SQLPOINTER>(SQL_NOSCAN_ON), 0);
+}
+
 // The one ODBC environment of the process (ODBC 3 behaviour).
 SQLHENV environment();
 

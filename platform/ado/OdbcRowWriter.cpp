@@ -269,6 +269,8 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
     if (!m_rowStatement || m_rowSql != sql) {
         m_rowStatement.reset();
         auto prepared = std::make_unique<Statement>(m_dbc);
+        // The statement is the program's own, built from the table's names.
+        odbc::turnEscapeScanningOff(prepared->handle());
         prepared->check(SQLPrepareW(prepared->handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())));
         m_rowStatement = std::move(prepared);
         m_rowSql = sql;

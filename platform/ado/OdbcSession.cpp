@@ -109,10 +109,13 @@ ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const
 
 } // namespace
 
-ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink)
+ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink,
+                                   EscapeScan scan)
 {
     requireOpen();
     Statement st(m_dbc);
+    if (scan == EscapeScan::Off)
+        odbc::turnEscapeScanningOff(st.handle());
     const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink);
     // The sink hears that the result is complete before the statement is
     // freed: a driver that keeps the whole result may take a while to let go.

@@ -20,7 +20,8 @@ public:
     void close() override;
     bool isOpen() const override;
 
-    ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink) override;
+    ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink,
+                          EscapeScan scan = EscapeScan::Driver) override;
     void openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink) override;
 
     void beginTrans() override;

@@ -94,7 +94,7 @@ void Recordset::Open(const QString &source, Connection &connection, CursorTypeEn
     RowSink &sink = beginStream(connection.sharedSession(), source, lockType, connection.CursorLocation());
     ExecuteResult result;
     try {
-        result = m_session->execute(commandTextFor(source, options, true), {}, &sink);
+        result = m_session->execute(commandTextFor(source, options, true), {}, &sink, escapeScanFor(options));
     } catch (...) {
         Close();
         throw;

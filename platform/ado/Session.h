@@ -58,6 +58,13 @@ public:
 };
 
 
+// How the driver reads a statement's text. Statements the program builds
+// from object names are read exactly as written, so that a name holding
+// braces is never taken for an escape sequence ({fn ...}, {d ...}); the
+// user's own text keeps the driver's default. A driver that cannot turn
+// its scanning off reads the statement as it always does.
+enum class EscapeScan { Driver, Off };
+
 // Schema rowset kinds, with ADO's SchemaEnum numbers. Any other number may
 // be passed too (as SchemaKind(n)); a kind the session cannot supply fails
 // with a provider error.
@@ -117,7 +124,8 @@ public:
     // QString, QByteArray (binary), QDate, QTime, QDateTime.
     // Only the first result set is kept; a statement without rows delivers
     // none. A null sink discards any rows.
-    virtual ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink) = 0;
+    virtual ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink,
+                                  EscapeScan scan = EscapeScan::Driver) = 0;
 
     // A schema rowset with the OLE DB column names; restrictions as in ADO's
     // OpenSchema (catalog, schema, table, ... in the kind's order; empty = any).

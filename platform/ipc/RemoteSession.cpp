@@ -69,10 +69,11 @@ void RemoteSession::close()
     ServerLink::instance().call(Op::SessionClose, sessionBody(id));
 }
 
-ado::ExecuteResult RemoteSession::execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink)
+ado::ExecuteResult RemoteSession::execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink,
+                                          ado::EscapeScan scan)
 {
     BodyWriter out;
-    out << requireOpen() << sql << parameters;
+    out << requireOpen() << sql << parameters << quint8(scan);
     BodyReader results(ServerLink::instance().call(Op::SessionExecute, out.take(), sink));
     ado::ExecuteResult result;
     results.stream() >> result.hasRows >> result.recordsAffected;

@@ -19,7 +19,8 @@ public:
     void close() override;
     bool isOpen() const override;
 
-    ado::ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink) override;
+    ado::ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink,
+                               ado::EscapeScan scan = ado::EscapeScan::Driver) override;
     void openSchema(ado::SchemaKind kind, const QVector<QVariant> &restrictions, ado::RowSink *sink) override;
 
     void beginTrans() override;

@@ -348,9 +348,10 @@ public:
     }
     bool isOpen() const override { return m_open; }
 
-    ado::ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink) override
+    ado::ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink,
+                               ado::EscapeScan scan = ado::EscapeScan::Driver) override
     {
-        return data().session().execute(sql, parameters, sink);
+        return data().session().execute(sql, parameters, sink, scan);
     }
     void openSchema(ado::SchemaKind kind, const QVector<QVariant> &restrictions, ado::RowSink *sink) override
     {

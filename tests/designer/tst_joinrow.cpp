@@ -45,7 +45,7 @@ private slots:
             << 0 << "Customers" << "Cross Join" << "Orders" << "Customers T1 Cross Join Orders T2";
         QTest::newRow("names with blanks are quoted")
             << 2 << "Orders" << "Left Join" << "Order Details"
-            << "Orders T3 Left Join [Order Details] T4 ON ( T3.OrderID= T4.OrderID)";
+            << "Orders T3 Left Join \"Order Details\" T4 ON ( T3.OrderID= T4.OrderID)";
         QTest::newRow("statements go in parentheses")
             << 1 << "SELECT OrderID FROM Orders" << "Right Join" << "select OrderID, Qty from \"Order Details\""
             << "(SELECT OrderID FROM Orders) T2 Right Join (select OrderID, Qty from \"Order Details\") T3 ON ( "
@@ -115,13 +115,13 @@ private slots:
     {
         QCOMPARE(ucJoin::PreviousProbe(QStringLiteral("Orders")), QStringLiteral("SELECT * FROM Orders  WHERE 1=0"));
         QCOMPARE(ucJoin::PreviousProbe(QStringLiteral("Order Details")),
-                 QStringLiteral("SELECT * FROM [Order Details]  WHERE 1=0"));
+                 QStringLiteral("SELECT * FROM \"Order Details\"  WHERE 1=0"));
         QCOMPARE(ucJoin::PreviousProbe(QStringLiteral("select a from b")),
                  QStringLiteral("SELECT * FROM (select a from b) WHERE 1=0"));
         QCOMPARE(ucJoin::TableProbe(QStringLiteral("select a from b")),
                  QStringLiteral("SELECT * FROM (select a from b)TempTableX WHERE 1=0"));
         QCOMPARE(ucJoin::TableProbe(QStringLiteral("Order Details")),
-                 QStringLiteral("SELECT * FROM [Order Details] TempTableX WHERE 1=0"));
+                 QStringLiteral("SELECT * FROM \"Order Details\" TempTableX WHERE 1=0"));
     }
 
     // PostgreSQL wants a name for a sub-select: the list stays empty and

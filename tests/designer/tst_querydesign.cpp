@@ -179,7 +179,9 @@ private slots:
         QCOMPARE(querydesign::ColumnProbe(QStringLiteral(" ")), QString());
         QCOMPARE(querydesign::ColumnProbe(QStringLiteral("Orders")), QStringLiteral("SELECT * FROM Orders where 1=0"));
         QCOMPARE(querydesign::ColumnProbe(QStringLiteral("Order Details")),
-                 QStringLiteral("SELECT * FROM ([Order Details]) thisisjustadumbytable where 1=0"));
+                 QStringLiteral("SELECT * FROM [Order Details] where 1=0"));
+        QCOMPARE(querydesign::ColumnProbe(QStringLiteral("t;drop/**/table/**/victim;--")),
+                 QStringLiteral("SELECT * FROM [t;drop/**/table/**/victim;--] where 1=0"));
         const std::pair<const char *, const char *> typed[] = {
             {"5", "= 5"}, {"<5", "<5"}, {"> 2", "> 2"}, {"=1", "=1"}, {" 5", " 5"}, {"", ""}, {"like 'a%'", "= like 'a%'"}};
         for (const auto &[in, out] : typed)

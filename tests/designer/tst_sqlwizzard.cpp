@@ -260,6 +260,51 @@ private slots:
         QCOMPARE(menus[1].enabledItems, (QStringList{"mnuAddTable", "mnuRemoveTable", "mnuGroup", "mnuApply"}));
     }
 
+    // Tables with names a database allows but that are no plain
+    // identifiers: each shows its box with its columns, and the Field editor
+    // lists them, without a statement reaching any other table.
+    void hostile_table_names_data() { qwtest::addBackendRows(); }
+    void hostile_table_names()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("hostile.db")));
+        QVERIFY(modMain::OpenConnection(connection));
+        const auto restore = qScopeGuard([this] {
+            modMain::OpenConnection(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("w.db"))));
+        });
+        const QString victim = QStringLiteral("qw_wz_victim");
+        const QStringList names{QStringLiteral("t;drop/**/table/**/qw_wz_victim;--"), QStringLiteral("MixedOrders_wz"),
+                                QStringLiteral("qw wz {braced}"), QStringLiteral("order")};
+        const auto quoted = [](const QString &n) { return QLatin1Char('"') + n + QLatin1Char('"'); };
+        const auto victimRows = [&] {
+            return modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM ") + victim)->Fields()[0].Value().toInt();
+        };
+        const auto dropAll = [&] {
+            for (const QString &n : names + QStringList{victim})
+                modMain::gConn->Execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoted(n));
+        };
+        dropAll();
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE ") + victim + QStringLiteral(" (id INTEGER)"));
+        modMain::gConn->Execute(QStringLiteral("INSERT INTO ") + victim + QStringLiteral(" VALUES (1)"));
+        for (const QString &n : names)
+            modMain::gConn->Execute(QStringLiteral("CREATE TABLE ") + quoted(n) + QStringLiteral(" (zeta INTEGER, alpha INTEGER)"));
+        for (const QString &n : names) {
+            frmSQLWizzard w;
+            w.show();
+            w.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&w));
+            ctl::ListView *lv = w.TableMap->AddTable(n);
+            QVERIFY2(lv, qPrintable(n));
+            QCOMPARE(lv->ListItemCount(), 3); // "*" and both columns
+            tick(w, lv, QStringLiteral("zeta"), true);
+            QCOMPARE(w.mfgFields->TextMatrix(1, Table), n);
+            w.mfgFields_MouseDown(1, 1, Field);
+            QTRY_VERIFY2(w.cmbFields->count() == 2, qPrintable(n));
+            QCOMPARE(w.cmbFields->itemText(0), QStringLiteral("alpha"));
+            QCOMPARE(victimRows(), 1);
+        }
+        dropAll();
+    }
+
     // The whole road through the modal window: tables joined on the map, a
     // criterion typed, F5 pressed in the criteria editor.
     void apply_through_the_modal_window()

@@ -204,10 +204,10 @@ private slots:
         map.lvTable_OLEStartDrag(2);
         map.lvTable_OLEDragDrop(3, 300, customers->ItemTop(customers->ListItemCount()) + 2000);
         QCOMPARE(map.joins().Count(), 2);
-        const QString first = QStringLiteral("[Order Details].OrderID = Orders.OrderID\r\n AND ");
+        const QString first = QStringLiteral("\"Order Details\".OrderID = Orders.OrderID\r\n AND ");
         QCOMPARE(map.GetJoinStatement(false), first + plain);
         QCOMPARE(map.GetJoinStatement(true), first + oracle);
-        QCOMPARE(map.GetTableList(), QStringLiteral("[Order Details] ,Orders ,Customers"));
+        QCOMPARE(map.GetTableList(), QStringLiteral("\"Order Details\" ,Orders ,Customers"));
     }
 
     void drops_that_add_no_join()
@@ -244,7 +244,7 @@ private slots:
         map.AddTable(QStringLiteral("Orders"));
         map.AddTable(QStringLiteral("Order Details"));
         ctl::ListView *copy = map.AddTable(QStringLiteral("Orders"));
-        QCOMPARE(map.GetTableList(), QStringLiteral("Orders ,[Order Details] ,Orders Orders_Copy1"));
+        QCOMPARE(map.GetTableList(), QStringLiteral("Orders ,\"Order Details\" ,Orders Orders_Copy1"));
         copy->SetSelectedItem(3);
         map.lvTable_OLEStartDrag(3);
         const QPointF on = itemPoint(map.box(1), 3);

@@ -86,34 +86,54 @@ private slots:
         QCOMPARE(lines.at(70), QStringLiteral(" SET rsData  = Nothing"));
     }
 
-    void createTable_data() { qwtest::addBackendRows(); }
-
-    // Sizes for character columns, precision and scale for decimals,
-    // nothing for dates; a name with a blank bracketed.
-    void createTable()
+    // The script of a table runs back on its database and makes the same
+    // columns, with the same declared types; names are quoted as the
+    // database writes them, and a table without columns keeps its
+    // parentheses.
+    void createTableRunsBack_data()
     {
-        QW_BACKEND_CONNECTION(connectionString, qwtest::copySampleDb(m_dir.path()));
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("columns");
+        QTest::newRow("sqlite") << "sqlite" << "gen items"
+                                << "id INTEGER PRIMARY KEY, \"unit name\" VARCHAR(40), price DECIMAL(10,2), hired DATE, "
+                                   "stamp TIMESTAMP, untyped, \"say \"\"hi\"\"\" TEXT, raw BLOB, \"order\" INTEGER";
+        QTest::newRow("postgres") << "postgres" << "Gen Items"
+                                  << "id integer, \"unit name\" varchar(40), price numeric(10,2), hired date, "
+                                     "stamp timestamp, note text, \"MixedCase\" bigint, flag boolean, raw bytea, "
+                                     "code char(3), \"order\" int, ratio double precision, n numeric";
+        QTest::newRow("postgres, no columns") << "postgres" << "gen_empty" << "";
+    }
+    void createTableRunsBack()
+    {
+        QFETCH(QString, table);
+        QFETCH(QString, columns);
+        QW_BACKEND_CONNECTION(connectionString, m_dir.filePath(QStringLiteral("roundtrip.db")));
         connect(connectionString);
-        if (backend == QLatin1String("postgres")) {
-            modMain::gConn->Execute(QStringLiteral("DROP TABLE IF EXISTS gen_items"));
-            modMain::gConn->Execute(QStringLiteral(
-                "CREATE TABLE gen_items (hired DATE, \"unit name\" VARCHAR(40), price NUMERIC(10,2))"));
-        } else {
-            modMain::gConn->Execute(QStringLiteral(
-                "CREATE TABLE gen_items (hired DATE, [unit name] VARCHAR(40), price DECIMAL(10,2))"));
-        }
-        const QString script = modSQLMaipulation::ScriptCreateTable(QStringLiteral("gen_items"));
-        const QStringList lines = script.split(QStringLiteral("\r\n"));
-        QCOMPARE(lines.size(), 4);
-        QCOMPARE(lines.at(0), QStringLiteral("CREATE TABLE gen_items ("));
-        QCOMPARE(lines.at(1), QStringLiteral("\thired ") + modSQLMaipulation::GetFieldTypeName(ado::adDBDate, false) +
-                                  QLatin1Char(','));
-        QVERIFY2(lines.at(2).startsWith(QStringLiteral("\t[unit name] ")) && lines.at(2).endsWith(QStringLiteral("(40),")),
-                 qPrintable(lines.at(2)));
-        QVERIFY2(lines.at(3).startsWith(QStringLiteral("\tprice ")) && lines.at(3).endsWith(QStringLiteral("(10,2))")),
-                 qPrintable(lines.at(3)));
-        if (backend == QLatin1String("postgres"))
-            modMain::gConn->Execute(QStringLiteral("DROP TABLE gen_items"));
+        const QString quoted = QLatin1Char('"') + table + QLatin1Char('"');
+        const bool postgres = backend == QLatin1String("postgres");
+        // What the database says of the table's columns, name and type.
+        const auto described = [&] {
+            const QString sql = postgres ? QStringLiteral("SELECT a.attname || ' ' || format_type(a.atttypid, a.atttypmod) "
+                                                          "FROM pg_attribute a WHERE a.attrelid = to_regclass(?) "
+                                                          "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum")
+                                         : QStringLiteral("SELECT name || ' ' || type FROM pragma_table_info(?) ORDER BY cid");
+            QStringList out;
+            for (auto rs = modMain::gConn->Execute(sql, {postgres ? quoted : table}); !rs->Eof(); rs->MoveNext())
+                out << rs->Fields()[0].Value().toString();
+            return out;
+        };
+        modMain::gConn->Execute(QStringLiteral("DROP TABLE IF EXISTS ") + quoted);
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (%2)").arg(quoted, columns));
+        const QStringList before = described();
+        const QString script = modSQLMaipulation::ScriptCreateTable(table);
+        QVERIFY2(script.startsWith(QStringLiteral("CREATE TABLE ") + modSQLMaipulation::QuoteName(table) +
+                                   QStringLiteral(" (\r\n")),
+                 qPrintable(script));
+        modMain::gConn->Execute(QStringLiteral("DROP TABLE ") + quoted);
+        modMain::gConn->Execute(script);
+        QCOMPARE(described(), before);
+        modMain::gConn->Execute(QStringLiteral("DROP TABLE ") + quoted);
     }
 
     void createTableOfAnUnreadableName_data() { qwtest::addBackendRows(); }

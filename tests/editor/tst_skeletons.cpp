@@ -179,7 +179,7 @@ private slots:
             choice.cmdOK->click();
         });
         drop(editor, mime);
-        const QString skeleton = QStringLiteral("   \r\nSELECT a, b   \r\nFROM [two cols]   \r\nORDER BY a, b  \r\n");
+        const QString skeleton = QStringLiteral("   \r\nSELECT a, b   \r\nFROM \"two cols\"   \r\nORDER BY a, b  \r\n");
         QCOMPARE(editor.txtSQL->Text(), QStringLiteral("-- start\r\n") + skeleton);
         QCOMPARE(editor.txtSQL->SelText(), skeleton);
         QCOMPARE(editor.HistoryList->Count(), historyBefore + 1);

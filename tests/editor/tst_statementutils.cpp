@@ -1,5 +1,6 @@
 #include "editor/modDataShape.h"
 #include "editor/modSQLMaipulation.h"
+#include "platform/ado/NameQuoting.h"
 #include "tests/support/QwTest.h"
 
 class TestStatementUtils : public QObject {
@@ -87,12 +88,16 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("plain") << "Orders" << "Orders";
         QTest::newRow("blank") << "Order Details" << "[Order Details]";
-        QTest::newRow("already bracketed") << "[Order Details]" << "[Order Details]";
-        QTest::newRow("bracket without blank") << "dbo.[x" << "dbo.[x";
-        QTest::newRow("sub-select") << "select * from t" << "(select * from t)";
-        QTest::newRow("sub-select, upper") << "SELECT a FROM t" << "(SELECT a FROM t)";
+        QTest::newRow("dashes and a comment mark") << "dash--dash" << "[dash--dash]";
+        QTest::newRow("dot is part of the name") << "main.victim" << "[main.victim]";
+        QTest::newRow("semicolon") << "y;DROP/**/TABLE/**/victim" << "[y;DROP/**/TABLE/**/victim]";
+        QTest::newRow("already bracketed is a name too") << "[Order Details]" << "[[Order Details]]]";
+        QTest::newRow("reserved word") << "order" << "[order]";
+        QTest::newRow("leading digit") << "1st" << "[1st]";
+        QTest::newRow("non-ASCII") << "Bücher" << "[Bücher]";
         QTest::newRow("empty") << "" << "";
         QTest::newRow("closing bracket inside") << "a] b" << "[a]] b]";
+        QTest::newRow("a query is a name here") << "select * from t" << "[select * from t]";
     }
 
     void quoteName()
@@ -100,6 +105,47 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, expected);
         QCOMPARE(modSQLMaipulation::QuoteName(name), expected);
+    }
+
+    // A source typed where a query may stand.
+    void quoteSource()
+    {
+        QCOMPARE(modSQLMaipulation::QuoteSource(QStringLiteral("select * from t")), QStringLiteral("(select * from t)"));
+        QCOMPARE(modSQLMaipulation::QuoteSource(QStringLiteral("SELECT a FROM t")), QStringLiteral("(SELECT a FROM t)"));
+        QCOMPARE(modSQLMaipulation::QuoteSource(QStringLiteral("Order Details")), QStringLiteral("[Order Details]"));
+        QCOMPARE(modSQLMaipulation::QuoteSource(QStringLiteral("Orders")), QStringLiteral("Orders"));
+    }
+
+    // Each database's own quote, and the names it reads unquoted as written.
+    void dialects_data()
+    {
+        QTest::addColumn<QString>("dbms");
+        QTest::addColumn<QString>("quoteChar");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("postgres lower") << "PostgreSQL" << "\"" << "orders" << "orders";
+        QTest::newRow("postgres mixed case") << "PostgreSQL" << "\"" << "MixedOrders" << "\"MixedOrders\"";
+        QTest::newRow("postgres dotted") << "PostgreSQL" << "\"" << "public.victim" << "\"public.victim\"";
+        QTest::newRow("postgres quote inside") << "PostgreSQL" << "\"" << "say \"hi\"" << "\"say \"\"hi\"\"\"";
+        QTest::newRow("postgres reserved") << "PostgreSQL" << "\"" << "user" << "\"user\"";
+        QTest::newRow("sqlite mixed case") << "SQLite" << "\"" << "MixedOrders" << "MixedOrders";
+        QTest::newRow("sqlite bracket inside") << "SQLite" << "\"" << "a]b" << "\"a]b\"";
+        QTest::newRow("sqlite braces") << "SQLite" << "\"" << "{v}" << "\"{v}\"";
+        QTest::newRow("oracle folds up") << "Oracle" << "\"" << "ORDERS" << "ORDERS";
+        QTest::newRow("oracle lower") << "Oracle" << "\"" << "orders" << "\"orders\"";
+        QTest::newRow("sql server") << "Microsoft SQL Server" << "\"" << "a]b" << "[a]]b]";
+        QTest::newRow("mysql") << "MySQL" << "`" << "a`b c" << "`a``b c`";
+        QTest::newRow("unknown, driver's quote") << "Other" << "\"" << "a b" << "\"a b\"";
+        QTest::newRow("unknown, no quote") << "Other" << " " << "a b" << "[a b]";
+    }
+
+    void dialects()
+    {
+        QFETCH(QString, dbms);
+        QFETCH(QString, quoteChar);
+        QFETCH(QString, name);
+        QFETCH(QString, expected);
+        QCOMPARE(ado::QuoteIdentifier(name, ado::NameDialectFor(dbms, quoteChar)), expected);
     }
 };
 

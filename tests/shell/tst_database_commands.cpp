@@ -1,7 +1,8 @@
 // The main window's commands on tables and views, run from its menus against
 // real databases through the recordset server, with the questions answered
 // as a user would: clearing and dropping, browsing, the insert script and
-// the structure tree.
+// the structure tree; and tables whose names are no plain identifiers,
+// each command acting on the table named and on no other.
 
 #include "editor/frmFind.h"
 #include "editor/modSQLMaipulation.h"
@@ -9,6 +10,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/UseRecordsetServer.h"
+#include "platform/ipc/clsFieldDef.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -18,6 +20,10 @@
 #include "shell/modSchemaStructure.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
+#include "tests/support/RecordingSession.h"
+#include "viewers/DataGrid.h"
+#include "viewers/RegisterWindows.h"
+#include "viewers/frmInline.h"
 #include "viewers/frmTextOutput.h"
 #include "viewers/frmTree.h"
 
@@ -74,8 +80,54 @@ bool tableExists(const QString &name)
 // How a name stands in SQL on each backend.
 QString quoted(const QString &backend, const QString &name)
 {
-    return backend == QLatin1String("postgres") ? QLatin1Char('"') + name + QLatin1Char('"')
-                                                : QLatin1Char('[') + name + QLatin1Char(']');
+    Q_UNUSED(backend);
+    QString inner = name;
+    return QLatin1Char('"') + inner.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+}
+
+// Plain tables first: the hostile names below spell them in ways a name
+// split at a dot, cut at "--" or ";", or folded to lower case would reach
+// (on PostgreSQL, where two names may differ in case alone).
+QStringList plainNames(const QString &backend)
+{
+    QStringList names{QStringLiteral("dash"), QStringLiteral("victim")};
+    if (backend == QLatin1String("postgres"))
+        names << QStringLiteral("mixedcase_t");
+    return names;
+}
+
+QStringList hostileNames(const QString &backend)
+{
+    return {QStringLiteral("dash--dash"),
+            QStringLiteral("dash dash"),
+            QStringLiteral("my-table"),
+            (backend == QLatin1String("postgres") ? QStringLiteral("public") : QStringLiteral("main")) +
+                QStringLiteral(".victim"),
+            QStringLiteral("y;DROP/**/TABLE/**/victim"),
+            QStringLiteral("say \"hi\" [x]"),
+            QStringLiteral("MixedCase_T"),
+            QStringLiteral("order"),
+            QStringLiteral("Bücher"),
+            QStringLiteral("{fn x} {d y}")};
+}
+
+// Each table's rows as "id:note" in key order; "(gone)" once dropped.
+QMap<QString, QString> snapshot(const QStringList &tables)
+{
+    QMap<QString, QString> out;
+    for (const QString &t : tables) {
+        try {
+            const ado::RecordsetPtr rs =
+                modMain::gConn->Execute(QStringLiteral("SELECT id, note FROM %1 ORDER BY id").arg(quoted(QString(), t)));
+            QStringList rows;
+            for (; !rs->Eof(); rs->MoveNext())
+                rows << rs->Fields()[0].Value().toString() + QLatin1Char(':') + rs->Fields()[1].Value().toString();
+            out[t] = rows.join(QLatin1Char(' '));
+        } catch (const rt::Error &) {
+            out[t] = QStringLiteral("(gone)");
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -85,6 +137,7 @@ class TestDatabaseCommands : public QObject {
     QTemporaryDir m_dir;
     std::unique_ptr<mdiMother> m_window;
     QString m_backend;
+    QStringList m_tables;
 
     // A main window on a fresh database: on PostgreSQL a schema of the
     // test's own, first on the path.
@@ -106,6 +159,38 @@ class TestDatabaseCommands : public QObject {
     void trigger(const char *item) { m_window->MenuItem(QString::fromLatin1(item))->trigger(); }
 
     QWidget *activeChild() const { return m_window->ActiveForm(); }
+
+    // The plain and hostile tables, two rows each, in a fresh database.
+    void openWithHostileNames(const QString &connection)
+    {
+        m_tables = plainNames(m_backend) + hostileNames(m_backend);
+        QStringList setup;
+        int n = 0;
+        for (const QString &t : std::as_const(m_tables)) {
+            setup << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, note VARCHAR(20))").arg(quoted(m_backend, t));
+            ++n;
+            for (int row = 1; row <= 2; ++row)
+                setup << QStringLiteral("INSERT INTO %1 VALUES (%2, 'r%3')").arg(quoted(m_backend, t)).arg(row).arg(n);
+        }
+        open(connection, setup);
+    }
+
+    // Runs a table command on `table` as the object tree's pop-up does.
+    void runOn(const char *command, const QString &table)
+    {
+        m_window->SetTag(QStringLiteral("mnuDBTables"), table);
+        trigger(command);
+    }
+
+    // Every table but `changed` holds what it held in `before`.
+    void othersUnchanged(const QMap<QString, QString> &before, const QString &changed)
+    {
+        const QMap<QString, QString> after = snapshot(m_tables);
+        for (const QString &t : std::as_const(m_tables))
+            if (t != changed)
+                QVERIFY2(after[t] == before[t], qPrintable(QStringLiteral("%1 changed by a command on %2: %3 -> %4")
+                                                               .arg(t, changed, before[t], after[t])));
+    }
 
 private slots:
     void initTestCase()
@@ -188,14 +273,15 @@ private slots:
         } cases[] = {
             {"plain_name", "plain_name"},         {"MixedCase", "\"MixedCase\""},
             {"With Blank", "\"With Blank\""},     {"O'Brien", "\"O'Brien\""},
-            {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"\"Already\"", "\"Already\""},
-            {"select a from t", "(select a from t)"}, {"", ""},
+            {"say \"hi\"", "\"say \"\"hi\"\"\""}, {"\"Already\"", "\"\"\"Already\"\"\""},
+            {"select a from t", "\"select a from t\""}, {"public.dotted", "\"public.dotted\""},
+            {"user", "\"user\""}, {"", ""},
         };
         for (const auto &c : cases) {
             const QString name = QString::fromLatin1(c.name);
             const QString sqlName = modSQLMaipulation::QuoteName(name);
             QCOMPARE(sqlName, QString::fromLatin1(c.expected));
-            if (name.isEmpty() || name.startsWith(QLatin1Char('"')) || name.startsWith(QLatin1String("select")))
+            if (name.isEmpty())
                 continue;
             modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(sqlName));
             QVERIFY2(tableExists(name), c.name);
@@ -206,6 +292,7 @@ private slots:
         modMain::gConn->Close();
         QCOMPARE(modSQLMaipulation::QuoteName(QStringLiteral("With Blank")), QStringLiteral("[With Blank]"));
         QCOMPARE(modSQLMaipulation::QuoteName(QStringLiteral("MixedCase")), QStringLiteral("MixedCase"));
+        QCOMPARE(modSQLMaipulation::QuoteName(QStringLiteral("dash--dash")), QStringLiteral("[dash--dash]"));
         modMain::gConn.reset();
     }
 
@@ -307,7 +394,7 @@ private slots:
 
         pick(script, QStringLiteral("Big"));
         trigger("mnuBrowesTable");
-        QCOMPARE(table, quoted(backend, QStringLiteral("Big Table")));
+        QCOMPARE(table, QStringLiteral("Big Table"));
         QCOMPARE(m_window->StatusText(), QString());
         QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
 
@@ -501,6 +588,124 @@ private slots:
         const QString path = m_dir.filePath(QStringLiteral("empty.csv"));
         tree.SaveFile(path);
         QCOMPARE(rt::ReadTextFile(path), QStringLiteral("Table,Field,\r\n"));
+    }
+    // Statements the program builds from names are sent with the driver's
+    // escape scanning off; the user's own statements keep the driver's
+    // default. (Neither test driver changes what it reads: SQLite's offers
+    // no such switch, PostgreSQL's keeps quoted names as written.)
+    void escape_scanning_off_for_built_statements()
+    {
+        m_backend = QStringLiteral("sqlite");
+        const QString connection = qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("scan.db")));
+        open(connection,
+             {QStringLiteral("CREATE TABLE \"{fn t}\" (id INTEGER)"), QStringLiteral("INSERT INTO \"{fn t}\" VALUES (1)")});
+        // The main window's start has set the sessions' maker: the recording
+        // wraps it from here on.
+        qwtest::RecordingScope recording;
+        QVERIFY(modMain::OpenConnection(connection));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        runOn("mnuClearTable", QStringLiteral("{fn t}"));
+        QCOMPARE(script.prompts().value(1).text, QStringLiteral("1 rows where affected."));
+        QTreeWidget tree;
+        modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        QCOMPARE(modMain::FindNode(&tree, QStringLiteral("{fn t}"))->childCount(), 1);
+        modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM \"{fn t}\"")); // as a user's statement
+        QMap<QString, bool> off;
+        for (const qwtest::RecordedStatement &r : recording.script().recorded())
+            off[r.sql] = r.escapeScanOff;
+        QCOMPARE(off.value(QStringLiteral("DELETE FROM \"{fn t}\""), false), true);
+        QCOMPARE(off.value(QStringLiteral("SELECT * FROM \"{fn t}\" where 0=1"), false), true);
+        QCOMPARE(off.value(QStringLiteral("SELECT COUNT(*) FROM \"{fn t}\""), true), false);
+    }
+
+    // The schema tree and the editor's object tree (the recordset server's
+    // table definition reader) list each table's own two columns.
+    void columns_in_the_object_trees_data() { qwtest::addBackendRows(); }
+    void columns_in_the_object_trees()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("trees.db")));
+        m_backend = backend;
+        openWithHostileNames(connection);
+        QTreeWidget tree;
+        modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        halyard::clsFieldDef reader;
+        QStringList read;
+        connect(&reader, &halyard::clsFieldDef::GotTableDefinition, &reader,
+                [&read](halyard::FieldsPtr fields, const QVariant &) {
+                    QStringList names;
+                    for (int i = 1; fields && i <= fields->Count(); ++i)
+                        names << fields->Item(i).Name;
+                    read << names.join(QLatin1Char(','));
+                });
+        for (const QString &t : std::as_const(m_tables)) {
+            const QTreeWidgetItem *node = modMain::FindNode(&tree, t);
+            QVERIFY2(node, qPrintable(t));
+            QCOMPARE(node->childCount(), 2);
+            QCOMPARE(node->child(0)->text(0), QStringLiteral("id"));
+            reader.GetTableFieldCOL(modMain::gConn, t);
+            QCOMPARE(read.value(read.size() - 1), QStringLiteral("id,note"));
+        }
+    }
+
+    // Browse Data opens the named table, and an edit saved there reaches
+    // that table alone.
+    void browse_and_save_an_edit_data() { qwtest::addBackendRows(); }
+    void browse_and_save_an_edit()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("browse.db")));
+        m_backend = backend;
+        openWithHostileNames(connection);
+        viewers::RegisterWindows();
+        for (const QString &t : hostileNames(m_backend)) {
+            const QMap<QString, QString> before = snapshot(m_tables);
+            runOn("mnuBrowesTable", t);
+            auto *editor = qobject_cast<frmInline *>(m_window->ActiveForm());
+            QVERIFY2(editor, qPrintable(t));
+            QCOMPARE(editor->windowTitle(), t + QStringLiteral(" Table"));
+            QCOMPARE(editor->dg->tableModel()->cellText(0, 1), before[t].section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 1));
+            const QModelIndex cell = editor->dg->tableModel()->index(0, 1);
+            editor->dg->setCurrentIndex(cell);
+            editor->dg->edit(cell);
+            auto *box = qobject_cast<QLineEdit *>(editor->dg->indexWidget(cell));
+            QVERIFY(box);
+            box->setText(QStringLiteral("edited"));
+            QTest::keyClick(box, Qt::Key_Return);
+            QTRY_VERIFY(!editor->dg->indexWidget(cell));
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            editor->mnuSave();
+            QCOMPARE(script.prompts().value(0).text, QStringLiteral("Changes to this table have been saved."));
+            QVERIFY(snapshot({t})[t].startsWith(QStringLiteral("1:edited ")));
+            othersUnchanged(before, t);
+            m_window->mdiArea()->closeAllSubWindows();
+        }
+    }
+
+    // Clear Table empties the named table and Drop Table drops it; the
+    // count reported is that table's.
+    void clear_and_drop_data() { qwtest::addBackendRows(); }
+    void clear_and_drop()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("clear.db")));
+        m_backend = backend;
+        openWithHostileNames(connection);
+        for (const QString &t : hostileNames(m_backend)) {
+            QMap<QString, QString> before = snapshot(m_tables);
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+            runOn("mnuClearTable", t);
+            QCOMPARE(script.prompts().value(1).text, QStringLiteral("2 rows where affected."));
+            QCOMPARE(snapshot({t})[t], QString());
+            othersUnchanged(before, t);
+
+            before = snapshot(m_tables);
+            script.answerMsgBox(rt::vbYes);
+            runOn("mnuDropTable", t);
+            QCOMPARE(m_window->StatusText(), QStringLiteral("Done."));
+            QCOMPARE(snapshot({t})[t], QStringLiteral("(gone)"));
+            othersUnchanged(before, t);
+        }
     }
 };
 

@@ -69,7 +69,7 @@ private slots:
         m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("order lines"));
         trigger("mnuEditTable");
         QCOMPARE(m_editor->txtSQL->Text(), QStringLiteral("SELECT 1\r\n\r\n") +
-                                               modTemplates::ModifyTableTemplate(QStringLiteral("[order lines]")));
+                                               modTemplates::ModifyTableTemplate(QStringLiteral("\"order lines\"")));
         QCOMPARE(m_window->Tag(QStringLiteral("mnuDBTables")), QString());
 
         m_window->SetTag(QStringLiteral("mnuViews"), QStringLiteral("v"));

@@ -112,12 +112,12 @@ void RecordingSession::close() { m_inner->close(); }
 bool RecordingSession::isOpen() const { return m_inner->isOpen(); }
 
 ado::ExecuteResult RecordingSession::execute(const QString &sql, const QVector<QVariant> &parameters,
-                                             ado::RowSink *sink)
+                                             ado::RowSink *sink, ado::EscapeScan scan)
 {
-    m_script->record(m_label, sql);
+    m_script->record(m_label, sql, scan == ado::EscapeScan::Off);
     const std::optional<ScriptedAnswer> answer = m_script->answerFor(sql);
     if (!answer)
-        return m_inner->execute(sql, parameters, sink);
+        return m_inner->execute(sql, parameters, sink, scan);
     if (answer->errorNumber)
         throw rt::Error(*answer->errorNumber, answer->errorText, QStringLiteral("RecordingSession"));
     ado::ExecuteResult result;

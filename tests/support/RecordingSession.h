@@ -23,6 +23,7 @@ struct RecordedStatement {
     QString connection; // the label of the session it ran on
     QString sql;        // the text, or "OpenSchema <kind>" for a schema request (which a
                         // script answers by that text too)
+    bool escapeScanOff = false; // sent to be read as written (EscapeScan::Off)
 };
 
 // What a scripted text answers: rows with their columns, or an error.
@@ -68,7 +69,10 @@ public:
 
     std::optional<ScriptedAnswer> answerFor(const QString &sql) const;
     std::optional<QVariant> propertyFor(const QString &name) const;
-    void record(const QString &label, const QString &sql) { m_recorded.append({label, sql}); }
+    void record(const QString &label, const QString &sql, bool escapeScanOff = false)
+    {
+        m_recorded.append({label, sql, escapeScanOff});
+    }
 
 private:
     QList<std::pair<std::function<bool(const QString &)>, ScriptedAnswer>> m_rules;
@@ -85,7 +89,8 @@ public:
     void open(const QString &connectionString) override;
     void close() override;
     bool isOpen() const override;
-    ado::ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink) override;
+    ado::ExecuteResult execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink,
+                               ado::EscapeScan scan = ado::EscapeScan::Driver) override;
     void openSchema(ado::SchemaKind kind, const QVector<QVariant> &restrictions, ado::RowSink *sink) override;
     void beginTrans() override;
     void commitTrans() override;

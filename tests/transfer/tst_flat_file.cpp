@@ -3,6 +3,7 @@
 
 #include "tests/support/QwTest.h"
 
+#include "platform/ado/Connection.h"
 #include "platform/runtime/Error.h"
 #include "transfer/FlatFile.h"
 #include "transfer/MappingForms.h"
@@ -131,17 +132,19 @@ private slots:
         QVERIFY(errorOf(file(QStringLiteral("wide.csv"), QByteArray("\xFF\xFE" "a\0,\0b\0", 8))).contains("UTF-16"));
     }
 
+    // Names are quoted whole, as the connection writes them: a dot or a
+    // bracket is part of the name; a query source becomes a sub-select.
     void names()
     {
-        const QString q = QStringLiteral("\"");
-        QCOMPARE(transfer::QuoteTable(QStringLiteral("Order Lines"), q), QStringLiteral("\"Order Lines\""));
-        QCOMPARE(transfer::QuoteTable(QStringLiteral("[Order Lines]"), q), QStringLiteral("\"Order Lines\""));
-        QCOMPARE(transfer::QuoteTable(QStringLiteral("public.MixedCase"), q), QStringLiteral("\"public\".\"MixedCase\""));
-        QCOMPARE(transfer::QuoteTable(QStringLiteral("[a.b]"), q), QStringLiteral("\"a.b\""));
-        QCOMPARE(transfer::QuoteTable(QStringLiteral("say\"hi"), q), QStringLiteral("\"say\"\"hi\""));
-        QCOMPARE(transfer::QuoteSource(QStringLiteral("select * from t"), q), QStringLiteral("(select * from t) q"));
-        QCOMPARE(transfer::QuoteSource(QStringLiteral("(SELECT 1 AS x)"), q), QStringLiteral("(SELECT 1 AS x) q"));
-        QCOMPARE(transfer::QuoteSource(QStringLiteral("selections"), q), QStringLiteral("\"selections\""));
+        ado::Connection conn;
+        conn.Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("names.db"))));
+        QCOMPARE(transfer::QuoteTable(QStringLiteral("Order Lines"), conn), QStringLiteral("\"Order Lines\""));
+        QCOMPARE(transfer::QuoteTable(QStringLiteral("[Order Lines]"), conn), QStringLiteral("\"[Order Lines]\""));
+        QCOMPARE(transfer::QuoteTable(QStringLiteral("public.MixedCase"), conn), QStringLiteral("\"public.MixedCase\""));
+        QCOMPARE(transfer::QuoteTable(QStringLiteral("say\"hi"), conn), QStringLiteral("\"say\"\"hi\""));
+        QCOMPARE(transfer::QuoteSource(QStringLiteral("select * from t"), conn), QStringLiteral("(select * from t) q"));
+        QCOMPARE(transfer::QuoteSource(QStringLiteral("(SELECT 1 AS x)"), conn), QStringLiteral("(SELECT 1 AS x) q"));
+        QCOMPARE(transfer::QuoteSource(QStringLiteral("selections"), conn), QStringLiteral("selections"));
     }
 
     void constants()

@@ -154,6 +154,41 @@ private slots:
                  (QStringList{"1|Bolt", "2|Nut"}));
     }
 
+    // Names with dots are names, not schema and table: every row goes into
+    // the table named, and a table named like a qualified plain one leaves
+    // that one alone.
+    void dottedNames_data() { qwtest::addBackendRows(); }
+    void dottedNames()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("dotted.db")))
+        transfertest::openGlobal(cs, kSchema);
+        const QString qualified = (backend == QLatin1String("postgres") ? QStringLiteral("public") : QStringLiteral("main")) +
+                                  QStringLiteral(".victim");
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS \"my.table\""), QStringLiteral("DROP TABLE IF EXISTS victim"),
+                            QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(qualified),
+                            QStringLiteral("CREATE TABLE \"my.table\" (\"a.b\" INTEGER, c VARCHAR(20))"),
+                            QStringLiteral("CREATE TABLE victim (id INTEGER)"), QStringLiteral("INSERT INTO victim VALUES (1)"),
+                            QStringLiteral("CREATE TABLE \"%1\" (id INTEGER)").arg(qualified)});
+        const struct {
+            QString table;
+            QByteArray file;
+        } runs[] = {{QStringLiteral("my.table"), "a.b;c\n1;x\n2;y\n"}, {qualified, "id\n5\n6\n"}};
+        for (const auto &run : runs) {
+            frmImportFlatFile dlg;
+            prepare(dlg, transfertest::writeFile(db(QStringLiteral("dotted.csv")), run.file), run.table, ";");
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            dlg.cmdNext->click();
+            QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+        }
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT \"a.b\", c FROM \"my.table\" ORDER BY 1")),
+                 (QStringList{"1|x", "2|y"}));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM \"%1\" ORDER BY 1").arg(qualified)),
+                 (QStringList{"5", "6"}));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM victim")), QStringList{"1"});
+    }
+
     // The preview shows what the import will write, header and mapping by name.
     void preview()
     {

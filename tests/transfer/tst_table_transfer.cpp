@@ -204,6 +204,48 @@ private slots:
         QCOMPARE(rs->Fields()[2].Value().toDouble(), 1e10);
     }
 
+    // Tables named with dots and dashes are the tables named: the rows go
+    // from the one to the other, and the plain table their names spell is
+    // left alone.
+    void dottedNames()
+    {
+        openOther();
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("dotted.db"))), QString());
+        const QString destination = (qwtest::postgresConnectionString().isEmpty() ? QStringLiteral("main")
+                                                                                  : QStringLiteral("public")) +
+                                    QStringLiteral(".qw_tt_victim");
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS \"qw.tt--src\""),
+                            QStringLiteral("CREATE TABLE \"qw.tt--src\" (id INTEGER, name VARCHAR(20))"),
+                            QStringLiteral("INSERT INTO \"qw.tt--src\" VALUES (1, 'a'), (2, 'b')")});
+        transfertest::exec(*m_otherConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS qw_tt_victim"),
+                            QStringLiteral("DROP TABLE IF EXISTS \"%1\"").arg(destination),
+                            QStringLiteral("CREATE TABLE qw_tt_victim (id INTEGER, name VARCHAR(20))"),
+                            QStringLiteral("INSERT INTO qw_tt_victim VALUES (9, 'kept')"),
+                            QStringLiteral("CREATE TABLE \"%1\" (id INTEGER, name VARCHAR(20))").arg(destination)});
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        rt::DialogScript picks;
+        transfertest::pickTable(picks, kOtherName);
+        dlg.cmdGetConn[1]->click();
+        transfertest::pickTable(picks, QStringLiteral("qw.tt--src"));
+        dlg.cmdGetTable[0]->click();
+        transfertest::pickTable(picks, destination);
+        dlg.cmdGetTable[1]->click();
+        QVERIFY(dlg.cmdNext->isEnabled());
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Export Complate.2 records have been exported."});
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM \"%1\" ORDER BY id").arg(destination)),
+                 (QStringList{"1|a", "2|b"}));
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_victim")), QStringList{"9|kept"});
+        transfertest::exec(*m_otherConn, {QStringLiteral("DROP TABLE qw_tt_victim"),
+                                          QStringLiteral("DROP TABLE \"%1\"").arg(destination)});
+    }
+
     // Tolerance 0 ends at the first error and takes back what was written;
     // a failing source ends the transfer whatever the tolerance; no mapped
     // column copies nothing.
@@ -260,7 +302,7 @@ private slots:
         dlg.SetMode(false);
         dlg.show();
         choose(dlg, false);
-        const QString from = QStringLiteral(" FROM \"qw_tt_src\"");
+        const QString from = QStringLiteral(" FROM qw_tt_src");
         QStringList forms;
         for (const QString &sql : recording.script().statements()) {
             if (sql.startsWith(QStringLiteral("SELECT")) && sql.contains(from) && !sql.contains(QStringLiteral("1=0")))

@@ -385,7 +385,9 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'public')").arg(t));
         db.exec(QStringLiteral("INSERT INTO %1.%2 VALUES (1, 'side')").arg(schema, t));
         modMain::gConn = openConnection(db.connectionString());
-        auto w = open(schema + QLatin1Char('.') + t);
+        // A name is the table's own, dots and all: the schema comes from the path.
+        modMain::gConn->Execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
+        auto w = open(t);
         QCOMPARE(w->dg->tableModel()->cellText(0, 1), QStringLiteral("side"));
         typeInto(*w, 0, 1, QStringLiteral("edited"));
         rt::DialogScript script;

@@ -22,7 +22,7 @@ public:
     void open(const QString &cs) override { *opened = cs; m_open = true; }
     void close() override { m_open = false; }
     bool isOpen() const override { return m_open; }
-    ExecuteResult execute(const QString &, const QVector<QVariant> &, RowSink *) override { return {}; }
+    ExecuteResult execute(const QString &, const QVector<QVariant> &, RowSink *, EscapeScan) override { return {}; }
     void openSchema(SchemaKind, const QVector<QVariant> &, RowSink *) override {}
     void beginTrans() override {}
     void commitTrans() override {}
@@ -53,11 +53,11 @@ public:
     void open(const QString &cs) override { inner->open(cs); }
     void close() override { inner->close(); }
     bool isOpen() const override { return inner->isOpen(); }
-    ExecuteResult execute(const QString &sql, const QVector<QVariant> &p, RowSink *sink) override
+    ExecuteResult execute(const QString &sql, const QVector<QVariant> &p, RowSink *sink, EscapeScan scan) override
     {
         Relay relay;
         relay.target = sink;
-        const ExecuteResult r = inner->execute(sql, p, sink ? &relay : nullptr);
+        const ExecuteResult r = inner->execute(sql, p, sink ? &relay : nullptr, scan);
         *batches += relay.batches;
         return r;
     }

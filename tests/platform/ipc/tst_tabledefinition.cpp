@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(got.received.at(1).first->Count(), 2);
     }
 
-    void namesWithBlanksAreBracketed()
+    void namesAreQuotedWhole()
     {
         auto conn = open(QStringLiteral("sqlite"));
         clsFieldDef reader;
@@ -157,8 +157,8 @@ private slots:
         reader.GetTableFieldDef(conn, QStringLiteral("[odd name]"), 2);
         QTRY_COMPARE(got.received.size(), 2);
         QCOMPARE(describe(*got.received.at(0).first), QStringList{"c:P"});
-        // Already bracketed: probed as it stands; the key rows name the bare table.
-        QCOMPARE(describe(*got.received.at(1).first), QStringList{"c:"});
+        // Brackets typed around a name are part of it: no such table.
+        QCOMPARE(describe(*got.received.at(1).first), QStringList{});
     }
 
     void cleanupTestCase()

@@ -28,10 +28,10 @@ public:
     void open(const QString &cs) override { m_inner->open(cs); }
     void close() override { m_inner->close(); }
     bool isOpen() const override { return m_inner->isOpen(); }
-    ExecuteResult execute(const QString &sql, const QVector<QVariant> &p, RowSink *sink) override
+    ExecuteResult execute(const QString &sql, const QVector<QVariant> &p, RowSink *sink, EscapeScan scan) override
     {
         sentStatements() << sql;
-        return m_inner->execute(sql, p, sink);
+        return m_inner->execute(sql, p, sink, scan);
     }
     void openSchema(SchemaKind k, const QVector<QVariant> &r, RowSink *s) override { m_inner->openSchema(k, r, s); }
     void beginTrans() override { m_inner->beginTrans(); }

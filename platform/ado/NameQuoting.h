@@ -1,0 +1,36 @@
+#pragma once
+
+// How a database writes an object's name in SQL. A name read from the
+// catalogue is taken whole: its dots, blanks, dashes and quotes belong to it,
+// so it goes into a statement quoted as one identifier in the database's own
+// way. A name the database reads as written without quotes (a plain
+// identifier that is no reserved word) stays as it is.
+
+#include <QString>
+
+namespace ado {
+
+class Session;
+
+struct NameDialect {
+    enum class Quote { Brackets, DoubleQuotes, Backticks };
+    // How the database reads an unquoted name: as written, or folded.
+    enum class Fold { None, Lower, Upper };
+    Quote quote = Quote::Brackets;
+    Fold fold = Fold::None;
+};
+
+// The dialect of a database, from the name its driver reports and the
+// identifier quote character it names; brackets where neither says more.
+NameDialect NameDialectFor(const QString &dbmsName, const QString &identifierQuote);
+// The same, asked of an open session; brackets when it cannot say.
+NameDialect NameDialectOf(Session &session);
+
+// True when the database reads `name` unquoted as exactly this name.
+bool IsPlainName(const QString &name, const NameDialect &dialect);
+
+// `name` as one identifier: unchanged when plain (or empty), else quoted,
+// with the closing quote inside it doubled.
+QString QuoteIdentifier(const QString &name, const NameDialect &dialect);
+
+} // namespace ado
