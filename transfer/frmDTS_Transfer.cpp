@@ -8,6 +8,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
+#include "transfer/ColumnMatch.h"
 #include "transfer/ImportRun.h"
 #include "transfer/MappingForms.h"
 #include "transfer/SqlNames.h"
@@ -119,18 +120,16 @@ void frmDTS::runTransfer()
     // The mapped destination columns and where each gets its value.
     QVector<ado::ColumnInfo> targets;
     QVector<ColumnSource> sources;
+    QStringList names;
+    for (const ado::ColumnInfo &column : columns)
+        names << column.name;
     for (int c = 1; c < mfg->Cols(); ++c) {
         const QString cell = mfg->TextMatrix(0, c);
         ColumnSource from;
         from.form = transfer::FormOf(cell);
         if (from.form == transfer::MappingForm::Empty)
             continue;
-        const QString name = mfg->TextMatrix(1, c);
-        int column = -1;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (columns[i].name == name)
-                column = i;
-        }
+        const int column = transfer::FindColumn(names, mfg->TextMatrix(1, c));
         if (column < 0)
             continue;
         if (from.form == transfer::MappingForm::Text)
