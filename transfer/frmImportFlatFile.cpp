@@ -169,6 +169,8 @@ void frmImportFlatFile::cmdGetFile_Click()
 
 void frmImportFlatFile::cmdGetTables_Click()
 {
+    // A connection lost with its server opens again for the list.
+    modMain::IsConnected(false);
     try {
         const QString table = modMain::GetSource(false, true, QString(), QStringLiteral("&OK"),
                                                  QStringLiteral("&Cancel"), QString(), nullptr);

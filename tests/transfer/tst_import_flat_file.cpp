@@ -11,12 +11,14 @@
 #include "transfer/MappingMenu.h"
 #include "transfer/TransferWindows.h"
 #include "transfer/frmImportFlatFile.h"
+#include "viewers/GridExport.h"
 #include "viewers/frmTextOutput.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QBuffer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
@@ -411,20 +413,25 @@ private slots:
         other.Execute(QStringLiteral("INSERT INTO qw_fail (id) VALUES (2)"));
     }
 
-    // Quoted fields as CSV writers write them come back byte for byte: the
-    // delimiter, doubled quotes, line ends and outer blanks inside quotes.
+    // Quoted fields as CSV writers and the program's own result export
+    // write them come back byte for byte: the delimiter, doubled quotes,
+    // line ends and outer blanks inside quotes.
     void quotedFieldsRoundTrip_data()
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("exported");
         for (const char *backend : {"sqlite", "postgres"}) {
             for (const char *delimiter : {",", "|"})
-                QTest::addRow("%s: %s", backend, delimiter) << QString::fromLatin1(backend) << QString::fromLatin1(delimiter);
+                QTest::addRow("%s: %s", backend, delimiter)
+                    << QString::fromLatin1(backend) << QString::fromLatin1(delimiter) << false;
+            QTest::addRow("%s: result export", backend) << QString::fromLatin1(backend) << QStringLiteral(",") << true;
         }
     }
     void quotedFieldsRoundTrip()
     {
         QFETCH(QString, delimiter);
+        QFETCH(bool, exported);
         QW_BACKEND_CONNECTION(cs, db(QStringLiteral("quoted-fields.db")))
         transfertest::openGlobal(cs, kSchema);
         transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_titles"),
@@ -436,9 +443,22 @@ private slots:
         QList<QStringList> rows{{QStringLiteral("id"), QStringLiteral("title")}};
         for (int i = 0; i < titles.size(); ++i)
             rows << QStringList{QString::number(i + 1), titles[i]};
+        QByteArray bytes = csvOf(rows, delimiter);
+        if (exported) {
+            ctl::HFlexGrid grid;
+            grid.SetRows(int(rows.size()));
+            grid.SetCols(3);
+            for (int r = 0; r < rows.size(); ++r) {
+                grid.SetTextMatrix(r, 1, rows[r][0]);
+                grid.SetTextMatrix(r, 2, rows[r][1]);
+            }
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            GridExport::WriteCsv(grid, out);
+        }
         frmImportFlatFile dlg;
-        prepare(dlg, transfertest::writeFile(db(QStringLiteral("titles.csv")), csvOf(rows, delimiter)),
-                QStringLiteral("qw_titles"), delimiter);
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("titles.csv")), bytes), QStringLiteral("qw_titles"),
+                delimiter);
         QCOMPARE(dlg.mfg->TextMatrix(2, 2), titles[0]);
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
@@ -640,13 +660,23 @@ private slots:
         transfer::RegisterWindows({});
     }
 
-    // After the recordset server died, OK opens the connection again and
-    // imports, as the notice of the loss promised.
-    void okReopensALostConnection()
+    // After the recordset server died, the dialog's next command opens the
+    // connection again, as the notice of the loss promised: the table pick,
+    // and OK.
+    void nextCommandReopensALostConnection_data()
     {
+        QTest::addColumn<bool>("pickFirst");
+        QTest::newRow("OK") << false;
+        QTest::newRow("table pick") << true;
+    }
+    void nextCommandReopensALostConnection()
+    {
+        QFETCH(bool, pickFirst);
         const QString cs = qwtest::sqliteConnectionString(db(QStringLiteral("lost.db")));
+        QFile::remove(db(QStringLiteral("lost.db")));
         QVERIFY(modMain::OpenConnection(cs));
-        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_lost (id INTEGER)")});
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_lost (id INTEGER)"),
+                                             QStringLiteral("CREATE TABLE qw_found (id INTEGER)")});
         frmImportFlatFile dlg;
         prepare(dlg, transfertest::writeFile(db(QStringLiteral("lost.csv")), "id\n1\n2\n"), QStringLiteral("qw_lost"));
         rt::DialogScript script;
@@ -656,10 +686,17 @@ private slots:
         QCOMPARE(::kill(pid_t(server), SIGKILL), 0);
         QVERIFY(QTest::qWaitFor([&] { return script.prompts().size() == 1; }, 10000));
         QVERIFY(messages(script).value(0).contains(QStringLiteral("connection to the database was lost")));
+        const QString table = pickFirst ? QStringLiteral("qw_found") : QStringLiteral("qw_lost");
+        if (pickFirst) {
+            transfertest::pickTable(script, table);
+            dlg.cmdGetTables->click();
+            QCOMPARE(dlg.txtTable->text(), table);
+        }
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
         QCOMPARE(messages(script).value(1), QStringLiteral("Import complete. 2 records written, 0 rejected."));
-        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM qw_lost ORDER BY id")), (QStringList{"1", "2"}));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table)),
+                 (QStringList{"1", "2"}));
     }
 
     // A commit the server refuses (a deferred constraint) is a failure, not a completion.
