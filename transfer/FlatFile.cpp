@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace transfer {
 
 namespace {
@@ -106,6 +108,18 @@ QByteArray cutAtCharacter(QByteArray bytes)
     return bytes;
 }
 
+// The first CR or LF at or after from, -1 when there is none; searched with
+// memchr, so that passing over a line of many megabytes stays quick.
+qsizetype lineEnd(const QByteArray &buffer, qsizetype from)
+{
+    const char *begin = buffer.constData() + from;
+    const size_t length = size_t(buffer.size() - from);
+    const auto *lf = static_cast<const char *>(std::memchr(begin, '\n', length));
+    const auto *cr = static_cast<const char *>(std::memchr(begin, '\r', lf ? size_t(lf - begin) : length));
+    const char *end = cr ? cr : lf;
+    return end ? from + (end - begin) : -1;
+}
+
 } // namespace
 
 std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
@@ -114,14 +128,7 @@ std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
     QByteArray kept;
     qsizetype scanned = m_pos;
     for (;;) {
-        qsizetype end = -1;
-        for (qsizetype i = scanned; i < m_buffer.size(); ++i) {
-            const char c = m_buffer[i];
-            if (c == '\n' || c == '\r') {
-                end = i;
-                break;
-            }
-        }
+        qsizetype end = lineEnd(m_buffer, scanned);
         if (end >= 0 && m_buffer[end] == '\r' && end + 1 == m_buffer.size() && !m_atEnd) {
             // A CR whose LF may still be on disk waits for the next read.
             const qsizetype offset = end - m_pos;

@@ -7,6 +7,8 @@
 // runs also report the server's peak and the longest stall of the event loop.
 // QW_BENCH_LINES sets the file's lines (default 200,000); the import into
 // SQLite also runs at a quarter of them, to show memory flat in the count.
+// The import's preview runs on files of a few very long lines beside a
+// small file: its time and memory stay those of the small file.
 
 #include "../road/ProcessRun.h"
 #include "OdbcLoops.h"
@@ -163,6 +165,43 @@ Figures odbcFloor(const std::function<qint64()> &loop)
     return f;
 }
 
+// A file of a header and lines of one long text field each.
+void writeLongLines(const QString &path, int lines, qint64 bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("id,body\n");
+    // Written a block at a time: a child process starts with this one's
+    // peak memory, which must stay small.
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 1; i <= lines; ++i) {
+        f.write(QByteArray::number(i) + ',');
+        for (qint64 left = bytes; left > 0; left -= block.size())
+            f.write(block.constData(), qMin<qint64>(left, block.size()));
+        f.write("\n");
+    }
+}
+
+bool previews(const QString &program, QTemporaryDir &dir)
+{
+    std::printf("Import preview of very long lines\n");
+    const struct {
+        const char *what;
+        int lines;
+        qint64 bytes;
+    } files[] = {{"10 lines of 100 bytes", 10, 100}, {"3 lines of 30 MB", 3, 30LL << 20}, {"1 line of 100 MB", 1, 100LL << 20}};
+    bool failed = false;
+    for (const auto &file : files) {
+        const QString path = dir.filePath(QStringLiteral("preview.csv"));
+        writeLongLines(path, file.lines, file.bytes);
+        const Figures f = self(program, {QStringLiteral("preview"), path});
+        failed = failed || f.failed;
+        line(file.what, f);
+        QFile::remove(path);
+    }
+    return !failed;
+}
+
 int orchestrate(const QString &program)
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -176,13 +215,16 @@ int orchestrate(const QString &program)
     const qint64 lines = qEnvironmentVariableIsSet("QW_BENCH_LINES") ? qEnvironmentVariable("QW_BENCH_LINES").toLongLong()
                                                                      : kDefaultLines;
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("QW_BENCH_PREVIEW_ONLY"))
+        return previews(program, dir) ? 0 : 1;
+    bool previewsFailed = !previews(program, dir);
     const QString csv = dir.filePath(QStringLiteral("bench.csv"));
     const QString quarterCsv = dir.filePath(QStringLiteral("quarter.csv"));
     writeCsv(csv, lines);
     writeCsv(quarterCsv, lines / 4);
     const QString db = dir.filePath(QStringLiteral("bench.db"));
     const QString copyDb = dir.filePath(QStringLiteral("copy.db"));
-    bool failed = false;
+    bool failed = previewsFailed;
     const auto check = [&](const Figures &f) {
         failed = failed || f.failed;
         return f;
@@ -253,9 +295,11 @@ int orchestrate(const QString &program)
 int main(int argc, char **argv)
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QLatin1String("import") || mode == QLatin1String("transfer")) {
+    if (mode == QLatin1String("import") || mode == QLatin1String("transfer") || mode == QLatin1String("preview")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        if (mode == QLatin1String("preview") && argc == 3)
+            return previewRun(QString::fromLocal8Bit(argv[2]));
         if (mode == QLatin1String("import") && argc == 4)
             return importRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         if (argc == 5)
