@@ -162,6 +162,15 @@ void frmDTS::runTransfer()
             return;
         }
         written = writer.written();
+        if (written == 0 && blocks.rowsRead() > 0) {
+            // Every row was refused: a failure, not a completion.
+            const qint64 refused = blocks.rowsRead();
+            run.refuse(nullptr, title + QStringLiteral(" failed: none of the ") + QString::number(refused)
+                                    + (refused == 1 ? QStringLiteral(" record") : QStringLiteral(" records"))
+                                    + QStringLiteral(" could be written, so nothing was stored."));
+            restore();
+            return;
+        }
     }
     const QString closing = (m_import ? QStringLiteral("Import Complate. ") : QStringLiteral("Export Complate."))
         + QString::number(written) + QStringLiteral(" record") + (written == 1 ? QString() : QStringLiteral("s"))

@@ -247,6 +247,31 @@ private slots:
         }
     }
 
+    // A transfer whose every row is refused is told as the failure it is,
+    // and the dialog stays open.
+    void nothingWrittenIsAFailure()
+    {
+        openOther();
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("refused.db"))), QString());
+        makeTables(*modMain::gConn, *m_otherConn);
+        transfertest::exec(*m_otherConn, {QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (1)"),
+                                          QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (2)"),
+                                          QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (3)")});
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        choose(dlg, false);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbNo);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Export failed: none of the 3 records could be written, so nothing "
+                                               "was stored. Would you like to view the log?"});
+        QCOMPARE(script.prompts().first().icon(), int(rt::vbExclamation));
+        QVERIFY(dlg.isVisible() && dlg.isEnabled());
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
+                 (QStringList{"1|<null>", "2|<null>", "3|<null>"}));
+    }
+
     // The preview asks for 50 rows in the forms other databases take first,
     // then with LIMIT, which SQLite and PostgreSQL take; a query source gets
     // an alias.
