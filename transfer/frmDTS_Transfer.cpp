@@ -13,6 +13,7 @@
 #include "transfer/MappingForms.h"
 #include "transfer/SqlNames.h"
 
+#include <QBitArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -32,11 +33,14 @@ struct ColumnSource {
 };
 
 // Makes blocks of the source's rows as the grid maps them, each value
-// converted with its destination column's type. Runs beside the writing.
+// converted with its destination column's type; a field that fails is left
+// out of its row, so that its column gets its default. Runs beside the
+// writing.
 class SourceBlocks {
 public:
     SourceBlocks(ado::Recordset &source, QVector<ColumnSource> sources, QVector<ado::ColumnInfo> targets)
-        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)), m_values(m_targets.size())
+        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)), m_values(m_targets.size()),
+          m_absent(int(m_targets.size()))
     {
     }
 
@@ -48,6 +52,7 @@ public:
         transfer::RowBlock block(int(m_targets.size()));
         while (!m_source.Eof() && block.lines.size() < rows) {
             const qint64 row = m_row.load() + 1;
+            m_absent.fill(false);
             for (int t = 0; t < m_sources.size(); ++t) {
                 const ColumnSource &from = m_sources[t];
                 m_values[t] = QVariant();
@@ -65,10 +70,11 @@ public:
                     }
                     m_values[t] = ado::coerceValue(value, m_targets[t]);
                 } catch (const rt::Error &error) {
+                    m_absent.setBit(t);
                     block.errors.append({row, error.Number(), error.Description()});
                 }
             }
-            block.add(m_values, row);
+            block.add(m_values, row, m_absent);
             m_row.store(row);
             m_source.MoveNext();
         }
@@ -80,6 +86,7 @@ private:
     QVector<ColumnSource> m_sources;
     QVector<ado::ColumnInfo> m_targets;
     QVector<QVariant> m_values;
+    QBitArray m_absent;
     std::atomic<qint64> m_row{0};
 };
 
@@ -152,6 +159,7 @@ void frmDTS::runTransfer()
             return;
         }
         transfer::RowWriter writer(*destination, quotedTable, targets, quote);
+        writer.setInTransaction(run.inTransaction());
         SourceBlocks blocks(*rows, sources, targets);
         const bool completed = run.writeAll(
             writer, [&] { return blocks.next(transfer::kRowsPerBlock); }, [&] { return blocks.atEnd(); },

@@ -66,7 +66,7 @@ private:
                             QStringLiteral("CREATE TABLE qw_tt_dst (id INTEGER PRIMARY KEY, name VARCHAR(20), amount "
                                            "NUMERIC(10,2), born DATE, ratio DOUBLE PRECISION, note VARCHAR(20) DEFAULT "
                                            "'dflt', c1 VARCHAR(20), n1 DOUBLE PRECISION, n2 DOUBLE PRECISION, gone "
-                                           "VARCHAR(20))")});
+                                           "VARCHAR(20) DEFAULT 'kept')")});
     }
 
     // Chooses the other connection and both tables, as a user does.
@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(g->TextMatrix(2, columnNamed(g, "c1")), QStringLiteral("can't"));
         QCOMPARE(g->TextMatrix(0, columnNamed(g, "n1")), QStringLiteral("12"));
         QCOMPARE(g->TextMatrix(0, columnNamed(g, "n2")), QStringLiteral("1000"));
-        // A mapping naming a field the source does not have.
+        // A mapping naming a field the source does not have: the column
+        // keeps its default.
         g->SetTextMatrix(0, columnNamed(g, "gone"), QStringLiteral("nosuch"));
 
         rt::DialogScript script;
@@ -190,8 +191,8 @@ private slots:
 
         ado::Connection &destination = importMode ? local : *m_otherConn;
         QCOMPARE(rowsOf(destination, QStringLiteral("SELECT id, name, note, c1, n1, n2, gone FROM qw_tt_dst ORDER BY id")),
-                 (QStringList{"1|a|<null>|can't|12|1000|<null>", "2|<null>|<null>|can't|12|1000|<null>",
-                              "3|it's|<null>|can't|12|1000|<null>"}));
+                 (QStringList{"1|a|<null>|can't|12|1000|kept", "2|<null>|<null>|can't|12|1000|kept",
+                              "3|it's|<null>|can't|12|1000|kept"}));
         ado::RecordsetPtr rs =
             destination.Execute(QStringLiteral("SELECT amount, born, ratio FROM qw_tt_dst ORDER BY id"));
         QCOMPARE(rs->Fields()[0].Value().toDouble(), 1.5);
