@@ -249,7 +249,8 @@ private slots:
     }
 
     // A transfer whose every row is refused is told as the failure it is,
-    // and the dialog stays open.
+    // and the dialog stays open; the next try on the same connection
+    // refuses only the rows that fail again.
     void nothingWrittenIsAFailure()
     {
         openOther();
@@ -271,6 +272,17 @@ private slots:
         QVERIFY(dlg.isVisible() && dlg.isEnabled());
         QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
                  (QStringList{"1|<null>", "2|<null>", "3|<null>"}));
+
+        // Once the way is free for one row, OK again writes it on the same
+        // connection, the other rows refused as before.
+        transfertest::exec(*m_otherConn, {QStringLiteral("DELETE FROM qw_tt_dst WHERE id = 1")});
+        rt::DialogScript again;
+        again.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(again), (QStringList{"Tolerable errors occurred. You you like to view the log?",
+                                               "Export Complate.1 record have been exported."}));
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
+                 (QStringList{"1|a", "2|<null>", "3|<null>"}));
     }
 
     // The preview asks for 50 rows in the forms other databases take first,
