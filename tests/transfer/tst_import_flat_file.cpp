@@ -7,7 +7,7 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Dialogs.h"
-#include "platform/controls/Animation.h"
+#include "shell/frmAni.h"
 #include "transfer/MappingMenu.h"
 #include "transfer/TransferWindows.h"
 #include "transfer/frmImportFlatFile.h"
@@ -19,7 +19,6 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QBuffer>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <csignal>
@@ -636,19 +635,10 @@ private slots:
     }
 
     // The status window's own label carries the import's texts, not the
-    // label of its clip (laid out as the main window's status window is).
+    // label of its clip.
     void statusWindowText()
     {
-        transfer::RegisterWindows([](QWidget *parent) {
-            auto *window = new QWidget(parent);
-            auto *layout = new QHBoxLayout(window);
-            layout->addWidget(new ctl::Animation(window));
-            auto *text = new QLabel(QStringLiteral("Please wait while Quarrywell attempts to connect to the database..."),
-                                    window);
-            text->setObjectName(QStringLiteral("lblText"));
-            layout->addWidget(text);
-            return window;
-        });
+        transfer::RegisterWindows([](QWidget *parent) { return new frmAni(parent); });
         std::unique_ptr<QWidget> status(
             transfer::MakeStatusWindow(nullptr, QStringLiteral("Import Flat File"), QStringLiteral("Importing Data...")));
         auto *label = status->findChild<QLabel *>(QStringLiteral("lblText"));
