@@ -207,6 +207,7 @@ QString RecordReader::quotedField(FileLine &line, qsizetype &at, Record &record)
                 return value;
             }
             value += ending;
+            ++record.lines;
             line = std::move(*more);
             record.cut = record.cut || line.cut;
             from = 0;

@@ -65,10 +65,12 @@ struct Record {
     bool cut = false;
     // A quoted field was still open at the end of the file.
     bool unclosed = false;
+    // The lines of the file it was read from.
+    qint64 lines = 1;
 
     bool operator==(const Record &other) const
     {
-        return fields == other.fields && cut == other.cut && unclosed == other.unclosed;
+        return fields == other.fields && cut == other.cut && unclosed == other.unclosed && lines == other.lines;
     }
 };
 

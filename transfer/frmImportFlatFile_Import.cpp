@@ -91,7 +91,9 @@ private:
         if (record.unclosed) {
             block.errors.append({line, 1,
                                  QStringLiteral("A quoted field of the line has no closing quote before the end of "
-                                                "the file; the line was not imported.")});
+                                                "the file, so the line and the %1 lines of the file after it were "
+                                                "not imported.")
+                                     .arg(record.lines - 1)});
             return;
         }
         if (parts.size() > m_fileColumns) {

@@ -532,18 +532,34 @@ private slots:
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, \"ID\" FROM qw_case")), QStringList{"1|2"});
     }
 
-    // A NUL character in a field refuses its line, with the reason in the
-    // log; it is never stored cut short.
-    void nulCharacterRefusesTheLine_data() { qwtest::addBackendRows(); }
-    void nulCharacterRefusesTheLine()
+    // Lines refused whole, with the reason in the log: a NUL character,
+    // which no text column keeps (never stored cut short), and a quoted
+    // field that never closes.
+    void refusedLines_data()
     {
-        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("nul.db")))
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s: NUL", backend) << QString::fromLatin1(backend)
+                                              << QByteArray("id,name\n1,a\0b\n2,ok\n", 19)
+                                              << "Record 2)Field 2 of the line holds a NUL character";
+            QTest::addRow("%s: open quote", backend)
+                << QString::fromLatin1(backend) << QByteArray("id,name\n2,ok\n1,\"open\n3,c\n4,d\n")
+                << "Record 3)A quoted field of the line has no closing quote before the end of the file, so the "
+                   "line and the 2 lines";
+        }
+    }
+    void refusedLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("refused-lines.db")))
         transfertest::openGlobal(cs, kSchema);
         transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_nul"),
                                              QStringLiteral("CREATE TABLE qw_nul (id INTEGER, name TEXT)")});
         frmImportFlatFile dlg;
-        prepare(dlg, transfertest::writeFile(db(QStringLiteral("nul.csv")), QByteArray("id,name\n1,a\0b\n2,ok\n", 19)),
-                QStringLiteral("qw_nul"));
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("refused.csv")), bytes), QStringLiteral("qw_nul"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes);
         script.answerMsgBox(rt::vbOK);
@@ -553,8 +569,7 @@ private slots:
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_nul")), QStringList{"2|ok"});
         const QStringList logs = transfertest::logWindows();
         QCOMPARE(logs.size(), 1);
-        QVERIFY2(logs[0].contains(QStringLiteral("Record 2)")) && logs[0].contains(QStringLiteral("NUL")),
-                 qPrintable(logs[0]));
+        QVERIFY2(logs[0].contains(reason), qPrintable(logs[0]));
     }
 
     // An import whose every line is refused is told as the failure it is,
