@@ -238,14 +238,16 @@ std::optional<Record> RecordReader::next()
         record.fields << StripQuotes(line->text);
         return record;
     }
-    // Blanks before an opening quote are passed over, unless they delimit.
+    // Blanks before an opening quote are passed over, unless they delimit;
+    // a delimiter with a double quote in it leaves quotes no other role.
     const bool blanksLead = !m_delimiter.startsWith(QLatin1Char(' '));
+    const bool quoting = !m_delimiter.contains(QLatin1Char('"'));
     qsizetype pos = 0;
     for (;;) {
         qsizetype start = pos;
         while (blanksLead && start < line->text.size() && line->text[start] == QLatin1Char(' '))
             ++start;
-        if (start < line->text.size() && line->text[start] == QLatin1Char('"')) {
+        if (quoting && start < line->text.size() && line->text[start] == QLatin1Char('"')) {
             qsizetype at = start;
             QString value = quotedField(*line, at, record);
             if (record.unclosed || at >= line->text.size()) {

@@ -80,7 +80,8 @@ struct Record {
 // matching quote: a doubled quote inside it is one quote, and delimiters and
 // line ends inside it belong to it (the record then goes on over the next
 // lines); its value is the text between the quotes. Every other field is
-// cleaned with StripQuotes. An empty delimiter gives the whole line.
+// cleaned with StripQuotes. An empty delimiter gives the whole line; one
+// that holds a double quote splits at every occurrence, quotes or not.
 class RecordReader {
 public:
     // lineLimit: as FlatFileReader::readLine's limit; 0 reads whole lines.

@@ -117,6 +117,7 @@ private slots:
         QTest::newRow("empty quoted fields") << "," << QByteArray("\"\",''\n") << R{{"", ""}};
         QTest::newRow("text after the closing quote") << "," << QByteArray("\"a\"b,c\n") << R{{"ab", "c"}};
         QTest::newRow("no closing quote") << "," << QByteArray("1,\"abc\n2,x\n") << R{{"1", "abc\n2,x", "<unclosed>"}};
+        QTest::newRow("quote as delimiter") << "\"" << QByteArray("\"a\"b\n") << R{{"<null>", "a", "b"}};
         QTest::newRow("no delimiter") << "" << QByteArray("\"a,b\"\n") << R{{"a,b"}};
     }
     void records()
