@@ -27,6 +27,7 @@ frmAni::frmAni(QWidget *mainWindow)
     setWindowTitle(QStringLiteral("Status"));
     modMain::MakeTopMost(this);
     ani->setObjectName(QStringLiteral("ani"));
+    lblText->setObjectName(QStringLiteral("lblText"));
     ani->setFixedSize(rt::TwipsToPixels(QSize(1695, 1335)));
     lblText->setWordWrap(true);
     auto *layout = new QHBoxLayout(this);

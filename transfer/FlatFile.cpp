@@ -5,6 +5,8 @@
 
 #include <QFileInfo>
 
+#include <cstring>
+
 namespace transfer {
 
 namespace {
@@ -28,13 +30,6 @@ QVariant StripQuotes(const QString &field)
     if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && trimmed.back() == q)
         return trimmed.size() >= 3 ? trimmed.mid(1, trimmed.size() - 2).toString() : QString(QLatin1String(""));
     return field;
-}
-
-QStringList SplitFields(const QString &line, const QString &delimiter)
-{
-    if (delimiter.isEmpty())
-        return {line};
-    return line.split(delimiter, Qt::KeepEmptyParts, Qt::CaseSensitive);
 }
 
 bool IsBlankLine(const QString &line)
@@ -95,49 +90,187 @@ bool FlatFileReader::fill()
     return true;
 }
 
-std::optional<QString> FlatFileReader::readLine()
+namespace {
+
+// A line cut at a byte limit ends before a UTF-8 sequence the cut split, so
+// that the part kept decodes as the whole line would.
+QByteArray cutAtCharacter(QByteArray bytes)
 {
+    qsizetype lead = bytes.size() - 1;
+    while (lead >= 0 && bytes.size() - lead < 4 && (uchar(bytes[lead]) & 0xC0) == 0x80)
+        --lead;
+    if (lead < 0 || (uchar(bytes[lead]) & 0x80) == 0)
+        return bytes;
+    const uchar first = uchar(bytes[lead]);
+    const qsizetype length = (first & 0xE0) == 0xC0 ? 2 : (first & 0xF0) == 0xE0 ? 3 : (first & 0xF8) == 0xF0 ? 4 : 1;
+    if (lead + length > bytes.size())
+        bytes.truncate(lead);
+    return bytes;
+}
+
+// The first CR or LF at or after from, -1 when there is none; searched with
+// memchr, so that passing over a line of many megabytes stays quick.
+qsizetype lineEnd(const QByteArray &buffer, qsizetype from)
+{
+    const char *begin = buffer.constData() + from;
+    const size_t length = size_t(buffer.size() - from);
+    const auto *lf = static_cast<const char *>(std::memchr(begin, '\n', length));
+    const auto *cr = static_cast<const char *>(std::memchr(begin, '\r', lf ? size_t(lf - begin) : length));
+    const char *end = cr ? cr : lf;
+    return end ? from + (end - begin) : -1;
+}
+
+} // namespace
+
+std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
+{
+    FileLine line;
+    QByteArray kept;
     qsizetype scanned = m_pos;
     for (;;) {
-        for (qsizetype i = scanned; i < m_buffer.size(); ++i) {
-            const char c = m_buffer[i];
-            if (c != '\n' && c != '\r')
-                continue;
+        qsizetype end = lineEnd(m_buffer, scanned);
+        if (end >= 0 && m_buffer[end] == '\r' && end + 1 == m_buffer.size() && !m_atEnd) {
             // A CR whose LF may still be on disk waits for the next read.
-            if (c == '\r' && i + 1 == m_buffer.size() && !m_atEnd) {
-                const qsizetype offset = i - m_pos;
-                if (fill()) {
-                    scanned = m_pos + offset;
-                    i = scanned - 1;
-                    continue;
-                }
-                i = m_pos + offset;
+            const qsizetype offset = end - m_pos;
+            if (fill()) {
+                scanned = m_pos + offset;
+                continue;
             }
-            const QString line = rt::DecodeText(m_buffer.mid(m_pos, i - m_pos));
-            qsizetype next = i + 1;
-            if (c == '\r' && next < m_buffer.size() && m_buffer[next] == '\n')
-                ++next;
-            m_pos = next;
-            return line;
+            end = m_pos + offset;
         }
-        const qsizetype offset = m_buffer.size() - m_pos;
-        if (!fill())
-            break;
-        scanned = m_pos + offset;
+        if (end < 0) {
+            if (limit > 0 && !line.cut && m_buffer.size() - m_pos > limit) {
+                kept = m_buffer.mid(m_pos, limit);
+                line.cut = true;
+            }
+            // Past the limit nothing more of the line is held.
+            if (line.cut)
+                m_pos = m_buffer.size();
+            const qsizetype offset = m_buffer.size() - m_pos;
+            if (!fill())
+                break;
+            scanned = m_pos + offset;
+            continue;
+        }
+        if (!line.cut) {
+            kept = m_buffer.mid(m_pos, end - m_pos);
+            if (limit > 0 && kept.size() > limit) {
+                kept.truncate(limit);
+                line.cut = true;
+            }
+        }
+        qsizetype next = end + 1;
+        if (m_buffer[end] == '\r' && next < m_buffer.size() && m_buffer[next] == '\n')
+            ++next;
+        line.ending = QString::fromLatin1(m_buffer.constData() + end, next - end);
+        m_pos = next;
+        line.text = rt::DecodeText(line.cut ? cutAtCharacter(kept) : kept);
+        return line;
     }
-    if (m_pos >= m_buffer.size())
-        return std::nullopt;
-    const QString line = rt::DecodeText(m_buffer.mid(m_pos));
+    // The last line, without a line end.
+    if (!line.cut) {
+        if (m_pos >= m_buffer.size())
+            return std::nullopt;
+        kept = m_buffer.mid(m_pos);
+        if (limit > 0 && kept.size() > limit) {
+            kept.truncate(limit);
+            line.cut = true;
+        }
+    }
     m_pos = m_buffer.size();
+    line.text = rt::DecodeText(line.cut ? cutAtCharacter(kept) : kept);
     return line;
 }
 
-std::optional<QString> FlatFileReader::readNonBlankLine()
+RecordReader::RecordReader(FlatFileReader &lines, QString delimiter, qsizetype lineLimit)
+    : m_lines(lines), m_delimiter(std::move(delimiter)), m_limit(lineLimit)
 {
+}
+
+QString RecordReader::quotedField(FileLine &line, qsizetype &at, Record &record)
+{
+    const QChar quote = QLatin1Char('"');
+    QString value;
+    qsizetype from = at + 1;
     for (;;) {
-        std::optional<QString> line = readLine();
-        if (!line || !IsBlankLine(*line))
-            return line;
+        const qsizetype q = line.text.indexOf(quote, from);
+        if (q < 0) {
+            value += QStringView(line.text).mid(from);
+            at = line.text.size();
+            // What was kept of a cut line ends the field; the rest was never read.
+            if (line.cut)
+                return value;
+            const QString ending = line.ending;
+            std::optional<FileLine> more = m_lines.readLine(m_limit);
+            if (!more || ending.isEmpty()) {
+                record.unclosed = true;
+                return value;
+            }
+            value += ending;
+            ++record.lines;
+            line = std::move(*more);
+            record.cut = record.cut || line.cut;
+            from = 0;
+            continue;
+        }
+        value += QStringView(line.text).mid(from, q - from);
+        if (q + 1 < line.text.size() && line.text[q + 1] == quote) {
+            value += quote;
+            from = q + 2;
+            continue;
+        }
+        at = q + 1;
+        return value;
+    }
+}
+
+std::optional<Record> RecordReader::next()
+{
+    std::optional<FileLine> line;
+    do {
+        line = m_lines.readLine(m_limit);
+        if (!line)
+            return std::nullopt;
+    } while (IsBlankLine(line->text));
+    Record record;
+    record.cut = line->cut;
+    if (m_delimiter.isEmpty()) {
+        record.fields << StripQuotes(line->text);
+        return record;
+    }
+    // Blanks before an opening quote are passed over, unless they delimit;
+    // a delimiter with a double quote in it leaves quotes no other role.
+    const bool blanksLead = !m_delimiter.startsWith(QLatin1Char(' '));
+    const bool quoting = !m_delimiter.contains(QLatin1Char('"'));
+    qsizetype pos = 0;
+    for (;;) {
+        qsizetype start = pos;
+        while (blanksLead && start < line->text.size() && line->text[start] == QLatin1Char(' '))
+            ++start;
+        if (quoting && start < line->text.size() && line->text[start] == QLatin1Char('"')) {
+            qsizetype at = start;
+            QString value = quotedField(*line, at, record);
+            if (record.unclosed || at >= line->text.size()) {
+                record.fields << value;
+                return record;
+            }
+            const qsizetype d = line->text.indexOf(m_delimiter, at);
+            // Text between the closing quote and the delimiter stays with the
+            // field, blanks alone excepted.
+            const QString rest = line->text.mid(at, d < 0 ? -1 : d - at);
+            if (!IsBlankLine(rest))
+                value += rest;
+            record.fields << value;
+            if (d < 0)
+                return record;
+            pos = d + m_delimiter.size();
+            continue;
+        }
+        const qsizetype d = line->text.indexOf(m_delimiter, pos);
+        record.fields << StripQuotes(line->text.mid(pos, d < 0 ? -1 : d - pos));
+        if (d < 0)
+            return record;
+        pos = d + m_delimiter.size();
     }
 }
 

@@ -1,31 +1,38 @@
 #pragma once
 
 // Delimited text files as the import reads them: lines streamed from disk,
-// split at every occurrence of the delimiter, fields cleaned of one pair of
-// enclosing quotes.
+// records split into fields at the delimiter, with fields in double quotes
+// read as common CSV writers write them.
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QStringList>
 #include <QVariant>
+#include <QVector>
 #include <optional>
 
 namespace transfer {
 
-// The text of a field as stored: blanks around it removed; one pair of
-// enclosing double quotes or apostrophes removed (the inner text as it is);
-// a field of blanks only gives a null value; any other field comes back as
-// it came, blanks included.
+// The text of an unquoted field as stored: blanks around it removed; one
+// pair of enclosing double quotes or apostrophes removed (the inner text as
+// it is); a field of blanks only gives a null value; any other field comes
+// back as it came, blanks included.
 QVariant StripQuotes(const QString &field);
-// The fields of a line: split at every occurrence of the delimiter (with
-// case), quotes protecting nothing; an empty delimiter gives the whole line.
-QStringList SplitFields(const QString &line, const QString &delimiter);
 // A line made of blanks only (a tab is data).
 bool IsBlankLine(const QString &line);
 // The delimiter a named item of the delimiter box stands for; any other text
 // is the delimiter itself.
 QString DelimiterForItem(const QString &item);
+
+// One line of a file as read.
+struct FileLine {
+    QString text;
+    // "\r\n", "\n" or "\r"; empty for a last line without one.
+    QString ending;
+    // The line was longer than the limit it was read with: text holds its
+    // first bytes only, the rest was passed over.
+    bool cut = false;
+};
 
 // Reads a text file line by line without holding it whole. A line ends at
 // CR LF, LF or CR; each line is UTF-8 when valid, else Windows-1252; a UTF-8
@@ -36,10 +43,10 @@ public:
     // 75 for a file that cannot be read or is UTF-16 text.
     explicit FlatFileReader(const QString &path);
 
-    // The next line, none at the end of the file.
-    std::optional<QString> readLine();
-    // The next line that is not blank (IsBlankLine), none at the end.
-    std::optional<QString> readNonBlankLine();
+    // The next line, none at the end of the file. With a limit above 0 a
+    // line keeps at most that many bytes, and reading it holds no more
+    // than that and one block of the file, however long the line is.
+    std::optional<FileLine> readLine(qsizetype limit = 0);
 
 private:
     bool fill();
@@ -49,6 +56,52 @@ private:
     qsizetype m_pos = 0;
     bool m_atEnd = false;
 };
+
+// One record of a delimited file: the values of its fields.
+struct Record {
+    QVector<QVariant> fields;
+    // A line of it was cut at the reader's limit: the fields are what was
+    // kept, and more may have followed.
+    bool cut = false;
+    // A quoted field was still open at the end of the file.
+    bool unclosed = false;
+    // The lines of the file it was read from.
+    qint64 lines = 1;
+
+    bool operator==(const Record &other) const
+    {
+        return fields == other.fields && cut == other.cut && unclosed == other.unclosed && lines == other.lines;
+    }
+};
+
+// Reads the records of a delimited file. A record is a line that is not
+// blank, split at every occurrence of the delimiter (with case). A field
+// whose first character after any blanks is a double quote runs to the
+// matching quote: a doubled quote inside it is one quote, and delimiters and
+// line ends inside it belong to it (the record then goes on over the next
+// lines); its value is the text between the quotes. Every other field is
+// cleaned with StripQuotes. An empty delimiter gives the whole line; one
+// that holds a double quote splits at every occurrence, quotes or not.
+class RecordReader {
+public:
+    // lineLimit: as FlatFileReader::readLine's limit; 0 reads whole lines.
+    RecordReader(FlatFileReader &lines, QString delimiter, qsizetype lineLimit = 0);
+
+    std::optional<Record> next();
+
+private:
+    // Reads the quoted field whose opening quote is at text[at]; leaves
+    // line and text on the line where it closes and at just past the quote.
+    QString quotedField(FileLine &line, qsizetype &at, Record &record);
+
+    FlatFileReader &m_lines;
+    QString m_delimiter;
+    qsizetype m_limit;
+};
+
+// A preview line keeps this many bytes at most; a longer one is shown cut,
+// so that a file of a few huge lines previews as quickly as any other.
+inline constexpr qsizetype kPreviewLineBytes = 1024 * 1024;
 
 // The message for a missing file, as the user reads it.
 inline constexpr char kFileMissingText[] = "File does not exist.";

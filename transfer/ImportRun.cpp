@@ -170,6 +170,15 @@ void ImportRun::abandon(QWidget *status)
     }
 }
 
+void ImportRun::refuse(QWidget *status, const QString &text)
+{
+    rollback();
+    closeStatus(status);
+    if (rt::MsgBox(text + QStringLiteral(" Would you like to view the log?"), rt::vbYesNo | rt::vbExclamation, m_title)
+        == rt::vbYes)
+        ShowLog(m_log);
+}
+
 bool ImportRun::finish(QWidget *status, const QString &closing)
 {
     if (m_inTransaction) {

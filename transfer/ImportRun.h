@@ -59,6 +59,9 @@ public:
     // closing message. A refused commit is shown as the failure it is;
     // false then.
     bool finish(QWidget *status, const QString &closing);
+    // Ends a run that had rows to store and stored none: rolls back, closes
+    // the status window and tells the user why, offering the log.
+    void refuse(QWidget *status, const QString &text);
 
     int errorCount() const { return m_errors; }
     const QString &log() const { return m_log; }

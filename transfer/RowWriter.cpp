@@ -1,6 +1,7 @@
 #include "transfer/RowWriter.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/runtime/Error.h"
 #include "transfer/SqlNames.h"
 
 #include <QStringList>
@@ -9,16 +10,88 @@
 namespace transfer {
 
 RowWriter::RowWriter(ado::Connection &connection, const QString &quotedTable, const QVector<ado::ColumnInfo> &columns)
-    : m_connection(connection), m_columns(int(columns.size()))
+    : m_connection(connection), m_table(quotedTable)
+{
+    for (const ado::ColumnInfo &column : columns)
+        m_names << QuoteTable(column.name, connection);
+    m_sql = statementFor(QBitArray());
+}
+
+QString RowWriter::statementFor(const QBitArray &absent) const
 {
     QStringList names;
     QStringList markers;
-    for (const ado::ColumnInfo &column : columns) {
-        names << QuoteTable(column.name, connection);
+    for (int c = 0; c < m_names.size(); ++c) {
+        if (c < absent.size() && absent.testBit(c))
+            continue;
+        names << m_names[c];
         markers << QStringLiteral("?");
     }
-    m_sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(quotedTable, names.join(QStringLiteral(", ")),
-                                                                   markers.join(QStringLiteral(", ")));
+    if (names.isEmpty())
+        return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(m_table);
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+        .arg(m_table, names.join(QStringLiteral(", ")), markers.join(QStringLiteral(", ")));
+}
+
+void RowWriter::send(const QString &sql, const ado::RowBatch &rows, const RowBlock &block, int first,
+                     QVector<RowError> &rejected)
+{
+    const ado::RowWriteResult result = m_connection.session().writeRows(sql, rows);
+    m_written += result.written;
+    for (const ado::RowWriteResult::Rejected &r : result.rejected) {
+        const qsizetype row = first + r.row;
+        const qint64 line = r.row >= 0 && row < block.lines.size() ? block.lines[row] : 0;
+        rejected.append({line, r.number, r.description});
+    }
+}
+
+void RowWriter::writeRun(const RowBlock &block, int first, int end, const QBitArray &absent,
+                         QVector<RowError> &rejected)
+{
+    QVector<int> kept;
+    for (int c = 0; c < block.rows.columnCount(); ++c) {
+        if (c >= absent.size() || !absent.testBit(c))
+            kept << c;
+    }
+    const QString sql = statementFor(absent);
+    if (kept.isEmpty()) {
+        writeDefaults(sql, block, first, end, rejected);
+        return;
+    }
+    ado::RowBatch rows(int(kept.size()));
+    for (int r = first; r < end; ++r) {
+        rows.beginRow();
+        for (const int c : kept)
+            rows.addVariant(block.rows.value(r, c));
+        rows.endRow();
+    }
+    send(sql, rows, block, first, rejected);
+}
+
+void RowWriter::writeDefaults(const QString &sql, const RowBlock &block, int first, int end,
+                              QVector<RowError> &rejected)
+{
+    // A statement without markers takes no rows of values: each row is run
+    // by itself, under a savepoint inside a transaction so that a refused
+    // row leaves the transaction usable.
+    ado::Session &session = m_connection.session();
+    const auto run = [&](const QString &statement) { session.execute(statement, {}, nullptr); };
+    for (int r = first; r < end; ++r) {
+        if (m_inTransaction)
+            run(QStringLiteral("SAVEPOINT qw_defaults"));
+        try {
+            run(sql);
+            ++m_written;
+        } catch (const rt::Error &error) {
+            if (!session.isOpen())
+                throw;
+            if (m_inTransaction)
+                run(QStringLiteral("ROLLBACK TO SAVEPOINT qw_defaults"));
+            rejected.append({block.lines.value(r), error.Number(), error.Description()});
+        }
+        if (m_inTransaction)
+            run(QStringLiteral("RELEASE SAVEPOINT qw_defaults"));
+    }
 }
 
 QVector<RowError> RowWriter::write(const RowBlock &block)
@@ -26,11 +99,19 @@ QVector<RowError> RowWriter::write(const RowBlock &block)
     QVector<RowError> rejected;
     if (block.rows.isEmpty())
         return rejected;
-    const ado::RowWriteResult result = m_connection.session().writeRows(m_sql, block.rows);
-    m_written += result.written;
-    for (const ado::RowWriteResult::Rejected &r : result.rejected) {
-        const qint64 line = r.row >= 0 && r.row < block.lines.size() ? block.lines[r.row] : 0;
-        rejected.append({line, r.number, r.description});
+    if (!block.anyAbsent) {
+        send(m_sql, block.rows, block, 0, rejected);
+        return rejected;
+    }
+    // Runs of rows that leave out the same columns share one statement, in
+    // the order of the block.
+    for (int first = 0; first < block.rows.rowCount();) {
+        const QBitArray absent = block.absent.value(first);
+        int end = first + 1;
+        while (end < block.rows.rowCount() && block.absent.value(end) == absent)
+            ++end;
+        writeRun(block, first, end, absent, rejected);
+        first = end;
     }
     return rejected;
 }

@@ -1,14 +1,17 @@
 #pragma once
 
 // The one way both transfer dialogs store rows: one INSERT naming every
-// mapped column (a row without a value for one sends NULL), the rows sent
-// to the session in blocks, each written as parameter arrays inside the
-// caller's transaction and every rejected row reported with its own line.
+// mapped column, the rows sent to the session in blocks, each written as
+// parameter arrays inside the caller's transaction and every rejected row
+// reported with its own line. A row that has no value for some columns
+// leaves them out, so that the database gives them their defaults.
 
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
 
+#include <QBitArray>
 #include <QString>
+#include <QStringList>
 #include <QVector>
 
 namespace ado { class Connection; }
@@ -33,10 +36,18 @@ struct RowBlock {
     ado::RowBatch rows;
     QVector<qint64> lines;
     QVector<RowError> errors;
-    void add(const QVector<QVariant> &values, qint64 line)
+    // For each row, the columns it has no value for (set bits); empty for
+    // a row that has them all.
+    QVector<QBitArray> absent;
+    bool anyAbsent = false;
+    // absent: the columns to leave out of this row, if any.
+    void add(const QVector<QVariant> &values, qint64 line, const QBitArray &leftOut = {})
     {
         rows.appendRow(values);
         lines.append(line);
+        const bool some = leftOut.count(true) > 0;
+        absent.append(some ? leftOut : QBitArray());
+        anyAbsent = anyAbsent || some;
     }
 };
 
@@ -47,7 +58,10 @@ public:
     RowWriter(ado::Connection &connection, const QString &quotedTable, const QVector<ado::ColumnInfo> &columns);
 
     const QString &statement() const { return m_sql; }
-    int columnCount() const { return m_columns; }
+    int columnCount() const { return int(m_names.size()); }
+
+    // Whether the rows go inside a transaction (the default).
+    void setInTransaction(bool inTransaction) { m_inTransaction = inTransaction; }
 
     // Writes a block; returns the rows it rejected. A session failure (the
     // connection lost) is thrown.
@@ -55,10 +69,21 @@ public:
     qint64 written() const { return m_written; }
 
 private:
+    // The INSERT for rows that leave out the columns set in absent.
+    QString statementFor(const QBitArray &absent) const;
+    // Writes rows first to end - 1 of block, leaving out absent's columns.
+    void writeRun(const RowBlock &block, int first, int end, const QBitArray &absent, QVector<RowError> &rejected);
+    // Writes rows that leave out every column.
+    void writeDefaults(const QString &sql, const RowBlock &block, int first, int end, QVector<RowError> &rejected);
+    void send(const QString &sql, const ado::RowBatch &rows, const RowBlock &block, int first,
+              QVector<RowError> &rejected);
+
     ado::Connection &m_connection;
+    QString m_table;
+    QStringList m_names;
     QString m_sql;
-    int m_columns = 0;
     qint64 m_written = 0;
+    bool m_inTransaction = true;
 };
 
 // Errors of a block in line order: those met while making it and those the

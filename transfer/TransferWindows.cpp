@@ -54,7 +54,9 @@ QWidget *MakeStatusWindow(QWidget *parent, const QString &caption, const QString
     } else {
         status = new QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
         auto *layout = new QHBoxLayout(status);
-        layout->addWidget(new QLabel(status));
+        auto *label = new QLabel(status);
+        label->setObjectName(QString::fromLatin1(kStatusLabel));
+        layout->addWidget(label);
     }
     status->setWindowTitle(caption);
     SetStatusText(status, text);
@@ -63,7 +65,8 @@ QWidget *MakeStatusWindow(QWidget *parent, const QString &caption, const QString
 
 void SetStatusText(QWidget *status, const QString &text)
 {
-    if (QLabel *label = status ? status->findChild<QLabel *>() : nullptr)
+    // By its name: the window's clip may hold a label of its own.
+    if (QLabel *label = status ? status->findChild<QLabel *>(QString::fromLatin1(kStatusLabel)) : nullptr)
         label->setText(text);
 }
 

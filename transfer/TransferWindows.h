@@ -13,7 +13,8 @@ namespace ctl { class HFlexGrid; }
 namespace transfer {
 
 // The status window the main window shows while it works (its clip, its
-// place in the corner); its one label carries the text.
+// place in the corner); its label named kStatusLabel carries the text.
+inline constexpr char kStatusLabel[] = "lblText";
 using StatusWindowMaker = std::function<QWidget *(QWidget *parent)>;
 
 // Fills the frame's makers for both dialogs; statusWindow makes the window

@@ -8,10 +8,12 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
+#include "transfer/ColumnMatch.h"
 #include "transfer/ImportRun.h"
 #include "transfer/MappingForms.h"
 #include "transfer/SqlNames.h"
 
+#include <QBitArray>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -31,11 +33,14 @@ struct ColumnSource {
 };
 
 // Makes blocks of the source's rows as the grid maps them, each value
-// converted with its destination column's type. Runs beside the writing.
+// converted with its destination column's type; a field that fails is left
+// out of its row, so that its column gets its default. Runs beside the
+// writing.
 class SourceBlocks {
 public:
     SourceBlocks(ado::Recordset &source, QVector<ColumnSource> sources, QVector<ado::ColumnInfo> targets)
-        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)), m_values(m_targets.size())
+        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)), m_values(m_targets.size()),
+          m_absent(int(m_targets.size()))
     {
     }
 
@@ -47,6 +52,7 @@ public:
         transfer::RowBlock block(int(m_targets.size()));
         while (!m_source.Eof() && block.lines.size() < rows) {
             const qint64 row = m_row.load() + 1;
+            m_absent.fill(false);
             for (int t = 0; t < m_sources.size(); ++t) {
                 const ColumnSource &from = m_sources[t];
                 m_values[t] = QVariant();
@@ -64,10 +70,11 @@ public:
                     }
                     m_values[t] = ado::coerceValue(value, m_targets[t]);
                 } catch (const rt::Error &error) {
+                    m_absent.setBit(t);
                     block.errors.append({row, error.Number(), error.Description()});
                 }
             }
-            block.add(m_values, row);
+            block.add(m_values, row, m_absent);
             m_row.store(row);
             m_source.MoveNext();
         }
@@ -79,6 +86,7 @@ private:
     QVector<ColumnSource> m_sources;
     QVector<ado::ColumnInfo> m_targets;
     QVector<QVariant> m_values;
+    QBitArray m_absent;
     std::atomic<qint64> m_row{0};
 };
 
@@ -118,18 +126,16 @@ void frmDTS::runTransfer()
     // The mapped destination columns and where each gets its value.
     QVector<ado::ColumnInfo> targets;
     QVector<ColumnSource> sources;
+    QStringList names;
+    for (const ado::ColumnInfo &column : columns)
+        names << column.name;
     for (int c = 1; c < mfg->Cols(); ++c) {
         const QString cell = mfg->TextMatrix(0, c);
         ColumnSource from;
         from.form = transfer::FormOf(cell);
         if (from.form == transfer::MappingForm::Empty)
             continue;
-        const QString name = mfg->TextMatrix(1, c);
-        int column = -1;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (columns[i].name == name)
-                column = i;
-        }
+        const int column = transfer::FindColumn(names, mfg->TextMatrix(1, c));
         if (column < 0)
             continue;
         if (from.form == transfer::MappingForm::Text)
@@ -152,6 +158,7 @@ void frmDTS::runTransfer()
             return;
         }
         transfer::RowWriter writer(*destination, quotedTable, targets);
+        writer.setInTransaction(run.inTransaction());
         SourceBlocks blocks(*rows, sources, targets);
         const bool completed = run.writeAll(
             writer, [&] { return blocks.next(transfer::kRowsPerBlock); }, [&] { return blocks.atEnd(); },
@@ -162,6 +169,15 @@ void frmDTS::runTransfer()
             return;
         }
         written = writer.written();
+        if (written == 0 && blocks.rowsRead() > 0) {
+            // Every row was refused: a failure, not a completion.
+            const qint64 refused = blocks.rowsRead();
+            run.refuse(nullptr, title + QStringLiteral(" failed: none of the ") + QString::number(refused)
+                                    + (refused == 1 ? QStringLiteral(" record") : QStringLiteral(" records"))
+                                    + QStringLiteral(" could be written, so nothing was stored."));
+            restore();
+            return;
+        }
     }
     const QString closing = (m_import ? QStringLiteral("Import Complate. ") : QStringLiteral("Export Complate."))
         + QString::number(written) + QStringLiteral(" record") + (written == 1 ? QString() : QStringLiteral("s"))

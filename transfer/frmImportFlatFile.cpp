@@ -29,7 +29,17 @@
 namespace {
 // The preview reads for this long at most, so that a large file opens quickly.
 constexpr qint64 kPreviewMilliseconds = 500;
+// A preview cell shows this many characters at most: more is never read in
+// a grid cell, and sizing the columns measures no more.
+constexpr qsizetype kPreviewCellChars = 1000;
+// The preview stops reading once its cells hold this many characters.
+constexpr qsizetype kPreviewChars = 16 * 1024 * 1024;
 constexpr int kToleranceLength = 6;
+
+QString cellText(const QVariant &field)
+{
+    return field.toString().left(kPreviewCellChars);
+}
 } // namespace
 
 frmImportFlatFile::frmImportFlatFile(QWidget *parent)
@@ -114,9 +124,9 @@ bool frmImportFlatFile::eventFilter(QObject *watched, QEvent *event)
     const bool enter = event->type() == QEvent::KeyPress
         && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
             || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
-    if (event->type() == QEvent::FocusOut || (enter && watched != cmbDilimiter))
+    if (event->type() == QEvent::FocusOut || enter)
         LoadPreview();
-    if (enter && watched != cmbDilimiter)
+    if (enter)
         return true; // Enter previews; it does not press OK
     return QDialog::eventFilter(watched, event);
 }
@@ -159,6 +169,8 @@ void frmImportFlatFile::cmdGetFile_Click()
 
 void frmImportFlatFile::cmdGetTables_Click()
 {
+    // A connection lost with its server opens again for the list.
+    modMain::IsConnected(false);
     try {
         const QString table = modMain::GetSource(false, true, QString(), QStringLiteral("&OK"),
                                                  QStringLiteral("&Cancel"), QString(), nullptr);
@@ -186,17 +198,33 @@ void frmImportFlatFile::cmdGetTables_Click()
 QString frmImportFlatFile::previewKey() const
 {
     return QStringList{txtFileName->text(), cmbDilimiter->currentText(),
-                       chkFirstIsData->isChecked() ? QStringLiteral("1") : QStringLiteral("0"), TableTag}
+                       chkFirstIsData->isChecked() ? QStringLiteral("1") : QStringLiteral("0")}
         .join(QChar(0));
+}
+
+bool frmImportFlatFile::previewIsCurrent() const
+{
+    return previewKey() == m_previewKey && TableTag == m_previewTag;
 }
 
 void frmImportFlatFile::LoadPreview()
 {
-    const QString key = previewKey();
-    if (key == m_previewKey)
+    if (previewIsCurrent())
         return;
-    m_previewKey = key;
-    m_previewFirstLine.clear();
+    m_previewTag = TableTag;
+    if (previewKey() == m_previewKey) {
+        // Only the table changed: the rows read stay, the mapping by name is
+        // made again for the new table's columns.
+        for (int c = 1; c < mfg->Cols(); ++c)
+            mfg->SetTextMatrix(0, c, QString());
+        if (!m_previewInconsistent && !TableTag.isEmpty())
+            MapByName();
+        AutoSize(mfg);
+        return;
+    }
+    m_previewKey = previewKey();
+    m_previewFirst.reset();
+    m_previewInconsistent = false;
     mfg->Clear();
     mfg->SetCols(2);
     mfg->SetRows(3);
@@ -211,49 +239,52 @@ void frmImportFlatFile::LoadPreview()
     rt::HourglassGuard hourglass;
     QElapsedTimer clock;
     clock.start();
-    const QString delimiter = cmbDilimiter->currentText();
+    transfer::RecordReader records(*reader, cmbDilimiter->currentText(), transfer::kPreviewLineBytes);
     const bool namesFirst = chkFirstIsData->isChecked();
     qint64 line = 0;
     int columns = 0;
-    bool inconsistent = false;
+    qsizetype held = 0;
     try {
-        while (clock.elapsed() <= kPreviewMilliseconds) {
-            const std::optional<QString> text = reader->readNonBlankLine();
-            if (!text)
+        while (clock.elapsed() <= kPreviewMilliseconds && held <= kPreviewChars) {
+            const std::optional<transfer::Record> record = records.next();
+            if (!record)
                 break;
             ++line;
-            const QStringList fields = transfer::SplitFields(*text, delimiter);
+            const QVector<QVariant> &fields = record->fields;
             if (line == 1) {
-                m_previewFirstLine = *text;
+                m_previewFirst = *record;
                 mfg->SetTextMatrix(0, 0, QStringLiteral("Table"));
                 mfg->SetTextMatrix(1, 0, QStringLiteral("File"));
                 columns = int(fields.size());
                 mfg->SetCols(columns + 1);
                 for (int k = 0; k < columns; ++k)
-                    mfg->SetTextMatrix(1, k + 1, namesFirst ? transfer::StripQuotes(fields[k]).toString()
-                                                            : QStringLiteral("Col%1").arg(k));
+                    mfg->SetTextMatrix(1, k + 1, namesFirst ? cellText(fields[k]) : QStringLiteral("Col%1").arg(k));
                 if (namesFirst)
                     continue;
             }
             // With names on the first line, data starts on the second.
             const qint64 dataRow = namesFirst ? line - 1 : line;
-            if (fields.size() > columns) {
+            // A first line cut short may have had more fields than were read.
+            if (fields.size() > columns && !m_previewFirst->cut) {
                 rt::MsgBox(QStringLiteral("File Inconsistent in data format. Cannot import this file,"),
                            rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
                 // The grid stays as it was, spare row and mappings included.
-                inconsistent = true;
+                m_previewInconsistent = true;
                 break;
             }
             const int row = int(dataRow) + 1;
             mfg->SetRows(row + 2);
             mfg->SetTextMatrix(row, 0, QString::number(dataRow));
-            for (int k = 0; k < fields.size(); ++k)
-                mfg->SetTextMatrix(row, k + 1, transfer::StripQuotes(fields[k]).toString());
+            for (int k = 0; k < qMin(columns, int(fields.size())); ++k) {
+                const QString text = cellText(fields[k]);
+                held += text.size();
+                mfg->SetTextMatrix(row, k + 1, text);
+            }
         }
     } catch (const rt::Error &error) {
         rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("File Error"));
     }
-    if (!inconsistent) {
+    if (!m_previewInconsistent) {
         if (mfg->Rows() > 3)
             mfg->SetRows(mfg->Rows() - 1);
         if (!TableTag.isEmpty())
@@ -289,5 +320,11 @@ void frmImportFlatFile::MapByName()
 
 void frmImportFlatFile::cmdNext_Click()
 {
+    // A preview that no longer matches its settings is never imported: it
+    // is made again for the user to check first.
+    if (!previewIsCurrent()) {
+        LoadPreview();
+        return;
+    }
     runImport();
 }

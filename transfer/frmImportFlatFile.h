@@ -5,13 +5,15 @@
 #include <QVariant>
 #include <optional>
 
+#include "transfer/FlatFile.h"
+
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 namespace ctl { class HFlexGrid; }
 
-namespace transfer { class MappingMenu; class FlatFileReader; }
+namespace transfer { class MappingMenu; }
 
 // The modal dialog "Import Flat File": appends the lines of a delimited text
 // file to a table of the global connection, inside one transaction, as the
@@ -55,13 +57,21 @@ private:
     void MapByName();
     // Opens the chosen file; a file that cannot be read is told in a message.
     bool openFile(std::optional<transfer::FlatFileReader> &reader);
-    // The key of what a preview shows: a reload with the same key keeps the
-    // grid and the mappings made by hand.
+    // The key of the rows a preview shows: a reload with the same key keeps
+    // the grid and the mappings made by hand.
     QString previewKey() const;
+    // The preview shows the file, delimiter, first-line option and table
+    // as they are set now.
+    bool previewIsCurrent() const;
+    // The file's first record is still the one the preview showed.
+    bool firstRecordAsPreviewed() const;
 
     // The import: everything it needs lives in its own routine.
     void runImport();
 
     QString m_previewKey;
-    QString m_previewFirstLine;
+    QString m_previewTag;
+    // The first record as the preview read it, none before a preview.
+    std::optional<transfer::Record> m_previewFirst;
+    bool m_previewInconsistent = false;
 };

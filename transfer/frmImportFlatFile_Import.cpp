@@ -9,6 +9,7 @@
 #include "platform/runtime/Numbers.h"
 #include "shell/ShellEvents.h"
 #include "shell/modMain.h"
+#include "transfer/ColumnMatch.h"
 #include "transfer/FlatFile.h"
 #include "transfer/ImportRun.h"
 #include "transfer/RowWriter.h"
@@ -18,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QBitArray>
 #include <memory>
 
 namespace {
@@ -29,38 +31,38 @@ struct MappedField {
     int target = 0;
 };
 
-// Reads the file block by block, each line split, cleaned and converted with
-// its destination column's type, as assigning it to the field would; a
-// failing field is reported and sent as NULL. Blocks are made beside the
-// writing, on a thread of their own, so this touches no window.
+// Reads the file block by block, each record cleaned and converted with its
+// destination column's type, as assigning it to the field would. A field the
+// record does not have, or one that fails, is left out of the row, so that
+// the column gets its default. Blocks are made beside the writing, on a
+// thread of their own, so this touches no window.
 class LineBlocks {
 public:
-    LineBlocks(transfer::FlatFileReader &reader, QString delimiter, bool namesFirst, int fileColumns,
+    LineBlocks(transfer::FlatFileReader &reader, const QString &delimiter, bool namesFirst,
                QVector<MappedField> fields, QVector<ado::ColumnInfo> targets)
-        : m_reader(reader), m_delimiter(std::move(delimiter)), m_namesFirst(namesFirst), m_fileColumns(fileColumns),
-          m_fields(std::move(fields)), m_targets(std::move(targets)), m_values(m_targets.size())
+        : m_records(reader, delimiter), m_namesFirst(namesFirst), m_fields(std::move(fields)),
+          m_targets(std::move(targets)), m_values(m_targets.size()), m_absent(int(m_targets.size()))
     {
     }
 
-    // Reads up to the first non-blank line, before any block, so that the
-    // caller can see it is the line the preview showed.
-    QString readFirstLine()
+    // Reads the first record, before any block: the number of its fields
+    // is the number every other record may have at most.
+    void readFirstRecord()
     {
-        if (m_line == 0) {
-            const std::optional<QString> text = m_reader.readNonBlankLine();
-            if (!text) {
-                m_atEnd = true;
-                return QString();
-            }
-            m_line = 1;
-            m_firstLine = *text;
-            m_firstIsData = !m_namesFirst;
+        if (m_line > 0)
+            return;
+        m_first = m_records.next();
+        if (!m_first) {
+            m_atEnd = true;
+            return;
         }
-        return m_firstLine;
+        m_line = 1;
+        m_fileColumns = int(m_first->fields.size());
+        m_firstIsData = !m_namesFirst;
     }
 
     bool atEnd() const { return m_atEnd; }
-    // The lines read as data so far, written or not.
+    // The records read as data so far, written or not.
     qint64 dataLines() const { return m_dataLines; }
 
     transfer::RowBlock next(int rows)
@@ -68,24 +70,32 @@ public:
         transfer::RowBlock block(int(m_targets.size()));
         if (m_firstIsData) {
             m_firstIsData = false;
-            addLine(block, m_firstLine, 1);
+            addRecord(block, *m_first, 1);
         }
         while (!m_atEnd && block.lines.size() + block.errors.size() < rows) {
-            const std::optional<QString> text = m_reader.readNonBlankLine();
-            if (!text) {
+            const std::optional<transfer::Record> record = m_records.next();
+            if (!record) {
                 m_atEnd = true;
                 break;
             }
-            addLine(block, *text, ++m_line);
+            addRecord(block, *record, ++m_line);
         }
         return block;
     }
 
 private:
-    void addLine(transfer::RowBlock &block, const QString &text, qint64 line)
+    void addRecord(transfer::RowBlock &block, const transfer::Record &record, qint64 line)
     {
         ++m_dataLines;
-        const QStringList parts = transfer::SplitFields(text, m_delimiter);
+        const QVector<QVariant> &parts = record.fields;
+        if (record.unclosed) {
+            block.errors.append({line, 1,
+                                 QStringLiteral("A quoted field of the line has no closing quote before the end of "
+                                                "the file, so the line and the %1 lines of the file after it were "
+                                                "not imported.")
+                                     .arg(record.lines - 1)});
+            return;
+        }
         if (parts.size() > m_fileColumns) {
             block.errors.append({line, 1,
                                  QStringLiteral("The line has %1 fields, more than the %2 of the first line, "
@@ -95,27 +105,42 @@ private:
             return;
         }
         m_values.fill(QVariant());
+        m_absent.fill(false);
         for (const MappedField &field : m_fields) {
-            if (field.fileColumn >= parts.size())
+            if (field.fileColumn >= parts.size()) {
+                m_absent.setBit(field.target);
                 continue;
-            try {
-                m_values[field.target] =
-                    ado::coerceValue(transfer::StripQuotes(parts[field.fileColumn]), m_targets[field.target]);
-            } catch (const rt::Error &error) {
-                block.errors.append({line, error.Number(), error.Description()});
             }
+            QVariant value;
+            try {
+                value = ado::coerceValue(parts[field.fileColumn], m_targets[field.target]);
+            } catch (const rt::Error &error) {
+                m_absent.setBit(field.target);
+                block.errors.append({line, error.Number(), error.Description()});
+                continue;
+            }
+            // No database keeps a text past a NUL character: the line is
+            // refused whole rather than stored cut short.
+            if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+                block.errors.append({line, 1,
+                                     QStringLiteral("Field %1 of the line holds a NUL character, which cannot be "
+                                                    "stored as text; the line was not imported.")
+                                         .arg(field.fileColumn + 1)});
+                return;
+            }
+            m_values[field.target] = value;
         }
-        block.add(m_values, line);
+        block.add(m_values, line, m_absent);
     }
 
-    transfer::FlatFileReader &m_reader;
-    QString m_delimiter;
+    transfer::RecordReader m_records;
     bool m_namesFirst;
-    int m_fileColumns;
     QVector<MappedField> m_fields;
     QVector<ado::ColumnInfo> m_targets;
     QVector<QVariant> m_values;
-    QString m_firstLine;
+    QBitArray m_absent;
+    std::optional<transfer::Record> m_first;
+    int m_fileColumns = 0;
     qint64 m_line = 0;
     qint64 m_dataLines = 0;
     bool m_atEnd = false;
@@ -138,15 +163,25 @@ void frmImportFlatFile::runImport()
         accept();
         return;
     }
-    std::shared_ptr<ado::Connection> conn = modMain::gConn;
-    if (!conn || conn->State() != ado::adStateOpen) {
+    // A connection lost with its server is opened again here, as the
+    // notice of its loss promised.
+    if (!modMain::IsConnected(false)) {
         rt::MsgBox(QStringLiteral("There is no open connection to import into."), rt::vbOKOnly | rt::vbExclamation,
                    QStringLiteral("Import"));
         return;
     }
+    std::shared_ptr<ado::Connection> conn = modMain::gConn;
     std::optional<transfer::FlatFileReader> reader;
     if (!openFile(reader)) {
         accept();
+        return;
+    }
+    if (!firstRecordAsPreviewed()) {
+        rt::MsgBox(QStringLiteral("The file's first line has changed since the preview. Check the preview and its "
+                                  "mappings, then import again."),
+                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("File Error"));
+        m_previewKey.clear();
+        LoadPreview();
         return;
     }
 
@@ -171,17 +206,16 @@ void frmImportFlatFile::runImport()
     }
 
     // Each destination column once, the last file column mapped to it winning.
+    QStringList names;
+    for (const ado::ColumnInfo &column : columns)
+        names << column.name;
     QVector<ado::ColumnInfo> targets;
     QVector<MappedField> fields;
     for (int c = 1; c < mfg->Cols(); ++c) {
         const QString name = mfg->TextMatrix(0, c).trimmed();
         if (name.isEmpty())
             continue;
-        int column = -1;
-        for (int i = 0; i < columns.size(); ++i) {
-            if (columns[i].name.compare(name, Qt::CaseInsensitive) == 0)
-                column = i;
-        }
+        const int column = transfer::FindColumn(names, name);
         if (column < 0)
             continue;
         int target = -1;
@@ -201,17 +235,8 @@ void frmImportFlatFile::runImport()
         }
     }
 
-    LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), mfg->Cols() - 1, fields,
-                      targets);
-    if (blocks.readFirstLine() != m_previewFirstLine) {
-        run.abandon(status.get());
-        rt::MsgBox(QStringLiteral("The file's first line has changed since the preview. Check the preview and its "
-                                  "mappings, then import again."),
-                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("File Error"));
-        m_previewKey.clear();
-        LoadPreview();
-        return;
-    }
+    LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), fields, targets);
+    blocks.readFirstRecord();
     if (targets.isEmpty()) {
         // Nothing mapped: nothing to write, which the closing count says.
         run.finish(status.get(), QStringLiteral("Import complete. No column is mapped, so no record was written."));
@@ -219,14 +244,34 @@ void frmImportFlatFile::runImport()
         return;
     }
     transfer::RowWriter writer(*conn, quotedTable, targets);
+    writer.setInTransaction(run.inTransaction());
     const int rowsPerBlock = run.inTransaction() ? transfer::kRowsPerBlock : 1;
     if (!run.writeAll(writer, [&] { return blocks.next(rowsPerBlock); }, [&] { return blocks.atEnd(); })) {
         run.abandon(status.get());
         return;
     }
     const qint64 written = writer.written();
+    const qint64 rejected = blocks.dataLines() - written;
+    if (written == 0 && rejected > 0) {
+        // Every record was refused: a failure, not a completion.
+        run.refuse(status.get(), QStringLiteral("Import failed: none of the ") + QString::number(rejected)
+                                     + plural(rejected) + QStringLiteral(" could be written, so nothing was stored."));
+        return;
+    }
     const QString closing = QStringLiteral("Import complete. ") + QString::number(written) + plural(written)
-        + QStringLiteral(" written, ") + QString::number(blocks.dataLines() - written) + QStringLiteral(" rejected.");
+        + QStringLiteral(" written, ") + QString::number(rejected) + QStringLiteral(" rejected.");
     if (run.finish(status.get(), closing))
         accept();
+}
+
+bool frmImportFlatFile::firstRecordAsPreviewed() const
+{
+    // Read as the preview read it, cut where the preview cut it.
+    try {
+        transfer::FlatFileReader reader(txtFileName->text());
+        transfer::RecordReader records(reader, cmbDilimiter->currentText(), transfer::kPreviewLineBytes);
+        return records.next() == m_previewFirst;
+    } catch (const rt::Error &) {
+        return false;
+    }
 }

@@ -10,6 +10,7 @@
 #include "shell/frmGetSelection.h"
 #include "shell/modMain.h"
 #include "transfer/frmDTS.h"
+#include "platform/controls/HFlexGrid.h"
 #include "transfer/frmImportFlatFile.h"
 
 #include <QApplication>
@@ -109,6 +110,22 @@ int importRun(const QString &connectionString, const QString &csvPath)
         return 1;
     }
     return report(countRows(*modMain::gConn), seconds, stall);
+}
+
+int previewRun(const QString &csvPath)
+{
+    frmImportFlatFile dialog;
+    dialog.show();
+    dialog.cmbDilimiter->setEditText(QStringLiteral(","));
+    dialog.txtFileName->setText(csvPath);
+    StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dialog.txtFileName, &leave);
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    const qint64 stall = probe.longestMs();
+    return report(dialog.mfg->Rows() - 2, seconds, stall);
 }
 
 int transferRun(const QString &local, const QString &other, bool importing)

@@ -10,6 +10,9 @@
 
 // The flat-file import of csvPath into the table "bench" of connectionString.
 int importRun(const QString &connectionString, const QString &csvPath);
+// The preview of csvPath in the flat-file import dialog, as the file box
+// loses the focus; rows is the number of preview rows.
+int previewRun(const QString &csvPath);
 // The table transfer of "bench" between the current connection (local) and
 // the other: into the current one when importing, out of it when exporting.
 int transferRun(const QString &local, const QString &other, bool importing);

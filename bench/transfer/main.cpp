@@ -10,6 +10,8 @@
 // per-round ratio to the ODBC loop. QW_BENCH_LINES sets the file's lines
 // (default 1,000,000); the import into SQLite also runs at a quarter of
 // them, to show memory flat in the count.
+// The import's preview runs on files of a few very long lines beside a
+// small file: its time and memory stay those of the small file.
 
 #include "../road/ProcessRun.h"
 #include "bench/BenchTiming.h"
@@ -207,6 +209,43 @@ bool compare(const std::vector<Side> &sides, int floorSide)
     return !failed;
 }
 
+// A file of a header and lines of one long text field each.
+void writeLongLines(const QString &path, int lines, qint64 bytes)
+{
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write("id,body\n");
+    // Written a block at a time: a child process starts with this one's
+    // peak memory, which must stay small.
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 1; i <= lines; ++i) {
+        f.write(QByteArray::number(i) + ',');
+        for (qint64 left = bytes; left > 0; left -= block.size())
+            f.write(block.constData(), qMin<qint64>(left, block.size()));
+        f.write("\n");
+    }
+}
+
+bool previews(const QString &program, QTemporaryDir &dir)
+{
+    std::printf("Import preview of very long lines\n");
+    const struct {
+        const char *what;
+        int lines;
+        qint64 bytes;
+    } files[] = {{"10 lines of 100 bytes", 10, 100}, {"3 lines of 30 MB", 3, 30LL << 20}, {"1 line of 100 MB", 1, 100LL << 20}};
+    bool failed = false;
+    for (const auto &file : files) {
+        const QString path = dir.filePath(QStringLiteral("preview.csv"));
+        writeLongLines(path, file.lines, file.bytes);
+        const Figures f = self(program, {QStringLiteral("preview"), path});
+        failed = failed || f.failed;
+        line(file.what, f);
+        QFile::remove(path);
+    }
+    return !failed;
+}
+
 int orchestrate(const QString &program)
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -220,13 +259,16 @@ int orchestrate(const QString &program)
     const qint64 lines = qEnvironmentVariableIsSet("QW_BENCH_LINES") ? qEnvironmentVariable("QW_BENCH_LINES").toLongLong()
                                                                      : kDefaultLines;
     QTemporaryDir dir;
+    if (qEnvironmentVariableIsSet("QW_BENCH_PREVIEW_ONLY"))
+        return previews(program, dir) ? 0 : 1;
+    bool previewsFailed = !previews(program, dir);
     const QString csv = dir.filePath(QStringLiteral("bench.csv"));
     const QString quarterCsv = dir.filePath(QStringLiteral("quarter.csv"));
     writeCsv(csv, lines);
     writeCsv(quarterCsv, lines / 4);
     const QString db = dir.filePath(QStringLiteral("bench.db"));
     const QString copyDb = dir.filePath(QStringLiteral("copy.db"));
-    bool failed = false;
+    bool failed = previewsFailed;
     const auto freshLite = [&](const QString &file) { return [&, file] { freshSqlite(sqlite3, file); }; };
     const auto freshPg = [&] { freshPostgres(psql); };
 
@@ -298,9 +340,11 @@ int orchestrate(const QString &program)
 int main(int argc, char **argv)
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QLatin1String("import") || mode == QLatin1String("transfer")) {
+    if (mode == QLatin1String("import") || mode == QLatin1String("transfer") || mode == QLatin1String("preview")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
+        if (mode == QLatin1String("preview") && argc == 3)
+            return previewRun(QString::fromLocal8Bit(argv[2]));
         if (mode == QLatin1String("import") && argc == 4)
             return importRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
         if (argc == 5)

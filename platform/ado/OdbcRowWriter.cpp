@@ -288,6 +288,7 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
                 result.written = rows.rowCount();
                 return result;
             }
+            m_rowRefusedInTransaction = true;
             runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
         }
@@ -309,8 +310,10 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
         SQLFreeStmt(st, SQL_CLOSE);
         SQLFreeStmt(st, SQL_RESET_PARAMS);
         if (failure) {
-            if (guarded)
+            if (guarded) {
+                m_rowRefusedInTransaction = true;
                 runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kRowSavepoint));
+            }
             result.rejected.append({r, failure->Number(), failure->Description()});
         } else {
             ++result.written;

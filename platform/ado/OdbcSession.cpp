@@ -38,6 +38,7 @@ void OdbcSession::open(const QString &connectionString)
     }
     m_dbc = dbc;
     m_inTransaction = false;
+    m_rowRefusedInTransaction = false;
 }
 
 void OdbcSession::close()
@@ -166,6 +167,19 @@ void OdbcSession::endTransaction(SQLSMALLINT completion)
     m_inTransaction = false;
     odbc::check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0),
                 SQL_HANDLE_DBC, m_dbc);
+    if (m_rowRefusedInTransaction) {
+        // The PostgreSQL driver keeps the state of its own savepoint for a
+        // statement that failed past the end of the transaction: in the
+        // next one it sets none and rolls that whole transaction back at
+        // its first refused row. One prepared statement run now, outside
+        // any transaction, clears that state; a driver that cannot run it
+        // has none to clear.
+        m_rowRefusedInTransaction = false;
+        Statement probe(m_dbc);
+        const QString sql = QStringLiteral("SELECT 1");
+        if (succeeded(SQLPrepareW(probe.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()))))
+            SQLExecute(probe.handle());
+    }
 }
 
 void OdbcSession::commitTrans()

@@ -43,6 +43,8 @@ private:
     // of the same text.
     std::unique_ptr<odbc::Statement> m_rowStatement;
     QString m_rowSql;
+    // A row was refused inside the current transaction (see endTransaction).
+    bool m_rowRefusedInTransaction = false;
     // Set while connected: the handle is kept only for an open session.
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_inTransaction = false;

@@ -5,6 +5,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/runtime/Error.h"
+#include "transfer/ColumnMatch.h"
 #include "transfer/FlatFile.h"
 #include "transfer/MappingForms.h"
 #include "transfer/SqlNames.h"
@@ -18,9 +19,27 @@ QStringList readAll(const QString &path)
 {
     transfer::FlatFileReader reader(path);
     QStringList lines;
-    while (const std::optional<QString> line = reader.readLine())
-        lines << *line;
+    while (const std::optional<transfer::FileLine> line = reader.readLine())
+        lines << line->text;
     return lines;
+}
+
+// Records as field lists, a null field shown as "<null>", an unclosed
+// record ending in "<unclosed>".
+QList<QStringList> recordsOf(const QString &path, const QString &delimiter, qsizetype limit = 0)
+{
+    transfer::FlatFileReader reader(path);
+    transfer::RecordReader records(reader, delimiter, limit);
+    QList<QStringList> all;
+    while (const std::optional<transfer::Record> record = records.next()) {
+        QStringList fields;
+        for (const QVariant &field : record->fields)
+            fields << (field.isNull() ? QStringLiteral("<null>") : field.toString());
+        if (record->unclosed)
+            fields << QStringLiteral("<unclosed>");
+        all << fields;
+    }
+    return all;
 }
 
 } // namespace
@@ -66,20 +85,71 @@ private slots:
             QCOMPARE(got.toString(), expected.toString());
     }
 
-    void splitting()
+    void delimiterItems()
     {
-        // Quotes protect no delimiter: each half keeps its quote and neither is stripped.
-        const QStringList parts = transfer::SplitFields(QStringLiteral("1,\"a,b\",c"), QStringLiteral(","));
-        QCOMPARE(parts, (QStringList{"1", "\"a", "b\"", "c"}));
-        QCOMPARE(transfer::StripQuotes(parts[1]).toString(), QStringLiteral("\"a"));
-        QCOMPARE(transfer::SplitFields(QStringLiteral("aXXbxxc"), QStringLiteral("XX")), (QStringList{"a", "bxxc"}));
-        QCOMPARE(transfer::SplitFields(QStringLiteral("a,b"), QString()), QStringList{"a,b"});
-        QCOMPARE(transfer::SplitFields(QStringLiteral("a,,"), QStringLiteral(",")), (QStringList{"a", "", ""}));
         QCOMPARE(transfer::DelimiterForItem(QStringLiteral("Space")), QStringLiteral(" "));
         QCOMPARE(transfer::DelimiterForItem(QStringLiteral("Tab")), QStringLiteral("\t"));
         QCOMPARE(transfer::DelimiterForItem(QStringLiteral("::")), QStringLiteral("::"));
         QVERIFY(transfer::IsBlankLine(QStringLiteral("   ")));
         QVERIFY(!transfer::IsBlankLine(QStringLiteral("\t")));
+    }
+
+    // Records as common CSV writers write them: a field in double quotes
+    // keeps its delimiters, line ends and doubled quotes; unquoted fields
+    // split and clean as they always did.
+    void records_data()
+    {
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QList<QStringList>>("records");
+        using R = QList<QStringList>;
+        QTest::newRow("unquoted") << "," << QByteArray("1,'a', x ,   ,a,,\n") << R{{"1", "a", " x ", "<null>", "a", "<null>", "<null>"}};
+        QTest::newRow("quote inside an unquoted field") << "," << QByteArray("5\" pipe,a'b\n") << R{{"5\" pipe", "a'b"}};
+        QTest::newRow("delimiter and doubled quote") << "," << QByteArray("1,\"a,b\",\"say \"\"hi\"\"\"\r\n")
+                                                     << R{{"1", "a,b", "say \"hi\""}};
+        QTest::newRow("CR LF inside quotes") << "," << QByteArray("1,\"two\r\nlines\"\r\n2,x\r\n")
+                                             << R{{"1", "two\r\nlines"}, {"2", "x"}};
+        QTest::newRow("CR inside quotes") << "," << QByteArray("\"a\rb\",c\r2\r") << R{{"a\rb", "c"}, {"2"}};
+        QTest::newRow("blank line inside quotes") << "," << QByteArray("\"a\n\nb\"\n\n2\n") << R{{"a\n\nb"}, {"2"}};
+        QTest::newRow("bar") << "|" << QByteArray("\"x|y\"|\"z\"|\n") << R{{"x|y", "z", "<null>"}};
+        QTest::newRow("two-character delimiter") << "::" << QByteArray("\"a::b\"::c\n") << R{{"a::b", "c"}};
+        QTest::newRow("blanks around quotes") << "," << QByteArray(" \"a b\" ,\" c \"\n") << R{{"a b", " c "}};
+        QTest::newRow("blank delimiter") << " " << QByteArray("\"a b\" c\n") << R{{"a b", "c"}};
+        QTest::newRow("empty quoted fields") << "," << QByteArray("\"\",''\n") << R{{"", ""}};
+        QTest::newRow("text after the closing quote") << "," << QByteArray("\"a\"b,c\n") << R{{"ab", "c"}};
+        QTest::newRow("no closing quote") << "," << QByteArray("1,\"abc\n2,x\n") << R{{"1", "abc\n2,x", "<unclosed>"}};
+        QTest::newRow("quote as delimiter") << "\"" << QByteArray("\"a\"b\n") << R{{"<null>", "a", "b"}};
+        QTest::newRow("no delimiter") << "" << QByteArray("\"a,b\"\n") << R{{"a,b"}};
+    }
+    void records()
+    {
+        QFETCH(QString, delimiter);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QList<QStringList>, records);
+        QCOMPARE(recordsOf(file(QStringLiteral("records.csv"), bytes), delimiter), records);
+    }
+
+    // A line read with a limit keeps its first bytes, cut before a character
+    // the limit would split; the lines after it are read whole.
+    void linesOverTheLimit()
+    {
+        const QByteArray huge = "\xC3\xA4" + QByteArray(3 * 1024 * 1024, 'x');
+        const QString path = file(QStringLiteral("huge.csv"), "h\xC3\xA4\r\n" + huge + "\r\nnext,\"q\"\n");
+        transfer::FlatFileReader reader(path);
+        const std::optional<transfer::FileLine> first = reader.readLine(2);
+        QVERIFY(first && first->cut);
+        QCOMPARE(first->text, QStringLiteral("h"));
+        QCOMPARE(first->ending, QStringLiteral("\r\n"));
+        const std::optional<transfer::FileLine> second = reader.readLine(1000);
+        QVERIFY(second && second->cut);
+        QCOMPARE(second->text, QStringLiteral("\u00E4") + QString(998, QLatin1Char('x')));
+        const std::optional<transfer::FileLine> third = reader.readLine(1000);
+        QVERIFY(third && !third->cut);
+        QCOMPARE(third->text, QStringLiteral("next,\"q\""));
+        QVERIFY(!reader.readLine(1000));
+        // Records of a cut line end where the line was cut.
+        QCOMPARE(recordsOf(path, QStringLiteral(","), 1000),
+                 (QList<QStringList>{{QStringLiteral("h\u00E4")}, {second->text}, {"next", "q"}}));
     }
 
     void lines_data()
@@ -130,6 +200,27 @@ private slots:
         QDir(m_dir.path()).mkdir(QStringLiteral("folder"));
         QCOMPARE(errorOf(m_dir.filePath(QStringLiteral("folder"))), QStringLiteral("File does not exist."));
         QVERIFY(errorOf(file(QStringLiteral("wide.csv"), QByteArray("\xFF\xFE" "a\0,\0b\0", 8))).contains("UTF-16"));
+    }
+
+    // The column a mapping names: spelled exactly, else differing only in
+    // case when no other column does.
+    void findColumn_data()
+    {
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("found");
+        QTest::newRow("exact among case twins") << QStringList{"id", "ID"} << "id" << 0;
+        QTest::newRow("exact twin second") << QStringList{"id", "ID"} << "ID" << 1;
+        QTest::newRow("case alone, unique") << QStringList{"Name", "id"} << "name" << 0;
+        QTest::newRow("case alone, ambiguous") << QStringList{"id", "ID"} << "Id" << -1;
+        QTest::newRow("none") << QStringList{"a"} << "b" << -1;
+    }
+    void findColumn()
+    {
+        QFETCH(QStringList, columns);
+        QFETCH(QString, name);
+        QFETCH(int, found);
+        QCOMPARE(transfer::FindColumn(columns, name), found);
     }
 
     // Names are quoted whole, as the connection writes them: a dot or a

@@ -7,15 +7,22 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Dialogs.h"
+#include "shell/frmAni.h"
 #include "transfer/MappingMenu.h"
+#include "transfer/TransferWindows.h"
 #include "transfer/frmImportFlatFile.h"
+#include "viewers/GridExport.h"
 #include "viewers/frmTextOutput.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
+#include <QBuffer>
+#include <QLabel>
 #include <QMenu>
+#include <csignal>
+#include <memory>
 
 using transfertest::messages;
 using transfertest::rowsOf;
@@ -23,6 +30,26 @@ using transfertest::rowsOf;
 namespace {
 
 const QString kSchema = QStringLiteral("qw_import_test");
+
+// A file as common CSV writers make it: a field holding the delimiter, a
+// quote, a line end or outer blanks goes in double quotes, its quotes
+// doubled; rows end in CR LF.
+QByteArray csvOf(const QList<QStringList> &rows, const QString &delimiter)
+{
+    QByteArray out;
+    for (const QStringList &row : rows) {
+        QStringList fields;
+        for (const QString &field : row) {
+            const bool quoted = field.contains(delimiter) || field.contains(QLatin1Char('"'))
+                || field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r')) || field != field.trimmed();
+            fields << (quoted ? QLatin1Char('"') + QString(field).replace(QStringLiteral("\""), QStringLiteral("\"\""))
+                                    + QLatin1Char('"')
+                              : field);
+        }
+        out += fields.join(delimiter).toUtf8() + "\r\n";
+    }
+    return out;
+}
 
 } // namespace
 
@@ -418,6 +445,298 @@ private slots:
         ado::Connection other;
         other.Open(qwtest::sqliteConnectionString(file));
         other.Execute(QStringLiteral("INSERT INTO qw_fail (id) VALUES (2)"));
+    }
+
+    // Quoted fields as CSV writers and the program's own result export
+    // write them come back byte for byte: the delimiter, doubled quotes,
+    // line ends and outer blanks inside quotes.
+    void quotedFieldsRoundTrip_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("delimiter");
+        QTest::addColumn<bool>("exported");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            for (const char *delimiter : {",", "|"})
+                QTest::addRow("%s: %s", backend, delimiter)
+                    << QString::fromLatin1(backend) << QString::fromLatin1(delimiter) << false;
+            QTest::addRow("%s: result export", backend) << QString::fromLatin1(backend) << QStringLiteral(",") << true;
+        }
+    }
+    void quotedFieldsRoundTrip()
+    {
+        QFETCH(QString, delimiter);
+        QFETCH(bool, exported);
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("quoted-fields.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_titles"),
+                                             QStringLiteral("CREATE TABLE qw_titles (id INTEGER, title TEXT)")});
+        const QStringList titles{QStringLiteral("Crime, and Punishment"), QStringLiteral("Say \"hi\""),
+                                 QStringLiteral("two\r\nlines"), QStringLiteral("line\nfeed"),
+                                 QStringLiteral("a|b"), QStringLiteral("  padded  "), QStringLiteral("\"\""),
+                                 QStringLiteral("plain"), QStringLiteral("K\u00F6ln, \"Dom\"")};
+        QList<QStringList> rows{{QStringLiteral("id"), QStringLiteral("title")}};
+        for (int i = 0; i < titles.size(); ++i)
+            rows << QStringList{QString::number(i + 1), titles[i]};
+        QByteArray bytes = csvOf(rows, delimiter);
+        if (exported) {
+            ctl::HFlexGrid grid;
+            grid.SetRows(int(rows.size()));
+            grid.SetCols(3);
+            for (int r = 0; r < rows.size(); ++r) {
+                grid.SetTextMatrix(r, 1, rows[r][0]);
+                grid.SetTextMatrix(r, 2, rows[r][1]);
+            }
+            QBuffer out(&bytes);
+            out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+            GridExport::WriteCsv(grid, out);
+        }
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("titles.csv")), bytes), QStringLiteral("qw_titles"),
+                delimiter);
+        QCOMPARE(dlg.mfg->TextMatrix(2, 2), titles[0]);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 9 records written, 0 rejected."});
+        QStringList stored;
+        ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT title FROM qw_titles ORDER BY id"));
+        for (; !rs->Eof(); rs->MoveNext())
+            stored << rs->Fields()[0].Value().toString();
+        QCOMPARE(stored, titles);
+    }
+
+    // Enter in the delimiter box, or OK after the delimiter changed, shows
+    // the preview of the new settings and imports nothing.
+    void stalePreviewIsNeverImported()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("stale.db"))), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_stale (a TEXT, b TEXT)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("stale.csv")), "a;b\n1;x\n2;y\n"),
+                QStringLiteral("qw_stale"), ";");
+        QCOMPARE(dlg.mfg->TextMatrix(0, 2), QStringLiteral("b"));
+        dlg.cmbDilimiter->setFocus();
+        dlg.cmbDilimiter->setEditText(QStringLiteral(","));
+        QTest::keyClick(dlg.cmbDilimiter, Qt::Key_Return);
+        QCOMPARE(dlg.mfg->Cols(), 2);
+        QCOMPARE(dlg.mfg->TextMatrix(1, 1), QStringLiteral("a;b"));
+        QCOMPARE(dlg.mfg->TextMatrix(0, 1), QString());
+        dlg.cmbDilimiter->setEditText(QStringLiteral(";"));
+        dlg.cmdNext->click();
+        QCOMPARE(dlg.mfg->TextMatrix(0, 2), QStringLiteral("b"));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT a, b FROM qw_stale")), QStringList{});
+    }
+
+    // Fields a line does not have, and fields that fail, are left out of
+    // the row, so that their columns get their defaults.
+    void missingFieldsTakeDefaults_data() { qwtest::addBackendRows(); }
+    void missingFieldsTakeDefaults()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("defaults.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS qw_def"),
+                            QStringLiteral("CREATE TABLE qw_def (id INTEGER, note TEXT NOT NULL DEFAULT 'dflt', "
+                                           "n INTEGER DEFAULT 7)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("def.csv")), "id,note,n\n1,a,1\n2\nx\n3,b,x\n4,c\n5,d,5\n"),
+                QStringLiteral("qw_def"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbNo);
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
+                                                "Import complete. 6 records written, 0 rejected."}));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, note, n FROM qw_def ORDER BY COALESCE(id, 0)")),
+                 (QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"}));
+    }
+
+    // Two columns whose names differ only in case each get their own field.
+    void columnsDifferingInCase()
+    {
+        QW_REQUIRE_POSTGRES();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_case (id INTEGER, \"ID\" INTEGER)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("case.csv")), "id,ID\n1,2\n"), QStringLiteral("qw_case"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 0 rejected."});
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, \"ID\" FROM qw_case")), QStringList{"1|2"});
+    }
+
+    // Lines refused whole, with the reason in the log: a NUL character,
+    // which no text column keeps (never stored cut short), and a quoted
+    // field that never closes.
+    void refusedLines_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s: NUL", backend) << QString::fromLatin1(backend)
+                                              << QByteArray("id,name\n1,a\0b\n2,ok\n", 19)
+                                              << "Record 2)Field 2 of the line holds a NUL character";
+            QTest::addRow("%s: open quote", backend)
+                << QString::fromLatin1(backend) << QByteArray("id,name\n2,ok\n1,\"open\n3,c\n4,d\n")
+                << "Record 3)A quoted field of the line has no closing quote before the end of the file, so the "
+                   "line and the 2 lines";
+        }
+    }
+    void refusedLines()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("refused-lines.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_nul"),
+                                             QStringLiteral("CREATE TABLE qw_nul (id INTEGER, name TEXT)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("refused.csv")), bytes), QStringLiteral("qw_nul"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
+                                                "Import complete. 1 record written, 1 rejected."}));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_nul")), QStringList{"2|ok"});
+        const QStringList logs = transfertest::logWindows();
+        QCOMPARE(logs.size(), 1);
+        QVERIFY2(logs[0].contains(reason), qPrintable(logs[0]));
+    }
+
+    // An import whose every line is refused is told as the failure it is,
+    // and the dialog stays open with its settings.
+    void nothingWrittenIsAFailure()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("refused.db"))), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_ref (id INTEGER PRIMARY KEY)"),
+                                             QStringLiteral("INSERT INTO qw_ref VALUES (1)"),
+                                             QStringLiteral("INSERT INTO qw_ref VALUES (2)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("ref.csv")), "id\n1\n2\n"), QStringLiteral("qw_ref"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbNo);
+        script.answerMsgBox(rt::vbNo);
+        dlg.cmdNext->click();
+        const QList<rt::Prompt> asked = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(asked.size(), 1);
+        QVERIFY2(asked[0].text.startsWith(QStringLiteral("Import failed: none of the 2 records")), qPrintable(asked[0].text));
+        QCOMPARE(asked[0].icon(), int(rt::vbExclamation));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM qw_ref ORDER BY id")), (QStringList{"1", "2"}));
+    }
+
+    // Lines of megabytes: the preview shows them cut, the import stores
+    // them whole.
+    void longLines_data() { qwtest::addBackendRows(); }
+    void longLines()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("long-lines.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_long"),
+                                             QStringLiteral("CREATE TABLE qw_long (id INTEGER, body TEXT)")});
+        QByteArray bytes("id,body\n");
+        QStringList bodies;
+        for (int i = 1; i <= 3; ++i) {
+            bodies << QString(3 * 1024 * 1024, QLatin1Char('a' + i));
+            bytes += QByteArray::number(i) + ',' + bodies.last().toLatin1() + '\n';
+        }
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("long.csv")), bytes), QStringLiteral("qw_long"));
+        QCOMPARE(dlg.mfg->Rows(), 5);
+        for (int row = 2; row <= 4; ++row) {
+            QCOMPARE(dlg.mfg->TextMatrix(row, 1), QString::number(row - 1));
+            QCOMPARE(dlg.mfg->TextMatrix(row, 2), bodies[row - 2].left(1000));
+        }
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QStringList stored;
+        ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_long ORDER BY id"));
+        for (; !rs->Eof(); rs->MoveNext())
+            stored << rs->Fields()[0].Value().toString();
+        QVERIFY(stored == bodies);
+    }
+
+    // Picking the table after the file maps the rows already read; the file
+    // is not read again.
+    void pickingTheTableKeepsTheRowsRead()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("pick.db"))), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_pick (id INTEGER, name TEXT)")});
+        frmImportFlatFile dlg;
+        dlg.show();
+        const QString file = transfertest::writeFile(db(QStringLiteral("pick.csv")), "id,name\n1,first\n");
+        dlg.cmbDilimiter->setEditText(QStringLiteral(","));
+        dlg.txtFileName->setText(file);
+        leave(dlg.txtFileName);
+        QCOMPARE(dlg.mfg->TextMatrix(2, 2), QStringLiteral("first"));
+        transfertest::writeFile(file, "id,name\n1,second\n");
+        rt::DialogScript script;
+        transfertest::pickTable(script, QStringLiteral("qw_pick"));
+        dlg.cmdGetTables->click();
+        QCOMPARE(dlg.mfg->TextMatrix(2, 2), QStringLiteral("first"));
+        QCOMPARE((QStringList{dlg.mfg->TextMatrix(0, 1), dlg.mfg->TextMatrix(0, 2)}), (QStringList{"id", "name"}));
+    }
+
+    // The status window's own label carries the import's texts, not the
+    // label of its clip.
+    void statusWindowText()
+    {
+        transfer::RegisterWindows([](QWidget *parent) { return new frmAni(parent); });
+        std::unique_ptr<QWidget> status(
+            transfer::MakeStatusWindow(nullptr, QStringLiteral("Import Flat File"), QStringLiteral("Importing Data...")));
+        auto *label = status->findChild<QLabel *>(QStringLiteral("lblText"));
+        QVERIFY(label);
+        QCOMPARE(status->windowTitle(), QStringLiteral("Import Flat File"));
+        QCOMPARE(label->text(), QStringLiteral("Importing Data..."));
+        transfer::SetStatusText(status.get(), QStringLiteral("Canceling..."));
+        QCOMPARE(label->text(), QStringLiteral("Canceling..."));
+        transfer::RegisterWindows({});
+    }
+
+    // After the recordset server died, the dialog's next command opens the
+    // connection again, as the notice of the loss promised: the table pick,
+    // and OK.
+    void nextCommandReopensALostConnection_data()
+    {
+        QTest::addColumn<bool>("pickFirst");
+        QTest::newRow("OK") << false;
+        QTest::newRow("table pick") << true;
+    }
+    void nextCommandReopensALostConnection()
+    {
+        QFETCH(bool, pickFirst);
+        const QString cs = qwtest::sqliteConnectionString(db(QStringLiteral("lost.db")));
+        QFile::remove(db(QStringLiteral("lost.db")));
+        QVERIFY(modMain::OpenConnection(cs));
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_lost (id INTEGER)"),
+                                             QStringLiteral("CREATE TABLE qw_found (id INTEGER)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("lost.csv")), "id\n1\n2\n"), QStringLiteral("qw_lost"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        const qint64 server = ipc::ServerLink::instance().serverProcessId();
+        QVERIFY(server > 0);
+        QCOMPARE(::kill(pid_t(server), SIGKILL), 0);
+        QVERIFY(QTest::qWaitFor([&] { return script.prompts().size() == 1; }, 10000));
+        QVERIFY(messages(script).value(0).contains(QStringLiteral("connection to the database was lost")));
+        const QString table = pickFirst ? QStringLiteral("qw_found") : QStringLiteral("qw_lost");
+        if (pickFirst) {
+            transfertest::pickTable(script, table);
+            dlg.cmdGetTables->click();
+            QCOMPARE(dlg.txtTable->text(), table);
+        }
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script).value(1), QStringLiteral("Import complete. 2 records written, 0 rejected."));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table)),
+                 (QStringList{"1", "2"}));
     }
 
     // A commit the server refuses (a deferred constraint) is a failure, not a completion.

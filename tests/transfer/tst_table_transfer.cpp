@@ -66,7 +66,7 @@ private:
                             QStringLiteral("CREATE TABLE qw_tt_dst (id INTEGER PRIMARY KEY, name VARCHAR(20), amount "
                                            "NUMERIC(10,2), born DATE, ratio DOUBLE PRECISION, note VARCHAR(20) DEFAULT "
                                            "'dflt', c1 VARCHAR(20), n1 DOUBLE PRECISION, n2 DOUBLE PRECISION, gone "
-                                           "VARCHAR(20))")});
+                                           "VARCHAR(20) DEFAULT 'kept')")});
     }
 
     // Chooses the other connection and both tables, as a user does.
@@ -169,7 +169,8 @@ private slots:
         QCOMPARE(g->TextMatrix(2, columnNamed(g, "c1")), QStringLiteral("can't"));
         QCOMPARE(g->TextMatrix(0, columnNamed(g, "n1")), QStringLiteral("12"));
         QCOMPARE(g->TextMatrix(0, columnNamed(g, "n2")), QStringLiteral("1000"));
-        // A mapping naming a field the source does not have.
+        // A mapping naming a field the source does not have: the column
+        // keeps its default.
         g->SetTextMatrix(0, columnNamed(g, "gone"), QStringLiteral("nosuch"));
 
         rt::DialogScript script;
@@ -190,8 +191,8 @@ private slots:
 
         ado::Connection &destination = importMode ? local : *m_otherConn;
         QCOMPARE(rowsOf(destination, QStringLiteral("SELECT id, name, note, c1, n1, n2, gone FROM qw_tt_dst ORDER BY id")),
-                 (QStringList{"1|a|<null>|can't|12|1000|<null>", "2|<null>|<null>|can't|12|1000|<null>",
-                              "3|it's|<null>|can't|12|1000|<null>"}));
+                 (QStringList{"1|a|<null>|can't|12|1000|kept", "2|<null>|<null>|can't|12|1000|kept",
+                              "3|it's|<null>|can't|12|1000|kept"}));
         ado::RecordsetPtr rs =
             destination.Execute(QStringLiteral("SELECT amount, born, ratio FROM qw_tt_dst ORDER BY id"));
         QCOMPARE(rs->Fields()[0].Value().toDouble(), 1.5);
@@ -287,6 +288,43 @@ private slots:
             dlg.cmdNext->click();
             QCOMPARE(messages(script), QStringList{"Export Complate.0 records have been exported."});
         }
+    }
+
+    // A transfer whose every row is refused is told as the failure it is,
+    // and the dialog stays open; the next try on the same connection
+    // refuses only the rows that fail again.
+    void nothingWrittenIsAFailure()
+    {
+        openOther();
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("refused.db"))), QString());
+        makeTables(*modMain::gConn, *m_otherConn);
+        transfertest::exec(*m_otherConn, {QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (1)"),
+                                          QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (2)"),
+                                          QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (3)")});
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        choose(dlg, false);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbNo);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Export failed: none of the 3 records could be written, so nothing "
+                                               "was stored. Would you like to view the log?"});
+        QCOMPARE(script.prompts().first().icon(), int(rt::vbExclamation));
+        QVERIFY(dlg.isVisible() && dlg.isEnabled());
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
+                 (QStringList{"1|<null>", "2|<null>", "3|<null>"}));
+
+        // Once the way is free for one row, OK again writes it on the same
+        // connection, the other rows refused as before.
+        transfertest::exec(*m_otherConn, {QStringLiteral("DELETE FROM qw_tt_dst WHERE id = 1")});
+        rt::DialogScript again;
+        again.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(again), (QStringList{"Tolerable errors occurred. You you like to view the log?",
+                                               "Export Complate.1 record have been exported."}));
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
+                 (QStringList{"1|a", "2|<null>", "3|<null>"}));
     }
 
     // The preview asks for 50 rows in the forms other databases take first,
