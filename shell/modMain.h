@@ -39,8 +39,8 @@ std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn);
 // True when gConn is open. Without a connection it can say so, and it
 // disables the schema menus whenever it answers False.
 bool IsConnected(bool ShowMessage);
-// True when the global connection's string names an Oracle provider: it
-// holds "ORA", in any case.
+// True when the global connection is open on a database its driver names
+// Oracle.
 bool IsOracle();
 // The connection dialog: a composed ODBC connection string, or "".
 QString GetConnString();

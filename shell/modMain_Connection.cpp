@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dbms.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -223,7 +224,8 @@ bool IsConnected(bool ShowMessage)
 
 bool IsOracle()
 {
-    return gConn && gConn->ConnectionString().contains(QLatin1String("ORA"), Qt::CaseInsensitive);
+    // As the driver names its database: "ORA" in a file or host name is not Oracle.
+    return gConn && ado::DbmsKindOf(*gConn) == ado::DbmsKind::Oracle;
 }
 
 QString GetConnString()
