@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QHeaderView>
 #include <QPainter>
+#include <QPointer>
 #include <QScrollBar>
 
 // The window's rows, the connectors between them and the walk from table to
@@ -379,7 +380,10 @@ void frmLink::navigate(ctl::HFlexGrid *grid)
     if (m_animating || grid->Row() < 1 || grid->Row() >= grid->Rows())
         return;
     const QString table = grid->TextMatrix(grid->Row(), 0);
-    AnimateSelection(tx(grid->x()), grid->RowPos(grid->Row()), tx(grid->width()), grid->RowHeight(0), 20, 0.001);
+    // The walk lets events run: the window may be closed and gone after it.
+    if (!AnimateSelection(tx(grid->x()), grid->RowPos(grid->Row()), tx(grid->width()), grid->RowHeight(0), 20,
+                          0.001))
+        return;
     try {
         LoadTable(table);
     } catch (const rt::Error &) {
@@ -388,8 +392,9 @@ void frmLink::navigate(ctl::HFlexGrid *grid)
     DrawLinks();
 }
 
-void frmLink::AnimateSelection(double X, double Y, double W, double Ht, int Steps, double Delay)
+bool frmLink::AnimateSelection(double X, double Y, double W, double Ht, int Steps, double Delay)
 {
+    const QPointer<frmLink> alive(this);
     m_animating = true;
     const double targetX = tx(mfg->x()), targetY = tx(mfg->y());
     const double targetW = tx(mfg->width()), targetH = double(mfg->RowHeight(0)) * mfg->Rows();
@@ -408,9 +413,13 @@ void frmLink::AnimateSelection(double X, double Y, double W, double Ht, int Step
         // A monotonic clock: the wait ends whatever the time of day does.
         QElapsedTimer waited;
         waited.start();
-        do
+        do {
             QApplication::processEvents(QEventLoop::AllEvents, 1);
-        while (waited.nsecsElapsed() <= qint64(Delay * 1e9));
+            // Closed and deleted during the wait: nothing of it is touched again.
+            if (!alive)
+                return false;
+        } while (waited.nsecsElapsed() <= qint64(Delay * 1e9));
     }
     m_animating = false;
+    return true;
 }

@@ -58,7 +58,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void AnimateSelection(double X, double Y, double W, double Ht, int Steps, double Delay);
+    // False when the window was deleted while the walk let events run.
+    bool AnimateSelection(double X, double Y, double W, double Ht, int Steps, double Delay);
     void DrawPKLinks();
     void DrawFKLinks();
     void SetLinkColors();

@@ -10,6 +10,12 @@
 namespace {
 constexpr double kDiagonal = 1.4142135623731;
 constexpr long kObjectNotSet = 91;
+// The most grid points a map may have. Each point keeps up to eight edges,
+// about 170 bytes: a million points come to some 170 MB, far more than a
+// surface of any screen's size needs, while a larger grid runs the program
+// out of memory (and past about 46000 x 46000 the node numbers past the
+// range of a 32-bit integer).
+constexpr qint64 kMaxMapPoints = 1'000'000;
 } // namespace
 
 ucPathFinder::~ucPathFinder() = default;
@@ -40,7 +46,10 @@ void ucPathFinder::InitializeMap(int MapWidth, int MapHeight)
         connect(G, &Graph::PathCalculated, this, &ucPathFinder::G_PathCalculated);
         if (MapWidth < 0 || MapHeight < 0)
             return;
-        G->Resize_Graph((MapWidth + 1) * (MapHeight + 1));
+        const qint64 points = (qint64(MapWidth) + 1) * (qint64(MapHeight) + 1);
+        if (points > kMaxMapPoints)
+            return;
+        G->Resize_Graph(int(points));
         this->MapWidth = MapWidth;
         this->MapHeight = MapHeight;
         setScaleWidth(MapWidth);

@@ -145,6 +145,10 @@ frmSQL::frmSQL(QWidget *parent)
 frmSQL::~frmSQL()
 {
     stopRun();
+    // The list outlives this part of the window: its focus and key events
+    // must not reach a window already half destroyed.
+    delete m_quickListKeys;
+    m_quickListKeys = nullptr;
 }
 
 void frmSQL::Form_Load()

@@ -71,6 +71,12 @@ void frmSQL::CheckSyntax()
             }
             if (rt::Trim(statement).isEmpty())
                 continue;
+            // Such a block would end the probe's transaction, or leave one
+            // open on the connection: it is never run.
+            if (modSQLMaipulation::HoldsTransactionControl(statement)) {
+                log += uncheckableEntry(statement);
+                continue;
+            }
             QString result = modSQLMaipulation::CheckSyntaxSQL(statement);
             if (result == modSQLMaipulation::kProbeUnavailable) {
                 // Altering statements run as they are, inside the rolled-back

@@ -3,6 +3,10 @@
 #include <QString>
 #include <QStringList>
 
+namespace ado {
+class Connection;
+}
+
 // Statements checked, explained and scripted on the global connection.
 namespace modSQLMaipulation {
 
@@ -19,8 +23,20 @@ QString ZeroRowProbe(const QString &statement);
 // itself is refused. The switch is off again afterwards.
 QString CheckSyntaxSQL(const QString &strSQL);
 // Runs strSQL inside a transaction that is always rolled back: "" or the
-// provider's error text, kProbeUnavailable without transactions.
+// provider's error text, kProbeUnavailable without transactions. A text
+// that a rollback would not undo is never run and gets kProbeUnavailable:
+// one holding transaction control, or an altering one on a database not
+// known to roll back every altering statement.
 QString CheckSyntaxTrans(const QString &strSQL);
+// True when a statement block opens, ends or marks a transaction (BEGIN,
+// COMMIT, END, ROLLBACK, SAVEPOINT, RELEASE, START TRANSACTION, ...) at the
+// start of one of its statements; the END of a trigger's or procedure's
+// body does not count.
+bool HoldsTransactionControl(const QString &statement);
+// True when the connected database undoes every altering statement,
+// definitions included, on rollback: PostgreSQL and SQLite, as the driver
+// names them.
+bool RollsBackAlteringStatements(ado::Connection &conn);
 
 // Opens a plan window for every statement of strSQL: SHOWPLAN rows on a
 // second connection, or EXPLAIN PLAN into PLAN_TABLE on the global one.

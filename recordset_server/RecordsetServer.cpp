@@ -173,8 +173,11 @@ void RecordsetServer::onReadyRead()
 ado::Session &RecordsetServer::session(quint32 id) const
 {
     const auto found = m_sessions.constFind(id);
-    if (found == m_sessions.constEnd() || !(*found)->isOpen())
+    if (found == m_sessions.constEnd())
         throw ado::closedError();
+    // Opened here and gone since: its database went away.
+    if (!(*found)->isOpen())
+        throw ado::connectionLostError();
     return **found;
 }
 

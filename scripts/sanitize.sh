@@ -20,7 +20,8 @@ cmake -S "$root" -B "$build" "${generator[@]}" "${launcher[@]}" -DCMAKE_BUILD_TY
 
 # Leaks are not checked: Qt, fontconfig and the ODBC drivers keep
 # process-long allocations that would drown ours. Everything else stops the
-# test that hit it.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}
+# test that hit it, but for the system libraries' reports listed in the
+# suppressions file.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1:suppressions=$root/scripts/asan-system-libraries.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 QW_BUILD_DIR="$build" exec "$root/scripts/test.sh" "$@"

@@ -7,6 +7,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QTimer>
 
 namespace updateserver {
 
@@ -64,10 +65,22 @@ QString ReadPage(const QUrl &url)
             reply->abort();
         }
     });
+    // The limit is on the whole transfer: a server that sends a byte now
+    // and then never lets the transfer timeout above run out.
+    const int limitMs = transferTimeoutMs();
+    bool timedOut = false;
+    QTimer limit;
+    limit.setSingleShot(true);
+    QObject::connect(&limit, &QTimer::timeout, reply, [&] {
+        timedOut = true;
+        reply->abort();
+    });
     QEventLoop wait;
     QObject::connect(reply, &QNetworkReply::finished, &wait, &QEventLoop::quit);
-    if (!reply->isFinished())
+    if (!reply->isFinished()) {
+        limit.start(limitMs);
         wait.exec(QEventLoop::ExcludeUserInputEvents);
+    }
     reading = false;
 
     const QByteArray body = reply->read(kLargestPage + 1);
@@ -77,6 +90,9 @@ QString ReadPage(const QUrl &url)
     delete reply;
     if (tooLarge || body.size() > kLargestPage)
         cannotRead(url, QStringLiteral("The update page is too large."));
+    if (timedOut)
+        cannotRead(url, QStringLiteral("The update server did not send its page within %1 seconds.")
+                            .arg(limitMs / 1000.0));
     if (error != QNetworkReply::NoError)
         cannotRead(url, errorText);
     if (status < 200 || status > 299)

@@ -23,8 +23,8 @@ QUrl PageUrl(const QString &path);
 
 // The body of a small text page, read while the windows keep painting but
 // take no input. Raises rt::Error when the page cannot be read: a network
-// error, an answer other than success, no answer within the setting
-// "UpdateTimeoutMs" (default kTransferTimeoutMs), a body above
+// error, an answer other than success, a transfer not complete within the
+// setting "UpdateTimeoutMs" (default kTransferTimeoutMs), a body above
 // kLargestPage bytes, or an address that is not http or https.
 QString ReadPage(const QUrl &url);
 

@@ -36,9 +36,9 @@ public:
     static mdiMother *Instance();
 
     // The start-up sequence with the program's arguments. False when the
-    // program must end at once, with StartExitCode() as its exit status: 0
-    // when another instance is running (it ends silently), non-zero when the
-    // single-instance lock could not be taken (the user was told why).
+    // program must end at once, with StartExitCode() as its exit status, 1,
+    // after telling the user: another instance is running, or the
+    // single-instance lock could not be taken.
     bool MDIForm_Load(const QStringList &arguments);
     int StartExitCode() const { return m_startExitCode; }
 

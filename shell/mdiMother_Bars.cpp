@@ -237,6 +237,8 @@ QWidget *mdiMother::ConnectTo(ctl::ExplorerBarItem *item, const QString &strSQL)
             }
         } else {
             // A program that closes while the opening waited says nothing.
+            if (failure.isEmpty())
+                failure = modMain::LastOpenFailure();
             if (!m_closeWhenIdle)
                 rt::MsgBox(QStringLiteral("Faild to connect.") + QLatin1Char('\n') + failure,
                            rt::vbExclamation | rt::vbOKOnly, QStringLiteral("Connection"));

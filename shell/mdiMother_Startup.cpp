@@ -20,6 +20,8 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <cstdio>
+
 namespace {
 
 constexpr long kSmallestRestoredSize = 4000; // twips; a stored size this small or smaller is ignored
@@ -27,6 +29,7 @@ constexpr int kStateNormal = 0;
 constexpr int kStateMinimised = 1;
 constexpr int kStateMaximised = 2;
 constexpr int kExitLockFailed = 1; // exit status when the single-instance lock cannot be taken
+constexpr int kExitAlreadyRunning = 1; // exit status when another instance of the user's runs
 const QString kDefaultSplit = QStringLiteral("2500");
 
 // The number a settings text holds, or nothing when it is not a number.
@@ -45,9 +48,14 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
     switch (m_instance.Acquire()) {
     case SingleInstance::Outcome::Acquired:
         break;
-    case SingleInstance::Outcome::RunningElsewhere:
-        m_startExitCode = 0;
+    case SingleInstance::Outcome::RunningElsewhere: {
+        // Said on the terminal too, for a start from a script.
+        const QString text = QStringLiteral("Quarrywell is already running.");
+        std::fprintf(stderr, "%s\n", qPrintable(text));
+        rt::MsgBox(text, rt::vbExclamation | rt::vbOKOnly);
+        m_startExitCode = kExitAlreadyRunning;
         return false;
+    }
     case SingleInstance::Outcome::Failed:
         rt::MsgBox(QStringLiteral("Quarrywell cannot start.\n%1").arg(m_instance.ErrorText()), rt::vbCritical);
         m_startExitCode = kExitLockFailed;

@@ -36,11 +36,27 @@ bool OpenConnection(const QString &strConn);
 // Opens a second, independent connection with the same login retry; null
 // (after a message box with the provider's text) when it fails otherwise.
 std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn);
-// True when gConn is open. Without a connection it can say so, and it
+// True when gConn is open; a connection that was lost is opened again first
+// (ReopenLostConnection). Without a connection it can say so, and it
 // disables the schema menus whenever it answers False.
 bool IsConnected(bool ShowMessage);
-// True when the global connection's string names an Oracle provider: it
-// holds "ORA", in any case.
+// The one way back after a lost connection, for every command: when gConn
+// was opened and lost its session since (its database went away or the
+// recordset server ended), opens it again in place, with the same string
+// and login, so that every window holding it and every recordset opened on
+// it work on. True when gConn is open afterwards; a failed reopening tells
+// the user why, and the next call tries again. False without anything to
+// reopen.
+bool ReopenLostConnection();
+// Why the last OpenConnection answered False without raising: the driver's
+// text of a failure that was not about the login; empty otherwise.
+QString LastOpenFailure();
+// Seconds an opening waits for the database: the setting "LoginTimeout"
+// (15 when it is not a number of seconds), never more than the program's
+// own bound, which 0 ("as long as the driver does") also gets.
+long LoginTimeoutSeconds();
+// True when the global connection is open on a database its driver names
+// Oracle.
 bool IsOracle();
 // The connection dialog: a composed ODBC connection string, or "".
 QString GetConnString();

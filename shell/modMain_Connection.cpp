@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dbms.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -23,8 +24,13 @@ std::shared_ptr<ado::Connection> gConn;
 namespace {
 
 // The setting that bounds how long opening a connection waits for the
-// database to answer, in seconds (0 waits as long as the driver does).
+// database to answer, in seconds.
 const QString kLoginTimeoutKey = QStringLiteral("LoginTimeout");
+// The longest the program waits for a database to answer a login, whatever
+// the setting says: 0 ("as long as the driver does") would never end for a
+// server that accepts and stays silent, and the windows take no input while
+// the opening waits.
+constexpr long kLongestLoginWaitSeconds = 120;
 // While the program waits for the server, the notice of a lost connection
 // waits this long before it looks again.
 constexpr int kLostNoticeRetryMs = 100;
@@ -34,6 +40,8 @@ constexpr int kLostNoticeRetryMs = 100;
 QString g_openedWith;
 // gConn was open when its server ended: the next command opens it again.
 bool g_lost = false;
+// Why the last OpenConnection failed, when it did not raise the error.
+QString g_openFailure;
 
 void setSchemaMenus(bool enabled)
 {
@@ -55,19 +63,25 @@ QWidget *mainWindow()
     return ShellEvents::instance().MainWindow();
 }
 
-long loginTimeout()
+} // namespace
+
+long LoginTimeoutSeconds()
 {
     bool isNumber = false;
     const long seconds =
         rt::GetSetting(kLoginTimeoutKey, QString::number(ado::DefaultLoginTimeoutSeconds)).trimmed().toLong(&isNumber);
-    return isNumber && seconds >= 0 ? seconds : ado::DefaultLoginTimeoutSeconds;
+    if (!isNumber || seconds < 0)
+        return ado::DefaultLoginTimeoutSeconds;
+    return seconds == 0 ? kLongestLoginWaitSeconds : qMin(seconds, kLongestLoginWaitSeconds);
 }
+
+namespace {
 
 // Opens conn with the cursor location set client-side before and after.
 void openClientSide(ado::Connection &conn, const QString &strConn, const QString &user = {},
                     const QString &password = {})
 {
-    conn.setConnectionTimeout(loginTimeout());
+    conn.setConnectionTimeout(LoginTimeoutSeconds());
     conn.setCursorLocation(ado::adUseClient);
     conn.Open(strConn, user, password, ado::adOptionUnspecified);
     conn.setCursorLocation(ado::adUseClient);
@@ -118,29 +132,45 @@ void watchServer()
     Q_UNUSED(watching);
 }
 
-// Opens a connection lost with its server again, with the login retry of
-// every opening; says so when that fails, and the next command tries again.
-bool reopenLost()
+} // namespace
+
+bool ReopenLostConnection()
 {
-    const QString strConn = g_openedWith;
+    if (!gConn || g_openedWith.isEmpty())
+        return false;
+    if (gConn->State() == ado::adStateOpen && !g_lost)
+        return true;
+    if (gConn->State() != ado::adStateOpen && !gConn->IsLost() && !g_lost)
+        return false;
+    setStatus(QStringLiteral("Opening Connection ..."));
+    setBusy(true);
     QString failure;
     try {
-        if (OpenConnection(strConn)) {
-            emit ShellEvents::instance().ConnectionReopened();
-            return true;
+        // In place: every window holding the connection, and the rows an
+        // editor has not saved yet, work on with it.
+        if (gConn->State() != ado::adStateOpen) {
+            gConn->setConnectionTimeout(LoginTimeoutSeconds());
+            gConn->Reopen();
         }
+        gConn->setCursorLocation(ado::adUseClient);
+        g_lost = false;
+        setSchemaMenus(true);
+        setStatus(QStringLiteral("Connection Opened."));
+        setBusy(false);
+        emit ShellEvents::instance().ConnectionReopened();
+        return true;
     } catch (const rt::Error &error) {
         failure = error.Description();
     }
-    g_openedWith = strConn;
+    // Still lost: the next command tries again.
     g_lost = true;
+    setSchemaMenus(false);
+    setStatus(QStringLiteral("Cannot open connection!"));
     setBusy(false);
     rt::MsgBox(QStringLiteral("Faild to connect.") + QLatin1Char('\n') + failure, rt::vbExclamation | rt::vbOKOnly,
                QStringLiteral("Connection"));
     return false;
 }
-
-} // namespace
 
 bool IsLoginError(const rt::Error &error)
 {
@@ -163,13 +193,17 @@ bool OpenConnection(const QString &strConn)
     watchServer();
     g_openedWith.clear();
     g_lost = false;
+    g_openFailure.clear();
     gConn.reset();
     gConn = std::make_shared<ado::Connection>();
     try {
         openClientSide(*gConn, strConn);
     } catch (const rt::Error &error) {
-        const Login login = IsLoginError(error) ? askLogin() : Login{};
+        const bool askedLogin = IsLoginError(error);
+        const Login login = askedLogin ? askLogin() : Login{};
         if (login.canceled) {
+            if (!askedLogin)
+                g_openFailure = error.Description();
             setStatus(QStringLiteral("Cannot open connection!"));
             setSchemaMenus(false);
             return false;
@@ -213,17 +247,23 @@ bool IsConnected(bool ShowMessage)
         setSchemaMenus(false);
         return false;
     }
-    if (gConn->State() == ado::adStateOpen)
+    if (gConn->State() == ado::adStateOpen && !g_lost)
         return true;
-    if (g_lost)
-        return reopenLost();
+    if (g_lost || gConn->IsLost())
+        return ReopenLostConnection();
     setSchemaMenus(false);
     return false;
 }
 
+QString LastOpenFailure()
+{
+    return g_openFailure;
+}
+
 bool IsOracle()
 {
-    return gConn && gConn->ConnectionString().contains(QLatin1String("ORA"), Qt::CaseInsensitive);
+    // As the driver names its database: "ORA" in a file or host name is not Oracle.
+    return gConn && ado::DbmsKindOf(*gConn) == ado::DbmsKind::Oracle;
 }
 
 QString GetConnString()

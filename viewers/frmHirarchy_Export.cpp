@@ -12,6 +12,7 @@
 #include "shell/ShellEvents.h"
 #include "viewers/FindRequest.h"
 #include "viewers/GridExport.h"
+#include "viewers/ReportPrinting.h"
 #include "platform/controls/Chart.h"
 #include "viewers/ChartFromResult.h"
 #include "viewers/ShowChildWindow.h"
@@ -124,12 +125,17 @@ void frmHirarchy::mnuFind()
 }
 
 // The statement as it was run, line breaks and comments kept, opened for
-// editing.
+// editing; one that changes data is not run again.
 void frmHirarchy::mnuEditData()
 {
     rt::HourglassGuard hourglass;
     if (m_statement.isEmpty())
         return;
+    if (!viewers::IsQueryText(m_statement)) {
+        rt::MsgBox(QStringLiteral("Only a query can be edited: this statement is not run again to edit its data."),
+                   rt::vbInformation, QStringLiteral("Edit Data"));
+        return;
+    }
     try {
         emit ShellEvents::instance().StatusText(QStringLiteral("Loading..."));
         auto *editor = new frmInline;

@@ -6,7 +6,9 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
+#include "platform/ado/Connection.h"
 #include "shell/ShellEvents.h"
+#include "shell/modMain.h"
 #include "viewers/DataGrid.h"
 
 #include <QCloseEvent>
@@ -22,10 +24,16 @@ void setMainStatus(const QString &text)
 
 // Every pending edit is written in one transaction (unless the caller keeps
 // one open): all of them or, on the first failure, none, and the edits then
-// stay pending to be saved again.
+// stay pending to be saved again. A connection lost since the rows were read
+// is opened again first, in place, so the edits reach the database.
 bool frmInline::SaveChanges()
 {
     rt::HourglassGuard hourglass;
+    if (modMain::gConn && modMain::gConn->IsLost() && !modMain::ReopenLostConnection()) {
+        // The reopening said why; the edits wait for the next save.
+        setMainStatus(QString());
+        return false;
+    }
     setMainStatus(QStringLiteral("Saving..."));
     try {
         if (m_rs && m_rs->State() == ado::adStateOpen)

@@ -21,6 +21,7 @@ constexpr long NoCurrentRecord = -2146825267;   // BOF or EOF, or the record was
 constexpr long ItemNotFound = -2146825023;      // no field of that name or position
 constexpr long ArgumentsWrong = -2146825287;    // arguments of the wrong type or out of range
 constexpr long OperationNotAllowed = -2146825069; // not allowed in this context
+constexpr long ConnectionLost = -2147467260;    // the session's database or server went away
 }
 
 // The source that provider errors carry.
@@ -36,6 +37,12 @@ inline rt::Error closedError()
 {
     return providerError(ErrorNumber::NotAllowedClosed,
                          QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+// The error of an operation on a session whose database went away.
+inline rt::Error connectionLostError()
+{
+    return providerError(ErrorNumber::ConnectionLost, QStringLiteral("The connection to the database was lost."));
 }
 
 // The error of an operation that needs a closed recordset.

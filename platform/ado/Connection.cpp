@@ -97,15 +97,8 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
 {
     if (!connectionString.isEmpty())
         m_connectionString = connectionString;
-    QString full = m_connectionString;
-    if (!userId.isEmpty() || !password.isEmpty()) {
-        if (!full.isEmpty() && !full.endsWith(QLatin1Char(';')))
-            full += QLatin1Char(';');
-        if (!userId.isEmpty())
-            full += QStringLiteral("UID=%1;").arg(QuoteConnectionValue(userId));
-        if (!password.isEmpty())
-            full += QStringLiteral("PWD=%1;").arg(QuoteConnectionValue(password));
-    }
+    m_opened = false;
+    const QString full = withLogin(userId, password);
     m_userId = userId;
     m_password = password;
     // A string naming a registered provider gets that provider's session.
@@ -117,6 +110,33 @@ void Connection::Open(const QString &connectionString, const QString &userId, co
         m_session->setLoginTimeout(timeout);
     }
     m_session->open(full);
+    m_opened = true;
+}
+
+bool Connection::IsLost() const
+{
+    return m_opened && !m_session->isOpen();
+}
+
+void Connection::Reopen()
+{
+    // The same session object: recordsets opened on this connection write
+    // through it again.
+    m_session->open(withLogin(m_userId, m_password));
+}
+
+QString Connection::withLogin(const QString &userId, const QString &password) const
+{
+    QString full = m_connectionString;
+    if (!userId.isEmpty() || !password.isEmpty()) {
+        if (!full.isEmpty() && !full.endsWith(QLatin1Char(';')))
+            full += QLatin1Char(';');
+        if (!userId.isEmpty())
+            full += QStringLiteral("UID=%1;").arg(QuoteConnectionValue(userId));
+        if (!password.isEmpty())
+            full += QStringLiteral("PWD=%1;").arg(QuoteConnectionValue(password));
+    }
+    return full;
 }
 
 void Connection::OpenWithCredentialsOf(const QString &connectionString, const Connection &other)
@@ -127,6 +147,7 @@ void Connection::OpenWithCredentialsOf(const QString &connectionString, const Co
 void Connection::Close()
 {
     requireOpen();
+    m_opened = false;
     m_session->close();
 }
 
@@ -138,7 +159,7 @@ ObjectStateEnum Connection::State() const
 void Connection::requireOpen() const
 {
     if (!m_session->isOpen())
-        throw closedError();
+        throw m_opened ? connectionLostError() : closedError();
 }
 
 QString commandTextFor(const QString &commandText, long options, bool tableByName)

@@ -63,6 +63,13 @@ public:
     void OpenWithCredentialsOf(const QString &connectionString, const Connection &other);
     void Close();
     ObjectStateEnum State() const;
+    // True when the connection was opened and its session went away without
+    // Close: its database or the recordset server was lost.
+    bool IsLost() const;
+    // Opens a lost connection again in place, with the string and login it
+    // was opened with: whoever holds this object, and the recordsets opened
+    // on it, work on. Raises the opening's error.
+    void Reopen();
 
     // The string as given to Open or set here (added credentials are not kept).
     QString ConnectionString() const { return m_connectionString; }
@@ -104,6 +111,8 @@ public:
 
 private:
     void requireOpen() const;
+    // The connection string with a user id and password added.
+    QString withLogin(const QString &userId, const QString &password) const;
 
     std::shared_ptr<Session> m_session;
     QString m_connectionString;
@@ -112,6 +121,8 @@ private:
     QString m_password;
     CursorLocationEnum m_cursorLocation = adUseServer;
     PropertyCollection m_properties{this};
+    // Opened and not closed since.
+    bool m_opened = false;
 };
 
 // The text a command becomes for the options ADO allows: a table name with

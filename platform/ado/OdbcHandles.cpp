@@ -25,6 +25,9 @@ long adoNumberFor(const QString &sqlState, const QString &message)
     if (sqlState.startsWith(QLatin1String("28"))
         || (sqlState.startsWith(QLatin1String("08")) && message.contains(QLatin1String("password"), Qt::CaseInsensitive)))
         return ErrorNumber::LoginFailed;
+    // Communication failures, and PostgreSQL's ends of a session by its server.
+    if (sqlState.startsWith(QLatin1String("08")) || sqlState.startsWith(QLatin1String("57P0")))
+        return ErrorNumber::ConnectionLost;
     if (sqlState == QLatin1String("42S02") || sqlState == QLatin1String("42P01"))
         return ErrorNumber::TableNotFound;
     if (sqlState.startsWith(QLatin1String("42")) || sqlState.startsWith(QLatin1String("37")))

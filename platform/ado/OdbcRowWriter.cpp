@@ -260,9 +260,8 @@ bool writeArrays(SQLHSTMT st, const RowBatch &rows, std::vector<ColumnArray> &co
 
 } // namespace
 
-RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
+RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &rows)
 {
-    requireOpen();
     RowWriteResult result;
     if (rows.isEmpty())
         return result;

@@ -57,13 +57,39 @@ void OdbcSession::close()
 
 bool OdbcSession::isOpen() const
 {
-    return m_dbc != SQL_NULL_HDBC;
+    return m_dbc != SQL_NULL_HDBC && !connectionDead();
+}
+
+bool OdbcSession::connectionDead() const
+{
+    // The driver's own knowledge, without a round trip: set once a call
+    // found the link to the database broken. A driver that cannot tell
+    // counts as alive.
+    SQLUINTEGER dead = SQL_CD_FALSE;
+    return m_dbc != SQL_NULL_HDBC && succeeded(SQLGetConnectAttr(m_dbc, SQL_ATTR_CONNECTION_DEAD, &dead, 0, nullptr))
+           && dead == SQL_CD_TRUE;
 }
 
 void OdbcSession::requireOpen() const
 {
-    if (!isOpen())
+    if (m_dbc == SQL_NULL_HDBC)
         throw closedError();
+    if (connectionDead())
+        throw connectionLostError();
+}
+
+template <typename Step>
+auto OdbcSession::guarded(Step step) -> decltype(step())
+{
+    try {
+        return step();
+    } catch (const rt::Error &error) {
+        // Whatever the driver called it, a failure that broke the link is
+        // a lost connection: callers open the session again.
+        if (error.Number() != ErrorNumber::ConnectionLost && connectionDead())
+            throw providerError(ErrorNumber::ConnectionLost, error.Description());
+        throw;
+    }
 }
 
 namespace {
@@ -114,15 +140,17 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
                                    EscapeScan scan)
 {
     requireOpen();
-    Statement st(m_dbc);
-    if (scan == EscapeScan::Off)
-        odbc::turnEscapeScanningOff(st.handle());
-    const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink);
-    // The sink hears that the result is complete before the statement is
-    // freed: a driver that keeps the whole result may take a while to let go.
-    if (sink)
-        sink->finished(result);
-    return result;
+    return guarded([&] {
+        Statement st(m_dbc);
+        if (scan == EscapeScan::Off)
+            odbc::turnEscapeScanningOff(st.handle());
+        const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink);
+        // The sink hears that the result is complete before the statement is
+        // freed: a driver that keeps the whole result may take a while to let go.
+        if (sink)
+            sink->finished(result);
+        return result;
+    });
 }
 
 void OdbcSession::openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink)
@@ -132,7 +160,7 @@ void OdbcSession::openSchema(SchemaKind kind, const QVector<QVariant> &restricti
     DiscardSink discard;
     if (!target)
         target = &discard;
-    readSchema(m_dbc, kind, restrictions, *target);
+    guarded([&] { readSchema(m_dbc, kind, restrictions, *target); });
 }
 
 void OdbcSession::beginTrans()
@@ -141,13 +169,24 @@ void OdbcSession::beginTrans()
     if (m_inTransaction)
         throw providerError(ErrorNumber::NotSupported,
                             QStringLiteral("Only one transaction can be active on this session."));
-    odbc::check(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-                SQL_HANDLE_DBC, m_dbc);
+    guarded([&] {
+        odbc::check(
+            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+            SQL_HANDLE_DBC, m_dbc);
+    });
     m_inTransaction = true;
 }
 
 void OdbcSession::endTransaction(SQLSMALLINT completion)
 {
+    guarded([&] { endOpenTransaction(completion); });
+}
+
+void OdbcSession::endOpenTransaction(SQLSMALLINT completion)
+{
+    // A lost session ends its transaction with it: the database rolled it back.
+    if (m_dbc != SQL_NULL_HDBC && connectionDead())
+        m_inTransaction = false;
     requireOpen();
     if (!m_inTransaction)
         throw providerError(ErrorNumber::NotSupported, QStringLiteral("No transaction is active."));
@@ -192,9 +231,20 @@ void OdbcSession::rollbackTrans()
     endTransaction(SQL_ROLLBACK);
 }
 
+RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
+{
+    requireOpen();
+    return guarded([&] { return writeOpenRows(sql, rows); });
+}
+
 QVariant OdbcSession::property(const QString &name)
 {
     requireOpen();
+    return guarded([&] { return openProperty(name); });
+}
+
+QVariant OdbcSession::openProperty(const QString &name)
+{
     struct InfoName {
         const char *name;
         SQLUSMALLINT info;

@@ -37,7 +37,13 @@ public:
 
 private:
     void requireOpen() const;
+    bool connectionDead() const;
+    template <typename Step>
+    auto guarded(Step step) -> decltype(step());
     void endTransaction(SQLSMALLINT completion);
+    void endOpenTransaction(SQLSMALLINT completion);
+    RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows);
+    QVariant openProperty(const QString &name);
 
     // The statement of the last writeRows, kept prepared for the next block
     // of the same text.

@@ -69,12 +69,33 @@ void RemoteSession::close()
     ServerLink::instance().call(Op::SessionClose, sessionBody(id));
 }
 
+QByteArray RemoteSession::call(Op op, const QByteArray &body, ado::RowSink *sink)
+{
+    try {
+        return ServerLink::instance().call(op, body, sink);
+    } catch (const rt::Error &error) {
+        // The server's session lost its database: it is let go there, and
+        // this one reports closed, so that the next use opens it again.
+        if (error.Number() == ado::ErrorNumber::ConnectionLost)
+            forgetLost();
+        throw;
+    }
+}
+
+void RemoteSession::forgetLost()
+{
+    if (!isOpen())
+        return;
+    ServerLink::instance().notify(Op::SessionClose, sessionBody(m_id));
+    m_id = 0;
+}
+
 ado::ExecuteResult RemoteSession::execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink,
                                           ado::EscapeScan scan)
 {
     BodyWriter out;
     out << requireOpen() << sql << parameters << quint8(scan);
-    BodyReader results(ServerLink::instance().call(Op::SessionExecute, out.take(), sink));
+    BodyReader results(call(Op::SessionExecute, out.take(), sink));
     ado::ExecuteResult result;
     results.stream() >> result.hasRows >> result.recordsAffected;
     return result;
@@ -84,29 +105,29 @@ void RemoteSession::openSchema(ado::SchemaKind kind, const QVector<QVariant> &re
 {
     BodyWriter out;
     out << requireOpen() << qint32(kind) << restrictions;
-    ServerLink::instance().call(Op::SessionOpenSchema, out.take(), sink);
+    call(Op::SessionOpenSchema, out.take(), sink);
 }
 
 void RemoteSession::beginTrans()
 {
-    ServerLink::instance().call(Op::SessionBeginTrans, sessionBody(requireOpen()));
+    call(Op::SessionBeginTrans, sessionBody(requireOpen()));
 }
 
 void RemoteSession::commitTrans()
 {
-    ServerLink::instance().call(Op::SessionCommitTrans, sessionBody(requireOpen()));
+    call(Op::SessionCommitTrans, sessionBody(requireOpen()));
 }
 
 void RemoteSession::rollbackTrans()
 {
-    ServerLink::instance().call(Op::SessionRollbackTrans, sessionBody(requireOpen()));
+    call(Op::SessionRollbackTrans, sessionBody(requireOpen()));
 }
 
 ado::RowWriteResult RemoteSession::writeRows(const QString &sql, const ado::RowBatch &rows)
 {
     BodyWriter out;
     out << requireOpen() << sql << rows.serialize();
-    BodyReader results(ServerLink::instance().call(Op::SessionWriteRows, out.take()));
+    BodyReader results(call(Op::SessionWriteRows, out.take()));
     return readRowWriteResult(results.stream());
 }
 
@@ -116,7 +137,7 @@ QVector<ado::StatementOutcome> RemoteSession::executeEach(const QStringList &sta
     BodyWriter out;
     out << requireOpen() << stopAtError << qint32(budgetMs);
     writeTexts(out.stream(), statements);
-    BodyReader results(ServerLink::instance().call(Op::SessionExecuteEach, out.take()));
+    BodyReader results(call(Op::SessionExecuteEach, out.take()));
     return readOutcomes(results.stream());
 }
 
@@ -124,7 +145,7 @@ QVariant RemoteSession::property(const QString &name)
 {
     BodyWriter out;
     out << requireOpen() << name;
-    BodyReader results(ServerLink::instance().call(Op::SessionProperty, out.take()));
+    BodyReader results(call(Op::SessionProperty, out.take()));
     return results.read<QVariant>();
 }
 

@@ -7,6 +7,7 @@
 // its calls fail; opening it again starts a new server.
 
 #include "platform/ado/Session.h"
+#include "platform/ipc/Wire.h"
 
 namespace ipc {
 
@@ -35,9 +36,15 @@ public:
     // The session's id in the server, for requests that run on it; 0 when
     // it is not open there.
     quint32 serverId() const;
+    // Its database went away (a call or a request said so): the server lets
+    // its session go, and this one reports closed, so that the next use
+    // opens it again.
+    void forgetLost();
 
 private:
     quint32 requireOpen() const;
+    // A call on this session; one that finds its database lost leaves it closed.
+    QByteArray call(Op op, const QByteArray &body, ado::RowSink *sink = nullptr);
 
     quint32 m_id = 0;
     quint64 m_generation = 0;

@@ -1,5 +1,6 @@
 #include "platform/ipc/RequestAnswers.h"
 
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ipc/RemoteSession.h"
 #include "platform/ipc/clsHalyard.h"
@@ -75,6 +76,11 @@ void RecordRequest::failed(const rt::Error &error)
     if (m_recordset)
         m_recordset->Close();
     m_recordset.reset();
+    // Before the receiver hears it: its next command finds the connection
+    // lost, and opens it again.
+    if (error.Number() == ado::ErrorNumber::ConnectionLost && m_conn)
+        if (auto *remote = dynamic_cast<ipc::RemoteSession *>(m_conn->sharedSession().get()))
+            remote->forgetLost();
     raiseError(error);
     restore();
 }

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPointer>
 #include <QScrollBar>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -455,6 +456,27 @@ private slots:
         QTRY_COMPARE(windows<frmLink>(), 0);
         if (pg)
             modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_diag CASCADE"));
+    }
+
+    // Closing the window while the selection walks to another table: the
+    // walk ends there and nothing of the closed window is used again.
+    void closedDuringTheWalk()
+    {
+        open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("walk.db"))), false);
+        frame::windowMakers().tableLinks(QStringLiteral("Patrons"));
+        QPointer<frmLink> w = qobject_cast<frmLink *>(m_window->ActiveForm());
+        QVERIFY(w);
+        w->mfgFK->SetRow(1);
+        bool closed = false;
+        QTimer::singleShot(0, w, [&] {
+            closed = w->parentWidget()->close();
+            // What the event loop does with a closed window at its next turn.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
+        w->mfgFK_Click();
+        QVERIFY(closed);
+        QVERIFY(!w);
+        QCOMPARE(windows<frmLink>(), 0);
     }
 };
 

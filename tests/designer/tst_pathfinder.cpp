@@ -11,6 +11,7 @@
 
 #include <QPainter>
 #include <QSignalSpy>
+#include <limits>
 
 namespace {
 
@@ -163,6 +164,32 @@ private slots:
         // x 5 of row 0 would be node 5, the first point of row 1.
         QVERIFY(expect(rt::ErrorNumber::SubscriptOutOfRange, [&] { pf.GetPath(0, 0, 5, 0); }));
         QVERIFY(expect(rt::ErrorNumber::SubscriptOutOfRange, [&] { pf.DeletePoint(0, 3); }));
+    }
+
+    // A grid too large to hold ends the set-up silently with a new, empty
+    // graph; the router then refuses, and a usable size works again.
+    void oversized_maps_end_silently_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("20000 x 20000") << 20000 << 20000;
+        QTest::newRow("node count past 32 bits") << 50000 << 50000;
+        QTest::newRow("largest width") << std::numeric_limits<int>::max() << 0;
+        QTest::newRow("largest both") << std::numeric_limits<int>::max() << std::numeric_limits<int>::max();
+    }
+    void oversized_maps_end_silently()
+    {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        ucPathFinder pf;
+        pf.resize(200, 100);
+        pf.InitializeMap(4, 2);
+        pf.InitializeMap(width, height);
+        QVERIFY(pf.graph());
+        QVERIFY(pf.graph()->GetNodeCount() <= 0);
+        QVERIFY_THROWS_EXCEPTION(rt::Error, pf.GetPath(0, 0, 1, 1));
+        pf.InitializeMap(4, 2);
+        QCOMPARE(pf.graph()->GetNodeCount(), 15);
     }
 
     void properties_from_an_empty_bag_and_back()

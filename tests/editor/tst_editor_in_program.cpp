@@ -7,6 +7,7 @@
 #include "editor/frmSQL.h"
 #include "frame/clsColorTable.h"
 #include "frame/modSkin.h"
+#include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/ServerLink.h"
@@ -17,6 +18,7 @@
 #include "platform/runtime/Twips.h"
 #include "shell/ShellIcons.h"
 #include "shell/frmGetSelection.h"
+#include "shell/modMain.h"
 #include "shell/modSchemaStructure.h"
 #include "platform/controls/ExplorerBar.h"
 #include "tests/shell/ShellFixture.h"
@@ -477,6 +479,52 @@ private slots:
         QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
         QVERIFY(shelltest::schemaMenusEnabled(*window));
         QVERIFY(ipc::ServerLink::instance().serverProcessId() != first);
+        window->close();
+    }
+
+    // The database ends the session (as a restart of its server does): the
+    // command that meets it fails with the driver's reason, the next one opens
+    // the connection again in place and runs, and the other windows on it work on.
+    void lostDatabaseSessionIsOpenedAgainByTheNextCommand()
+    {
+        QW_REQUIRE_POSTGRES();
+        shelltest::resetState();
+        saveConnection(QStringLiteral("PG"), qwtest::postgresConnectionString(), QString());
+        auto window = shelltest::start();
+        QVERIFY(window);
+        ctl::ExplorerBarItem *item = shelltest::connectionItem(*window, QStringLiteral("PG"));
+        window->ConnectTo(item, QString());
+        frmSQL *editor = editorOf(*window);
+        QVERIFY(editor);
+        const std::shared_ptr<ado::Connection> held = modMain::gConn;
+        const int backend = held->Execute(QStringLiteral("SELECT pg_backend_pid()"))->Fields().Item(0).Value().toInt();
+        const auto pressF5 = [&](const QString &text) -> QPointer<frmHirarchy> {
+            editor->txtSQL->SetText(text);
+            editor->txtSQL->setFocus();
+            QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+            return editor->ResultWindow;
+        };
+        {
+            ado::Connection admin;
+            admin.Open(qwtest::postgresConnectionString());
+            admin.Execute(QStringLiteral("SELECT pg_terminate_backend(%1)").arg(backend));
+        }
+
+        rt::DialogScript script;
+        QPointer<frmHirarchy> failed = pressF5(QStringLiteral("SELECT 41 AS answer"));
+        QVERIFY(failed);
+        QVERIFY(QTest::qWaitFor([&] { return held->State() != ado::adStateOpen; }, 20000));
+        QVERIFY(held->IsLost());
+
+        QPointer<frmHirarchy> result = pressF5(QStringLiteral("SELECT 42 AS answer"));
+        QVERIFY(result);
+        QVERIFY(QTest::qWaitFor([&] { return result->mfg->TextMatrix(1, 1) == QLatin1String("42"); }, 20000));
+        QVERIFY(script.prompts().isEmpty());
+        // The same connection object, open again for whoever holds it.
+        QCOMPARE(modMain::gConn, held);
+        QCOMPARE(held->State(), ado::adStateOpen);
+        QVERIFY(held->Execute(QStringLiteral("SELECT pg_backend_pid()"))->Fields().Item(0).Value().toInt() != backend);
+        QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
         window->close();
     }
 

@@ -128,7 +128,65 @@ private slots:
         QCOMPARE(prompts.first().text, kNoErrors);
         ado::RecordsetPtr rec = db.Execute(QStringLiteral("SELECT a FROM syn_t"));
         QCOMPARE(rec->Fields().Item(0).Value().toInt(), 1);
+
+        // A block that ends the probe's transaction is not run: the table
+        // stays, and the log says the block could not be checked.
+        prompts = check(QStringLiteral("DROP TABLE syn_t; COMMIT;\r\n\r\nSELECT a FROM syn_t"));
+        QVERIFY(prompts.isEmpty());
+        QCOMPARE(logWindows().size(), 1);
+        QCOMPARE(logWindows().first()->txtResult->Text(),
+                 QStringLiteral(" Cannot check this statement. Quarrywell doesnt support this databases DML syntax "
+                                "checking. \r\n DROP TABLE syn_t; COMMIT;\r\n"));
+        rec = db.Execute(QStringLiteral("SELECT a FROM syn_t"));
+        QCOMPARE(rec->Fields().Item(0).Value().toInt(), 1);
         db.Execute(QStringLiteral("DROP TABLE syn_t"));
+    }
+
+    void transactionControl_data()
+    {
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<bool>("control");
+        QTest::newRow("commit after a drop") << "DROP TABLE t; COMMIT;" << true;
+        QTest::newRow("end on its own line") << "UPDATE t SET a = 1;\r\nend" << true;
+        QTest::newRow("begin first") << "BEGIN; UPDATE t SET a = 1" << true;
+        QTest::newRow("savepoint") << "savepoint s1; update t set a = 1" << true;
+        QTest::newRow("rollback to a savepoint") << "UPDATE t SET a = 1; ROLLBACK TO SAVEPOINT s1" << true;
+        QTest::newRow("start transaction") << "START TRANSACTION; DELETE FROM t" << true;
+        QTest::newRow("release") << "DELETE FROM t; RELEASE s1" << true;
+        QTest::newRow("case ... end") << "SELECT CASE WHEN a = 1 THEN 2 END FROM t" << false;
+        QTest::newRow("words in literals and comments") << "SELECT 'COMMIT' -- ; COMMIT\r\n/* ; END */" << false;
+        QTest::newRow("quoted name") << "UPDATE \"commit\" SET a = 1; UPDATE [end] SET a = 2" << false;
+        QTest::newRow("trigger body") << "CREATE TRIGGER tr AFTER INSERT ON t BEGIN DELETE FROM u; END;" << false;
+        QTest::newRow("function body with END IF")
+            << "CREATE FUNCTION f() RETURNS int AS $$ BEGIN IF true THEN RETURN 1; END IF; RETURN 2; END $$ "
+               "LANGUAGE plpgsql"
+            << false;
+        QTest::newRow("commit inside a body") << "CREATE PROCEDURE p() AS $$ BEGIN DELETE FROM t; COMMIT; END $$"
+                                             << true;
+        QTest::newRow("prepared statement") << "PREPARE q AS SELECT 1" << false;
+    }
+
+    void transactionControl()
+    {
+        QFETCH(QString, block);
+        QFETCH(bool, control);
+        QCOMPARE(modSQLMaipulation::HoldsTransactionControl(block), control);
+    }
+
+    // The dialect comes from the name the driver reports, never from the
+    // connection string: a file named "storage.db" is SQLite, whose UPDATE
+    // is checked and rolled back.
+    void dialectFromTheDriver()
+    {
+        modMain::gConn = std::make_shared<ado::Connection>();
+        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("storage.db"))));
+        QVERIFY(!modMain::IsOracle());
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE st (a INTEGER)"));
+        modMain::gConn->Execute(QStringLiteral("INSERT INTO st VALUES (1)"));
+        const QList<rt::Prompt> prompts = check(QStringLiteral("UPDATE st SET a = 7"), 1);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, kNoErrors);
+        QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT a FROM st"))->Fields().Item(0).Value().toInt(), 1);
     }
 
     // The no-execute switch as SQL Server has it: ON, the statement, OFF;
@@ -170,9 +228,9 @@ private slots:
     void oracleRefusesAlteringStatements()
     {
         qwtest::RecordingScope scope;
+        scope.script().setProperty(QStringLiteral("DBMS Name"), QStringLiteral("Oracle"));
         modMain::gConn = std::make_shared<ado::Connection>();
-        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("ora.db"))));
-        modMain::gConn->setConnectionString(modMain::gConn->ConnectionString() + QStringLiteral(";Provider=OraOLEDB"));
+        modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("server.db"))));
         const QList<rt::Prompt> prompts =
             check(QStringLiteral("SELECT nothing FROM nowhere\r\n\r\nINSERT INTO t VALUES (1)"), 1);
         QCOMPARE(prompts.size(), 1);
@@ -182,19 +240,31 @@ private slots:
         QVERIFY(!scope.script().statements().contains(QStringLiteral("INSERT INTO t VALUES (1)")));
     }
 
-    // Without the switch and without transactions: an altering statement
-    // cannot be checked, the others are run as zero-row selects.
-    void withoutTransactions()
+    // Without the switch, an altering statement cannot be checked where the
+    // database has no transactions or commits definitions by itself: it is
+    // never sent. The others are run as zero-row selects.
+    void alteringStatementsNotProbed_data()
     {
+        QTest::addColumn<QString>("dbmsName");
+        QTest::newRow("without transactions") << QString();
+        QTest::newRow("commits definitions itself") << QStringLiteral("MySQL");
+    }
+    void alteringStatementsNotProbed()
+    {
+        QFETCH(QString, dbmsName);
         qwtest::RecordingScope scope;
+        if (dbmsName.isEmpty())
+            scope.script().refuseTransactions(ScriptedAnswer::failure(-2147168237, QStringLiteral("No transactions")));
+        else
+            scope.script().setProperty(QStringLiteral("DBMS Name"), dbmsName);
         modMain::gConn = std::make_shared<ado::Connection>();
         modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("notrans.db"))));
-        scope.script().refuseTransactions(ScriptedAnswer::failure(-2147168237, QStringLiteral("No transactions")));
-        check(QStringLiteral("UPDATE t SET a = 1\r\n\r\nSELECT 1\r\n\r\nSELECT nothing FROM nowhere"));
+        check(QStringLiteral("DROP TABLE keep_me\r\n\r\nSELECT 1\r\n\r\nSELECT nothing FROM nowhere"));
+        QVERIFY(!scope.script().statements().contains(QStringLiteral("DROP TABLE keep_me")));
         QCOMPARE(logWindows().size(), 1);
         const QString shown = logWindows().first()->txtResult->Text();
         QVERIFY2(shown.startsWith(QStringLiteral(" Cannot check this statement. Quarrywell doesnt support this databases "
-                                                 "DML syntax checking. \r\n UPDATE t SET a = 1\r\n\r\n")),
+                                                 "DML syntax checking. \r\n DROP TABLE keep_me\r\n\r\n")),
                  qPrintable(shown));
         QVERIFY(shown.contains(QStringLiteral("\r\n SELECT nothing FROM nowhere")));
         QVERIFY(!shown.contains(QStringLiteral("SELECT 1")));

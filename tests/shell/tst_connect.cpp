@@ -449,13 +449,42 @@ private slots:
         ctl::ExplorerBarItem *item = connectionItem(*window, QStringLiteral("Broken"));
         QTest::mouseClick(item, Qt::LeftButton);
         QCOMPARE(script.prompts().size(), 1);
-        QCOMPARE(script.prompts().first().text, QStringLiteral("Faild to connect.\n"));
+        // The driver's reason follows the program's words.
+        const QString text = script.prompts().first().text;
+        QVERIFY2(text.startsWith(QStringLiteral("Faild to connect.\n")) &&
+                     text.contains(QStringLiteral("driver"), Qt::CaseInsensitive),
+                 qPrintable(text));
         QCOMPARE(script.prompts().first().title, QStringLiteral("Connection"));
         QCOMPARE(item->IconIndex(), 7);
         QVERIFY(!modMain::IsConnected(false));
         QVERIFY(!schemaMenusEnabled(*window));
         QCOMPARE(window->StatusText(), QStringLiteral("Done."));
         QCOMPARE(window->CurrentConnectionString(), QString());
+    }
+
+    // The wait for a login is the setting's, never longer than the
+    // program's bound, which "0" (no end at all) gets too.
+    void loginWaitIsBounded_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<long>("seconds");
+        QTest::newRow("unset") << QString() << 15L;
+        QTest::newRow("one second") << QStringLiteral("1") << 1L;
+        QTest::newRow("zero has no end") << QStringLiteral("0") << 120L;
+        QTest::newRow("above the bound") << QStringLiteral("3600") << 120L;
+        QTest::newRow("not a number") << QStringLiteral("soon") << 15L;
+        QTest::newRow("negative") << QStringLiteral("-4") << 15L;
+    }
+    void loginWaitIsBounded()
+    {
+        QFETCH(QString, setting);
+        QFETCH(long, seconds);
+        if (setting.isNull())
+            rt::DeleteSetting(QStringLiteral("LoginTimeout"));
+        else
+            rt::SaveSetting(QStringLiteral("LoginTimeout"), setting);
+        QCOMPARE(modMain::LoginTimeoutSeconds(), seconds);
+        rt::DeleteSetting(QStringLiteral("LoginTimeout"));
     }
 
     void loginErrorsAreRecognised_data()

@@ -33,11 +33,20 @@ private slots:
         QTest::qWait(200);
         QCOMPARE(first.state(), QProcess::Running);
 
+        // The second says so on the terminal and in a box that waits for
+        // the user, who is not there: it is ended here.
         QProcess second;
-        second.start(program, {QStringLiteral("TestMode")});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QString::fromLatin1(rt::kScriptedRunVariable));
+        second.setProcessEnvironment(env);
+        second.start(program, {});
+        QVERIFY(second.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += second.readAllStandardError()).contains("Quarrywell is already running."),
+                                 20000);
+        QCOMPARE(second.state(), QProcess::Running);
+        second.terminate();
         QVERIFY(second.waitForFinished(10000));
-        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(second.exitCode(), 0);
         QCOMPARE(first.state(), QProcess::Running);
 
         first.terminate();

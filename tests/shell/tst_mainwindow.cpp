@@ -496,10 +496,13 @@ private slots:
         auto first = start();
         QVERIFY(first);
         mdiMother second;
-        rt::DialogScript script; // the second instance ends silently
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
         QVERIFY(!second.MDIForm_Load({}));
-        QCOMPARE(second.StartExitCode(), 0);
-        QVERIFY(script.prompts().isEmpty());
+        QCOMPARE(second.StartExitCode(), 1);
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(script.prompts().first().text, QStringLiteral("Quarrywell is already running."));
+        QCOMPARE(script.prompts().first().icon(), int(rt::vbExclamation));
         first.reset();
         mdiMother third;
         QVERIFY(third.MDIForm_Load({}));

@@ -2,29 +2,37 @@
 #include "platform/runtime/Error.h"
 #include "shell/modMain.h"
 #include "tests/support/QwTest.h"
+#include "tests/support/RecordingSession.h"
 
 #include <QWidget>
 
 class TestShellUtils : public QObject {
     Q_OBJECT
 private slots:
+    // Oracle as the driver names its database, whatever the string holds.
     void isOracle_data()
     {
-        QTest::addColumn<QString>("connection");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("dbmsName");
         QTest::addColumn<bool>("oracle");
-        QTest::newRow("oracle provider") << "Provider=OraOLEDB.Oracle;Data Source=x" << true;
-        QTest::newRow("upper case anywhere") << "DRIVER={SQLITE3};DATABASE=/tmp/ORAnge.db" << true;
-        QTest::newRow("other server") << "Driver={PostgreSQL};Server=localhost" << false;
-        QTest::newRow("empty") << "" << false;
+        QTest::newRow("driver says Oracle") << "x.db" << "Oracle" << true;
+        QTest::newRow("ORA in the file name") << "ORAnge.db" << "" << false;
+        QTest::newRow("storage.db") << "storage.db" << "" << false;
     }
     void isOracle()
     {
-        QFETCH(QString, connection);
+        QFETCH(QString, file);
+        QFETCH(QString, dbmsName);
         QFETCH(bool, oracle);
+        QTemporaryDir dir;
+        qwtest::RecordingScope scope;
+        if (!dbmsName.isEmpty())
+            scope.script().setProperty(QStringLiteral("DBMS Name"), dbmsName);
         modMain::gConn.reset();
         QVERIFY(!modMain::IsOracle());
         modMain::gConn = std::make_shared<ado::Connection>();
-        modMain::gConn->setConnectionString(connection);
+        QVERIFY(!modMain::IsOracle()); // not open
+        modMain::gConn->Open(qwtest::sqliteConnectionString(dir.filePath(file)));
         QCOMPARE(modMain::IsOracle(), oracle);
         modMain::gConn.reset();
     }

@@ -7,6 +7,9 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
+
+#include <memory>
 
 using namespace shelltest;
 
@@ -31,6 +34,10 @@ public:
                     m_request += socket->readAll();
                     if (!m_request.contains("\r\n\r\n") || m_silent)
                         return;
+                    if (m_trickle) {
+                        trickle(socket);
+                        return;
+                    }
                     const QByteArray body = m_body.toUtf8();
                     socket->write("HTTP/1.1 " + QByteArray::number(m_status) + " Status\r\nContent-Type: text/html\r\n"
                                   "Content-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
@@ -45,16 +52,35 @@ public:
         m_body = body;
     }
     void stayQuiet() { m_silent = true; }
+    // Answers with a page of a few dozen bytes sent one byte at a time,
+    // never silent for long.
+    void sendSlowly() { m_trickle = true; }
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
     QByteArray request() const { return m_request; }
     void close() { m_server.close(); }
 
 private:
+    void trickle(QTcpSocket *socket)
+    {
+        const QByteArray body = "3/1/2005" + QByteArray(32, ' ');
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " +
+                      QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n");
+        auto *drip = new QTimer(socket);
+        auto sent = std::make_shared<int>(0);
+        connect(drip, &QTimer::timeout, socket, [socket, drip, body, sent] {
+            socket->write(body.mid((*sent)++, 1));
+            if (*sent == body.size())
+                drip->stop();
+        });
+        drip->start(kShortTimeoutMs / 3);
+    }
+
     QTcpServer m_server;
     QByteArray m_request;
     int m_status;
     QString m_body;
     bool m_silent = false;
+    bool m_trickle = false;
     quint16 m_port = 0;
 };
 
@@ -141,6 +167,7 @@ private slots:
         QTest::newRow("not found") << QStringLiteral("404");
         QTest::newRow("refused") << QStringLiteral("refused");
         QTest::newRow("no answer") << QStringLiteral("silent");
+        QTest::newRow("a byte at a time") << QStringLiteral("trickle");
         QTest::newRow("too large") << QStringLiteral("large");
     }
     void unreadablePages()
@@ -154,6 +181,8 @@ private slots:
             server.close();
         else if (failure == QLatin1String("silent"))
             server.stayQuiet();
+        else if (failure == QLatin1String("trickle"))
+            server.sendSlowly();
         else
             server.answer(200, QStringLiteral("3/1/2005") + QString(8192, QLatin1Char(' ')));
         auto window = start();

@@ -8,6 +8,8 @@
 #include "platform/controls/Chart.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/ado/Connection.h"
+#include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
@@ -21,8 +23,11 @@
 #include "viewers/frmInline.h"
 
 #include <QMdiArea>
+#include <QScopeGuard>
 #include <QMdiSubWindow>
 #include <QPushButton>
+
+#include <csignal>
 
 namespace {
 
@@ -195,6 +200,48 @@ private slots:
         QCOMPARE(editor->windowTitle(), QStringLiteral("customers Table"));
         QCOMPARE(editor->dg->tableModel()->rowCount(), 501);
         QVERIFY(editor->dg->viewport()->height() > 100);
+    }
+
+    // The recordset server dies while the table editor holds unsaved edits:
+    // a save that cannot open the connection again says why and keeps them;
+    // once the server can start again, the next save writes them.
+    void editsOutliveALostServer()
+    {
+        QVERIFY(run(QStringLiteral("SELECT 1")));
+        frame::windowMakers().inlineEditor(QStringLiteral("customers"));
+        frmInline *editor = childOf<frmInline>(*m_main);
+        QVERIFY(editor);
+        QAbstractItemModel *model = editor->dg->tableModel();
+        const QString keyColumn = model->headerData(0, Qt::Horizontal).toString();
+        const QString column = model->headerData(1, Qt::Horizontal).toString();
+        const QString key = model->index(0, 0).data().toString();
+        model->setData(model->index(0, 1), QStringLiteral("kept through the loss"));
+
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        QCOMPARE(::kill(pid_t(ipc::ServerLink::instance().serverProcessId()), SIGKILL), 0);
+        QVERIFY(QTest::qWaitFor([&] { return script.prompts().size() == 1; }, 10000));
+        QVERIFY(script.prompts().first().text.contains(QLatin1String("connection to the database was lost")));
+
+        const QString program = ipc::ServerLink::program();
+        const auto restore = qScopeGuard([&] { ipc::ServerLink::setProgram(program); });
+        ipc::ServerLink::setProgram(m_dir.filePath(QStringLiteral("no-server-here")));
+        script.answerMsgBox(rt::vbOK);
+        editor->mnuSave();
+        QCOMPARE(script.prompts().size(), 2);
+        QVERIFY2(script.prompts().last().text.startsWith(QStringLiteral("Faild to connect.\n")) &&
+                     script.prompts().last().text.contains(QLatin1String("no-server-here")),
+                 qPrintable(script.prompts().last().text));
+        QCOMPARE(model->index(0, 1).data().toString(), QStringLiteral("kept through the loss"));
+
+        ipc::ServerLink::setProgram(program);
+        script.answerMsgBox(rt::vbOK);
+        editor->mnuSave();
+        QCOMPARE(script.prompts().size(), 3);
+        QCOMPARE(script.prompts().last().text, QStringLiteral("Changes to this table have been saved."));
+        const ado::RecordsetPtr saved = modMain::gConn->Execute(
+            QStringLiteral("SELECT %1 FROM customers WHERE %2 = %3").arg(column, keyColumn, key));
+        QCOMPARE(saved->Fields().Item(0).Value().toString(), QStringLiteral("kept through the loss"));
     }
 
     // Chart Results, then the Chart menu's types reach the chart window.

@@ -194,15 +194,30 @@ private slots:
         modMain::gConn->Execute(QStringLiteral("DELETE FROM t WHERE id = 0"));
     }
 
+    // Print and Edit Data run the window's statement again: one that
+    // changes data is not run a second time, and nothing opens.
+    void aChangingStatementIsNotRunAgain_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("print") << QStringLiteral("Print");
+        QTest::newRow("edit data") << QStringLiteral("Edit Data");
+    }
     void aChangingStatementIsNotRunAgain()
     {
+        QFETCH(QString, command);
         frmHirarchy w;
         w.ShowRec(QStringLiteral("DELETE FROM t WHERE id = 1"), modMain::gConn, QStringLiteral("SQL Result"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
-        w.mnuPrint();
-        QCOMPARE(script.prompts().first().title, QStringLiteral("Print"));
+        if (command == QLatin1String("Print"))
+            w.mnuPrint();
+        else
+            w.mnuEditData();
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(script.prompts().first().title, command);
         QVERIFY(previews().isEmpty());
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<frmInline *>(top));
         QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT * FROM t WHERE id = 1"))->RecordCount(), 1);
     }
 
