@@ -250,10 +250,15 @@ void ApplySkin(QWidget *window, const QString &skipList)
     skinChildren(window, skipList);
 }
 
+QColor TextColorOn(long foreColor, long backColor)
+{
+    return readableOn(toColor(foreColor), toColor(backColor));
+}
+
 void SkinTreeView(QTreeWidget *tree, long backColor, long foreColor, long keepColor)
 {
     const QColor back = toColor(backColor);
-    const QColor fore = readableOn(toColor(foreColor), back);
+    const QColor fore = TextColorOn(foreColor, backColor);
     const QColor keep = toColor(keepColor);
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
         QTreeWidgetItem *node = *it;

@@ -36,7 +36,11 @@ void SetSkin(long skin);
 // regard to case) keep their colours.
 void ApplySkin(QWidget *window, const QString &skipList = {});
 
-// Colours a tree and its nodes; a node already drawn in keepColor keeps
+// A text colour as the skin draws it on a background: moved just far enough
+// towards white or black to read there (4.5:1), else unchanged.
+QColor TextColorOn(long foreColor, long backColor);
+
+// Colours a tree and its nodes (their text as TextColorOn gives it); a node already drawn in keepColor keeps
 // its text colour (-1 recolours every node).
 void SkinTreeView(QTreeWidget *tree, long backColor, long foreColor, long keepColor);
 void SkinExplorerBar(ctl::ExplorerBar *bar);

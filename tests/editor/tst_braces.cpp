@@ -17,6 +17,7 @@
 class frmSQLTestAccess {
 public:
     static void step(frmSQL &w) { w.tmrParseBrackets_Timer(); }
+    static void fillQuickList(frmSQL &w) { w.FillQuickList(); }
     static bool running(frmSQL &w) { return w.tmrParseBrackets.isActive(); }
     static int interval(frmSQL &w) { return w.tmrParseBrackets.interval(); }
     static void indent(frmSQL &w) { w.IndentLines(0); }
@@ -189,6 +190,8 @@ private slots:
             if (command == QLatin1String("undo"))
                 QTest::keyClick(editor.txtSQL, Qt::Key_Backspace);
             if (command == QLatin1String("completion")) {
+                // The window fills its list as it loads.
+                frmSQLTestAccess::fillQuickList(editor);
                 QTest::keyClick(editor.txtSQL, Qt::Key_F1);
                 QVERIFY(editor.lvQuickList->isVisible());
             }

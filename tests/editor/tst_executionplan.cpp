@@ -122,7 +122,7 @@ private slots:
                                                "AvgRowSize(27)   CPU(0.38)   IO(0.01)"));
         QVERIFY(root->isExpanded());
         QCOMPARE(scan->foreground(0).color(), modSkin::SkinColor(14));
-        QCOMPARE(root->foreground(0).color(), modSkin::SkinColor(6));
+        QCOMPARE(root->foreground(0).color(), modSkin::TextColorOn(modSkin::SkinPalette(6), modSkin::SkinPalette(5)));
         QCOMPARE(w->mfg->DataSource()->rowCount(), 2);
 
         // Collapsing makes a node bold, expanding normal again.
@@ -267,7 +267,7 @@ private slots:
                     ++highlighted;
                     QCOMPARE((*it)->foreground(0).color(), modSkin::SkinColor(14));
                 } else {
-                    QCOMPARE((*it)->foreground(0).color(), modSkin::SkinColor(6));
+                    QCOMPARE((*it)->foreground(0).color(), modSkin::TextColorOn(modSkin::SkinPalette(6), modSkin::SkinPalette(5)));
                 }
             }
             QVERIFY(nodes > 0);
