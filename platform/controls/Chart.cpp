@@ -11,6 +11,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSet>
@@ -80,6 +81,24 @@ QList<QPointF> reducedPoints(const std::function<double(int)> &value, int rows, 
             points.append({double(z), value(z)});
     }
     return points;
+}
+
+// Room kept between two labels that stand side by side, in pixels.
+constexpr int kLabelGap = 6;
+
+// Category labels stand side by side while each fits the width of its
+// category, else upright: a label is read whole rather than cut to "...".
+void fitCategoryLabels(QCategoryAxis *axis, qreal plotWidth)
+{
+    const QStringList labels = axis->categoriesLabels();
+    const QFontMetrics metrics(axis->labelsFont());
+    int widest = 0;
+    for (const QString &label : labels)
+        widest = qMax(widest, metrics.horizontalAdvance(label));
+    const qreal room = plotWidth / qMax(1, int(labels.size())) - kLabelGap;
+    const int angle = widest > room ? -90 : 0;
+    if (axis->labelsAngle() != angle)
+        axis->setLabelsAngle(angle);
 }
 
 } // namespace
@@ -318,6 +337,7 @@ void Chart::draw()
         auto *y = new QValueAxis;
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
+        connect(chart, &QChart::plotAreaChanged, x, [x](const QRectF &plot) { fitCategoryLabels(x, plot.width()); });
         double minY = 0, maxY = 0;
         for (double v : std::as_const(m_data)) {
             minY = qMin(minY, v);
@@ -401,6 +421,12 @@ QStringList Chart::drawnCategories() const
         }
     }
     return {};
+}
+
+int Chart::drawnLabelsAngle() const
+{
+    const QList<QAbstractAxis *> axes = m_view->chart()->axes(Qt::Horizontal);
+    return axes.isEmpty() ? 0 : axes.first()->labelsAngle();
 }
 
 int Chart::drawnSeries() const

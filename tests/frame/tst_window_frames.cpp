@@ -1,12 +1,23 @@
 #include "designer/frmJoin.h"
+#include "editor/frmCode.h"
+#include "editor/frmSQL.h"
 #include "editor/frmFind.h"
 #include "editor/frmGetSQLStructure.h"
 #include "frame/modSkin.h"
+#include "platform/controls/Chart.h"
+#include "platform/controls/RichTextBox.h"
+#include "shell/SqlEditorHook.h"
 #include "shell/frmGetSelection.h"
+#include "shell/mdiMother.h"
+#include "shell/modMain.h"
 #include "tests/support/QwTest.h"
+#include "viewers/ShowChildWindow.h"
+#include "viewers/frmChart.h"
 #include "viewers/frmChartSetup.h"
 
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -52,6 +63,27 @@ Q_DECLARE_METATYPE(Maker)
 
 class TestWindowFrames : public QObject {
     Q_OBJECT
+
+    // The main window as the program builds it, without a connection.
+    mdiMother &mainWindow()
+    {
+        if (!m_main) {
+            QApplication::setStyle(QStringLiteral("Fusion"));
+            // A saved connection, so that no first-run help comes up.
+            if (modMain::gConns().Count() == 0)
+                modMain::gConns().Add(QStringLiteral("DSN=none"), QStringLiteral("One"));
+            m_main = std::make_unique<mdiMother>();
+            m_main->BuildExplorerBar();
+            m_main->BuildCommandBar();
+            m_main->resize(1200, 900);
+            m_main->show();
+            m_main->activateWindow();
+            qwtest::settle(m_main.get());
+        }
+        return *m_main;
+    }
+    std::unique_ptr<mdiMother> m_main;
+
 private slots:
     void initTestCase() { modSkin::SetSkin(0); }
 
@@ -84,6 +116,50 @@ private slots:
         QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
         QCOMPARE(flags.testFlag(Qt::WindowCloseButtonHint), closeButton);
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+    }
+
+    // A new chart window shows its chart at the window's design size.
+    void chartOpensAtItsDesignSize()
+    {
+        mdiMother &main = mainWindow();
+        auto *chart = new frmChart;
+        viewers::ShowChildWindow(chart, nullptr);
+        qwtest::settle(&main);
+        QCOMPARE(chart->parentWidget()->parentWidget(), main.mdiArea()->viewport());
+        QCOMPARE(chart->size(), chart->sizeHint());
+        QCOMPARE(chart->Chart->size(), chart->sizeHint());
+        main.CloseAllChildForms();
+    }
+
+    // "Concat String" opens at its fixed size, also over a maximised editor:
+    // its frame holds the window exactly, with no empty area around it, and
+    // it offers no maximise button that would bring that area back.
+    void fixedChildOpensAtItsOwnSize()
+    {
+        mdiMother &main = mainWindow();
+        auto *editor = qobject_cast<frmSQL *>(sqleditor::OpenEditor(main, QString()));
+        QVERIFY(editor);
+        main.mdiArea()->activeSubWindow()->showMaximized();
+        editor->txtSQL->SetText(QStringLiteral("SELECT 1"));
+        editor->ShowCodeString();
+        qwtest::settle(&main);
+        auto *code = main.findChild<frmCode *>();
+        QVERIFY(code);
+        auto *sub = qobject_cast<QMdiSubWindow *>(code->parentWidget());
+        QVERIFY(sub);
+        QCOMPARE(main.mdiArea()->activeSubWindow(), sub);
+        QVERIFY(!sub->isMaximized());
+        QVERIFY(!sub->windowFlags().testFlag(Qt::WindowMaximizeButtonHint));
+        QCOMPARE(code->size(), code->minimumSize());
+        QCOMPARE(sub->contentsRect().size(), code->size());
+        // Activated again over the maximised editor, it keeps its size.
+        main.mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(editor->parentWidget()));
+        main.mdiArea()->activeSubWindow()->showMaximized();
+        main.mdiArea()->setActiveSubWindow(sub);
+        qwtest::settle(&main);
+        QVERIFY(!sub->isMaximized());
+        QCOMPARE(sub->contentsRect().size(), code->size());
+        main.CloseAllChildForms();
     }
 
     // The join type list is enabled and reads so; the operator list beside

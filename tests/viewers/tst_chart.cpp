@@ -301,6 +301,37 @@ private slots:
         QCOMPARE(chart.drawnPoints(1), 10);
         QCOMPARE(chart.drawnCategories().size(), 10);
     }
+
+    // Row labels stand side by side while each fits its category, and
+    // upright once they would be cut, at the window's design size too.
+    void labelsStandUprightRatherThanBeCut_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("angle");
+        QTest::newRow("short") << QStringLiteral("A%1") << 0;
+        QTest::newRow("long") << QStringLiteral("Koniglich Handels GmbH %1") << -90;
+    }
+    void labelsStandUprightRatherThanBeCut()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, angle);
+        frmChart window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ctl::Chart &chart = *window.Chart;
+        chart.SetColumnCount(1);
+        chart.SetRowCount(8);
+        chart.SetColumn(1);
+        for (int r = 1; r <= 8; ++r) {
+            chart.SetRow(r);
+            chart.SetRowLabel(label.arg(r * 100));
+            chart.SetData(QString::number(r));
+        }
+        chart.SetChartType(ctl::Chart::Bar2D);
+        chart.Repaint();
+        qwtest::settle(&window);
+        QCOMPARE(chart.drawnLabelsAngle(), angle);
+    }
 };
 
 QW_TEST_MAIN(TestChart)
