@@ -302,14 +302,17 @@ private slots:
         QCOMPARE(chart.drawnCategories().size(), 10);
     }
 
-    // Row labels stand side by side while each fits its category, and
-    // upright once they would be cut, at the window's design size too.
+    // Row labels stand side by side while each fits its category, wrapped
+    // where that makes them fit, and upright where not: never cut, at the
+    // window's design size too.
     void labelsStandUprightRatherThanBeCut_data()
     {
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("angle");
         QTest::newRow("short") << QStringLiteral("A%1") << 0;
-        QTest::newRow("long") << QStringLiteral("Koniglich Handels GmbH %1") << -90;
+        QTest::newRow("words wrap") << QStringLiteral("Koniglich Handels GmbH %1") << 0;
+        QTest::newRow("a long word breaks") << QStringLiteral("Importaciones Koniglich %1") << 0;
+        QTest::newRow("too long to wrap") << QStringLiteral("KoniglichHandelsGesellschaftMitBeschraenkterHaftung%1") << -90;
     }
     void labelsStandUprightRatherThanBeCut()
     {
@@ -331,6 +334,8 @@ private slots:
         chart.Repaint();
         qwtest::settle(&window);
         QCOMPARE(chart.drawnLabelsAngle(), angle);
+        // However they are shown, the labels read as given.
+        QCOMPARE(chart.drawnCategories().first(), label.arg(100));
     }
 };
 
