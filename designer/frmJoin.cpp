@@ -6,6 +6,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Screen.h"
 #include "platform/runtime/Twips.h"
 #include "shell/modMain.h"
 
@@ -38,7 +39,7 @@ frmJoin::frmJoin(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmJoin"));
     setWindowTitle(QStringLiteral("Join"));
-    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    rt::SetFixedBorder(*this, rt::FixedBorder::Single);
     setFixedSize(rt::TwipsToPixels(QSize(kClientWidthTwips, kClientHeightTwips)));
 
     const char *captions[7] = {"Table", "Table", "On", "Field", "Field", "Operator", "Join Type"};

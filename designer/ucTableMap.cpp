@@ -13,6 +13,8 @@
 #include "shell/modSchemaStructure.h"
 
 #include <QFontMetrics>
+#include <QLineF>
+#include <algorithm>
 
 // The table boxes: how each is made, filled, named, placed and removed, and
 // the public operations on tables.
@@ -138,12 +140,53 @@ ctl::ListView *ucTableMap::AddTable(const QString &Table)
     TableBox &b = lvTable.at(n);
     // The Top formula still sees the template's height: the new height
     // comes with the same move.
-    b.twips = QRectF((canvasWidthTwips() - b.twips.width()) * r1, (canvasHeightTwips() - kTemplateHeight) * r2,
-                     b.twips.width(), textHeight * 1.3 * (count + 3));
+    b.twips = freePlace(QRectF((canvasWidthTwips() - b.twips.width()) * r1, (canvasHeightTwips() - kTemplateHeight) * r2,
+                               b.twips.width(), textHeight * 1.3 * (count + 3)),
+                        n);
     applyBoxGeometry(n);
     lv->show();
     emit TableAdded(lv);
     return lv;
+}
+
+QRectF ucTableMap::freePlace(const QRectF &wanted, int newBox) const
+{
+    // Free means this far from every other box, so a join line has room
+    // to pass between two boxes.
+    constexpr double kGap = 120;
+    // Places tried, this far apart on the canvas.
+    constexpr double kStep = 120;
+    const auto isFree = [&](const QRectF &place) {
+        const QRectF padded = place.adjusted(-kGap, -kGap, kGap, kGap);
+        for (const auto &[index, b] : lvTable)
+            if (index != newBox && b.lv && !b.lv->isHidden() && padded.intersects(b.twips))
+                return false;
+        return true;
+    };
+    if (isFree(wanted))
+        return wanted;
+    // The free place on the visible canvas nearest to the one drawn.
+    QRectF best;
+    double bestDistance = -1;
+    const double maxLeft = canvasWidthTwips() - wanted.width();
+    const double maxTop = canvasHeightTwips() - wanted.height();
+    for (double top = 0; top <= maxTop; top += kStep)
+        for (double left = 0; left <= maxLeft; left += kStep) {
+            const QRectF place(left, top, wanted.width(), wanted.height());
+            const double distance = QLineF(place.topLeft(), wanted.topLeft()).length();
+            if ((bestDistance < 0 || distance < bestDistance) && isFree(place)) {
+                best = place;
+                bestDistance = distance;
+            }
+        }
+    if (bestDistance >= 0)
+        return best;
+    // No room left on it: beside the rightmost box, where the map scrolls to.
+    double right = 0;
+    for (const auto &[index, b] : lvTable)
+        if (index != newBox && b.lv && !b.lv->isHidden())
+            right = std::max(right, b.twips.right());
+    return QRectF(right + kGap, std::max(0.0, wanted.top()), wanted.width(), wanted.height());
 }
 
 ucTableMap::TableProbe ucTableMap::probeTable(const QString &name)

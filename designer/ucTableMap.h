@@ -195,6 +195,10 @@ private:
     void showMenu(QMenu *menu);
     void setScrollBarValue(QScrollBar *bar, int value);
     void applyColours(long boxBack, long boxFore, long canvasBack, long overlayBack, long overlayFore);
+    // Where a new box goes: the place wanted when it covers no other box,
+    // else the nearest place on the canvas that covers none, else beside
+    // the boxes already there.
+    QRectF freePlace(const QRectF &wanted, int newBox) const;
     double canvasWidthTwips() const;
     double canvasHeightTwips() const;
 

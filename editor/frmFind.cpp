@@ -2,6 +2,7 @@
 
 #include "frame/modSkin.h"
 #include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Screen.h"
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/Twips.h"
 
@@ -41,7 +42,7 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    rt::SetFixedBorder(*this, rt::FixedBorder::Single, false);
     setFixedSize(rt::TwipsToPixelsX(kClientWidth), rt::TwipsToPixelsY(kClientHeight));
 
     auto combo = [this](const char *name, QRect geometry, bool editable) {

@@ -37,8 +37,9 @@ bool ticked(const QCheckBox *box)
 } // namespace
 
 frmGetSQLStructure::frmGetSQLStructure(QWidget *parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint)
+    : QDialog(parent)
 {
+    rt::SetFixedBorder(*this, rt::FixedBorder::ToolWindow);
     setObjectName(QStringLiteral("frmGetSQLStructure"));
     setWindowTitle(QStringLiteral("SQL Structure"));
     auto *grid = new QGridLayout(this);

@@ -6,6 +6,29 @@
 
 namespace frame {
 
+namespace {
+
+bool hasFixedSize(const QWidget *window)
+{
+    return !window->minimumSize().isEmpty() && window->minimumSize() == window->maximumSize();
+}
+
+// A window of one size has nothing to show in a maximised frame but an empty
+// area around it: its frame offers no maximise button, and when the area
+// maximises it anyway (it does so with a window activated while another is
+// maximised) the frame goes back to the window's size.
+void keepAtOwnSize(QMdiSubWindow *sub)
+{
+    sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                        Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub](Qt::WindowStates, Qt::WindowStates now) {
+        if (now.testFlag(Qt::WindowMaximized))
+            QMetaObject::invokeMethod(sub, &QMdiSubWindow::showNormal, Qt::QueuedConnection);
+    });
+}
+
+} // namespace
+
 QMdiArea *ProgramMdiArea()
 {
     // The window that has the focus first: with several main windows (tests)
@@ -29,6 +52,8 @@ void ShowMdiChild(QWidget *child)
     }
     QMdiSubWindow *sub = area->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (hasFixedSize(child))
+        keepAtOwnSize(sub);
     sub->resize(sub->sizeHint());
     sub->show();
     // The area cascades new windows; one that would reach past its edges

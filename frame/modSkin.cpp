@@ -28,6 +28,7 @@
 #include <QTreeWidget>
 #include <array>
 #include <cmath>
+#include <utility>
 
 namespace modSkin {
 
@@ -111,6 +112,11 @@ QColor readableOn(const QColor &text, const QColor &back)
     return target;
 }
 
+QColor halfway(const QColor &a, const QColor &b)
+{
+    return QColor((a.red() + b.red()) / 2, (a.green() + b.green()) / 2, (a.blue() + b.blue()) / 2);
+}
+
 // The style shades buttons and drop-down lists up to this much lighter than
 // their Button colour; their captions must read on the lightest shade.
 constexpr int kButtonShadePercent = 150;
@@ -126,6 +132,12 @@ void setColors(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, 
     p.setColor(QPalette::WindowText, readableOn(p.color(QPalette::WindowText), p.color(QPalette::Window)));
     p.setColor(QPalette::ButtonText,
                readableOn(p.color(QPalette::ButtonText), p.color(QPalette::Button).lighter(kButtonShadePercent)));
+    // Setting a colour sets it for every state: without this a disabled
+    // control looks just like an enabled one beside it, and the enabled one
+    // seems dimmed. A disabled caption fades halfway into its background.
+    for (const auto &[text, back] : {std::pair{QPalette::Text, QPalette::Base}, std::pair{QPalette::WindowText, QPalette::Window},
+                                     std::pair{QPalette::ButtonText, QPalette::Button}})
+        p.setColor(QPalette::Disabled, text, halfway(p.color(QPalette::Active, text), p.color(QPalette::Active, back)));
     w->setPalette(p);
 }
 

@@ -1,6 +1,7 @@
 #include "shell/frmGetSelection.h"
 
 #include "frame/modSkin.h"
+#include "platform/runtime/Screen.h"
 #include "platform/runtime/Twips.h"
 
 #include <QHBoxLayout>
@@ -19,7 +20,7 @@ frmGetSelection::frmGetSelection(QWidget *parent)
 {
     setObjectName(QStringLiteral("frmGetSelection"));
     setWindowTitle(QStringLiteral("Select"));
-    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    rt::SetFixedBorder(*this, rt::FixedBorder::Single);
     setFixedSize(rt::TwipsToPixels(QSize(6480, 6225)));
     lvResults->setColumnCount(1);
     lvResults->setHeaderHidden(true);

@@ -185,10 +185,12 @@ QWidget *mdiMother::ShowRecordset(const ado::RecordsetPtr &rs, const QString &Ca
         return nullptr;
     auto *grid = new frmGrid;
     addChildWindow(grid);
+    grid->setPanelText(1, QStringLiteral("Loading  [") + Caption + QLatin1Char(']'));
     basLV::SetColumnHeaders(rs, grid->lvResults);
     basLV::LoadListView(grid->lvResults, rs, QString(), QString(), QString(), 0, QString(), QString(), 0, QString(),
                         QString(), true, false, 0, nullptr);
-    grid->setPanelText(1, QStringLiteral("Loading  [") + Caption + QLatin1Char(']'));
+    // Loaded: the progress text goes, the count stays.
+    grid->setPanelText(1, QString());
     grid->setPanelText(2, QStringLiteral("Count = ") + QString::number(rs->RecordCount()));
     grid->SpanColomns(false);
     grid->setWindowTitle(Caption);

@@ -163,6 +163,7 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
             connection = OpenAdoConnection(ConnString);
             if (!connection) {
                 emit events.Busy(false);
+                setStatus(QString());
                 return QString();
             }
         } else {
@@ -199,6 +200,8 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
         chosen.clear();
     }
     emit events.Busy(false);
+    // The pick is over: its text would otherwise stand until the next one.
+    setStatus(QString());
     return chosen;
 }
 

@@ -58,8 +58,8 @@ frmDTS::frmDTS(QWidget *parent)
         txtTable[i] = new QPlainTextEdit(this);
         txtTable[i]->setObjectName(QStringLiteral("txtTable_%1").arg(i));
         txtTable[i]->setLineWrapMode(QPlainTextEdit::NoWrap);
-        txtTable[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        txtTable[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        txtTable[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        txtTable[i]->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         txtTable[i]->setTabChangesFocus(true);
         txtTable[i]->setFixedHeight(rt::TwipsToPixelsY(855));
         txtTable[i]->installEventFilter(this);

@@ -1,6 +1,7 @@
 #include "viewers/frmChartSetup.h"
 
 #include "frame/modSkin.h"
+#include "platform/runtime/Screen.h"
 #include "platform/runtime/Twips.h"
 
 #include <QCheckBox>
@@ -97,7 +98,7 @@ void ChartFieldList::dropEvent(QDropEvent *event)
 frmChartSetup::frmChartSetup(QWidget *parent) : QDialog(parent)
 {
     setWindowTitle(QStringLiteral("Chart Setup"));
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    rt::SetFixedBorder(*this, rt::FixedBorder::ToolWindow);
     setFixedSize(sizeHint());
 
     const char *captions[] = {"Fields", "Data Labels", "Data Values", "Title"};

@@ -11,6 +11,7 @@
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QValueAxis>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSet>
@@ -97,6 +98,79 @@ QList<QPointF> reducedPoints(const std::function<double(int)> &value, int rows, 
             points.append({double(z), value(z)});
     }
     return points;
+}
+
+// Width of its category a label cannot use, in pixels: the axis draws a
+// label as a rich-text item with a margin of 4 on either side, and two
+// labels side by side keep a little room between them.
+constexpr int kLabelGap = 14;
+
+// A category label wraps onto at most this many lines before it stands upright.
+constexpr int kMaxLabelLines = 5;
+// The axis property holding the labels as given, before any wrapping.
+constexpr char kPlainLabels[] = "plainLabels";
+
+// The label broken at blanks into lines no wider than room (a word wider
+// than that is broken where it reaches the edge), as the axis shows rich
+// text; empty when that takes too many lines.
+QString wrappedLabel(const QString &label, const QFontMetrics &metrics, qreal room)
+{
+    QStringList words;
+    for (QString word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        while (word.size() > 1 && metrics.horizontalAdvance(word) > room) {
+            int fits = 1;
+            while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1)) <= room)
+                ++fits;
+            words << word.left(fits);
+            word = word.mid(fits);
+        }
+        words << word;
+    }
+    QStringList lines;
+    for (const QString &word : std::as_const(words)) {
+        if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room)
+            lines.last() += QLatin1Char(' ') + word;
+        else
+            lines << word;
+    }
+    if (lines.size() > kMaxLabelLines)
+        return {};
+    for (QString &line : lines)
+        line = line.toHtmlEscaped();
+    return lines.join(QStringLiteral("<br>"));
+}
+
+// Category labels stand side by side while each fits the width of its
+// category, wrapped onto a few lines where that makes them fit, else
+// upright: a label is read whole rather than cut to "...".
+void fitCategoryLabels(QCategoryAxis *axis, qreal plotWidth)
+{
+    const QStringList plain = axis->property(kPlainLabels).toStringList();
+    const QFontMetrics metrics(axis->labelsFont());
+    const qreal room = plotWidth / qMax(1, int(plain.size())) - kLabelGap;
+    QStringList shown;
+    bool upright = false;
+    for (const QString &label : plain) {
+        if (metrics.horizontalAdvance(label) <= room) {
+            shown << label.toHtmlEscaped();
+            continue;
+        }
+        const QString wrapped = wrappedLabel(label, metrics, room);
+        upright = upright || wrapped.isEmpty();
+        shown << wrapped;
+    }
+    if (upright) {
+        shown.clear();
+        for (const QString &label : plain)
+            shown << label.toHtmlEscaped();
+    }
+    const QStringList current = axis->categoriesLabels();
+    for (int i = 0; i < current.size() && i < shown.size(); ++i)
+        if (current.at(i) != shown.at(i))
+            axis->replaceLabel(current.at(i), shown.at(i));
+    const int angle = upright ? -90 : 0;
+    if (axis->labelsAngle() != angle)
+        axis->setLabelsAngle(angle);
 }
 
 } // namespace
@@ -330,11 +404,13 @@ void Chart::draw()
             used.insert(label);
             x->append(label, qMin(rows, r + step) - 0.5);
         }
+        x->setProperty(kPlainLabels, x->categoriesLabels());
         x->setStartValue(-0.5);
         x->setRange(-0.5, qMax(0.5, rows - 0.5));
         auto *y = new QValueAxis;
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
+        connect(chart, &QChart::plotAreaChanged, x, [x](const QRectF &plot) { fitCategoryLabels(x, plot.width()); });
         double minY = 0, maxY = 0;
         for (double v : std::as_const(m_data)) {
             minY = qMin(minY, v);
@@ -411,13 +487,19 @@ QStringList Chart::drawnCategories() const
 {
     for (QAbstractAxis *axis : m_view->chart()->axes(Qt::Horizontal)) {
         if (auto *categories = qobject_cast<QCategoryAxis *>(axis)) {
-            QStringList labels = categories->categoriesLabels();
+            QStringList labels = categories->property(kPlainLabels).toStringList();
             for (QString &l : labels)
                 l = unescaped(l.remove(QChar(0x200B)));
             return labels;
         }
     }
     return {};
+}
+
+int Chart::drawnLabelsAngle() const
+{
+    const QList<QAbstractAxis *> axes = m_view->chart()->axes(Qt::Horizontal);
+    return axes.isEmpty() ? 0 : axes.first()->labelsAngle();
 }
 
 int Chart::drawnSeries() const
@@ -436,3 +518,4 @@ bool Chart::legendShown() const
 }
 
 } // namespace ctl
+

@@ -71,6 +71,8 @@ public:
     qsizetype drawnPoints(int column) const;
     // The category labels the axis shows.
     QStringList drawnCategories() const;
+    // The angle of the category labels: 0 side by side, -90 upright.
+    int drawnLabelsAngle() const;
     // The drawing's series count and the title the drawing shows.
     int drawnSeries() const;
     QString drawnTitle() const;

@@ -31,4 +31,13 @@ void CentreOnScreen(QWidget &window)
     window.move(frame.topLeft());
 }
 
+void SetFixedBorder(QWidget &window, FixedBorder border, bool controlBox)
+{
+    Qt::WindowFlags flags = (border == FixedBorder::ToolWindow ? Qt::Tool : Qt::Dialog) | Qt::CustomizeWindowHint |
+                            Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint;
+    if (controlBox)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    window.setWindowFlags(flags | (window.windowFlags() & Qt::WindowStaysOnTopHint));
+}
+
 } // namespace rt

@@ -14,4 +14,10 @@ int ScreenHeightTwips();
 // screen's work area (the screen less panels and docks).
 void CentreOnScreen(QWidget &window);
 
+// The fixed borders of dialogs: a title and, with a control box, a close
+// button, never a minimise or maximise button. The window manager is told
+// the buttons only when the hints are customised, so they are set whole.
+enum class FixedBorder { Single, ToolWindow };
+void SetFixedBorder(QWidget &window, FixedBorder border, bool controlBox = true);
+
 } // namespace rt

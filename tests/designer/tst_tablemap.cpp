@@ -144,6 +144,29 @@ private slots:
         QVERIFY(!orders->Checkboxes());
     }
 
+    // However the boxes fall, a new one covers none already there: on a
+    // roomy map it finds a free place, on a full one it goes beside them.
+    void new_boxes_cover_no_other_box_data()
+    {
+        QTest::addColumn<QSize>("mapSize");
+        QTest::newRow("roomy") << QSize(1000, 700);
+        QTest::newRow("full") << QSize(300, 250);
+    }
+    void new_boxes_cover_no_other_box()
+    {
+        QFETCH(QSize, mapSize);
+        ucTableMap map;
+        map.resize(mapSize);
+        map.show();
+        constexpr int kBoxes = 9;
+        for (int i = 0; i < kBoxes; ++i)
+            QVERIFY(map.AddTable(i % 3 ? QStringLiteral("Orders") : QStringLiteral("Customers")));
+        for (int a = 1; a <= kBoxes; ++a)
+            for (int b = a + 1; b <= kBoxes; ++b)
+                QVERIFY2(!map.box(a)->geometry().intersects(map.box(b)->geometry()),
+                         qPrintable(QStringLiteral("box %1 covers box %2").arg(b).arg(a)));
+    }
+
     void foreign_keys_once_with_add_all_again_with_add_linked()
     {
         ucTableMap map;

@@ -5,6 +5,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
+#include "shell/ShellEvents.h"
 #include "shell/frmGetSelection.h"
 #include "shell/modMain.h"
 #include "shell/modSchemaStructure.h"
@@ -125,9 +126,14 @@ private slots:
         connectWithTableAndView(connection, backend == QLatin1String("postgres"), QStringLiteral("qw_pick"),
                                 QStringLiteral("qw_pview"));
         QStringList names, types;
+        QString status;
+        QObject context;
+        QObject::connect(&ShellEvents::instance(), &ShellEvents::StatusText, &context,
+                         [&status](const QString &text) { status = text; });
         rt::DialogScript script;
         script.answerModal([&](QDialog &dialog) {
             auto &pick = static_cast<frmGetSelection &>(dialog);
+            QCOMPARE(status, QStringLiteral("Get Source"));
             QCOMPARE(pick.lblTitle->text(), QStringLiteral("Tables/Views"));
             QCOMPARE(pick.cmdOK->text(), QStringLiteral("Use"));
             QVERIFY(!pick.lvResults->isHeaderHidden());
@@ -146,6 +152,8 @@ private slots:
         QCOMPARE(modMain::GetSource(true, true, QStringLiteral(" <new> "), QStringLiteral("Use"), QStringLiteral("Close"),
                                     QString(), modMain::gConn),
                  QStringLiteral("qw_pview"));
+        // The pick is over and its text with it.
+        QCOMPARE(status, QString());
         QCOMPARE(names.value(0), QStringLiteral(" <new> "));
         QCOMPARE(types.value(0), QString());
         QCOMPARE(types.value(names.indexOf(QStringLiteral("qw_pick"))), QStringLiteral("TABLE"));

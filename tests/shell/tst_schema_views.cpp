@@ -276,7 +276,8 @@ private slots:
         QVERIFY(!names.contains(QStringLiteral("qw_v")));
         QCOMPARE(listColumn(*tables, QStringLiteral("TABLE_TYPE")).removeDuplicates(),
                  listColumn(*tables, QStringLiteral("TABLE_TYPE")).size() - 1);
-        QCOMPARE(tables->panelText(1), QStringLiteral("Loading  [All Objects]"));
+        // The list is loaded: no progress text stays behind.
+        QCOMPARE(tables->panelText(1), QString());
         QCOMPARE(tables->panelText(2), QStringLiteral("Count = %1").arg(names.size()));
         closeWindows();
 

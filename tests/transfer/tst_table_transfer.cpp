@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScrollBar>
 
 using transfertest::messages;
 using transfertest::rowsOf;
@@ -109,6 +110,32 @@ private slots:
         dlg.txtTable[0]->setPlainText(QStringLiteral("anything"));
         QVERIFY(!dlg.cmdNext->isEnabled());
         QVERIFY(script.prompts().isEmpty());
+    }
+
+    // The table boxes give their room to the text: a scroll bar shows only
+    // when there is something to scroll to.
+    void tableBoxesScrollOnlyWhenTheTextOverflows()
+    {
+        frmDTS dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        QPlainTextEdit *box = dlg.txtTable[0];
+        box->setPlainText(QStringLiteral("orders"));
+        qwtest::settle(&dlg);
+        for (QPlainTextEdit *each : dlg.txtTable) {
+            QVERIFY(!each->verticalScrollBar()->isVisible());
+            QVERIFY(!each->horizontalScrollBar()->isVisible());
+        }
+        // Two short lines fit the box whole.
+        box->setPlainText(QStringLiteral("SELECT *\nFROM orders"));
+        qwtest::settle(&dlg);
+        QVERIFY(!box->verticalScrollBar()->isVisible());
+        box->setPlainText(QStringLiteral("SELECT a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w FROM orders"));
+        qwtest::settle(&dlg);
+        QVERIFY(box->horizontalScrollBar()->isVisible());
+        box->setPlainText(QStringLiteral("SELECT\n*\nFROM\norders\nWHERE\n1 = 1\nORDER BY 1"));
+        qwtest::settle(&dlg);
+        QVERIFY(box->verticalScrollBar()->isVisible());
     }
 
     // A mixed table both ways, with NULL, text and number constants, a field

@@ -345,6 +345,42 @@ private slots:
         QCOMPARE(chart.drawnPoints(1), 10);
         QCOMPARE(chart.drawnCategories().size(), 10);
     }
+
+    // Row labels stand side by side while each fits its category, wrapped
+    // where that makes them fit, and upright where not: never cut, at the
+    // window's design size too.
+    void labelsStandUprightRatherThanBeCut_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("angle");
+        QTest::newRow("short") << QStringLiteral("A%1") << 0;
+        QTest::newRow("words wrap") << QStringLiteral("Koniglich Handels GmbH %1") << 0;
+        QTest::newRow("a long word breaks") << QStringLiteral("Importaciones Koniglich %1") << 0;
+        QTest::newRow("too long to wrap") << QStringLiteral("KoniglichHandelsGesellschaftMitBeschraenkterHaftung%1") << -90;
+    }
+    void labelsStandUprightRatherThanBeCut()
+    {
+        QFETCH(QString, label);
+        QFETCH(int, angle);
+        frmChart window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        ctl::Chart &chart = *window.Chart;
+        chart.SetColumnCount(1);
+        chart.SetRowCount(8);
+        chart.SetColumn(1);
+        for (int r = 1; r <= 8; ++r) {
+            chart.SetRow(r);
+            chart.SetRowLabel(label.arg(r * 100));
+            chart.SetData(QString::number(r));
+        }
+        chart.SetChartType(ctl::Chart::Bar2D);
+        chart.Repaint();
+        qwtest::settle(&window);
+        QCOMPARE(chart.drawnLabelsAngle(), angle);
+        // However they are shown, the labels read as given.
+        QCOMPARE(chart.drawnCategories().first(), label.arg(100));
+    }
 };
 
 QW_TEST_MAIN(TestChart)
