@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTimer>
@@ -116,6 +117,10 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     keepChildFonts();
 
     connect(ts, &QTabBar::currentChanged, this, [this](int i) { showTab(i); });
+    // Edit > Copy's key, wherever the keyboard is inside the window: the
+    // grid itself has no copy of its own.
+    auto *copy = new QShortcut(QKeySequence::Copy, this, this, [this] { mnuCopy(); });
+    copy->setContext(Qt::WidgetWithChildrenShortcut);
     connect(mfg, &ctl::HFlexGrid::Click, this, [this] { mfg_Click(); });
     connect(mfg, &ctl::HFlexGrid::SelChange, this, [this] { mfg_SelChange(); });
     connect(mfg, &ctl::HFlexGrid::RowColChange, this, [this] { mfg_RowColChange(); });

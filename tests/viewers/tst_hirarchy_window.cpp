@@ -13,6 +13,7 @@
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QClipboard>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -199,6 +200,28 @@ private slots:
             QVERIFY2(order == Qt::AscendingOrder ? top <= next : top >= next, qPrintable(top + " / " + next));
             // What the user sees at the top of the cells is that first row.
             QCOMPARE(grid->rowAt(0), 0);
+        }
+    }
+
+    // Ctrl+C copies the grid's selection as Edit > Copy does, wherever the
+    // keyboard is inside the window.
+    void ctrlCCopiesTheSelectedCells()
+    {
+        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+              QStringLiteral("SELECT product_id, name FROM products ORDER BY product_id"));
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> w = m_editor->ResultWindow;
+        QVERIFY(answered(w));
+        ctl::HFlexGrid *grid = w->mfg;
+        grid->SetRow(1);
+        grid->SetCol(1);
+        grid->SetRowSel(2);
+        grid->SetColSel(2);
+        for (QWidget *focus : {static_cast<QWidget *>(grid), static_cast<QWidget *>(w.data())}) {
+            QApplication::clipboard()->clear();
+            focus->setFocus();
+            QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
+            QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"1\",\"Sauce piquante 1\"\r\n\"2\",\"Cr\u00e8me br\u00fbl\u00e9e mix 2\"\r\n"));
         }
     }
 };
