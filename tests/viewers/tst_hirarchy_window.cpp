@@ -75,6 +75,18 @@ class TestHirarchyWindow : public QObject {
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(m_editor->txtSQL));
     }
 
+    // The sample's products by number in a result window, as F5 shows them.
+    bool productsByNumber(QPointer<frmHirarchy> &w)
+    {
+        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
+              QStringLiteral("SELECT product_id, name FROM products ORDER BY product_id"));
+        if (!m_editor)
+            return false;
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        w = m_editor->ResultWindow;
+        return answered(w);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -178,11 +190,8 @@ private slots:
     // opens on the first row of it, whichever row was current.
     void headerClickSortsFromTheFirstRow()
     {
-        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
-              QStringLiteral("SELECT product_id, name FROM products ORDER BY product_id"));
-        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
-        QPointer<frmHirarchy> w = m_editor->ResultWindow;
-        QVERIFY(answered(w));
+        QPointer<frmHirarchy> w;
+        QVERIFY(productsByNumber(w));
         ctl::HFlexGrid *grid = w->mfg;
         QHeaderView *header = grid->horizontalHeader();
         const int nameSection = 1;
@@ -207,11 +216,8 @@ private slots:
     // keyboard is inside the window.
     void ctrlCCopiesTheSelectedCells()
     {
-        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())),
-              QStringLiteral("SELECT product_id, name FROM products ORDER BY product_id"));
-        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
-        QPointer<frmHirarchy> w = m_editor->ResultWindow;
-        QVERIFY(answered(w));
+        QPointer<frmHirarchy> w;
+        QVERIFY(productsByNumber(w));
         ctl::HFlexGrid *grid = w->mfg;
         grid->SetRow(1);
         grid->SetCol(1);
