@@ -7,6 +7,7 @@
 #include "editor/frmFind.h"
 #include "editor/frmSQL.h"
 #include "editor/modSQLMaipulation.h"
+#include "editor/modSQLMaipulation_Analysis.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/RichTextBox.h"
@@ -748,6 +749,7 @@ private slots:
             [&] { runOn("mnuDropTable", QStringLiteral("kept")); },
             [&] { grid->mnuSave(); },
             [&] { checker->CheckSyntax(); },
+            [&] { modSQLMaipulation::ShowExecutionPlan(QStringLiteral("SELECT * FROM kept"), checker); },
         };
         for (std::size_t i = 0; i < writers.size(); ++i) {
             rt::DialogScript script;
