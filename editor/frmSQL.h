@@ -2,6 +2,7 @@
 
 #include "frame/IChildWindow.h"
 #include "shell/cSplitDDC.h"
+#include "shell/modMain.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -314,6 +315,9 @@ private:
         QVector<qint8> altering;
         // The connection the run began on.
         std::shared_ptr<ado::Connection> connection;
+        // Marks the connection while the transaction is open, so that other
+        // windows' commands do not write inside it.
+        std::unique_ptr<modMain::TransactionHold> hold;
     };
     // F5 in a result window this editor opened.
     void rerunFromResultWindow();

@@ -55,7 +55,7 @@ QString uncheckableEntry(const QString &statement)
 
 void frmSQL::CheckSyntax()
 {
-    if (!modMain::IsConnected(false))
+    if (!modMain::IsConnected(false) || modMain::HeldByAnotherTransaction(this))
         return;
     rt::HourglassGuard hourglass;
     int last = -1;

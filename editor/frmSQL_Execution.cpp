@@ -372,6 +372,7 @@ std::optional<bool> frmSQL::startRun(const std::shared_ptr<PendingRun> &run, Pre
             return false;
         }
         run->transactionOpen = true;
+        run->hold = std::make_unique<modMain::TransactionHold>(this, run->connection);
     }
     m_run = run;
     if (!runningEditors().contains(this))
@@ -484,6 +485,7 @@ void frmSQL::runSlice(const QElapsedTimer &slice)
             failTransaction(e, run);
         }
     }
+    run.hold.reset();
     m_lastRunResult = run.result;
     m_run.reset();
     emit RunFinished(m_lastRunResult);
@@ -501,6 +503,7 @@ void frmSQL::stopRun()
     flushLog();
     if (run->transactionOpen)
         rt::SkipErrors({[&] { run->connection->RollbackTrans(); }});
+    run->hold.reset();
     m_lastRunResult = false;
     emit RunFinished(false);
 }

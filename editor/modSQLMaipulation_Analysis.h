@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+class QObject;
 namespace ado {
 class Connection;
 }
@@ -40,7 +41,7 @@ bool RollsBackAlteringStatements(ado::Connection &conn);
 
 // Opens a plan window for every statement of strSQL: SHOWPLAN rows on a
 // second connection, or EXPLAIN PLAN into PLAN_TABLE on the global one.
-void ShowExecutionPlan(const QString &strSQL);
+void ShowExecutionPlan(const QString &strSQL, const QObject *asker = nullptr);
 
 } // namespace modSQLMaipulation
 

@@ -121,11 +121,11 @@ void showFailure()
 
 } // namespace
 
-void ShowExecutionPlan(const QString &strSQL)
+void ShowExecutionPlan(const QString &strSQL, const QObject *asker)
 {
     int last = -1;
     const QStringList statements = modDataShape::SplitStatements(strSQL, last);
-    if (!modMain::IsConnected(false))
+    if (!modMain::IsConnected(false) || modMain::HeldByAnotherTransaction(asker))
         return;
     const std::shared_ptr<ado::Connection> global = modMain::gConn;
     const ado::CursorLocationEnum remembered = global->CursorLocation();

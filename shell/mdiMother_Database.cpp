@@ -95,7 +95,7 @@ void mdiMother::removeObjectCommand(const QString &tagName, bool views, const QS
                                     const QString &status, const QString &statement, bool reportCount)
 {
     const QString name = TakeObject(tagName, views, !views);
-    if (name.isEmpty() || !modMain::IsConnected(false))
+    if (name.isEmpty() || !modMain::IsConnected(false) || modMain::HeldByAnotherTransaction(nullptr))
         return;
     try {
         if (rt::MsgBox(question + QStringLiteral(" [") + name + QLatin1Char(']'), rt::vbYesNo | rt::vbExclamation,

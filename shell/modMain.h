@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+class QObject;
 class QWidget;
 namespace ado {
 class Connection;
@@ -33,6 +34,21 @@ extern std::shared_ptr<ado::Connection> gConn;
 // tried again with what was typed; an error of that second try reaches the
 // caller. True when gConn is open; the schema menus follow the result.
 bool OpenConnection(const QString &strConn);
+// While a window's run holds a transaction on a connection, every statement
+// sent on that connection runs inside it and shares its rollback. A hold
+// marks the connection for the life of the object: commands of other windows
+// that write on gConn ask HeldByAnotherTransaction first. Plain reads go on.
+class TransactionHold
+{
+public:
+    TransactionHold(const QObject *holder, const std::shared_ptr<ado::Connection> &connection);
+    ~TransactionHold();
+    TransactionHold(const TransactionHold &) = delete;
+    TransactionHold &operator=(const TransactionHold &) = delete;
+};
+// True when a transaction of a window other than asker (null: any window)
+// holds gConn; with ShowMessage the user is told why the command does not run.
+bool HeldByAnotherTransaction(const QObject *asker, bool ShowMessage = true);
 // Opens a second, independent connection with the same login retry; null
 // (after a message box with the provider's text) when it fails otherwise.
 std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn);

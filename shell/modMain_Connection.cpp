@@ -12,6 +12,8 @@
 #include "shell/frmLogin.h"
 #include "shell/ShellEvents.h"
 
+#include <QList>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -253,6 +255,49 @@ bool IsConnected(bool ShowMessage)
         return ReopenLostConnection();
     setSchemaMenus(false);
     return false;
+}
+
+namespace {
+
+struct HoldEntry {
+    const TransactionHold *hold;
+    QPointer<const QObject> holder;
+    std::weak_ptr<ado::Connection> connection;
+};
+
+QList<HoldEntry> &holds()
+{
+    static QList<HoldEntry> entries;
+    return entries;
+}
+
+} // namespace
+
+TransactionHold::TransactionHold(const QObject *holder, const std::shared_ptr<ado::Connection> &connection)
+{
+    holds().append({this, holder, connection});
+}
+
+TransactionHold::~TransactionHold()
+{
+    holds().removeIf([this](const HoldEntry &entry) { return entry.hold == this; });
+}
+
+bool HeldByAnotherTransaction(const QObject *asker, bool ShowMessage)
+{
+    if (!gConn)
+        return false;
+    bool held = false;
+    for (const HoldEntry &entry : std::as_const(holds())) {
+        // A window closed with its run under way no longer holds anything.
+        if (entry.holder && entry.holder != asker && entry.connection.lock() == gConn)
+            held = true;
+    }
+    if (held && ShowMessage)
+        rt::MsgBox(QStringLiteral("An SQL window is still running a transaction on this connection, and this "
+                                  "command would run inside it. Run this again when that run has finished."),
+                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Conection"));
+    return held;
 }
 
 QString LastOpenFailure()

@@ -8,6 +8,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
+#include "shell/modMain.h"
 #include "transfer/ColumnMatch.h"
 #include "transfer/ImportRun.h"
 #include "transfer/MappingForms.h"
@@ -97,6 +98,9 @@ void frmDTS::runTransfer()
     const std::shared_ptr<ado::Connection> source = connectionOf(0);
     const std::shared_ptr<ado::Connection> destination = connectionOf(1);
     if (txtTable[0]->toPlainText().isEmpty() || txtTable[1]->toPlainText().isEmpty() || !source || !destination)
+        return;
+    // Only writing on the global connection would run inside another window's transaction.
+    if (destination == modMain::gConn && modMain::HeldByAnotherTransaction(this))
         return;
     const QString title = m_import ? QStringLiteral("Import") : QStringLiteral("Export");
     setEnabled(false);

@@ -170,6 +170,8 @@ void frmImportFlatFile::runImport()
                    QStringLiteral("Import"));
         return;
     }
+    if (modMain::HeldByAnotherTransaction(this))
+        return;
     std::shared_ptr<ado::Connection> conn = modMain::gConn;
     std::optional<transfer::FlatFileReader> reader;
     if (!openFile(reader)) {

@@ -28,6 +28,10 @@ void setMainStatus(const QString &text)
 // is opened again first, in place, so the edits reach the database.
 bool frmInline::SaveChanges()
 {
+    // A transaction of an SQL window would take in these edits and undo
+    // them with its rollback; they stay pending for a later save.
+    if (m_conn == modMain::gConn && modMain::HeldByAnotherTransaction(this))
+        return false;
     rt::HourglassGuard hourglass;
     if (modMain::gConn && modMain::gConn->IsLost() && !modMain::ReopenLostConnection()) {
         // The reopening said why; the edits wait for the next save.

@@ -5,7 +5,9 @@
 // each command acting on the table named and on no other.
 
 #include "editor/frmFind.h"
+#include "editor/frmSQL.h"
 #include "editor/modSQLMaipulation.h"
+#include "editor/modSQLMaipulation_Analysis.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/RichTextBox.h"
@@ -17,6 +19,7 @@
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/TextFile.h"
 #include "shell/frmGetSelection.h"
+#include "shell/SqlEditorHook.h"
 #include "shell/modSchemaStructure.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
@@ -36,6 +39,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <functional>
+#include <vector>
 
 using namespace shelltest;
 
@@ -180,6 +186,20 @@ class TestDatabaseCommands : public QObject {
     {
         m_window->SetTag(QStringLiteral("mnuDBTables"), table);
         trigger(command);
+    }
+
+    // Types "edited" into the first row's second cell of an inline editor,
+    // as a user does; the edit is pending until saved.
+    void typeIntoFirstNote(frmInline &editor)
+    {
+        const QModelIndex cell = editor.dg->tableModel()->index(0, 1);
+        editor.dg->setCurrentIndex(cell);
+        editor.dg->edit(cell);
+        auto *box = qobject_cast<QLineEdit *>(editor.dg->indexWidget(cell));
+        QVERIFY(box);
+        box->setText(QStringLiteral("edited"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QTRY_VERIFY(!editor.dg->indexWidget(cell));
     }
 
     // Every table but `changed` holds what it held in `before`.
@@ -664,14 +684,9 @@ private slots:
             QVERIFY2(editor, qPrintable(t));
             QCOMPARE(editor->windowTitle(), t + QStringLiteral(" Table"));
             QCOMPARE(editor->dg->tableModel()->cellText(0, 1), before[t].section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 1));
-            const QModelIndex cell = editor->dg->tableModel()->index(0, 1);
-            editor->dg->setCurrentIndex(cell);
-            editor->dg->edit(cell);
-            auto *box = qobject_cast<QLineEdit *>(editor->dg->indexWidget(cell));
-            QVERIFY(box);
-            box->setText(QStringLiteral("edited"));
-            QTest::keyClick(box, Qt::Key_Return);
-            QTRY_VERIFY(!editor->dg->indexWidget(cell));
+            typeIntoFirstNote(*editor);
+            if (QTest::currentTestFailed())
+                return;
             rt::DialogScript script;
             script.answerMsgBox(rt::vbOK);
             editor->mnuSave();
@@ -680,6 +695,88 @@ private slots:
             othersUnchanged(before, t);
             m_window->mdiArea()->closeAllSubWindows();
         }
+    }
+
+    // While an SQL window runs a transaction, the commands of other windows
+    // that write on its connection are refused with a message rather than run
+    // inside it (and be undone by its rollback); once the run has ended they
+    // work again.
+    void a_transaction_run_holds_off_other_writers_data() { qwtest::addBackendRows(); }
+    void a_transaction_run_holds_off_other_writers()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("held.db")));
+        m_backend = backend;
+        m_tables = {QStringLiteral("kept"), QStringLiteral("runlog")};
+        open(connection, {QStringLiteral("CREATE TABLE kept (id INTEGER PRIMARY KEY, note VARCHAR(20))"),
+                          QStringLiteral("INSERT INTO kept VALUES (1, 'a')"),
+                          QStringLiteral("INSERT INTO kept VALUES (2, 'b')"),
+                          QStringLiteral("CREATE TABLE runlog (id INTEGER, note VARCHAR(20))")});
+        viewers::RegisterWindows();
+
+        // An edit pending in the table's inline editor.
+        runOn("mnuBrowesTable", QStringLiteral("kept"));
+        QPointer<frmInline> grid = qobject_cast<frmInline *>(activeChild());
+        QVERIFY(grid);
+        typeIntoFirstNote(*grid);
+        if (QTest::currentTestFailed())
+            return;
+
+        // A transaction run long enough to take many slices.
+        QStringList statements;
+        for (int i = 0; i < 5000; ++i)
+            statements << QStringLiteral("INSERT INTO runlog SELECT %1, 'r' FROM (WITH RECURSIVE c(x) AS (SELECT 1 UNION "
+                                         "ALL SELECT x + 1 FROM c WHERE x < 2000) SELECT MAX(x) AS m FROM c) AS s")
+                              .arg(i);
+        QPointer<frmSQL> running = qobject_cast<frmSQL *>(sqleditor::OpenEditor(*m_window, QStringLiteral("Test")));
+        QVERIFY(running);
+        running->txtSQL->SetText(statements.join(QStringLiteral("\r\n\r\n")));
+        {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes);
+            QVERIFY(running->RunSQL_Trans());
+        }
+        QVERIFY(running->Running());
+        auto *checker = qobject_cast<frmSQL *>(sqleditor::OpenEditor(*m_window, QStringLiteral("Test")));
+        QVERIFY(checker);
+        checker->txtSQL->SetText(QStringLiteral("DELETE FROM kept"));
+
+        const QString refusal = QStringLiteral("An SQL window is still running a transaction on this connection, and "
+                                               "this command would run inside it. Run this again when that run has "
+                                               "finished.");
+        const QMap<QString, QString> before = snapshot({QStringLiteral("kept")});
+        const std::vector<std::function<void()>> writers = {
+            [&] { runOn("mnuClearTable", QStringLiteral("kept")); },
+            [&] { runOn("mnuDropTable", QStringLiteral("kept")); },
+            [&] { grid->mnuSave(); },
+            [&] { checker->CheckSyntax(); },
+            [&] { modSQLMaipulation::ShowExecutionPlan(QStringLiteral("SELECT * FROM kept"), checker); },
+        };
+        for (std::size_t i = 0; i < writers.size(); ++i) {
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbOK);
+            writers[i]();
+            const QList<rt::Prompt> boxes = script.prompts(rt::PromptKind::MessageBox);
+            QVERIFY2(boxes.size() == 1, qPrintable(QString::number(i)));
+            QCOMPARE(boxes[0].text, refusal);
+            QCOMPARE(snapshot({QStringLiteral("kept")}), before);
+            QVERIFY2(running->Running(), qPrintable(QString::number(i)));
+        }
+        // Closing the running window rolls its transaction back; nothing
+        // of the refused commands was in it, and the edit is still pending.
+        running->parentWidget()->close();
+        QTRY_VERIFY(running.isNull());
+        QCOMPARE(rowCount(QStringLiteral("runlog")), 0);
+        QCOMPARE(snapshot({QStringLiteral("kept")}), before);
+
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        grid->mnuSave();
+        QCOMPARE(script.prompts().value(0).text, QStringLiteral("Changes to this table have been saved."));
+        QCOMPARE(snapshot({QStringLiteral("kept")})[QStringLiteral("kept")], QStringLiteral("1:edited 2:b"));
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        runOn("mnuClearTable", QStringLiteral("kept"));
+        QCOMPARE(script.prompts().value(2).text, QStringLiteral("2 rows where affected."));
+        QCOMPARE(rowCount(QStringLiteral("kept")), 0);
     }
 
     // Clear Table empties the named table and Drop Table drops it; the
