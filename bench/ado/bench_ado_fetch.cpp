@@ -63,6 +63,15 @@ QString stepping(const QString &connectionString)
     return connectionString + QStringLiteral("StepAPI=1;");
 }
 
+// The SQLite driver copying the whole result first: sessions open it
+// stepping unless the string says otherwise.
+QString copying(const QString &connectionString)
+{
+    if (!connectionString.contains(QLatin1String("SQLite3"), Qt::CaseInsensitive))
+        return connectionString;
+    return connectionString + QStringLiteral("StepAPI=0;");
+}
+
 // A floor: bound row arrays, values dropped.
 qint64 floorFetch(const QString &connectionString, TextBinding binding)
 {
@@ -112,11 +121,11 @@ int runChild(const QString &mode, const QString &connectionString)
     qint64 stored = 0;
     qint64 rows = 0;
     if (mode == QLatin1String("narrow"))
-        rows = floorFetch(connectionString, TextBinding::Narrow);
+        rows = floorFetch(copying(connectionString), TextBinding::Narrow);
     else if (mode == QLatin1String("stepping"))
         rows = floorFetch(stepping(connectionString), TextBinding::Narrow);
     else if (mode == QLatin1String("wide"))
-        rows = floorFetch(connectionString, TextBinding::Wide);
+        rows = floorFetch(copying(connectionString), TextBinding::Wide);
     else
         rows = recordsetFetch(connectionString, &stored);
     std::printf("%lld %lld %lld %lld\n", (long long)timer.elapsed(), (long long)rows, (long long)peakMemory(),

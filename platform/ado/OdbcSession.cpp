@@ -6,6 +6,7 @@
 #include "platform/ado/OdbcParameters.h"
 #include "platform/ado/OdbcResultReader.h"
 
+#include <QRegularExpression>
 #include <sqlext.h>
 
 namespace ado {
@@ -19,9 +20,37 @@ OdbcSession::~OdbcSession()
     close();
 }
 
-void OdbcSession::open(const QString &connectionString)
+namespace {
+
+// The SQLite driver copies a whole result at execution unless told to step
+// through it as rows are fetched; stepping shows the first rows at once and
+// holds one row instead of the whole result. Whether connectionString opens
+// that driver stepping, and the string that does: a string that names the
+// option keeps its own choice.
+bool steppingSqlite(QString &connectionString)
+{
+    static const QRegularExpression driver(QStringLiteral(R"((?:^|;)\s*Driver\s*=\s*\{?\s*SQLite3\s*\}?\s*(?:;|$))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression step(QStringLiteral(R"((?:^|;)\s*StepAPI\s*=\s*([^;]*))"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!driver.match(connectionString).hasMatch())
+        return false;
+    const QRegularExpressionMatch named = step.match(connectionString);
+    if (named.hasMatch())
+        return named.captured(1).trimmed().toInt() != 0;
+    if (!connectionString.trimmed().isEmpty() && !connectionString.trimmed().endsWith(QLatin1Char(';')))
+        connectionString += QLatin1Char(';');
+    connectionString += QStringLiteral("StepAPI=1;");
+    return true;
+}
+
+} // namespace
+
+void OdbcSession::open(const QString &given)
 {
     close();
+    QString connectionString = given;
+    const bool stepping = steppingSqlite(connectionString);
     SQLHDBC dbc = SQL_NULL_HDBC;
     odbc::check(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc), SQL_HANDLE_ENV, environment());
     // A driver without a login timeout waits as it always does.
@@ -37,6 +66,7 @@ void OdbcSession::open(const QString &connectionString)
         throw error;
     }
     m_dbc = dbc;
+    m_stepping = stepping;
     m_inTransaction = false;
     m_rowRefusedInTransaction = false;
 }
@@ -94,14 +124,34 @@ auto OdbcSession::guarded(Step step) -> decltype(step())
 
 namespace {
 
+// Whether a stepping driver may step through sql's result as it is read.
+// The stepping SQLite driver runs a statement that opens with WITH or
+// PRAGMA only as its rows are fetched, so one without result columns would
+// never run; only a statement that has result columns, read whole into a
+// sink, streams. The statement is prepared on a handle of its own to learn
+// its columns: preparing runs nothing.
+bool mayStream(SQLHDBC dbc, const QString &sql, EscapeScan scan)
+{
+    Statement probe(dbc);
+    if (scan == EscapeScan::Off)
+        turnEscapeScanningOff(probe.handle());
+    SQLSMALLINT columns = 0;
+    return succeeded(SQLPrepareW(probe.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))
+           && succeeded(SQLNumResultCols(probe.handle(), &columns)) && columns > 0;
+}
+
 // Runs sql on st and reads its first result into sink; st is left to the
-// caller to free.
+// caller to free. A stepping session streams where it may, and otherwise
+// asks for a static cursor, under which the driver runs the statement at
+// once and holds its result whole.
 ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const QVector<QVariant> &parameters,
-                           RowSink *sink)
+                           RowSink *sink, bool stepping, EscapeScan scan)
 {
     ParameterBuffers buffers;
     bindParameters(st.handle(), parameters, buffers);
-    if (sink)
+    if (stepping && !(sink && mayStream(dbc, sql, scan)))
+        st.check(SQLSetStmtAttr(st.handle(), SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0));
+    else if (sink && !stepping)
         prepareStatement(dbc, st.handle());
 
     ExecuteResult result;
@@ -144,7 +194,7 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
         Statement st(m_dbc);
         if (scan == EscapeScan::Off)
             odbc::turnEscapeScanningOff(st.handle());
-        const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink);
+        const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink, m_stepping, scan);
         // The sink hears that the result is complete before the statement is
         // freed: a driver that keeps the whole result may take a while to let go.
         if (sink)

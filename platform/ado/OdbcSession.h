@@ -54,6 +54,8 @@ private:
     // Set while connected: the handle is kept only for an open session.
     SQLHDBC m_dbc = SQL_NULL_HDBC;
     bool m_inTransaction = false;
+    // The driver steps through a result as it is fetched (see open).
+    bool m_stepping = false;
 };
 
 // The factory for in-process sessions.

@@ -617,6 +617,67 @@ private slots:
         QCOMPARE(conn.Execute(QStringLiteral("SELECT id FROM many WHERE name = 'changed'"))->Fields().Item(0).Value(), QVariant(40000));
     }
 
+    // SQLite results stream as they are fetched; statements the driver runs
+    // only while fetching (those that open with WITH or PRAGMA) still run
+    // when they have no rows to fetch.
+    void sqliteStatementsWithoutRowsRun_data()
+    {
+        QTest::addColumn<QString>("statement");
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QVariant>("expected");
+        const QString sum = QStringLiteral("SELECT total(v) FROM t");
+        QTest::newRow("insert after WITH") << QStringLiteral("WITH n(i) AS (SELECT 5 UNION ALL SELECT 6) INSERT INTO t SELECT i FROM n")
+                                           << sum << QVariant(14.0);
+        QTest::newRow("update after WITH, after a comment")
+            << QStringLiteral("/* c */ WITH n(i) AS (SELECT 3) UPDATE t SET v = 10 WHERE v IN (SELECT i FROM n)") << sum << QVariant(10.0);
+        QTest::newRow("delete after WITH") << QStringLiteral("WITH n(i) AS (SELECT 3) DELETE FROM t WHERE v IN (SELECT i FROM n)")
+                                           << sum << QVariant(0.0);
+        QTest::newRow("pragma") << QStringLiteral("PRAGMA user_version = 7") << QStringLiteral("PRAGMA user_version") << QVariant(7);
+    }
+    void sqliteStatementsWithoutRowsRun()
+    {
+        QFETCH(QString, statement);
+        QFETCH(QString, check);
+        QFETCH(QVariant, expected);
+        QTemporaryDir dir;
+        Connection conn;
+        conn.Open(qwtest::sqliteConnectionString(dir.filePath(QStringLiteral("t.db"))));
+        conn.Execute(QStringLiteral("CREATE TABLE t (v INTEGER)"));
+        conn.Execute(QStringLiteral("INSERT INTO t VALUES (3)"));
+        conn.Execute(statement);
+        QCOMPARE(conn.Execute(check)->Fields().Item(0).Value().toDouble(), expected.toDouble());
+    }
+
+    void sqliteRowsReachTheSinkBeforeTheResultEnds()
+    {
+        // The last row fails (integer overflow): a driver that computed the
+        // whole result before the first fetch would fail before any row.
+        QTemporaryDir dir;
+        const QString select = QStringLiteral(
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 40000) "
+            "SELECT CASE WHEN i < 40000 THEN i ELSE abs(-9223372036854775807 - 1) END AS v FROM n");
+        struct Sink : RowSink {
+            int received = 0;
+            void columns(const QVector<ColumnInfo> &) override {}
+            void rows(RowBatch &&batch) override { received += batch.rowCount(); }
+        } sink;
+        OdbcSession session;
+        session.open(qwtest::sqliteConnectionString(dir.filePath(QStringLiteral("t.db"))));
+        QVERIFY_THROWS_EXCEPTION(rt::Error, session.execute(select, {}, &sink));
+        QVERIFY2(sink.received > 0, "no row arrived before the failing one");
+        // A recordset over the same result opens nothing and says why.
+        Connection conn;
+        conn.Open(qwtest::sqliteConnectionString(dir.filePath(QStringLiteral("t.db"))));
+        Recordset rs;
+        try {
+            rs.Open(select, conn, adOpenStatic, adLockReadOnly);
+            QFAIL("the recordset opened over a failing result");
+        } catch (const rt::Error &error) {
+            QVERIFY2(error.Description().contains(QStringLiteral("overflow")), qPrintable(error.Description()));
+        }
+        QCOMPARE(rs.State(), adStateClosed);
+    }
+
     void propertiesComeFromTheSession()
     {
         QTemporaryDir dir;
