@@ -1,7 +1,7 @@
 #pragma once
 
 #include "frame/IChildWindow.h"
-#include "shell/cSplitDDC.h"
+#include "session_state/cSplitDDC.h"
 
 #include <QElapsedTimer>
 #include <QHash>

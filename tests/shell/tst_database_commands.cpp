@@ -5,7 +5,7 @@
 // each command acting on the table named and on no other.
 
 #include "editor/frmFind.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/RichTextBox.h"
@@ -16,8 +16,8 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/TextFile.h"
-#include "shell/frmGetSelection.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/frmGetSelection.h"
+#include "schema/modSchemaStructure.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 #include "tests/support/RecordingSession.h"
