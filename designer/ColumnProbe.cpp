@@ -2,7 +2,7 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <algorithm>
 

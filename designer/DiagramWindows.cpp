@@ -3,7 +3,7 @@
 #include "designer/frmDiagram.h"
 #include "designer/frmLink.h"
 #include "frame/WindowMakers.h"
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,6 +1,6 @@
 #include "designer/QueryDesign.h"
 
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 
 #include <optional>
 

@@ -9,9 +9,9 @@
 #include "platform/runtime/SafeWrite.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Twips.h"
-#include "shell/ShellEvents.h"
-#include "shell/clsCaptureWindow.h"
-#include "shell/modMain.h"
+#include "session_state/ShellEvents.h"
+#include "session_state/clsCaptureWindow.h"
+#include "session_state/modMain.h"
 
 #include <QAction>
 #include <QCloseEvent>

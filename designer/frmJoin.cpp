@@ -1,14 +1,14 @@
 #include "designer/frmJoin.h"
 
 #include "designer/ColumnProbe.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Screen.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,6 +1,6 @@
 #include "designer/frmLink.h"
 
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -8,7 +8,7 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/cSplitDDC.h"
+#include "session_state/cSplitDDC.h"
 
 #include <QDialog>
 #include <QString>

@@ -10,7 +10,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>

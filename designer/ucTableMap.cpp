@@ -2,15 +2,15 @@
 #include "designer/ColumnProbe.h"
 
 #include "designer/ucPathFinder.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/ListView.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/modMain.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QFontMetrics>
 #include <QLineF>

@@ -2,7 +2,7 @@
 
 #include "designer/frmJoin.h"
 #include "designer/ucPathFinder.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Session.h"
@@ -10,7 +10,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QComboBox>
 #include <QScopeGuard>

@@ -3,7 +3,7 @@
 #include "editor/ScrollKeeper.h"
 #include "frame/clsColorTable.h"
 #include "platform/controls/RichTextBox.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QFile>
 #include <QStringMatcher>

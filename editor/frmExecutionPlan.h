@@ -2,7 +2,7 @@
 
 #include "frame/IChildWindow.h"
 #include "platform/ado/Recordset.h"
-#include "shell/cSplitDDC.h"
+#include "session_state/cSplitDDC.h"
 
 #include <QHash>
 #include <functional>

@@ -17,8 +17,8 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/modMain.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "frame/IChildWindow.h"
-#include "shell/cSplitDDC.h"
-#include "shell/modMain.h"
+#include "session_state/cSplitDDC.h"
+#include "session_state/modMain.h"
 
 #include <QElapsedTimer>
 #include <QHash>

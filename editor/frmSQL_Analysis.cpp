@@ -4,9 +4,9 @@
 
 #include "editor/IntColorAll.h"
 #include "editor/frmCode.h"
-#include "editor/modDataShape.h"
+#include "sql_text/modDataShape.h"
 #include "editor/modDataShape_CodeString.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "editor/modSQLMaipulation_Analysis.h"
 #include "frame/MdiHost.h"
 #include "frame/clsColorTable.h"
@@ -17,7 +17,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Strings.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/frmTextOutput.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "editor/IntColorAll.h"
 #include "editor/ScrollKeeper.h"
 #include "editor/clsStringHistory.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"

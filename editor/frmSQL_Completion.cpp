@@ -8,7 +8,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modSchemaStructure.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QEvent>
 #include <QFrame>

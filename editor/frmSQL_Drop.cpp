@@ -4,12 +4,12 @@
 #include "editor/frmSQL.h"
 
 #include "editor/frmGetSQLStructure.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/TextFile.h"
-#include "shell/modSchemaStructure.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QApplication>
 #include <QDrag>

@@ -1,6 +1,6 @@
 #include "editor/frmSQL.h"
 
-#include "editor/modDataShape.h"
+#include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -10,7 +10,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Strings.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "platform/controls/ExplorerBar.h"
 #include "platform/ipc/clsFields.h"
 #include "platform/runtime/Error.h"
-#include "shell/modSchemaStructure.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QLabel>
 #include <QPainter>

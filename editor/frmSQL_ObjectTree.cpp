@@ -13,9 +13,9 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Like.h"
-#include "shell/ShellEvents.h"
-#include "shell/modMain.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/ShellEvents.h"
+#include "session_state/modMain.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QHelpEvent>
 #include <QMouseEvent>

@@ -2,7 +2,7 @@
 
 #include "editor/IntColorAll.h"
 #include "editor/modDataShape_CodeString.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "frame/MdiHost.h"
 #include "frame/WindowMakers.h"
 #include "frame/clsColorTable.h"
@@ -12,7 +12,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Settings.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/frmTextOutput.h"
 
 #include <QComboBox>

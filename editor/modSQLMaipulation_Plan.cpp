@@ -4,13 +4,13 @@
 #include "editor/modSQLMaipulation_Analysis.h"
 
 #include "editor/frmExecutionPlan.h"
-#include "editor/modDataShape.h"
+#include "sql_text/modDataShape.h"
 #include "frame/MdiHost.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,12 +1,12 @@
 // The CREATE TABLE script of a table.
-#include "editor/modSQLMaipulation.h"
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "editor/modSQLMaipulation_Analysis.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <optional>
 

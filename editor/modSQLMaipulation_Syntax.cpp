@@ -1,12 +1,12 @@
 // The syntax check's two probes.
 #include "editor/modSQLMaipulation_Analysis.h"
 
-#include "editor/SqlSpans.h"
-#include "editor/modDataShape.h"
+#include "sql_text/SqlSpans.h"
+#include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dbms.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #include "editor/modTemplates.h"
 
-#include "shell/ConnectionString.h"
+#include "session_state/ConnectionString.h"
 
 #include <QStringList>
 

@@ -1,6 +1,6 @@
 // The connection file reader, fed any bytes as the file's content.
 #include "shell/ConnectionFile.h"
-#include "shell/clsConns.h"
+#include "session_state/clsConns.h"
 
 #include <QCoreApplication>
 #include <QFile>

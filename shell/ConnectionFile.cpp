@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SafeWrite.h"
-#include "shell/clsConns.h"
+#include "session_state/clsConns.h"
 #include "shell/modHash.h"
 
 #include <QCryptographicHash>

@@ -1,8 +1,8 @@
 #include "shell/SampleConnection.h"
 
 #include "shell/ConnectionFile.h"
-#include "shell/ConnectionString.h"
-#include "shell/clsConns.h"
+#include "session_state/ConnectionString.h"
+#include "session_state/clsConns.h"
 
 #include <QFileInfo>
 

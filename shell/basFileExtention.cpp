@@ -3,7 +3,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/SafeWrite.h"
 #include "shell/MimeAppsList.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

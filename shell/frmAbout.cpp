@@ -4,7 +4,7 @@
 #include "platform/runtime/Screen.h"
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QFont>
 #include <QFrame>

@@ -3,7 +3,7 @@
 #include "frame/modSkin.h"
 #include "platform/controls/Animation.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -2,8 +2,8 @@
 
 #include "frame/modSkin.h"
 #include "platform/runtime/Twips.h"
-#include "shell/ConnectionString.h"
-#include "shell/modMain.h"
+#include "session_state/ConnectionString.h"
+#include "session_state/modMain.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>

@@ -2,7 +2,7 @@
 
 #include "frame/clsMenuSettings.h"
 #include "shell/SingleInstance.h"
-#include "shell/cSplitDDC.h"
+#include "session_state/cSplitDDC.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -14,7 +14,7 @@
 #include "shell/frmAni.h"
 #include "shell/frmNewConnection.h"
 #include "shell/modHash.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QApplication>
 #include <QLineEdit>

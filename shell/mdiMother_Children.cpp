@@ -3,7 +3,7 @@
 #include "frame/ChildActivation.h"
 #include "frame/IChildWindow.h"
 #include "platform/controls/CommandBar.h"
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

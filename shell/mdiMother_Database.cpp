@@ -7,7 +7,7 @@
 #include "shell/mdiMother.h"
 
 #include "editor/IntColorAll.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "editor/modTemplates.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Connection.h"
@@ -17,8 +17,8 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
-#include "shell/frmGetSelection.h"
-#include "shell/modMain.h"
+#include "session_state/frmGetSelection.h"
+#include "session_state/modMain.h"
 #include "viewers/frmTextOutput.h"
 #include "viewers/frmTree.h"
 

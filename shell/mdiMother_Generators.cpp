@@ -5,7 +5,7 @@
 
 #include "editor/IntColorAll.h"
 #include "editor/frmSQL.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "editor/modSQLMaipulation_Analysis.h"
 #include "editor/modTemplates.h"
 #include "frame/IChildWindow.h"
@@ -13,8 +13,8 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/modMain.h"
+#include "schema/modSchemaStructure.h"
 #include "viewers/frmTextOutput.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 // pop-ups fill and the picker that asks when they are empty.
 
 #include "shell/mdiMother.h"
-#include "shell/modSchemaStructure.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QAction>
 #include <QMenu>

@@ -9,7 +9,7 @@
 #include "platform/ado/Recordset.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/basLV.h"
 #include "viewers/frmGrid.h"
 #include "viewers/frmHirarchy.h"

@@ -9,12 +9,12 @@
 #include "platform/runtime/Desktop.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
-#include "shell/ConnectionString.h"
+#include "session_state/ConnectionString.h"
 #include "shell/SqlEditorHook.h"
 #include "shell/basFileExtention.h"
 #include "shell/frmAbout.h"
 #include "shell/frmOptions.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/frmTextOutput.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "shell/mdiMother.h"
 
 #include "editor/IntColorAll.h"
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/ipc/UseRecordsetServer.h"
@@ -13,7 +13,7 @@
 #include "shell/ConnectionFile.h"
 #include "shell/SqlEditorHook.h"
 #include "shell/frmRookie.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QApplication>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "transfer/SqlNames.h"
 
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/runtime/Error.h"

@@ -4,7 +4,7 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Twips.h"
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 #include "transfer/frmDTS.h"
 #include "transfer/frmImportFlatFile.h"
 #include "viewers/frmTextOutput.h"

@@ -8,7 +8,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "transfer/ColumnMatch.h"
 #include "transfer/ImportRun.h"
 #include "transfer/MappingForms.h"

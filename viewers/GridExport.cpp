@@ -5,7 +5,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/SafeWrite.h"
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 #include "viewers/modMFG_PnF.h"
 
 #include <QElapsedTimer>

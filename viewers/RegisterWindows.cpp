@@ -1,7 +1,7 @@
 #include "viewers/RegisterWindows.h"
 
 #include "frame/WindowMakers.h"
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 #include "viewers/ShowChildWindow.h"
 #include "viewers/frmInline.h"
 

@@ -1,6 +1,6 @@
 #include "viewers/ReportPrinting.h"
 
-#include "editor/SqlSpans.h"
+#include "sql_text/SqlSpans.h"
 #include "platform/controls/ReportPreview.h"
 #include "viewers/RecordsetGridSource.h"
 

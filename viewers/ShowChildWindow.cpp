@@ -1,6 +1,6 @@
 #include "viewers/ShowChildWindow.h"
 
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,6 +1,6 @@
 #include "viewers/basLV.h"
 
-#include "editor/clsDStreamBuffer.h"
+#include "sql_text/clsDStreamBuffer.h"
 #include "platform/ado/Field.h"
 #include "platform/controls/ListView.h"
 #include "platform/runtime/Error.h"

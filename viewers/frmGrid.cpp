@@ -11,7 +11,7 @@
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/EscapeCloses.h"
 #include "viewers/basLV.h"
 #include "viewers/frmTextOutput.h"

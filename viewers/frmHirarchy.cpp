@@ -7,7 +7,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QAction>
 #include <QApplication>

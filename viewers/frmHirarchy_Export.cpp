@@ -9,7 +9,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 #include "viewers/FindRequest.h"
 #include "viewers/GridExport.h"
 #include "viewers/ReportPrinting.h"

@@ -8,7 +8,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/ReportPrinting.h"
 
 // The statement is run as it was given, line breaks and comments kept; one

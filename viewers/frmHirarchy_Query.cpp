@@ -7,7 +7,7 @@
 #include "platform/runtime/Dates.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QApplication>
 #include <QMdiArea>

@@ -10,8 +10,8 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/shape/ShapeProvider.h"
-#include "shell/ConnectionString.h"
-#include "shell/modMain.h"
+#include "session_state/ConnectionString.h"
+#include "session_state/modMain.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "viewers/frmInline.h"
 
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
@@ -8,8 +8,8 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Twips.h"
-#include "shell/ShellEvents.h"
-#include "shell/modMain.h"
+#include "session_state/ShellEvents.h"
+#include "session_state/modMain.h"
 #include "viewers/DataGrid.h"
 
 #include <QCloseEvent>

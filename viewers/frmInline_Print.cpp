@@ -2,7 +2,7 @@
 
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/DataGrid.h"
 #include "viewers/ReportPrinting.h"
 

@@ -7,8 +7,8 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/ado/Connection.h"
-#include "shell/ShellEvents.h"
-#include "shell/modMain.h"
+#include "session_state/ShellEvents.h"
+#include "session_state/modMain.h"
 #include "viewers/DataGrid.h"
 
 #include <QCloseEvent>

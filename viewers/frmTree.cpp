@@ -7,7 +7,7 @@
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modSchemaStructure.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QMdiSubWindow>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #include "viewers/modDataShapeBuilders.h"
 
-#include "editor/clsDStreamBuffer.h"
-#include "editor/modDataShape.h"
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/clsDStreamBuffer.h"
+#include "sql_text/modDataShape.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 
 #include <QRegularExpression>
 

@@ -17,7 +17,7 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include "bench/BenchTiming.h"
 

@@ -10,16 +10,16 @@
 // Each measurement runs in a child process of its own, so that its peak
 // memory (and the recordset server's) can be read apart from the others.
 
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "editor/modSQLMaipulation_Analysis.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "editor/modTemplates.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QCoreApplication>
 #include <QDir>

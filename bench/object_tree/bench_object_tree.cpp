@@ -9,15 +9,15 @@
 //   folders), reported against the bare loop over tables and views.
 
 #include "editor/frmSQL.h"
-#include "editor/modDataShape.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modDataShape.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Session.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
-#include "shell/modMain.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/modMain.h"
+#include "schema/modSchemaStructure.h"
 
 #include <QApplication>
 #include <QDir>

@@ -7,7 +7,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QApplication>

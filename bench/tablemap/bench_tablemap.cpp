@@ -10,7 +10,7 @@
 #include "designer/ucTableMap.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

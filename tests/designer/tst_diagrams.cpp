@@ -19,7 +19,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Twips.h"
-#include "shell/frmGetSelection.h"
+#include "session_state/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 
 #include <QComboBox>

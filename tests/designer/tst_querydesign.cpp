@@ -11,7 +11,7 @@
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 
 #include <QComboBox>

@@ -6,7 +6,7 @@
 #include "platform/controls/ListView.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modSchemaStructure.h"
+#include "schema/modSchemaStructure.h"
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 

@@ -2,7 +2,7 @@
 // clipboard, query files and printing.
 
 #include "editor/frmSQL.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "frame/modSkin.h"
 #include "platform/controls/KeyCodes.h"
 #include "platform/controls/RichTextBox.h"

@@ -10,7 +10,7 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 #include "tests/support/RecordingSession.h"
 

@@ -2,8 +2,8 @@
 // window, on the sample database and on PostgreSQL.
 
 #include "editor/frmScriptMask.h"
-#include "editor/modSQLMaipulation.h"
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "editor/modSQLMaipulation_Analysis.h"
 #include "editor/modTemplates.h"
 #include "frame/WindowMakers.h"
@@ -15,7 +15,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Settings.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 

@@ -14,9 +14,9 @@
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/ShellEvents.h"
-#include "shell/modMain.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/ShellEvents.h"
+#include "session_state/modMain.h"
+#include "schema/modSchemaStructure.h"
 #include "tests/editor/EditorFrame.h"
 #include "tests/support/QwTest.h"
 

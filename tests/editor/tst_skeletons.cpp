@@ -3,8 +3,8 @@
 
 #include "editor/frmGetSQLStructure.h"
 #include "editor/frmSQL.h"
-#include "editor/modSQLMaipulation.h"
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/ServerLink.h"
@@ -14,8 +14,8 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Settings.h"
 #include "platform/runtime/TextFile.h"
-#include "shell/modMain.h"
-#include "shell/modSchemaStructure.h"
+#include "session_state/modMain.h"
+#include "schema/modSchemaStructure.h"
 #include "tests/support/QwTest.h"
 
 #include <QCheckBox>

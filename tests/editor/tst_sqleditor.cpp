@@ -16,7 +16,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Interaction.h"
 #include "frame/modSkin.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 

@@ -7,7 +7,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/editor/SyntaxColours.h"
 #include "tests/support/QwTest.h"
 #include "tests/support/RecordingSession.h"

@@ -2,7 +2,7 @@
 // upper case, nothing broken inside a word, a literal or a comment.
 
 #include "editor/frmSQL.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/controls/RichTextBox.h"
 #include "tests/support/QwTest.h"
 

@@ -3,7 +3,7 @@
 
 #include "tests/support/QwTest.h"
 
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "platform/ipc/ServerLink.h"
 #include "recordset_server/FieldTypeCollection.h"
 

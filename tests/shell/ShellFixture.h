@@ -9,7 +9,7 @@
 #include "platform/runtime/Settings.h"
 #include "shell/ConnectionFile.h"
 #include "shell/mdiMother.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QAction>
 #include <QFile>

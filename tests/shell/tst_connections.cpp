@@ -1,7 +1,7 @@
 #include "platform/runtime/Error.h"
 #include "shell/ConnectionFile.h"
 #include "platform/runtime/Settings.h"
-#include "shell/clsConns.h"
+#include "session_state/clsConns.h"
 #include "shell/modHash.h"
 #include "tests/support/DiskFaults.h"
 #include "tests/support/QwTest.h"

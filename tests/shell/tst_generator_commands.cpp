@@ -7,7 +7,7 @@
 #include "editor/modTemplates.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/DialogScript.h"
-#include "shell/frmGetSelection.h"
+#include "session_state/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
 #include "viewers/frmTextOutput.h"
 

@@ -1,7 +1,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "shell/ConnectionFile.h"
 #include "shell/SingleInstance.h"
-#include "shell/clsConns.h"
+#include "session_state/clsConns.h"
 #include "tests/support/QwTest.h"
 
 #include <QFile>

@@ -4,7 +4,7 @@
 #include "platform/runtime/Twips.h"
 #include "shell/SingleInstance.h"
 #include "shell/SqlEditorHook.h"
-#include "shell/frmGetSelection.h"
+#include "session_state/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/DiskFaults.h"
 #include "tests/support/QwTest.h"

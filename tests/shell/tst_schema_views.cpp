@@ -8,7 +8,7 @@
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/frmGetSelection.h"
+#include "session_state/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/QwTest.h"
 #include "tests/support/RecordingSession.h"

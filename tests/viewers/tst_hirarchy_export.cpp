@@ -8,7 +8,7 @@
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 #include "tests/support/DiskFaults.h"
 #include "tests/support/QwTest.h"
 #include "platform/runtime/Error.h"

@@ -8,7 +8,7 @@
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 

@@ -9,7 +9,7 @@
 #include "platform/controls/ReportPreview.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 #include "viewers/DataGrid.h"
 #include "viewers/ReportPrinting.h"

@@ -2,13 +2,13 @@
 // sessions and the field-type catalogue in the real recordset server.
 
 #include "designer/frmJoin.h"
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "platform/ado/Connection.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/shape/ShapeCommand.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 #include "viewers/modDataShapeBuilders.h"
 

@@ -1,4 +1,4 @@
-#include "editor/clsDStreamBuffer.h"
+#include "sql_text/clsDStreamBuffer.h"
 #include "tests/support/QwTest.h"
 
 // Each step: a read, written as its kind and argument ("U," = ReadUntill(","),

@@ -1,4 +1,4 @@
-#include "editor/modSQLMaipulationFieldTypes.h"
+#include "sql_text/modSQLMaipulationFieldTypes.h"
 
 #include "platform/runtime/Error.h"
 

@@ -1,12 +1,12 @@
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modSQLMaipulation.h"
 
-#include "editor/SqlSpans.h"
-#include "editor/modDataShape.h"
+#include "sql_text/SqlSpans.h"
+#include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/NameQuoting.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "shell/cSplitDDC.h"
+#include "session_state/cSplitDDC.h"
 
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"

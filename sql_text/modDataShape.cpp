@@ -1,11 +1,11 @@
-#include "editor/modDataShape.h"
+#include "sql_text/modDataShape.h"
 
-#include "editor/SqlSpans.h"
-#include "editor/clsDStreamBuffer.h"
+#include "sql_text/SqlSpans.h"
+#include "sql_text/clsDStreamBuffer.h"
 #include "platform/ado/Connection.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Strings.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QRegularExpression>
 

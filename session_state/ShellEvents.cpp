@@ -1,4 +1,4 @@
-#include "shell/ShellEvents.h"
+#include "session_state/ShellEvents.h"
 
 ShellEvents &ShellEvents::instance()
 {

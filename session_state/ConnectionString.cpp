@@ -1,4 +1,4 @@
-#include "shell/ConnectionString.h"
+#include "session_state/ConnectionString.h"
 
 #include "platform/ado/ConnectionValue.h"
 

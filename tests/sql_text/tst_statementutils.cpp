@@ -1,5 +1,5 @@
-#include "editor/modDataShape.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modDataShape.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/ado/NameQuoting.h"
 #include "tests/support/QwTest.h"
 

@@ -1,4 +1,4 @@
-#include "shell/clsCaptureWindow.h"
+#include "session_state/clsCaptureWindow.h"
 
 #include <QApplication>
 #include <QPainter>

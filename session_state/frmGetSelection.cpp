@@ -1,4 +1,4 @@
-#include "shell/frmGetSelection.h"
+#include "session_state/frmGetSelection.h"
 
 #include "frame/modSkin.h"
 #include "platform/runtime/Screen.h"

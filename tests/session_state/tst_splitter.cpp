@@ -1,6 +1,6 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
-#include "shell/cSplitDDC.h"
+#include "session_state/cSplitDDC.h"
 #include "tests/support/QwTest.h"
 
 #include <QFrame>

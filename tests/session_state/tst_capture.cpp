@@ -2,7 +2,7 @@
 // and are checked offscreen; pictures read from the screen run on a virtual
 // X display (the test runs a second time under xvfb-run).
 
-#include "shell/clsCaptureWindow.h"
+#include "session_state/clsCaptureWindow.h"
 #include "tests/support/QwTest.h"
 
 #include <QPainter>

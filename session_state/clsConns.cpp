@@ -1,4 +1,4 @@
-#include "shell/clsConns.h"
+#include "session_state/clsConns.h"
 
 #include "platform/runtime/Error.h"
 

@@ -1,4 +1,4 @@
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
@@ -7,10 +7,10 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Settings.h"
-#include "shell/frmDataLink.h"
-#include "shell/frmGetSelection.h"
-#include "shell/frmLogin.h"
-#include "shell/ShellEvents.h"
+#include "session_state/frmDataLink.h"
+#include "session_state/frmGetSelection.h"
+#include "session_state/frmLogin.h"
+#include "session_state/ShellEvents.h"
 
 #include <QList>
 #include <QPointer>

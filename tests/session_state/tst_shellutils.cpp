@@ -1,6 +1,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/runtime/Error.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 #include "tests/support/RecordingSession.h"
 

@@ -1,4 +1,4 @@
-#include "editor/clsDStreamBuffer.h"
+#include "sql_text/clsDStreamBuffer.h"
 
 void clsDStreamBuffer::Clear()
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/clsConn.h"
+#include "session_state/clsConn.h"
 
 #include <QHash>
 #include <QString>

@@ -1,15 +1,15 @@
-#include "shell/modSchemaStructure.h"
+#include "schema/modSchemaStructure.h"
 
-#include "editor/modDataShape.h"
-#include "editor/modSQLMaipulation.h"
+#include "sql_text/modDataShape.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Dialogs.h"
-#include "shell/ShellEvents.h"
-#include "shell/frmGetSelection.h"
-#include "shell/modMain.h"
+#include "session_state/ShellEvents.h"
+#include "session_state/frmGetSelection.h"
+#include "session_state/modMain.h"
 
 #include <QPushButton>
 #include <QSet>

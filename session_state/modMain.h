@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/clsConns.h"
+#include "session_state/clsConns.h"
 
 #include <QString>
 #include <memory>

@@ -1,11 +1,11 @@
-#include "shell/frmDataLink.h"
+#include "session_state/frmDataLink.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSources.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
-#include "shell/ConnectionString.h"
+#include "session_state/ConnectionString.h"
 
 #include <QComboBox>
 #include <QFormLayout>

@@ -1,4 +1,4 @@
-#include "editor/SqlSpans.h"
+#include "sql_text/SqlSpans.h"
 
 namespace {
 

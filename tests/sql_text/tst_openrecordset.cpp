@@ -1,9 +1,9 @@
 // The quiet statement runner on the global connection.
 
-#include "editor/modDataShape.h"
+#include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "platform/runtime/DialogScript.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 
 class TestOpenRecordset : public QObject {

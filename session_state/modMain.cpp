@@ -1,4 +1,4 @@
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include "platform/runtime/Error.h"
 

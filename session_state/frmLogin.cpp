@@ -1,8 +1,8 @@
-#include "shell/frmLogin.h"
+#include "session_state/frmLogin.h"
 
 #include "frame/modSkin.h"
 #include "platform/runtime/Twips.h"
-#include "shell/modMain.h"
+#include "session_state/modMain.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
