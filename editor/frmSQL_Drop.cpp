@@ -44,7 +44,7 @@ void frmSQL::txtSQL_OLEDragDrop(const QMimeData *Data, int &Effect)
         }
     } catch (const rt::Error &e) {
         KillFix = false;
-        rt::MsgBox(e.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+        rt::ErrorBox(e);
         return;
     }
     FixText(inserted, true, 2);

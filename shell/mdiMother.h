@@ -86,6 +86,9 @@ public:
     // "mnuGenerateASP", ...): the object a command of that menu acts on.
     QString Tag(const QString &name) const;
     void SetTag(const QString &name, const QString &value);
+    // The menus whose Tag names the table or the view a command acts on.
+    static inline const QString kTablesTag = QStringLiteral("mnuDBTables");
+    static inline const QString kViewsTag = QStringLiteral("mnuViews");
     // The object a database command acts on: the menu's Tag when filled,
     // else the name the user picks from the global connection's tables
     // and/or views ("" when cancelled).

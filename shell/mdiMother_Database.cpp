@@ -26,18 +26,6 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
-namespace {
-
-const QString kTablesTag = QStringLiteral("mnuDBTables");
-const QString kViewsTag = QStringLiteral("mnuViews");
-
-void showError(const rt::Error &error)
-{
-    rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
-}
-
-} // namespace
-
 void mdiMother::connectDatabaseCommands()
 {
     const std::pair<const char *, void (mdiMother::*)()> commands[] = {
@@ -113,7 +101,7 @@ void mdiMother::removeObjectCommand(const QString &tagName, bool views, const QS
         SetTag(tagName, QString());
         rt::Beep();
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -154,7 +142,7 @@ void mdiMother::mnuStructureTree_Click()
     try {
         showNewChild(new frmTree);
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -164,7 +152,7 @@ void mdiMother::mnuTableDiagram_Click()
         if (const auto &open = frame::windowMakers().databaseDiagram)
             open();
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -177,7 +165,7 @@ void mdiMother::mnuViewBrowesData_Click()
             open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(view), *modMain::gConn,
                  QStringLiteral("Browes View ") + view + QStringLiteral(" Data "));
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
     SetTag(kViewsTag, QString());
 }

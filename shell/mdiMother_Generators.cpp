@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kTablesTag = QStringLiteral("mnuDBTables");
-const QString kViewsTag = QStringLiteral("mnuViews");
 const QString kStatementTag = QStringLiteral("mnuGenerateASP");
 const QString kAllTables = QStringLiteral("<All Tables>");
 constexpr int kSchemaTables = 20;

@@ -260,7 +260,7 @@ void frmDTS::LoadFieldMenu(const QString &Table)
             names << column.name;
         mnuPopup->SetFields(names, false);
     } catch (const rt::Error &error) {
-        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+        rt::ErrorBox(error);
     }
 }
 
@@ -377,7 +377,7 @@ void frmDTS::LoadPreview(bool KeepLayout)
         if (mfg->Rows() >= 51)
             mfg->SetTextMatrix(mfg->Rows() - 1, 0, QStringLiteral("..."));
     } catch (const rt::Error &error) {
-        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+        rt::ErrorBox(error);
     }
 }
 
