@@ -16,6 +16,7 @@ namespace ctl { class ImageList; }
 class QFrame;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class IChildWindow;
 namespace ado { class Recordset; }
@@ -230,7 +231,9 @@ private:
     void mnuTableList_Click();
     void mnuViews_Click();
     void mnuTableIndex_Click();
-    void addChildWindow(QWidget *child);
+    // Puts a new child window in the MDI area, hidden; the frame closes with
+    // it. showNewChild also shows and activates it.
+    QMdiSubWindow *addChildWindow(QWidget *child);
     void buildGeneratorCommands();
     // True when the active child is an SQL editor and took the text.
     bool insertIntoEditor(const QString &text);

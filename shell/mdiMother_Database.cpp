@@ -49,8 +49,7 @@ void mdiMother::connectDatabaseCommands()
 
 void mdiMother::showNewChild(QWidget *child)
 {
-    QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = addChildWindow(child);
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
 }

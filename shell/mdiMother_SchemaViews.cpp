@@ -135,10 +135,11 @@ void mdiMother::connectSchemaViews()
     };
 }
 
-void mdiMother::addChildWindow(QWidget *child)
+QMdiSubWindow *mdiMother::addChildWindow(QWidget *child)
 {
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    return sub;
 }
 
 // A whole rowset from its menu item: a failure is shown, and the status line
