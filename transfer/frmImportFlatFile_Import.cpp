@@ -194,7 +194,7 @@ void frmImportFlatFile::runImport()
     std::unique_ptr<QWidget> status(transfer::MakeStatusWindow(parentWidget(), QStringLiteral("Import Flat File"),
                                                                 QStringLiteral("Importing Data...")));
     status->show();
-    emit ShellEvents::instance().StatusText(QStringLiteral("Importing Data..."));
+    ShellEvents::ShowStatus(QStringLiteral("Importing Data..."));
 
     // The destination's columns, without its rows.
     const QString quotedTable = transfer::QuoteTable(table, *conn);
