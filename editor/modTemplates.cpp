@@ -1,5 +1,6 @@
 #include "editor/modTemplates.h"
 
+#include "platform/runtime/Strings.h"
 #include "shell/ConnectionString.h"
 
 #include <QStringList>
@@ -8,11 +9,9 @@ namespace modTemplates {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString joined(const QStringList &lines)
 {
-    return lines.join(kCrLf);
+    return lines.join(rt::vbCrLf);
 }
 
 // One line of the server page: its leading blanks, its text and its
@@ -145,10 +144,10 @@ QString InsertScript(const QString &t, const QStringList &fields)
     QString names;
     QString values;
     for (const QString &n : fields) {
-        names += (names.isEmpty() ? QString() : separator) + n + lineEnd + kCrLf;
-        values += (values.isEmpty() ? QString() : separator) + beforeValue + n + afterValue + kCrLf;
+        names += (names.isEmpty() ? QString() : separator) + n + lineEnd + rt::vbCrLf;
+        values += (values.isEmpty() ? QString() : separator) + beforeValue + n + afterValue + rt::vbCrLf;
     }
-    return head + t + lineEnd + kCrLf + openFields + names + closeFields + kCrLf + openValues + values + closeValues;
+    return head + t + lineEnd + rt::vbCrLf + openFields + names + closeFields + rt::vbCrLf + openValues + values + closeValues;
 }
 
 QString BuildASPPage(const QString &strConn, const QString &strSQL)
@@ -164,7 +163,7 @@ QString BuildASPPage(const QString &strConn, const QString &strSQL)
         else if (text == QLatin1String("@CREDIT"))
             text = QStringLiteral("Response.Write \"This page was generated USING <a href=\"\"") + kProductSite +
                    QStringLiteral("\"\">Quarrywell\u00AE</a>\" &   vbCrLf");
-        page += QString(line.indent, QLatin1Char(' ')) + text + QString(line.trailing, QLatin1Char(' ')) + kCrLf;
+        page += QString(line.indent, QLatin1Char(' ')) + text + QString(line.trailing, QLatin1Char(' ')) + rt::vbCrLf;
     }
     return page;
 }
