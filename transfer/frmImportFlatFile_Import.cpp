@@ -185,8 +185,8 @@ void frmImportFlatFile::runImport()
         return;
     }
 
-    transfer::ImportRun run(*conn, [tolerance] { return tolerance; }, transfer::ImportRun::LogStyle::Lines,
-                            QStringLiteral("Import"));
+    transfer::TransferRun run(*conn, [tolerance] { return tolerance; }, transfer::TransferRun::LogStyle::Lines,
+                              QStringLiteral("Import"));
     if (!run.begin()) {
         accept();
         return;
