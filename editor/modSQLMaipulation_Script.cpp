@@ -1,7 +1,7 @@
-// The CREATE TABLE script of a table.
+// The CREATE TABLE script of a table, and the program code of an INSERT into it.
 #include "editor/modSQLMaipulation.h"
 #include "editor/modSQLMaipulationFieldTypes.h"
-#include "editor/modSQLMaipulation_Analysis.h"
+#include "editor/modSQLMaipulation_Script.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
@@ -98,6 +98,27 @@ QString ScriptCreateTables(const QStringList &tables)
     for (const QString &table : tables)
         text += rt::vbCrLf + rt::vbCrLf + ScriptCreateTable(table);
     return text;
+}
+
+QString InsertScript(const QString &t, const QStringList &fields)
+{
+    static const QString head = QStringLiteral("strSQL = \"INSERT INTO ");
+    static const QString lineEnd = QStringLiteral("\" _");
+    static const QString openFields = QStringLiteral("& \"(");
+    static const QString separator = QStringLiteral("& \", ");
+    static const QString closeFields = QStringLiteral("& \")\" _");
+    static const QString openValues = QStringLiteral("& \"VALUES(");
+    static const QString closeValues = QStringLiteral("& \")\"");
+    static const QString beforeValue = QStringLiteral("'\" & txt");
+    static const QString afterValue = QStringLiteral(".text & \"'\" _");
+    QString names;
+    QString values;
+    for (const QString &n : fields) {
+        names += (names.isEmpty() ? QString() : separator) + n + lineEnd + rt::vbCrLf;
+        values += (values.isEmpty() ? QString() : separator) + beforeValue + n + afterValue + rt::vbCrLf;
+    }
+    return head + t + lineEnd + rt::vbCrLf + openFields + names + closeFields + rt::vbCrLf + openValues + values +
+           closeValues;
 }
 
 } // namespace modSQLMaipulation

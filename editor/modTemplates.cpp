@@ -130,26 +130,6 @@ QString NewViewTemplate(const QString &strName)
                    QStringLiteral(" [Statement]"), QStringLiteral(" )")});
 }
 
-QString InsertScript(const QString &t, const QStringList &fields)
-{
-    static const QString head = QStringLiteral("strSQL = \"INSERT INTO ");
-    static const QString lineEnd = QStringLiteral("\" _");
-    static const QString openFields = QStringLiteral("& \"(");
-    static const QString separator = QStringLiteral("& \", ");
-    static const QString closeFields = QStringLiteral("& \")\" _");
-    static const QString openValues = QStringLiteral("& \"VALUES(");
-    static const QString closeValues = QStringLiteral("& \")\"");
-    static const QString beforeValue = QStringLiteral("'\" & txt");
-    static const QString afterValue = QStringLiteral(".text & \"'\" _");
-    QString names;
-    QString values;
-    for (const QString &n : fields) {
-        names += (names.isEmpty() ? QString() : separator) + n + lineEnd + rt::vbCrLf;
-        values += (values.isEmpty() ? QString() : separator) + beforeValue + n + afterValue + rt::vbCrLf;
-    }
-    return head + t + lineEnd + rt::vbCrLf + openFields + names + closeFields + rt::vbCrLf + openValues + values + closeValues;
-}
-
 QString BuildASPPage(const QString &strConn, const QString &strSQL)
 {
     const QString conn = connectionstring::ReplacePassword(strConn, kPasswordPlaceholder);

@@ -8,7 +8,7 @@
 
 #include "editor/IntColorAll.h"
 #include "editor/modSQLMaipulation.h"
-#include "editor/modTemplates.h"
+#include "editor/modSQLMaipulation_Script.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -193,7 +193,7 @@ void mdiMother::mnuInsert_Click()
         for (int i = 0; i < probe.Fields().Count(); ++i)
             fields << probe.Fields()[i].Name();
         // The script is plain text: a brace or backslash in a name stays itself.
-        window->SetText(frmTextOutput::EscapeRTF(modTemplates::InsertScript(t, fields)));
+        window->SetText(frmTextOutput::EscapeRTF(modSQLMaipulation::InsertScript(t, fields)));
         IntColorAll::ColorizeText(window->txtResult, QString(), 0);
         showNewChild(window.release());
     } catch (const rt::Error &) {

@@ -6,7 +6,7 @@
 #include "editor/IntColorAll.h"
 #include "editor/frmSQL.h"
 #include "editor/modSQLMaipulation.h"
-#include "editor/modSQLMaipulation_Analysis.h"
+#include "editor/modSQLMaipulation_Script.h"
 #include "editor/modTemplates.h"
 #include "frame/IChildWindow.h"
 #include "frame/WindowMakers.h"
