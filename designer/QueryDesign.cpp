@@ -1,14 +1,13 @@
 #include "designer/QueryDesign.h"
 
 #include "sql_text/modSQLMaipulation.h"
+#include "platform/runtime/Strings.h"
 
 #include <optional>
 
 namespace querydesign {
 
 namespace {
-
-const QString kNewLine = QStringLiteral("\r\n");
 
 bool isGroupBy(const QString &cell)
 {
@@ -192,7 +191,7 @@ QString BuildCriteria(const Cells &cells, bool groupMode, bool having, const QSt
     // meet the join conditions.
     if (alternatives > 1)
         criteria = QLatin1Char('(') + criteria + QLatin1Char(')');
-    return joinConditions + kNewLine + QStringLiteral(" AND ") + criteria;
+    return joinConditions + rt::vbCrLf + QStringLiteral(" AND ") + criteria;
 }
 
 QString BuildOrderBy(const Cells &cells)
@@ -229,20 +228,20 @@ ApplyResult Apply(Cells &cells, bool groupMode, const QString &tableList, const 
     if (select.isEmpty())
         return {ApplyOutcome::NoFields, QString()};
     QString where = BuildCriteria(cells, groupMode, false, joinConditions);
-    where = where.trimmed().isEmpty() ? QString() : kNewLine + QStringLiteral(" Where ") + where;
+    where = where.trimmed().isEmpty() ? QString() : rt::vbCrLf + QStringLiteral(" Where ") + where;
     QString orderBy = BuildOrderBy(cells);
     if (!orderBy.isEmpty())
-        orderBy = kNewLine + QStringLiteral(" Order By ") + orderBy;
+        orderBy = rt::vbCrLf + QStringLiteral(" Order By ") + orderBy;
     QString groupBy, having;
     if (groupMode) {
         groupBy = BuildSelectList(cells, groupMode, true);
         if (!groupBy.isEmpty())
-            groupBy = kNewLine + QStringLiteral(" Group By ") + groupBy;
+            groupBy = rt::vbCrLf + QStringLiteral(" Group By ") + groupBy;
         having = BuildCriteria(cells, groupMode, true, QString());
         if (!having.isEmpty())
-            having = kNewLine + QStringLiteral(" Having ") + having;
+            having = rt::vbCrLf + QStringLiteral(" Having ") + having;
     }
-    return {ApplyOutcome::Built, QStringLiteral("Select ") + select + kNewLine + QStringLiteral(" From ") + tableList +
+    return {ApplyOutcome::Built, QStringLiteral("Select ") + select + rt::vbCrLf + QStringLiteral(" From ") + tableList +
                                      where + groupBy + having + orderBy};
 }
 

@@ -1,5 +1,6 @@
 #include "designer/frmSQLWizzard.h"
 
+#include "designer/DesignGridCells.h"
 #include "designer/QueryDesign.h"
 #include "designer/ucTableMap.h"
 #include "frame/WindowMakers.h"
@@ -289,26 +290,9 @@ void frmSQLWizzard::cmdCancel_Click()
     reject();
 }
 
-namespace {
-
-// The design grid as the statement builders read it.
-class GridCells : public querydesign::Cells {
-public:
-    explicit GridCells(ctl::HFlexGrid &grid) : m_grid(grid) {}
-    int Rows() const override { return m_grid.Rows(); }
-    int Cols() const override { return m_grid.Cols(); }
-    QString Text(int row, int col) const override { return m_grid.TextMatrix(row, col); }
-    void SetText(int row, int col, const QString &text) override { m_grid.SetTextMatrix(row, col, text); }
-
-private:
-    ctl::HFlexGrid &m_grid;
-};
-
-} // namespace
-
 void frmSQLWizzard::mnuApply_Click()
 {
-    GridCells cells(*mfgFields);
+    DesignGridCells cells(*mfgFields);
     const auto result = querydesign::Apply(cells, blnGroupMode, TableMap->GetTableList(),
                                            TableMap->GetJoinStatement(modMain::IsOracle()));
     if (result.outcome == querydesign::ApplyOutcome::NoSource) {

@@ -1,4 +1,5 @@
 #include "designer/ColumnProbe.h"
+#include "designer/DesignGridCells.h"
 #include "designer/QueryDesign.h"
 #include "designer/frmSQLWizzard.h"
 #include "designer/ucTableMap.h"
@@ -287,18 +288,7 @@ bool frmSQLWizzard::IsUniqueField(int Row, bool blnShownOnly) const
 
 QString frmSQLWizzard::NextExpAlias() const
 {
-    class View : public Cells {
-    public:
-        explicit View(const ctl::HFlexGrid &g) : m_g(g) {}
-        int Rows() const override { return m_g.Rows(); }
-        int Cols() const override { return m_g.Cols(); }
-        QString Text(int r, int c) const override { return m_g.TextMatrix(r, c); }
-        void SetText(int, int, const QString &) override {}
-
-    private:
-        const ctl::HFlexGrid &m_g;
-    };
-    return querydesign::NextExpAlias(View(*mfgFields));
+    return querydesign::NextExpAlias(DesignGridCells(*mfgFields));
 }
 
 int frmSQLWizzard::GetEmptyRow()

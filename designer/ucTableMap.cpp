@@ -113,11 +113,9 @@ ctl::ListView *ucTableMap::FindTable(const QString &name) const
 ctl::ListView *ucTableMap::AddTable(const QString &Table)
 {
     const int n = highestBoxIndex() + 1;
-    suspendDrawing();
     ctl::ListView *lv = createBox(n);
     moveBox(n, kParkedPosition, kParkedPosition);
     lv->hide();
-    resumeDrawing();
 
     int count = 0;
     try {

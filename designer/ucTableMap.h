@@ -185,10 +185,6 @@ private:
     void SizeJoinOverlays();
     void ClearJoinOverlays();
     void setCarryMarker(bool enabled);
-    // Drawing of the canvas is held back until the outermost resume, so
-    // that moving many boxes repaints once.
-    void suspendDrawing();
-    void resumeDrawing();
     bool carryMarkerEnabled() const { return m_marksEnabled; }
     void HScroll1_Change(int value);
     void VScroll1_Change(int value);
@@ -231,7 +227,6 @@ private:
     int DragSourceIndex = 0;
     bool m_marksEnabled = true;
     bool m_checkBoxes = true;
-    int m_suspendDepth = 0;
     // The current look, so that boxes and overlays made later carry it.
-    long m_boxBack = 0, m_boxFore = 0, m_canvasBack = 0, m_overlayBack = 0, m_overlayFore = 0;
+    long m_boxBack = 0, m_boxFore = 0, m_overlayBack = 0, m_overlayFore = 0;
 };

@@ -251,22 +251,6 @@ double ucTableMap::canvasHeightTwips() const
     return rt::PixelsToTwipsY(picTableMap->height());
 }
 
-// Widgets repaint from the event loop, once for everything changed since
-// it last ran, so moving many boxes already repaints once. Switching updates
-// off would walk every box's and overlay's children twice per operation,
-// which costs more than the repaint it saves; the depth is kept so that the
-// outermost operation is known.
-void ucTableMap::suspendDrawing()
-{
-    ++m_suspendDepth;
-}
-
-void ucTableMap::resumeDrawing()
-{
-    if (m_suspendDepth > 0)
-        --m_suspendDepth;
-}
-
 void ucTableMap::resizeEvent(QResizeEvent *)
 {
     UserControl_Resize();
@@ -347,7 +331,6 @@ void ucTableMap::VScroll1_Change(int value)
 
 void ucTableMap::ScrollTables(int dx, int dy)
 {
-    suspendDrawing();
     for (auto &[index, b] : lvTable) {
         b.twips.translate(dx, dy);
         applyBoxGeometry(index);
@@ -357,7 +340,6 @@ void ucTableMap::ScrollTables(int dx, int dy)
                         if (carryMarkerEnabled())
                             DrawJoins(-1);
                     }});
-    resumeDrawing();
 }
 
 void ucTableMap::SizeJoinOverlays()
@@ -393,7 +375,6 @@ void ucTableMap::lvTable_ColumnClick(int Index)
     ctl::ListView *lv = box(Index);
     if (!lv)
         return;
-    suspendDrawing();
     CurrentLV = lv;
     picTableMap_MouseUp(0, 0, 0, 0);
     rt::SkipErrors({[&] { ClearJoinOverlays(); },
@@ -401,7 +382,6 @@ void ucTableMap::lvTable_ColumnClick(int Index)
                     [&] { setCarryMarker(false); },
                     [&] { CarriedTable = Index; },
                     [&] { SetScrollBars(); }});
-    resumeDrawing();
 }
 
 void ucTableMap::lvTable_OLEStartDrag(int Index)
@@ -461,7 +441,6 @@ void ucTableMap::picTableMap_MouseMove(int Button, int Shift, double X, double Y
 void ucTableMap::picTableMap_MouseUp(int Button, int Shift, double X, double Y)
 {
     emit MouseUp(Button, Shift, X, Y, false);
-    suspendDrawing();
     rt::SkipErrors({[&] { setCarryMarker(true); },
                     [&] {
                         tmrAutoScrollLR->stop();
@@ -469,7 +448,6 @@ void ucTableMap::picTableMap_MouseUp(int Button, int Shift, double X, double Y)
                     },
                     [&] { DrawJoins(-1); },
                     [&] { CarriedTable = 0; }});
-    resumeDrawing();
 }
 
 void ucTableMap::tmrAutoScrollLR_Timer()
@@ -508,7 +486,6 @@ void ucTableMap::applyColours(long boxBack, long boxFore, long canvasBack, long 
 {
     m_boxBack = boxBack;
     m_boxFore = boxFore;
-    m_canvasBack = canvasBack;
     m_overlayBack = overlayBack;
     m_overlayFore = overlayFore;
     for (const auto &[index, b] : lvTable) {

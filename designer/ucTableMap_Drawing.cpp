@@ -123,7 +123,6 @@ void ucTableMap::DrawJoins(int TableIndex)
 {
     if (m_joins.IsEmpty())
         return;
-    suspendDrawing();
     const double innerWidth = canvasWidthTwips(), innerHeight = canvasHeightTwips();
     for (const JoinRecord &r : m_joins.Records()) {
         const int i1 = boxIndexOf(r.Table1Index);
@@ -185,5 +184,4 @@ void ucTableMap::DrawJoins(int TableIndex)
         P->setBorderStyle(0);
     }
     m_joinSurface->update();
-    resumeDrawing();
 }

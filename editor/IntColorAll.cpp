@@ -3,6 +3,7 @@
 #include "editor/ScrollKeeper.h"
 #include "frame/clsColorTable.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Strings.h"
 #include "session_state/modMain.h"
 
 #include <QFile>
@@ -14,14 +15,6 @@ QString gRTFHeader;
 QString gRTFPrefix;
 
 namespace {
-
-const QString CrLf = QStringLiteral("\r\n");
-
-QString symbolOf(const char *key)
-{
-    const clsColorCell *cell = gColorTable().Item(QString::fromLatin1(key));
-    return cell ? cell->Symbol : QString();
-}
 
 // While the passes work, each colour switch stands in the text as one
 // control character of its own (cell n as U+0001 + n): the user's text holds
@@ -161,7 +154,7 @@ QString quotePass(const QString &text, QChar quote, const QString &symQuote, con
             out += quote;
             out += sym.d;
             out += piece;
-        } else if (piece.contains(CrLf)) {
+        } else if (piece.contains(rt::vbCrLf)) {
             out += quote;
             out += sym.d;
             out += piece;
@@ -294,9 +287,9 @@ QString ColorizeBody(const QString &input, bool wholeText, const QStringList &ke
     for (const QString &keyword : keywords)
         text = keywordPass(text, keyword, sym);
 
-    const QString parBreak = CrLf + QStringLiteral("\\par ");
-    const bool endsWithBreak = text.endsWith(CrLf) || text.isEmpty();
-    text.replace(CrLf, parBreak);
+    const QString parBreak = rt::vbCrLf + QStringLiteral("\\par ");
+    const bool endsWithBreak = text.endsWith(rt::vbCrLf) || text.isEmpty();
+    text.replace(rt::vbCrLf, parBreak);
     if (wholeText && endsWithBreak)
         text += parBreak;
 
@@ -326,7 +319,7 @@ void ColorizeText(ctl::RichTextBox *EditControl, const QString &Fragment, long l
     if (isBlank(text) && (whole || isBlank(EditControl->Text())))
         return;
 
-    const QStringList head = EditControl->TextRTFHead().split(CrLf);
+    const QStringList head = EditControl->TextRTFHead().split(rt::vbCrLf);
     if (!head.isEmpty())
         gRTFHeader = head.at(0);
     for (int line = 1; line <= 3 && line < head.size(); ++line) {
@@ -337,7 +330,7 @@ void ColorizeText(ctl::RichTextBox *EditControl, const QString &Fragment, long l
             break;
     }
 
-    const QString document = gRTFHeader + CrLf + gColorTableRTF + CrLf + gRTFPrefix + symbolOf("D")
+    const QString document = gRTFHeader + rt::vbCrLf + gColorTableRTF + rt::vbCrLf + gRTFPrefix + SymbolOf(QStringLiteral("D"))
                              + ColorizeBody(text, whole, gKeywords()) + QLatin1Char('}');
 
     const ScrollKeeper scroll(EditControl);

@@ -1,20 +1,16 @@
 #pragma once
 
+#include "frame/clsColorTable.h"
+
 #include <QString>
 #include <QStringList>
 
-class clsColorTable;
 namespace ctl { class RichTextBox; }
 
 // Syntax colouring: turns the plain text of a rich text box into RTF in
 // which keywords, quoted strings and "--" comments carry the colours of the
 // program's colour table and bracketed names are in italics.
 namespace IntColorAll {
-
-// The program's colour table (keys D, KW, DQ, SQ, C, ERROR, numbered 0 to 5
-// in that order) and its \colortbl group, filled by the skin at start-up.
-clsColorTable &gColorTable();
-extern QString gColorTableRTF;
 
 // The keyword list, in file order: each keyword works on the output of the
 // ones before it, so "ORDER BY" must stand before "BY".

@@ -126,76 +126,103 @@ void frmFind::Form_Load()
     }
 }
 
+namespace {
+
+// The widest size hint of the widgets, and floor at the least.
+template <typename Widgets>
+int widestHint(int floor, const Widgets &widgets)
+{
+    for (const QWidget *w : widgets)
+        floor = std::max(floor, w->sizeHint().width());
+    return floor;
+}
+
+// Places a row of widgets at its design top, or lower where the row above
+// (ending at bottom, 0 for none) needs the room, each one centred in the
+// row's height; returns where the row ends.
+int placeRow(int designTop, const std::vector<QWidget *> &widgets, int bottom)
+{
+    int height = 0;
+    for (QWidget *w : widgets)
+        height = std::max({height, w->height(), w->sizeHint().height()});
+    const int top = std::max(rt::TwipsToPixelsY(designTop), bottom == 0 ? 0 : bottom + rt::TwipsToPixelsY(kRowGap));
+    for (QWidget *w : widgets) {
+        QRect g = w->geometry();
+        g.moveTop(top + (height - std::max(g.height(), w->sizeHint().height())) / 2);
+        g.setHeight(std::max(g.height(), w->sizeHint().height()));
+        w->setGeometry(g);
+    }
+    return top + height;
+}
+
+} // namespace
+
+// Each column and row starts at its design place unless the captions before
+// or above it need more room in this font; the dialog grows by what the
+// columns and rows moved.
 void frmFind::FitCaptions()
 {
-    // Each column and row starts at its design place unless the captions
-    // before or above it need more room in this font; the dialog grows by
-    // what the columns and rows moved.
+    const Columns columns = fitColumns();
+    const int leftBottom = placeLeftRows();
+    const int rightBottom = placeButtons(columns);
+    const int rightMargin = rt::TwipsToPixelsX(kClientWidth - kButtonLeft - kButtonWidth);
+    const int bottomMargin = rt::TwipsToPixelsY(kRowGap * 2);
+    setFixedSize(std::max(rt::TwipsToPixelsX(kClientWidth), columns.buttonLeft + columns.buttonWidth + rightMargin),
+                 std::max({rt::TwipsToPixelsY(kClientHeight), leftBottom + bottomMargin, rightBottom + bottomMargin}));
+}
+
+// The columns' lefts and widths in this font; the left part's widgets take them.
+frmFind::Columns frmFind::fitColumns()
+{
+    const int labelWidth = widestHint(rt::TwipsToPixelsX(1080), lblRemark);
     const int gap = rt::TwipsToPixelsX(kBoxLeft - kLabelLeft - 1080);
-    const int rowGap = rt::TwipsToPixelsY(kRowGap);
-    int labelWidth = rt::TwipsToPixelsX(1080);
-    for (QLabel *l : lblRemark)
-        labelWidth = std::max(labelWidth, l->sizeHint().width());
     const int boxShift = std::max(0, rt::TwipsToPixelsX(kLabelLeft) + labelWidth + gap - rt::TwipsToPixelsX(kBoxLeft));
     const int boxLeft = rt::TwipsToPixelsX(kBoxLeft) + boxShift;
     const int checkLeft = rt::TwipsToPixelsX(kCheckLeft) + boxShift;
-    int checkWidth = rt::TwipsToPixelsX(1500);
-    for (QCheckBox *c : {chkExact, chkCase})
-        checkWidth = std::max(checkWidth, c->sizeHint().width());
+    const int checkWidth = widestHint(rt::TwipsToPixelsX(1500), std::initializer_list<QWidget *>{chkExact, chkCase});
     const int checkGap = rt::TwipsToPixelsX(kButtonLeft - kCheckLeft - 1500);
-    const int buttonLeft = std::max(rt::TwipsToPixelsX(kButtonLeft) + boxShift, checkLeft + checkWidth + checkGap);
-    int buttonWidth = rt::TwipsToPixelsX(kButtonWidth);
-    for (QPushButton *b : {cmdFind, cmdReplace, cmdReplaceAll, cmdCancel})
-        buttonWidth = std::max(buttonWidth, b->sizeHint().width());
+    Columns columns;
+    columns.buttonLeft = std::max(rt::TwipsToPixelsX(kButtonLeft) + boxShift, checkLeft + checkWidth + checkGap);
+    columns.buttonWidth = widestHint(rt::TwipsToPixelsX(kButtonWidth),
+                                     std::initializer_list<QWidget *>{cmdFind, cmdReplace, cmdReplaceAll, cmdCancel});
     const int comboGap = rt::TwipsToPixelsX(kButtonLeft - kBoxLeft - 3255);
 
-    // Rows of the left part, top to bottom, each with its design top.
-    struct Row {
-        int top;
-        std::vector<QWidget *> widgets;
-    };
-    const std::vector<Row> rows = {{240, {lblRemark[0], cmbCri}},
-                                   {600, {lblRemark[2], cmbReplace}},
-                                   {1080, {lblRemark[1], cmbOpt, chkExact}},
-                                   {1440, {chkCase}}};
-    int bottom = 0;
-    auto placeRow = [&](int designTop, const std::vector<QWidget *> &widgets) {
-        int height = 0;
-        for (QWidget *w : widgets)
-            height = std::max({height, w->height(), w->sizeHint().height()});
-        const int top = std::max(rt::TwipsToPixelsY(designTop), bottom == 0 ? 0 : bottom + rowGap);
-        for (QWidget *w : widgets) {
-            QRect g = w->geometry();
-            g.moveTop(top + (height - std::max(g.height(), w->sizeHint().height())) / 2);
-            g.setHeight(std::max(g.height(), w->sizeHint().height()));
-            w->setGeometry(g);
-        }
-        bottom = top + height;
-    };
     for (QLabel *l : lblRemark)
         l->setGeometry(rt::TwipsToPixelsX(kLabelLeft), l->y(), labelWidth, l->height());
     // The text boxes run up to the buttons, the option list up to the check boxes.
     for (QComboBox *c : {cmbCri, cmbReplace})
-        c->setGeometry(boxLeft, c->y(), buttonLeft - comboGap - boxLeft, c->height());
+        c->setGeometry(boxLeft, c->y(), columns.buttonLeft - comboGap - boxLeft, c->height());
     cmbOpt->setGeometry(boxLeft, cmbOpt->y(), rt::TwipsToPixelsX(1695), cmbOpt->height());
     for (QCheckBox *c : {chkExact, chkCase})
         c->setGeometry(checkLeft, c->y(), checkWidth, c->height());
-    for (const Row &row : rows)
-        placeRow(row.top, row.widgets);
-    const int leftBottom = bottom;
+    return columns;
+}
 
-    bottom = 0;
+// The rows of the left part, top to bottom, each from its design top;
+// returns where the last one ends.
+int frmFind::placeLeftRows()
+{
+    const std::vector<std::pair<int, std::vector<QWidget *>>> rows = {{240, {lblRemark[0], cmbCri}},
+                                                                      {600, {lblRemark[2], cmbReplace}},
+                                                                      {1080, {lblRemark[1], cmbOpt, chkExact}},
+                                                                      {1440, {chkCase}}};
+    int bottom = 0;
+    for (const auto &[top, widgets] : rows)
+        bottom = placeRow(top, widgets, bottom);
+    return bottom;
+}
+
+// The buttons in their column, top to bottom; returns where the last one ends.
+int frmFind::placeButtons(const Columns &columns)
+{
     const std::vector<std::pair<int, QPushButton *>> buttons = {
         {120, cmdFind}, {600, cmdReplace}, {960, cmdReplaceAll}, {1440, cmdCancel}};
+    int bottom = 0;
     for (const auto &[top, b] : buttons) {
-        b->setGeometry(buttonLeft, b->y(), buttonWidth, b->height());
-        placeRow(top, {b});
+        b->setGeometry(columns.buttonLeft, b->y(), columns.buttonWidth, b->height());
+        bottom = placeRow(top, {b}, bottom);
     }
-
-    const int rightMargin = rt::TwipsToPixelsX(kClientWidth - kButtonLeft - kButtonWidth);
-    const int bottomMargin = rt::TwipsToPixelsY(kRowGap * 2);
-    setFixedSize(std::max(rt::TwipsToPixelsX(kClientWidth), buttonLeft + buttonWidth + rightMargin),
-                 std::max({rt::TwipsToPixelsY(kClientHeight), leftBottom + bottomMargin, bottom + bottomMargin}));
+    return bottom;
 }
 
 void frmFind::Show()

@@ -51,6 +51,14 @@ protected:
 private:
     // Places the controls so that every caption shows whole in the current font.
     void FitCaptions();
+    // The steps of FitCaptions.
+    struct Columns {
+        int buttonLeft = 0;
+        int buttonWidth = 0;
+    };
+    Columns fitColumns();
+    int placeLeftRows();
+    int placeButtons(const Columns &columns);
     void LoadFindSettings();
     void SaveFindSettings();
     void choose(bool replace, bool replaceAll);

@@ -3,6 +3,7 @@
 #include "frame/modSkin.h"
 #include "platform/runtime/Screen.h"
 #include "platform/runtime/Settings.h"
+#include "platform/runtime/Strings.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -13,7 +14,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 // Pixels a title bar needs beside the caption: the frame's buttons and margins.
 constexpr int kTitleBarRoom = 120;
 const QString kHint = QStringLiteral("Example: Select Field1, Field2, Field3, ...     Or Select * ...");
@@ -124,33 +124,33 @@ QString frmGetSQLStructure::Skeleton(const QString &T, const QString &F) const
     whereList += QStringLiteral(" = [Value] ");
     switch (intType) {
     case Select: {
-        QString text = QStringLiteral(" SELECT ") + (FieldNames ? F : QStringLiteral("*")) + kCrLf +
-                       QStringLiteral(" FROM ") + T + kCrLf;
+        QString text = QStringLiteral(" SELECT ") + (FieldNames ? F : QStringLiteral("*")) + rt::vbCrLf +
+                       QStringLiteral(" FROM ") + T + rt::vbCrLf;
         if (GroupBy) {
-            text += QStringLiteral(" Group By ") + F + kCrLf;
+            text += QStringLiteral(" Group By ") + F + rt::vbCrLf;
             if (Having)
-                text += QStringLiteral(" Having [Expression]=''") + kCrLf;
+                text += QStringLiteral(" Having [Expression]=''") + rt::vbCrLf;
         }
         if (OrderBy)
-            text += QStringLiteral(" Order By ") + F + kCrLf;
+            text += QStringLiteral(" Order By ") + F + rt::vbCrLf;
         return text;
     }
     case Insert:
         return QStringLiteral("INSERT INTO ") + T + QStringLiteral(" (") + (FieldNames ? F : QString()) +
                QStringLiteral(") VALUES (  ") + (FieldNames ? F : QStringLiteral(" [ Values ] ")) + QStringLiteral(" )") +
-               kCrLf;
+               rt::vbCrLf;
     case Update:
         return QStringLiteral("UPDATE ") + T + QStringLiteral(" SET ") +
-               (FieldNames ? setList : QStringLiteral("[Column = Value]")) + kCrLf + QStringLiteral(" WHERE ") +
-               (FieldNames ? whereList : QStringLiteral("[Expression]")) + kCrLf;
+               (FieldNames ? setList : QStringLiteral("[Column = Value]")) + rt::vbCrLf + QStringLiteral(" WHERE ") +
+               (FieldNames ? whereList : QStringLiteral("[Expression]")) + rt::vbCrLf;
     case Delete:
         return QStringLiteral("DELETE FROM ") + T + QStringLiteral(" WHERE ") +
-               (FieldNames ? whereList : QStringLiteral("[Expression]")) + kCrLf;
+               (FieldNames ? whereList : QStringLiteral("[Expression]")) + rt::vbCrLf;
     case Drop:
-        return QStringLiteral("DROP TABLE ") + T + kCrLf;
+        return QStringLiteral("DROP TABLE ") + T + rt::vbCrLf;
     case Alter:
-        return QStringLiteral("ALTER TABLE ") + T + kCrLf + QStringLiteral(" ADD column_name datatype") + kCrLf +
-               QStringLiteral(" MODIFY column_name datatype") + kCrLf + QStringLiteral(" DROP column_name datatype");
+        return QStringLiteral("ALTER TABLE ") + T + rt::vbCrLf + QStringLiteral(" ADD column_name datatype") + rt::vbCrLf +
+               QStringLiteral(" MODIFY column_name datatype") + rt::vbCrLf + QStringLiteral(" DROP column_name datatype");
     default:
         return {};
     }

@@ -263,6 +263,12 @@ private:
 
     // Colouring and undo (frmSQL_Colouring.cpp).
     void SelectVisibleLines();
+    // The steps of FixText: the part of the text to colour, and what it
+    // leaves alone.
+    void selectCaretLine(long long L);
+    void selectAroundCaret(long long S0, long long L);
+    static bool isBlankSelection(const QString &selected);
+    void replaceLeadingTab();
     long long GetLinesPerPage() const;
     void txtSQL_Change();
     void txtSQL_KeyDown(int &KeyCode, int Shift);

@@ -24,19 +24,14 @@ namespace {
 
 const QString kSyntaxTitle = QStringLiteral("Syntax Check");
 
-QString symbolOf(const QString &key)
-{
-    const clsColorCell *cell = IntColorAll::gColorTable().Item(key);
-    return cell ? cell->Symbol : QString();
-}
-
 // One entry of the error log: the message in bold in the error colour,
 // then the statement in the default colour and an empty line. Both are
 // plain text made safe for RTF.
 QString logEntry(const QString &messagePart, const QString &statement)
 {
-    return QStringLiteral("\\b ") + symbolOf(QStringLiteral("ERROR")) + messagePart + symbolOf(QStringLiteral("D")) +
-           QLatin1Char(' ') + frmTextOutput::EscapeRTF(statement) + QStringLiteral("\\par \\par");
+    return QStringLiteral("\\b ") + IntColorAll::SymbolOf(QStringLiteral("ERROR")) + messagePart +
+           IntColorAll::SymbolOf(QStringLiteral("D")) + QLatin1Char(' ') + frmTextOutput::EscapeRTF(statement) +
+           QStringLiteral("\\par \\par");
 }
 
 QString failedEntry(const QString &message, const QString &statement)

@@ -75,64 +75,16 @@ void frmSQL::FixText(bool ForceFix, bool CheckForChanges, int BulkSelection)
     const long long N0 = txtSQL->SelLength();
 
     if (!ForceFix && N0 == 0) {
-        if (BulkSelection == 0) {
-            // The caret's line through its line break.
-            QTextCursor cursor = txtSQL->textCursor();
-            const QTextBlock block = cursor.block();
-            const long long lineStart = block.position() + block.blockNumber();
-            const long long b = block.blockNumber() > 0 ? lineStart - 1 : 0;
-            if (b + 2 < L) {
-                txtSQL->SetSelStart(lineStart);
-                txtSQL->SetSelLength(block.next().isValid() ? block.length() + 1 : L - lineStart);
-            } else {
-                txtSQL->SetSelStart(b);
-                txtSQL->SetSelLength(L + 1);
-            }
-        } else if (BulkSelection == 1) {
+        if (BulkSelection == 0)
+            selectCaretLine(L);
+        else if (BulkSelection == 1)
             SelectVisibleLines();
-        } else if (BulkSelection == 2) {
-            const QString text = txtSQL->Text();
-            long long a = 0;
-            if (S0 > kCaretWindow) {
-                a = S0 - kCaretWindow;
-                while (a != 1 && !IntColorAll::IsKeywordDelimiter(text.at(a - 1)))
-                    --a;
-                if (a < kSnapToEnd)
-                    a = 0;
-            }
-            long long z = L;
-            if (S0 + kCaretWindow <= L) {
-                z = S0 + kCaretWindow;
-                while (z != L && !IntColorAll::IsKeywordDelimiter(text.at(z - 1)))
-                    ++z;
-                if (z > L - kSnapToEnd)
-                    z = L;
-            }
-            txtSQL->SetSelStart(a);
-            txtSQL->SetSelLength(z - a);
-        }
+        else if (BulkSelection == 2)
+            selectAroundCaret(S0, L);
     }
-
-    if (L >= 3) {
-        const QString selected = txtSQL->SelText();
-        if (!selected.isEmpty()) {
-            bool blank = true;
-            for (qsizetype i = 0; i < selected.size() && blank; ++i) {
-                const QChar c = selected.at(i);
-                if (c == QLatin1Char('\r') && i + 1 < selected.size() && selected.at(i + 1) == QLatin1Char('\n'))
-                    ++i;
-                else if (c != QLatin1Char(' '))
-                    blank = false;
-            }
-            if (blank)
-                txtSQL->SetSelLength(0);
-        }
-    }
-    if (txtSQL->document()->characterAt(0) == QLatin1Char('\t')) {
-        txtSQL->SetSelStart(0);
-        txtSQL->SetSelLength(1);
-        txtSQL->SetSelText(QStringLiteral(" "));
-    }
+    if (L >= 3 && isBlankSelection(txtSQL->SelText()))
+        txtSQL->SetSelLength(0);
+    replaceLeadingTab();
 
     IntColorAll::ColorizeText(txtSQL, txtSQL->SelText(), txtSQL->SelStart() + 1);
 
@@ -143,6 +95,72 @@ void frmSQL::FixText(bool ForceFix, bool CheckForChanges, int BulkSelection)
     txtSQL->setUpdatesEnabled(true);
     KillFix = false;
     m_inFixText = false;
+}
+
+// The caret's line through its line break.
+void frmSQL::selectCaretLine(long long L)
+{
+    QTextCursor cursor = txtSQL->textCursor();
+    const QTextBlock block = cursor.block();
+    const long long lineStart = block.position() + block.blockNumber();
+    const long long b = block.blockNumber() > 0 ? lineStart - 1 : 0;
+    if (b + 2 < L) {
+        txtSQL->SetSelStart(lineStart);
+        txtSQL->SetSelLength(block.next().isValid() ? block.length() + 1 : L - lineStart);
+    } else {
+        txtSQL->SetSelStart(b);
+        txtSQL->SetSelLength(L + 1);
+    }
+}
+
+// Some characters either side of the caret at S0, widened to whole words,
+// and to the text's start or end when close to them.
+void frmSQL::selectAroundCaret(long long S0, long long L)
+{
+    const QString text = txtSQL->Text();
+    long long a = 0;
+    if (S0 > kCaretWindow) {
+        a = S0 - kCaretWindow;
+        while (a != 1 && !IntColorAll::IsKeywordDelimiter(text.at(a - 1)))
+            --a;
+        if (a < kSnapToEnd)
+            a = 0;
+    }
+    long long z = L;
+    if (S0 + kCaretWindow <= L) {
+        z = S0 + kCaretWindow;
+        while (z != L && !IntColorAll::IsKeywordDelimiter(text.at(z - 1)))
+            ++z;
+        if (z > L - kSnapToEnd)
+            z = L;
+    }
+    txtSQL->SetSelStart(a);
+    txtSQL->SetSelLength(z - a);
+}
+
+// A selection of blanks and line breaks only, which colouring leaves alone.
+bool frmSQL::isBlankSelection(const QString &selected)
+{
+    if (selected.isEmpty())
+        return false;
+    for (qsizetype i = 0; i < selected.size(); ++i) {
+        const QChar c = selected.at(i);
+        if (c == QLatin1Char('\r') && i + 1 < selected.size() && selected.at(i + 1) == QLatin1Char('\n'))
+            ++i;
+        else if (c != QLatin1Char(' '))
+            return false;
+    }
+    return true;
+}
+
+// A tab that starts the text becomes a blank.
+void frmSQL::replaceLeadingTab()
+{
+    if (txtSQL->document()->characterAt(0) == QLatin1Char('\t')) {
+        txtSQL->SetSelStart(0);
+        txtSQL->SetSelLength(1);
+        txtSQL->SetSelText(QStringLiteral(" "));
+    }
 }
 
 void frmSQL::SelectVisibleLines()

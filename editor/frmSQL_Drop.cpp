@@ -8,6 +8,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/TextFile.h"
 #include "schema/modSchemaStructure.h"
 
@@ -18,12 +19,6 @@
 #include <QTreeWidget>
 #include <QUrl>
 
-namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-} // namespace
-
 void frmSQL::txtSQL_OLEDragDrop(const QMimeData *Data, int &Effect)
 {
     bool inserted = false;
@@ -32,7 +27,7 @@ void frmSQL::txtSQL_OLEDragDrop(const QMimeData *Data, int &Effect)
             KillFix = true;
             for (const QUrl &url : Data->urls()) {
                 const QString text = rt::ReadTextFile(url.toLocalFile());
-                txtSQL->SetText(txtSQL->TextLength() > 0 ? txtSQL->Text() + kCrLf + kCrLf + text : text);
+                txtSQL->SetText(txtSQL->TextLength() > 0 ? txtSQL->Text() + rt::vbCrLf + rt::vbCrLf + text : text);
             }
             KillFix = false;
         } else if (Data && Data->hasText()) {
@@ -44,7 +39,7 @@ void frmSQL::txtSQL_OLEDragDrop(const QMimeData *Data, int &Effect)
         }
     } catch (const rt::Error &e) {
         KillFix = false;
-        rt::MsgBox(e.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+        rt::ErrorBox(e);
         return;
     }
     FixText(inserted, true, 2);
@@ -74,7 +69,7 @@ bool frmSQL::insertDroppedNode()
                 dialog.Skeleton(modSQLMaipulation::QuoteName(node->text(0)), fields));
             AddHistoryItem(node->text(0), node->data(0, modMain::kNodeKeyRole).toString());
             if (!text.isEmpty())
-                text += kCrLf;
+                text += rt::vbCrLf;
         }
     }
     if (text.isEmpty())

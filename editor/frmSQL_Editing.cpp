@@ -5,6 +5,7 @@
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Strings.h"
 #include "platform/runtime/TextFile.h"
 
 #include <QFileInfo>
@@ -13,21 +14,20 @@
 
 namespace {
 
-const QString CrLf = QStringLiteral("\r\n");
 const QString Dashes = QStringLiteral("--");
 const QString QueryFilter = QStringLiteral("Query File [*.sql]|*.sql|Text FIles [*.txt]|*.txt");
 
 // Start of the line holding position pos.
 long long lineStartAt(const QString &text, long long pos)
 {
-    const qsizetype cr = pos > 0 ? text.lastIndexOf(CrLf, pos - 1) : -1;
+    const qsizetype cr = pos > 0 ? text.lastIndexOf(rt::vbCrLf, pos - 1) : -1;
     return cr < 0 ? 0 : cr + 2;
 }
 
 // End of the line holding position pos (before its break, or the text's end).
 long long lineEndAt(const QString &text, long long pos)
 {
-    const qsizetype cr = text.indexOf(CrLf, pos);
+    const qsizetype cr = text.indexOf(rt::vbCrLf, pos);
     return cr < 0 ? text.size() : cr;
 }
 
@@ -64,10 +64,10 @@ std::pair<long long, QString> frmSQL::rewriteSelectedLines(const std::function<v
 {
     const QString text = txtSQL->Text();
     const LineBlock lines = selectedLines(text, txtSQL->SelStart(), txtSQL->SelLength());
-    QStringList rows = text.mid(lines.start, lines.end - lines.start).split(CrLf);
+    QStringList rows = text.mid(lines.start, lines.end - lines.start).split(rt::vbCrLf);
     for (QString &row : rows)
         edit(row);
-    const QString rewritten = rows.join(CrLf);
+    const QString rewritten = rows.join(rt::vbCrLf);
     rewriteRange(lines.start, lines.end, rewritten);
     return {lines.start, rewritten};
 }
@@ -138,10 +138,10 @@ void frmSQL::IndentLines(int direction)
     long long length = selLength;
     if (start == 0) {
         // A selection from the very start keeps an empty first line above it.
-        if (text.startsWith(CrLf))
+        if (text.startsWith(rt::vbCrLf))
             length -= 2;
         else
-            rewriteRange(0, 0, CrLf);
+            rewriteRange(0, 0, rt::vbCrLf);
         start = 2;
     }
     txtSQL->SetSelStart(start);
@@ -168,7 +168,7 @@ void frmSQL::IndentLines(int direction)
 
 void frmSQL::InsertString(const QString &strText)
 {
-    txtSQL->SetText(txtSQL->Text() + CrLf + CrLf + strText);
+    txtSQL->SetText(txtSQL->Text() + rt::vbCrLf + rt::vbCrLf + strText);
 }
 
 void frmSQL::InsertText(const QString &strText)
@@ -178,7 +178,7 @@ void frmSQL::InsertText(const QString &strText)
         txtSQL->SetSelText(strText);
     } else {
         txtSQL->SetSelLength(0);
-        txtSQL->SetSelText(strText + CrLf);
+        txtSQL->SetSelText(strText + rt::vbCrLf);
         txtSQL->SetSelStart(0);
         txtSQL->SetSelLength(strText.size());
     }

@@ -30,7 +30,6 @@ constexpr qint64 kServerBudgetMs = 5;
 // least and at most; in between, about twice what the last call had time for.
 constexpr int kShortestStretch = 16;
 constexpr int kLongestStretch = 8192;
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kLogGroup = QStringLiteral("LOG");
 // The log shows this many characters of a statement.
 constexpr int kLoggedStatementLength = 25;
@@ -102,15 +101,15 @@ QString frmSQL::GetCurrentBlock() const
     const QString text = txtSQL->Text();
     if (text.isEmpty())
         return {};
-    const QStringList lines = text.split(kCrLf);
-    const int caretLine = int(modMain::CountOccurrences(text.left(int(txtSQL->SelStart())), kCrLf));
+    const QStringList lines = text.split(rt::vbCrLf);
+    const int caretLine = int(modMain::CountOccurrences(text.left(int(txtSQL->SelStart())), rt::vbCrLf));
     int first = qBound(0, caretLine, int(lines.size()) - 1);
     int last = first;
     while (first > 0 && !isBlank(lines.at(first)))
         --first;
     while (last < lines.size() - 1 && !isBlank(lines.at(last)))
         ++last;
-    return lines.mid(first, last - first + 1).join(kCrLf);
+    return lines.mid(first, last - first + 1).join(rt::vbCrLf);
 }
 
 QString frmSQL::GetSQLText() const
@@ -123,7 +122,7 @@ QString frmSQL::GetSQLText() const
         }
         found = GetCurrentBlock();
         QString stripped = found;
-        stripped.remove(kCrLf);
+        stripped.remove(rt::vbCrLf);
         if (isBlank(stripped))
             found = txtSQL->Text();
     }});
@@ -385,7 +384,7 @@ void frmSQL::failTransaction(const rt::Error &error, PendingRun &run)
 {
     flushLog();
     unsetCursor();
-    rt::MsgBox(error.Description() + kCrLf + QStringLiteral("Will now atempt to rollback."),
+    rt::MsgBox(error.Description() + rt::vbCrLf + QStringLiteral("Will now atempt to rollback."),
                rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
     rt::SkipErrors({[&] { run.connection->RollbackTrans(); }});
     run.result = false;

@@ -81,11 +81,6 @@ private:
     QPointer<ctl::ImageList> m_images;
 };
 
-void setStatus(const QString &text)
-{
-    emit ShellEvents::instance().StatusText(text);
-}
-
 void setBold(QTreeWidgetItem *node)
 {
     QFont font = node->font(0);
@@ -168,7 +163,7 @@ void frmSQL::LoadTree()
     const int column = imDB ? imDB->IL->IndexOf(QStringLiteral("F")) : -1;
     for (const Folder &f : kFolders) {
         rt::SkipErrors({
-            [&] { setStatus(QString::fromLatin1(f.status)); },
+            [&] { ShellEvents::ShowStatus(QString::fromLatin1(f.status)); },
             [&] { PB->setValue(PB->value() + 1); },
             [&] {
                 const QString name = QString::fromLatin1(f.name);
@@ -196,7 +191,7 @@ void frmSQL::LoadTree()
             auto *node = new QTreeWidgetItem(tv, {QStringLiteral("System Object Count = ") + QString::number(total)});
             setBold(node);
         },
-        [] { setStatus(QString()); },
+        [] { ShellEvents::ShowStatus(QString()); },
         [this] { PB->hide(); },
     });
 }

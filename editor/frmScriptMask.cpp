@@ -27,12 +27,6 @@ const QString kMaskKey = QStringLiteral("Mask");
 const QString kDefaultMask = QStringLiteral("\"");
 const QString kTitle = QStringLiteral("Masked Script");
 
-QString symbolOf(const QString &key)
-{
-    const clsColorCell *cell = IntColorAll::gColorTable().Item(key);
-    return cell ? cell->Symbol : QString();
-}
-
 } // namespace
 
 frmScriptMask::frmScriptMask(QWidget *parent)
@@ -75,8 +69,8 @@ void frmScriptMask::RegisterMaker()
 
 QString frmScriptMask::MaskedLines(const QString &mask, const QStringList &columns)
 {
-    const QString keyword = symbolOf(QStringLiteral("KW"));
-    const QString name = symbolOf(QStringLiteral("SQ"));
+    const QString keyword = IntColorAll::SymbolOf(QStringLiteral("KW"));
+    const QString name = IntColorAll::SymbolOf(QStringLiteral("SQ"));
     const QStringList pieces = mask.split(QLatin1Char('@'));
     QString lines;
     for (const QString &column : columns) {

@@ -13,7 +13,6 @@ namespace modDataShape {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 // What the code loses wherever it occurs: a postfix run into a quote.
 const QString kDropped = QStringLiteral(" _\"");
 
@@ -21,7 +20,7 @@ const QString kDropped = QStringLiteral(" _\"");
 QStringList codeLines(const QString &sql)
 {
     QStringList kept;
-    for (const QString &line : rt::Trim(sql).split(kCrLf))
+    for (const QString &line : rt::Trim(sql).split(rt::vbCrLf))
         if (!rt::Trim(line).isEmpty())
             kept.append(line);
     return kept;
@@ -56,14 +55,14 @@ QString escaped(const QString &text)
 QString FormatCodeStringPlain(const QString &sql, const QString &Separator, const QString &Quote,
                               const QString &Prefix, const QString &Postfix)
 {
-    const QString inserted = Separator == kCrLf ? QString() : Separator;
+    const QString inserted = Separator == rt::vbCrLf ? QString() : Separator;
     QString result;
     bool first = true;
     for (const QString &line : codeLines(sql)) {
         if (first)
             result += line + Quote + QLatin1Char(' ') + Postfix;
         else
-            result += kCrLf + Prefix + QLatin1Char(' ') + Quote + inserted + line + Quote + QLatin1Char(' ') + Postfix;
+            result += rt::vbCrLf + Prefix + QLatin1Char(' ') + Quote + inserted + line + Quote + QLatin1Char(' ') + Postfix;
         first = false;
     }
     return withoutLastCharacter(result);
@@ -72,7 +71,7 @@ QString FormatCodeStringPlain(const QString &sql, const QString &Separator, cons
 QString FormatCodeStringRTF(const QString &sql, const QString &Separator, const QString &Quote,
                             const QString &Prefix, const QString &Postfix)
 {
-    const QString inserted = Separator == kCrLf ? QString() : escaped(Separator);
+    const QString inserted = Separator == rt::vbCrLf ? QString() : escaped(Separator);
     const QString dq = symbol(QStringLiteral("DQ"));
     const QString kw = symbol(QStringLiteral("KW"));
     const QString sq = symbol(QStringLiteral("SQ"));
@@ -96,9 +95,9 @@ QString FormatCodeString(const QString &sql, const QString &Quote, const QString
                          bool blnPlain)
 {
     if (blnPlain)
-        return Quote + QLatin1Char(' ') + FormatCodeStringPlain(sql, kCrLf, Quote, Prefix, Postfix);
+        return Quote + QLatin1Char(' ') + FormatCodeStringPlain(sql, rt::vbCrLf, Quote, Prefix, Postfix);
     return symbol(QStringLiteral("DQ")) + escaped(Quote) + symbol(QStringLiteral("C")) +
-           FormatCodeStringRTF(sql, kCrLf, Quote, Prefix, Postfix);
+           FormatCodeStringRTF(sql, rt::vbCrLf, Quote, Prefix, Postfix);
 }
 
 QString MakeCodeString(const QString &sql)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 
 class QObject;
 namespace ado {
@@ -42,20 +41,5 @@ bool RollsBackAlteringStatements(ado::Connection &conn);
 // Opens a plan window for every statement of strSQL: SHOWPLAN rows on a
 // second connection, or EXPLAIN PLAN into PLAN_TABLE on the global one.
 void ShowExecutionPlan(const QString &strSQL, const QObject *asker = nullptr);
-
-} // namespace modSQLMaipulation
-
-namespace modSQLMaipulation {
-
-// A CREATE TABLE statement rebuilt from the columns of a table of the
-// global connection. On SQLite and PostgreSQL the names are quoted and the
-// types written as the database declares them, so that the script runs
-// there and makes the same columns; on other databases the catalogue's
-// short type names. A table whose columns cannot be read gives a "--"
-// comment line that says so.
-QString ScriptCreateTable(const QString &strTable);
-// The scripts of several tables in one text, each after an empty line;
-// the text is gathered once, however many tables there are.
-QString ScriptCreateTables(const QStringList &tables);
 
 } // namespace modSQLMaipulation

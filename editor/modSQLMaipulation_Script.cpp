@@ -1,11 +1,12 @@
-// The CREATE TABLE script of a table.
+// The CREATE TABLE script of a table, and the program code of an INSERT into it.
 #include "sql_text/modSQLMaipulation.h"
 #include "sql_text/modSQLMaipulationFieldTypes.h"
-#include "editor/modSQLMaipulation_Analysis.h"
+#include "editor/modSQLMaipulation_Script.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Strings.h"
 #include "session_state/modMain.h"
 
 #include <optional>
@@ -13,8 +14,6 @@
 namespace modSQLMaipulation {
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // A column as the catalogue of field types names it: the bracket form for
 // the databases whose own catalogue the program does not read.
@@ -29,7 +28,7 @@ QString columnLine(ado::Field &field)
         else
             line += QStringLiteral("(%1)").arg(field.DefinedSize());
     }
-    return line + QLatin1Char(',') + kCrLf;
+    return line + QLatin1Char(',') + rt::vbCrLf;
 }
 
 // The table's columns with their types as the database itself declares
@@ -74,7 +73,7 @@ QString ScriptCreateTable(const QString &strTable)
         if (const auto declared = declaredColumns(*modMain::gConn, strTable)) {
             for (const auto &[name, type] : *declared)
                 lines += QLatin1Char('\t') + QuoteName(name) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type) +
-                         QLatin1Char(',') + kCrLf;
+                         QLatin1Char(',') + rt::vbCrLf;
         } else {
             for (ado::Field &field : probe->Fields())
                 lines += columnLine(field);
@@ -83,7 +82,7 @@ QString ScriptCreateTable(const QString &strTable)
         // parentheses whole.
         if (!lines.isEmpty())
             lines.chop(3);
-        return QStringLiteral("CREATE TABLE ") + quoted + QStringLiteral(" (") + kCrLf + lines + QLatin1Char(')');
+        return QStringLiteral("CREATE TABLE ") + quoted + QStringLiteral(" (") + rt::vbCrLf + lines + QLatin1Char(')');
     } catch (const rt::Error &e) {
         // A name the database reads otherwise than it is written (blanks,
         // capitals) fails here: the script says so rather than staying empty.
@@ -97,8 +96,29 @@ QString ScriptCreateTables(const QStringList &tables)
 {
     QString text;
     for (const QString &table : tables)
-        text += kCrLf + kCrLf + ScriptCreateTable(table);
+        text += rt::vbCrLf + rt::vbCrLf + ScriptCreateTable(table);
     return text;
+}
+
+QString InsertScript(const QString &t, const QStringList &fields)
+{
+    static const QString head = QStringLiteral("strSQL = \"INSERT INTO ");
+    static const QString lineEnd = QStringLiteral("\" _");
+    static const QString openFields = QStringLiteral("& \"(");
+    static const QString separator = QStringLiteral("& \", ");
+    static const QString closeFields = QStringLiteral("& \")\" _");
+    static const QString openValues = QStringLiteral("& \"VALUES(");
+    static const QString closeValues = QStringLiteral("& \")\"");
+    static const QString beforeValue = QStringLiteral("'\" & txt");
+    static const QString afterValue = QStringLiteral(".text & \"'\" _");
+    QString names;
+    QString values;
+    for (const QString &n : fields) {
+        names += (names.isEmpty() ? QString() : separator) + n + lineEnd + rt::vbCrLf;
+        values += (values.isEmpty() ? QString() : separator) + beforeValue + n + afterValue + rt::vbCrLf;
+    }
+    return head + t + lineEnd + rt::vbCrLf + openFields + names + closeFields + rt::vbCrLf + openValues + values +
+           closeValues;
 }
 
 } // namespace modSQLMaipulation

@@ -1,5 +1,6 @@
 #include "editor/modTemplates.h"
 
+#include "platform/runtime/Strings.h"
 #include "session_state/ConnectionString.h"
 
 #include <QStringList>
@@ -8,11 +9,9 @@ namespace modTemplates {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
 QString joined(const QStringList &lines)
 {
-    return lines.join(kCrLf);
+    return lines.join(rt::vbCrLf);
 }
 
 // One line of the server page: its leading blanks, its text and its
@@ -131,26 +130,6 @@ QString NewViewTemplate(const QString &strName)
                    QStringLiteral(" [Statement]"), QStringLiteral(" )")});
 }
 
-QString InsertScript(const QString &t, const QStringList &fields)
-{
-    static const QString head = QStringLiteral("strSQL = \"INSERT INTO ");
-    static const QString lineEnd = QStringLiteral("\" _");
-    static const QString openFields = QStringLiteral("& \"(");
-    static const QString separator = QStringLiteral("& \", ");
-    static const QString closeFields = QStringLiteral("& \")\" _");
-    static const QString openValues = QStringLiteral("& \"VALUES(");
-    static const QString closeValues = QStringLiteral("& \")\"");
-    static const QString beforeValue = QStringLiteral("'\" & txt");
-    static const QString afterValue = QStringLiteral(".text & \"'\" _");
-    QString names;
-    QString values;
-    for (const QString &n : fields) {
-        names += (names.isEmpty() ? QString() : separator) + n + lineEnd + kCrLf;
-        values += (values.isEmpty() ? QString() : separator) + beforeValue + n + afterValue + kCrLf;
-    }
-    return head + t + lineEnd + kCrLf + openFields + names + closeFields + kCrLf + openValues + values + closeValues;
-}
-
 QString BuildASPPage(const QString &strConn, const QString &strSQL)
 {
     const QString conn = connectionstring::ReplacePassword(strConn, kPasswordPlaceholder);
@@ -164,7 +143,7 @@ QString BuildASPPage(const QString &strConn, const QString &strSQL)
         else if (text == QLatin1String("@CREDIT"))
             text = QStringLiteral("Response.Write \"This page was generated USING <a href=\"\"") + kProductSite +
                    QStringLiteral("\"\">Quarrywell\u00AE</a>\" &   vbCrLf");
-        page += QString(line.indent, QLatin1Char(' ')) + text + QString(line.trailing, QLatin1Char(' ')) + kCrLf;
+        page += QString(line.indent, QLatin1Char(' ')) + text + QString(line.trailing, QLatin1Char(' ')) + rt::vbCrLf;
     }
     return page;
 }

@@ -13,10 +13,6 @@ QString NewTableTemplate(const QString &strName);
 QString ModifyTableTemplate(const QString &strName);
 QString NewViewTemplate(const QString &strName);
 
-// Program code that builds an INSERT statement into table t from text
-// boxes named after its fields, one line per field name and per value, in
-// field order.
-QString InsertScript(const QString &t, const QStringList &fields);
 
 // The page that opens strConn, runs strSQL and writes its rows as an HTML
 // table with alternating row colours. The connection string's password is

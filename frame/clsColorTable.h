@@ -51,3 +51,13 @@ public:
 private:
     QList<std::shared_ptr<clsColorCell>> m_cells;
 };
+
+// The program's colour table (keys D, KW, DQ, SQ, C, ERROR, numbered 0 to 5
+// in that order) and its \colortbl group, filled by the skin at start-up.
+namespace IntColorAll {
+clsColorTable &gColorTable();
+extern QString gColorTableRTF;
+// The control word that switches to the colour of a key, or "" when the
+// table has no such key.
+QString SymbolOf(const QString &key);
+} // namespace IntColorAll

@@ -330,4 +330,10 @@ clsColorTable &gColorTable()
 
 QString gColorTableRTF;
 
+QString SymbolOf(const QString &key)
+{
+    const clsColorCell *cell = gColorTable().Item(key);
+    return cell ? cell->Symbol : QString();
+}
+
 } // namespace IntColorAll

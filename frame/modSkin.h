@@ -60,10 +60,3 @@ void BuildDiagramCommandBar(ctl::CommandBar *cb);
 void FillCommandBarIcons(ctl::ImageList &icons);
 
 } // namespace modSkin
-
-// The program's RTF colour table and its \colortbl group (filled by SetSkin).
-class clsColorTable;
-namespace IntColorAll {
-clsColorTable &gColorTable();
-extern QString gColorTableRTF;
-} // namespace IntColorAll

@@ -52,11 +52,6 @@ QTreeWidgetItem *AddNode(QTreeWidget *Tree, QTreeWidgetItem *parent, const QStri
     return node;
 }
 
-void setStatus(const QString &text)
-{
-    emit ShellEvents::instance().StatusText(text);
-}
-
 } // namespace
 
 QTreeWidgetItem *FindNode(QTreeWidget *Tree, const QString &Key)
@@ -74,7 +69,7 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
         return;
     long added = 0;
     try {
-        setStatus(QStringLiteral("Loading Structure..."));
+        ShellEvents::ShowStatus(QStringLiteral("Loading Structure..."));
         gConn->setCursorLocation(ado::adUseServer);
         const QString type = ObjectType.toUpper();
         bool tableKind = true;
@@ -136,7 +131,7 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
             }
             columns->Close();
         }
-        setStatus(QStringLiteral("Structure Loaded."));
+        ShellEvents::ShowStatus(QStringLiteral("Structure Loaded."));
     } catch (const rt::Error &error) {
         HaltInTestMode(error);
     }
@@ -152,7 +147,7 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
 {
     ShellEvents &events = ShellEvents::instance();
     emit events.Busy(true);
-    setStatus(QStringLiteral("Get Source"));
+    ShellEvents::ShowStatus(QStringLiteral("Get Source"));
     QString chosen;
     try {
         frmGetSelection pick(events.MainWindow());
@@ -163,7 +158,7 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
             connection = OpenAdoConnection(ConnString);
             if (!connection) {
                 emit events.Busy(false);
-                setStatus(QString());
+                ShellEvents::ShowStatus(QString());
                 return QString();
             }
         } else {
@@ -201,7 +196,7 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
     }
     emit events.Busy(false);
     // The pick is over: its text would otherwise stand until the next one.
-    setStatus(QString());
+    ShellEvents::ShowStatus(QString());
     return chosen;
 }
 

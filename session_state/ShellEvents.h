@@ -17,6 +17,9 @@ public:
     QWidget *MainWindow() const { return m_main; }
     void SetMainWindow(QWidget *main) { m_main = main; }
 
+    // Puts a text in panel 1 of the status bar ("" clears it).
+    static void ShowStatus(const QString &text) { emit instance().StatusText(text); }
+
 signals:
     // The fourteen menus that need a database connection are usable or not.
     void SchemaMenusEnabled(bool enabled);

@@ -50,11 +50,6 @@ void setSchemaMenus(bool enabled)
     emit ShellEvents::instance().SchemaMenusEnabled(enabled);
 }
 
-void setStatus(const QString &text)
-{
-    emit ShellEvents::instance().StatusText(text);
-}
-
 void setBusy(bool busy)
 {
     emit ShellEvents::instance().Busy(busy);
@@ -144,7 +139,7 @@ bool ReopenLostConnection()
         return true;
     if (gConn->State() != ado::adStateOpen && !gConn->IsLost() && !g_lost)
         return false;
-    setStatus(QStringLiteral("Opening Connection ..."));
+    ShellEvents::ShowStatus(QStringLiteral("Opening Connection ..."));
     setBusy(true);
     QString failure;
     try {
@@ -157,7 +152,7 @@ bool ReopenLostConnection()
         gConn->setCursorLocation(ado::adUseClient);
         g_lost = false;
         setSchemaMenus(true);
-        setStatus(QStringLiteral("Connection Opened."));
+        ShellEvents::ShowStatus(QStringLiteral("Connection Opened."));
         setBusy(false);
         emit ShellEvents::instance().ConnectionReopened();
         return true;
@@ -167,7 +162,7 @@ bool ReopenLostConnection()
     // Still lost: the next command tries again.
     g_lost = true;
     setSchemaMenus(false);
-    setStatus(QStringLiteral("Cannot open connection!"));
+    ShellEvents::ShowStatus(QStringLiteral("Cannot open connection!"));
     setBusy(false);
     rt::MsgBox(QStringLiteral("Faild to connect.") + QLatin1Char('\n') + failure, rt::vbExclamation | rt::vbOKOnly,
                QStringLiteral("Connection"));
@@ -190,7 +185,7 @@ void HaltInTestMode(const rt::Error &error)
 
 bool OpenConnection(const QString &strConn)
 {
-    setStatus(QStringLiteral("Opening Connection ..."));
+    ShellEvents::ShowStatus(QStringLiteral("Opening Connection ..."));
     setBusy(true);
     watchServer();
     g_openedWith.clear();
@@ -206,7 +201,7 @@ bool OpenConnection(const QString &strConn)
         if (login.canceled) {
             if (!askedLogin)
                 g_openFailure = error.Description();
-            setStatus(QStringLiteral("Cannot open connection!"));
+            ShellEvents::ShowStatus(QStringLiteral("Cannot open connection!"));
             setSchemaMenus(false);
             return false;
         }
@@ -215,7 +210,7 @@ bool OpenConnection(const QString &strConn)
     }
     g_openedWith = strConn;
     setSchemaMenus(true);
-    setStatus(QStringLiteral("Connection Opened."));
+    ShellEvents::ShowStatus(QStringLiteral("Connection Opened."));
     setBusy(false);
     return true;
 }
@@ -313,7 +308,7 @@ bool IsOracle()
 
 QString GetConnString()
 {
-    setStatus(QStringLiteral("Get Connection String"));
+    ShellEvents::ShowStatus(QStringLiteral("Get Connection String"));
     frmDataLink dialog(mainWindow());
     if (rt::ShowModal(dialog) != QDialog::Accepted)
         return {};
@@ -322,7 +317,7 @@ QString GetConnString()
 
 QString SelectConnection(bool ShowOther)
 {
-    setStatus(QStringLiteral("Get Connection"));
+    ShellEvents::ShowStatus(QStringLiteral("Get Connection"));
     frmGetSelection pick(mainWindow());
     for (const auto &entry : gConns())
         pick.AddItem(entry->Name);

@@ -16,6 +16,7 @@ namespace ctl { class ImageList; }
 class QFrame;
 class QLabel;
 class QMdiArea;
+class QMdiSubWindow;
 class QMenu;
 class IChildWindow;
 namespace ado { class Recordset; }
@@ -86,6 +87,9 @@ public:
     // "mnuGenerateASP", ...): the object a command of that menu acts on.
     QString Tag(const QString &name) const;
     void SetTag(const QString &name, const QString &value);
+    // The menus whose Tag names the table or the view a command acts on.
+    static inline const QString kTablesTag = QStringLiteral("mnuDBTables");
+    static inline const QString kViewsTag = QStringLiteral("mnuViews");
     // The object a database command acts on: the menu's Tag when filled,
     // else the name the user picks from the global connection's tables
     // and/or views ("" when cancelled).
@@ -227,7 +231,9 @@ private:
     void mnuTableList_Click();
     void mnuViews_Click();
     void mnuTableIndex_Click();
-    void addChildWindow(QWidget *child);
+    // Puts a new child window in the MDI area, hidden; the frame closes with
+    // it. showNewChild also shows and activates it.
+    QMdiSubWindow *addChildWindow(QWidget *child);
     void buildGeneratorCommands();
     // True when the active child is an SQL editor and took the text.
     bool insertIntoEditor(const QString &text);

@@ -8,7 +8,7 @@
 
 #include "editor/IntColorAll.h"
 #include "sql_text/modSQLMaipulation.h"
-#include "editor/modTemplates.h"
+#include "editor/modSQLMaipulation_Script.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -25,18 +25,6 @@
 #include <QAction>
 #include <QMdiArea>
 #include <QMdiSubWindow>
-
-namespace {
-
-const QString kTablesTag = QStringLiteral("mnuDBTables");
-const QString kViewsTag = QStringLiteral("mnuViews");
-
-void showError(const rt::Error &error)
-{
-    rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
-}
-
-} // namespace
 
 void mdiMother::connectDatabaseCommands()
 {
@@ -61,8 +49,7 @@ void mdiMother::connectDatabaseCommands()
 
 void mdiMother::showNewChild(QWidget *child)
 {
-    QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = addChildWindow(child);
     sub->show();
     m_mdiArea->setActiveSubWindow(sub);
 }
@@ -113,7 +100,7 @@ void mdiMother::removeObjectCommand(const QString &tagName, bool views, const QS
         SetTag(tagName, QString());
         rt::Beep();
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -154,7 +141,7 @@ void mdiMother::mnuStructureTree_Click()
     try {
         showNewChild(new frmTree);
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -164,7 +151,7 @@ void mdiMother::mnuTableDiagram_Click()
         if (const auto &open = frame::windowMakers().databaseDiagram)
             open();
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -177,7 +164,7 @@ void mdiMother::mnuViewBrowesData_Click()
             open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(view), *modMain::gConn,
                  QStringLiteral("Browes View ") + view + QStringLiteral(" Data "));
     } catch (const rt::Error &error) {
-        showError(error);
+        rt::ErrorBox(error);
     }
     SetTag(kViewsTag, QString());
 }
@@ -206,7 +193,7 @@ void mdiMother::mnuInsert_Click()
         for (int i = 0; i < probe.Fields().Count(); ++i)
             fields << probe.Fields()[i].Name();
         // The script is plain text: a brace or backslash in a name stays itself.
-        window->SetText(frmTextOutput::EscapeRTF(modTemplates::InsertScript(t, fields)));
+        window->SetText(frmTextOutput::EscapeRTF(modSQLMaipulation::InsertScript(t, fields)));
         IntColorAll::ColorizeText(window->txtResult, QString(), 0);
         showNewChild(window.release());
     } catch (const rt::Error &) {

@@ -6,7 +6,7 @@
 #include "editor/IntColorAll.h"
 #include "editor/frmSQL.h"
 #include "sql_text/modSQLMaipulation.h"
-#include "editor/modSQLMaipulation_Analysis.h"
+#include "editor/modSQLMaipulation_Script.h"
 #include "editor/modTemplates.h"
 #include "frame/IChildWindow.h"
 #include "frame/WindowMakers.h"
@@ -23,8 +23,6 @@
 
 namespace {
 
-const QString kTablesTag = QStringLiteral("mnuDBTables");
-const QString kViewsTag = QStringLiteral("mnuViews");
 const QString kStatementTag = QStringLiteral("mnuGenerateASP");
 const QString kAllTables = QStringLiteral("<All Tables>");
 constexpr int kSchemaTables = 20;

@@ -84,7 +84,7 @@ void mdiMother::buildMenus()
             &QAction::triggered, this, &mdiMother::mnuFind_Click);
     addItem(edit, QStringLiteral("mnuReplace"), QStringLiteral("Replace"), QKeySequence(Qt::CTRL | Qt::Key_H));
 
-    QMenu *tables = addMenu(nullptr, QStringLiteral("mnuDBTables"), QStringLiteral("T&ables"));
+    QMenu *tables = addMenu(nullptr, kTablesTag, QStringLiteral("T&ables"));
     connect(tables, &QMenu::aboutToShow, this, &mdiMother::mnuDBTables_Click);
     addItem(tables, QStringLiteral("mnuTableList"), QStringLiteral("Full Table List"));
     QMenu *fields = addMenu(tables, QStringLiteral("mnuFieldsGrp"), QStringLiteral("Fields"));
@@ -233,7 +233,7 @@ void mdiMother::mnuChartMain_Click()
 // into the menu's tag before it pops the menu up.
 void mdiMother::mnuDBTables_Click()
 {
-    const bool hasTable = !Menu(QStringLiteral("mnuDBTables"))->menuAction()->data().toString().isEmpty();
+    const bool hasTable = !Menu(kTablesTag)->menuAction()->data().toString().isEmpty();
     MenuItem(QStringLiteral("mnuAddTable"))->setEnabled(hasTable);
     MenuItem(QStringLiteral("mnuEditTable"))->setEnabled(hasTable);
 }

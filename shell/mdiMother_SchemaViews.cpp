@@ -97,11 +97,6 @@ ado::Connection &connection()
     return *modMain::gConn;
 }
 
-void errorBox(const rt::Error &error)
-{
-    rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
-}
-
 } // namespace
 
 void mdiMother::connectSchemaViews()
@@ -140,10 +135,11 @@ void mdiMother::connectSchemaViews()
     };
 }
 
-void mdiMother::addChildWindow(QWidget *child)
+QMdiSubWindow *mdiMother::addChildWindow(QWidget *child)
 {
     QMdiSubWindow *sub = m_mdiArea->addSubWindow(child);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    return sub;
 }
 
 // A whole rowset from its menu item: a failure is shown, and the status line
@@ -154,7 +150,7 @@ void mdiMother::showSchemaItem(int Schema, const QString &Caption)
         ShowSchema(Schema, Caption);
     } catch (const rt::Error &error) {
         SetStatusText(QString());
-        errorBox(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -202,7 +198,7 @@ bool mdiMother::ShowSpecificSchema(int Schema, const QString &Caption, const QSt
 {
     try {
         SetStatusText(QStringLiteral("Show Specific Schema"));
-        const QString table = TakeObject(QStringLiteral("mnuDBTables"), false, true, kAllTables);
+        const QString table = TakeObject(kTablesTag, false, true, kAllTables);
         if (!table.isEmpty()) {
             const bool all = table == kAllTables;
             // One table is read with the table as a restriction, then
@@ -218,11 +214,11 @@ bool mdiMother::ShowSpecificSchema(int Schema, const QString &Caption, const QSt
                 rowset->setFilter(FilterField + QStringLiteral("='") + quoted(table) + QLatin1Char('\''));
             ShowRecordset(rowset, QString(Caption).replace(kTableMarker, table));
         }
-        SetTag(QStringLiteral("mnuDBTables"), QString());
+        SetTag(kTablesTag, QString());
         return true;
     } catch (const rt::Error &error) {
         if (ShowErrors)
-            errorBox(error);
+            rt::ErrorBox(error);
         return false;
     }
 }
@@ -262,18 +258,18 @@ void mdiMother::mnuTableIndex_Click()
 {
     try {
         SetStatusText(QStringLiteral("Show Specific Schema"));
-        const QString table = TakeObject(QStringLiteral("mnuDBTables"), false, true, kAllTables);
+        const QString table = TakeObject(kTablesTag, false, true, kAllTables);
         if (table.isEmpty())
             return;
         if (ShowSqlServerIndexes(table) || ShowOracleIndexes(table))
             return;
         // The generic list must not ask for the table again.
-        SetTag(QStringLiteral("mnuDBTables"), table);
+        SetTag(kTablesTag, table);
         if (!ShowSpecificSchema(kSchemaIndexes, QStringLiteral("Indexes"), QStringLiteral("Table_Name"), false))
             rt::MsgBox(QStringLiteral("Your database either does not support this feature or is encountering an error."),
                        rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Index"));
     } catch (const rt::Error &error) {
-        errorBox(error);
+        rt::ErrorBox(error);
     }
 }
 
@@ -296,7 +292,7 @@ void mdiMother::mnuViews_Click()
             return;
         } catch (const rt::Error &error) {
             if (attempt == 1) {
-                errorBox(error);
+                rt::ErrorBox(error);
                 SetStatusText(QString());
             }
         }

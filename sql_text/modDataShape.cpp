@@ -13,7 +13,6 @@ namespace modDataShape {
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
 const QString kBlankLine = QStringLiteral("\r\n\r\n");
 
 // Characters that may stand on either side of a whole word. Tab, ";", ".",
@@ -39,7 +38,7 @@ QString cleanBlanks(const QString &part)
     // The single pass above leaves a line of three or more blanks holding
     // blanks; such a line separates statements all the same.
     static const QRegularExpression blanksOnlyLine(QStringLiteral("\r\n +(?=\r\n)"));
-    text.replace(blanksOnlyLine, kCrLf);
+    text.replace(blanksOnlyLine, rt::vbCrLf);
     return text;
 }
 
@@ -66,7 +65,7 @@ QStringList SplitStatements(const QString &strSQL, int &lngCount)
     const QStringList pieces = text.split(kBlankLine);
     for (const QString &piece : pieces) {
         QString stripped = piece;
-        stripped.remove(kCrLf);
+        stripped.remove(rt::vbCrLf);
         if (rt::Trim(stripped).isEmpty())
             continue;
         ++lngCount;

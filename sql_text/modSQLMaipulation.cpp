@@ -6,6 +6,7 @@
 #include "platform/ado/NameQuoting.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/Strings.h"
 #include "session_state/modMain.h"
 
 #include <QStringList>
@@ -66,8 +67,6 @@ QString QuoteSource(const QString &text)
 }
 
 namespace {
-
-const QString kBreak = QStringLiteral("\r\n");
 
 // Letters, digits, "_" and "." run a name on: a keyword found next to one
 // of them is part of a longer word ("OFFSET", "LastUpdate", "t.from").
@@ -133,7 +132,7 @@ std::optional<QString> BreakBeforeKeyword(const QString &strText, const QString 
             if (c == QLatin1Char('['))
                 return std::nullopt;
             if (takesBreakAfter(c))
-                result += kBreak;
+                result += rt::vbCrLf;
             result += strKeyword;
         }
         from = at + strKeyword.size();
@@ -179,7 +178,7 @@ QString joinLines(const QString &statement)
             else if (part.startsWith(u'\r') || part.startsWith(u'\n'))
                 i = 1;
             if (i > 0) {
-                joined += kBreak;
+                joined += rt::vbCrLf;
                 // The blank the joined line would have had in front of a
                 // clause word that begins with one (" AND ", " OR ").
                 const QStringView next = part.mid(i);
@@ -218,7 +217,7 @@ QString BreakSQLText(const QString &strSQL)
                 laidOut = *broken;
         }
         if (!result.isEmpty())
-            result += kBreak + kBreak;
+            result += rt::vbCrLf + rt::vbCrLf;
         result += laidOut;
     }
     return result;

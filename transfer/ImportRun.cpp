@@ -22,17 +22,17 @@ QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &q
     return sink.infos;
 }
 
-ImportRun::ImportRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title)
+TransferRun::TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title)
     : m_destination(destination), m_tolerance(std::move(tolerance)), m_style(style), m_title(std::move(title))
 {
 }
 
-ImportRun::~ImportRun()
+TransferRun::~TransferRun()
 {
     rollback();
 }
 
-bool ImportRun::begin()
+bool TransferRun::begin()
 {
     try {
         m_destination.BeginTrans();
@@ -48,7 +48,7 @@ bool ImportRun::begin()
     }
 }
 
-bool ImportRun::step(const std::function<void()> &work)
+bool TransferRun::step(const std::function<void()> &work)
 {
     try {
         work();
@@ -59,14 +59,14 @@ bool ImportRun::step(const std::function<void()> &work)
     }
 }
 
-void ImportRun::fail(const rt::Error &error)
+void TransferRun::fail(const rt::Error &error)
 {
     m_failed = true;
     rollback();
     rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, m_title);
 }
 
-void ImportRun::rollback()
+void TransferRun::rollback()
 {
     if (!m_inTransaction)
         return;
@@ -78,7 +78,7 @@ void ImportRun::rollback()
     }
 }
 
-bool ImportRun::record(const RowError &error)
+bool TransferRun::record(const RowError &error)
 {
     ++m_errors;
     if (m_style == LogStyle::Lines) {
@@ -97,7 +97,7 @@ bool ImportRun::record(const RowError &error)
     return true;
 }
 
-bool ImportRun::write(RowWriter &writer, const RowBlock &block)
+bool TransferRun::write(RowWriter &writer, const RowBlock &block)
 {
     QVector<RowError> rejected;
     try {
@@ -113,8 +113,8 @@ bool ImportRun::write(RowWriter &writer, const RowBlock &block)
     return true;
 }
 
-bool ImportRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
-                         const std::function<void()> &afterBlock)
+bool TransferRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
+                           const std::function<void()> &afterBlock)
 {
     try {
         RowBlock block = next();
@@ -144,13 +144,13 @@ bool ImportRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &nex
     }
 }
 
-void ImportRun::closeStatus(QWidget *status)
+void TransferRun::closeStatus(QWidget *status)
 {
     if (status)
         status->close();
 }
 
-void ImportRun::abandon(QWidget *status)
+void TransferRun::abandon(QWidget *status)
 {
     if (m_exceeded && m_style == LogStyle::Lines) {
         rt::MsgBox(QStringLiteral("Errors have exceeded tolerance level."), rt::vbOKOnly);
@@ -170,7 +170,7 @@ void ImportRun::abandon(QWidget *status)
     }
 }
 
-void ImportRun::refuse(QWidget *status, const QString &text)
+void TransferRun::refuse(QWidget *status, const QString &text)
 {
     rollback();
     closeStatus(status);
@@ -179,7 +179,7 @@ void ImportRun::refuse(QWidget *status, const QString &text)
         ShowLog(m_log);
 }
 
-bool ImportRun::finish(QWidget *status, const QString &closing)
+bool TransferRun::finish(QWidget *status, const QString &closing)
 {
     if (m_inTransaction) {
         m_inTransaction = false;

@@ -19,7 +19,7 @@ namespace transfer {
 QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource,
                                    ado::EscapeScan scan = ado::EscapeScan::Driver);
 
-class ImportRun {
+class TransferRun {
 public:
     // How errors are logged and how a run ended by them is told: the flat
     // file's "Record n)..." lines, or the table transfer's dated entries.
@@ -27,10 +27,10 @@ public:
 
     // tolerance: read at each error; a negative one never ends the run, any
     // other ends it once the errors exceed it (0 at the first).
-    ImportRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title);
-    ~ImportRun();
-    ImportRun(const ImportRun &) = delete;
-    ImportRun &operator=(const ImportRun &) = delete;
+    TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title);
+    ~TransferRun();
+    TransferRun(const TransferRun &) = delete;
+    TransferRun &operator=(const TransferRun &) = delete;
 
     // Begins the transaction. When the connection refuses one, the user is
     // asked whether to go on without; false when the answer is No.
@@ -62,9 +62,6 @@ public:
     // Ends a run that had rows to store and stored none: rolls back, closes
     // the status window and tells the user why, offering the log.
     void refuse(QWidget *status, const QString &text);
-
-    int errorCount() const { return m_errors; }
-    const QString &log() const { return m_log; }
 
 private:
     bool write(RowWriter &writer, const RowBlock &block);

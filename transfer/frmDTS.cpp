@@ -260,7 +260,7 @@ void frmDTS::LoadFieldMenu(const QString &Table)
             names << column.name;
         mnuPopup->SetFields(names, false);
     } catch (const rt::Error &error) {
-        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+        rt::ErrorBox(error);
     }
 }
 
@@ -295,89 +295,101 @@ void frmDTS::LoadPreview(bool KeepLayout)
     if (txtTable[0]->toPlainText().isEmpty() || txtTable[1]->toPlainText().isEmpty() || !source || !destination)
         return;
     try {
-        // The first form the source's database takes gives the preview rows;
-        // the plain form, which reads every row, comes last.
-        const QString from = sourceSql(source);
-        const QString forms[] = {
-            QStringLiteral("SELECT Top %1 * FROM %2").arg(kPreviewRows).arg(from),
-            QStringLiteral("SELECT * FROM %1 WHERE Rownum < %2").arg(from).arg(kPreviewRows),
-            QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(from).arg(kPreviewRows),
-            QStringLiteral("SELECT * FROM %1").arg(from),
-        };
-        ado::RecordsetPtr rows;
-        for (size_t i = 0; i < std::size(forms); ++i) {
-            try {
-                rows = source->Execute(forms[i]);
-                break;
-            } catch (const rt::Error &) {
-                if (i + 1 == std::size(forms))
-                    throw;
-            }
-        }
-        if (!KeepLayout) {
-            const QVector<ado::ColumnInfo> columns =
-                transfer::TableColumns(*destination, txtTable[1]->toPlainText());
-            mfg->Clear();
-            mfg->SetCols(int(columns.size()) + 1);
-            mfg->SetRows(int(rows->RecordCount()) + 3);
-            mfg->SetFixedCols(1);
-            mfg->SetFixedRows(2);
-            mfg->SetTextMatrix(0, 0, QStringLiteral("Source:"));
-            mfg->SetTextMatrix(1, 0, QStringLiteral("Destination:"));
-            // The label column is as wide as its longest label; the preview
-            // leaves the other columns as they are.
-            mfg->SetColWidth(0, rt::PixelsToTwipsX(QFontMetrics(mfg->font()).horizontalAdvance(
-                                    QStringLiteral("Destination: ")))
-                                    + mfg->CellPaddingTwips());
-            for (int c = 0; c < columns.size(); ++c)
-                mfg->SetTextMatrix(1, c + 1, columns[c].name);
-            AutoMapColumns();
-        }
+        const ado::RecordsetPtr rows = openPreviewRows(source);
+        if (!KeepLayout)
+            layOutPreview(*destination, int(rows->RecordCount()));
         bool anyMapped = false;
         for (int c = 1; c < mfg->Cols(); ++c)
             anyMapped = anyMapped || !mfg->TextMatrix(0, c).isEmpty();
-        if (anyMapped) {
-            const QPalette palette = QApplication::palette();
-            for (int r = 2; !rows->Eof() && r - 2 <= kPreviewRows; ++r) {
-                if (r >= mfg->Rows())
-                    throw rt::Error(381, QStringLiteral("Subscript out of range: the source has more rows than the "
-                                                        "preview holds. Pick the source again to preview it."));
-                for (int c = 1; c < mfg->Cols(); ++c) {
-                    const QString cell = mfg->TextMatrix(0, c);
-                    switch (transfer::FormOf(cell)) {
-                    case transfer::MappingForm::Null:
-                        mfg->SetTextMatrix(r, c, QString());
-                        mfg->SetRow(r);
-                        mfg->SetCol(c);
-                        mfg->SetCellBackColor(palette.color(QPalette::Highlight));
-                        break;
-                    case transfer::MappingForm::Text:
-                        mfg->SetTextMatrix(r, c, transfer::TextOf(cell));
-                        break;
-                    case transfer::MappingForm::Number:
-                        mfg->SetTextMatrix(r, c, cell);
-                        break;
-                    case transfer::MappingForm::Field:
-                        for (ado::Field &field : rows->Fields()) {
-                            if (field.Name() == cell) {
-                                mfg->SetTextMatrix(r, c, field.Value().toString());
-                                break;
-                            }
-                        }
-                        break;
-                    case transfer::MappingForm::Empty:
-                        mfg->SetTextMatrix(r, c, QString());
-                        break;
-                    }
-                }
-                mfg->SetTextMatrix(r, 0, QString::number(r - 1));
-                rows->MoveNext();
-            }
-        }
+        if (anyMapped)
+            fillPreview(*rows);
         if (mfg->Rows() >= 51)
             mfg->SetTextMatrix(mfg->Rows() - 1, 0, QStringLiteral("..."));
     } catch (const rt::Error &error) {
-        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
+        rt::ErrorBox(error);
+    }
+}
+
+// The first form the source's database takes gives the preview rows; the
+// plain form, which reads every row, comes last.
+ado::RecordsetPtr frmDTS::openPreviewRows(const std::shared_ptr<ado::Connection> &source) const
+{
+    const QString from = sourceSql(source);
+    const QString forms[] = {
+        QStringLiteral("SELECT Top %1 * FROM %2").arg(kPreviewRows).arg(from),
+        QStringLiteral("SELECT * FROM %1 WHERE Rownum < %2").arg(from).arg(kPreviewRows),
+        QStringLiteral("SELECT * FROM %1 LIMIT %2").arg(from).arg(kPreviewRows),
+        QStringLiteral("SELECT * FROM %1").arg(from),
+    };
+    for (size_t i = 0;; ++i) {
+        try {
+            return source->Execute(forms[i]);
+        } catch (const rt::Error &) {
+            if (i + 1 == std::size(forms))
+                throw;
+        }
+    }
+}
+
+// The grid afresh: a column for each destination column, named on the
+// destination row, rows for the source's, and the mappings guessed.
+void frmDTS::layOutPreview(ado::Connection &destination, int sourceRows)
+{
+    const QVector<ado::ColumnInfo> columns = transfer::TableColumns(destination, txtTable[1]->toPlainText());
+    mfg->Clear();
+    mfg->SetCols(int(columns.size()) + 1);
+    mfg->SetRows(sourceRows + 3);
+    mfg->SetFixedCols(1);
+    mfg->SetFixedRows(2);
+    mfg->SetTextMatrix(0, 0, QStringLiteral("Source:"));
+    mfg->SetTextMatrix(1, 0, QStringLiteral("Destination:"));
+    // The label column is as wide as its longest label; the preview
+    // leaves the other columns as they are.
+    mfg->SetColWidth(0, rt::PixelsToTwipsX(QFontMetrics(mfg->font()).horizontalAdvance(QStringLiteral("Destination: ")))
+                            + mfg->CellPaddingTwips());
+    for (int c = 0; c < columns.size(); ++c)
+        mfg->SetTextMatrix(1, c + 1, columns[c].name);
+    AutoMapColumns();
+}
+
+// The preview rows, each cell as its column's mapping makes it.
+void frmDTS::fillPreview(ado::Recordset &rows)
+{
+    const QPalette palette = QApplication::palette();
+    for (int r = 2; !rows.Eof() && r - 2 <= kPreviewRows; ++r) {
+        if (r >= mfg->Rows())
+            throw rt::Error(381, QStringLiteral("Subscript out of range: the source has more rows than the "
+                                                "preview holds. Pick the source again to preview it."));
+        for (int c = 1; c < mfg->Cols(); ++c) {
+            const QString cell = mfg->TextMatrix(0, c);
+            switch (transfer::FormOf(cell)) {
+            case transfer::MappingForm::Null:
+                mfg->SetTextMatrix(r, c, QString());
+                mfg->SetRow(r);
+                mfg->SetCol(c);
+                mfg->SetCellBackColor(palette.color(QPalette::Highlight));
+                break;
+            case transfer::MappingForm::Text:
+                mfg->SetTextMatrix(r, c, transfer::TextOf(cell));
+                break;
+            case transfer::MappingForm::Number:
+                mfg->SetTextMatrix(r, c, cell);
+                break;
+            case transfer::MappingForm::Field:
+                for (ado::Field &field : rows.Fields()) {
+                    if (field.Name() == cell) {
+                        mfg->SetTextMatrix(r, c, field.Value().toString());
+                        break;
+                    }
+                }
+                break;
+            case transfer::MappingForm::Empty:
+                mfg->SetTextMatrix(r, c, QString());
+                break;
+            }
+        }
+        mfg->SetTextMatrix(r, 0, QString::number(r - 1));
+        rows.MoveNext();
     }
 }
 

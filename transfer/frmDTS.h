@@ -11,6 +11,7 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 namespace ado { class Connection; }
+namespace ado { class Recordset; }
 namespace ctl { class HFlexGrid; }
 namespace transfer { class MappingMenu; }
 
@@ -63,6 +64,10 @@ protected:
 private:
     void AutoMapColumns();
     void LoadPreview(bool KeepLayout);
+    // The steps of LoadPreview.
+    std::shared_ptr<ado::Recordset> openPreviewRows(const std::shared_ptr<ado::Connection> &source) const;
+    void layOutPreview(ado::Connection &destination, int sourceRows);
+    void fillPreview(ado::Recordset &rows);
     void ClearFieldMenu();
     void LoadFieldMenu(const QString &Table);
     void EnableNext();

@@ -111,9 +111,9 @@ void frmDTS::runTransfer()
         PB->hide();
     };
 
-    transfer::ImportRun run(
+    transfer::TransferRun run(
         *destination, [this] { return long(rt::Round(rt::Val(txtErrorCount->text()))); },
-        transfer::ImportRun::LogStyle::Dated, title);
+        transfer::TransferRun::LogStyle::Dated, title);
     ado::RecordsetPtr rows;
     QVector<ado::ColumnInfo> columns;
     const QString quotedTable = transfer::QuoteTable(txtTable[1]->toPlainText(), *destination);

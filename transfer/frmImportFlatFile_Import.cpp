@@ -152,6 +152,54 @@ QString plural(qint64 count)
     return count == 1 ? QStringLiteral(" record") : QStringLiteral(" records");
 }
 
+// The destination columns that the grid's captions name, each once, and
+// the file column that fills each: the last one mapped to it wins.
+void mapColumns(const ctl::HFlexGrid &grid, const QVector<ado::ColumnInfo> &columns, QVector<ado::ColumnInfo> &targets,
+                QVector<MappedField> &fields)
+{
+    QStringList names;
+    for (const ado::ColumnInfo &column : columns)
+        names << column.name;
+    for (int c = 1; c < grid.Cols(); ++c) {
+        const QString name = grid.TextMatrix(0, c).trimmed();
+        if (name.isEmpty())
+            continue;
+        const int column = transfer::FindColumn(names, name);
+        if (column < 0)
+            continue;
+        int target = -1;
+        for (int t = 0; t < targets.size(); ++t) {
+            if (targets[t].name == columns[column].name)
+                target = t;
+        }
+        if (target < 0) {
+            target = int(targets.size());
+            targets.append(columns[column]);
+            fields.append({c - 1, target});
+        } else {
+            for (MappedField &f : fields) {
+                if (f.target == target)
+                    f.fileColumn = c - 1;
+            }
+        }
+    }
+}
+
+// Closes a run whose blocks were all written: its closing count, or the
+// failure it is when every record was refused. True when it committed.
+bool finishImport(transfer::TransferRun &run, QWidget *status, qint64 written, qint64 dataLines)
+{
+    const qint64 rejected = dataLines - written;
+    if (written == 0 && rejected > 0) {
+        run.refuse(status, QStringLiteral("Import failed: none of the ") + QString::number(rejected) + plural(rejected)
+                               + QStringLiteral(" could be written, so nothing was stored."));
+        return false;
+    }
+    const QString closing = QStringLiteral("Import complete. ") + QString::number(written) + plural(written)
+        + QStringLiteral(" written, ") + QString::number(rejected) + QStringLiteral(" rejected.");
+    return run.finish(status, closing);
+}
+
 } // namespace
 
 void frmImportFlatFile::runImport()
@@ -187,8 +235,8 @@ void frmImportFlatFile::runImport()
         return;
     }
 
-    transfer::ImportRun run(*conn, [tolerance] { return tolerance; }, transfer::ImportRun::LogStyle::Lines,
-                            QStringLiteral("Import"));
+    transfer::TransferRun run(*conn, [tolerance] { return tolerance; }, transfer::TransferRun::LogStyle::Lines,
+                              QStringLiteral("Import"));
     if (!run.begin()) {
         accept();
         return;
@@ -196,7 +244,7 @@ void frmImportFlatFile::runImport()
     std::unique_ptr<QWidget> status(transfer::MakeStatusWindow(parentWidget(), QStringLiteral("Import Flat File"),
                                                                 QStringLiteral("Importing Data...")));
     status->show();
-    emit ShellEvents::instance().StatusText(QStringLiteral("Importing Data..."));
+    ShellEvents::ShowStatus(QStringLiteral("Importing Data..."));
 
     // The destination's columns, without its rows.
     const QString quotedTable = transfer::QuoteTable(table, *conn);
@@ -207,35 +255,9 @@ void frmImportFlatFile::runImport()
         return;
     }
 
-    // Each destination column once, the last file column mapped to it winning.
-    QStringList names;
-    for (const ado::ColumnInfo &column : columns)
-        names << column.name;
     QVector<ado::ColumnInfo> targets;
     QVector<MappedField> fields;
-    for (int c = 1; c < mfg->Cols(); ++c) {
-        const QString name = mfg->TextMatrix(0, c).trimmed();
-        if (name.isEmpty())
-            continue;
-        const int column = transfer::FindColumn(names, name);
-        if (column < 0)
-            continue;
-        int target = -1;
-        for (int t = 0; t < targets.size(); ++t) {
-            if (targets[t].name == columns[column].name)
-                target = t;
-        }
-        if (target < 0) {
-            target = int(targets.size());
-            targets.append(columns[column]);
-            fields.append({c - 1, target});
-        } else {
-            for (MappedField &f : fields) {
-                if (f.target == target)
-                    f.fileColumn = c - 1;
-            }
-        }
-    }
+    mapColumns(*mfg, columns, targets, fields);
 
     LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), fields, targets);
     blocks.readFirstRecord();
@@ -252,17 +274,7 @@ void frmImportFlatFile::runImport()
         run.abandon(status.get());
         return;
     }
-    const qint64 written = writer.written();
-    const qint64 rejected = blocks.dataLines() - written;
-    if (written == 0 && rejected > 0) {
-        // Every record was refused: a failure, not a completion.
-        run.refuse(status.get(), QStringLiteral("Import failed: none of the ") + QString::number(rejected)
-                                     + plural(rejected) + QStringLiteral(" could be written, so nothing was stored."));
-        return;
-    }
-    const QString closing = QStringLiteral("Import complete. ") + QString::number(written) + plural(written)
-        + QStringLiteral(" written, ") + QString::number(rejected) + QStringLiteral(" rejected.");
-    if (run.finish(status.get(), closing))
+    if (finishImport(run, status.get(), writer.written(), blocks.dataLines()))
         accept();
 }
 

@@ -281,7 +281,7 @@ void ExportFile(QWidget &window, const QString &path, const std::function<void(Q
     const QString name = QFileInfo(path).fileName();
     const auto restore = qScopeGuard([&] {
         exporting().remove(key);
-        emit ShellEvents::instance().StatusText(QString());
+        ShellEvents::ShowStatus(QString());
         if (!alive)
             return;
         alive->removeEventFilter(&closeFilter);
@@ -296,7 +296,7 @@ void ExportFile(QWidget &window, const QString &path, const std::function<void(Q
             stopped();
         if (sinceEvents.elapsed() < kMillisecondsBetweenEvents)
             return;
-        emit ShellEvents::instance().StatusText(total > 0 ? QStringLiteral("Saving \"%1\": %2%").arg(name).arg(done * 100 / total)
+        ShellEvents::ShowStatus(total > 0 ? QStringLiteral("Saving \"%1\": %2%").arg(name).arg(done * 100 / total)
                                                           : QStringLiteral("Saving \"%1\"...").arg(name));
         rt::DoEvents();
         sinceEvents.restart();

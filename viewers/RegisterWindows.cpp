@@ -10,11 +10,11 @@ namespace viewers {
 void RegisterWindows()
 {
     frame::windowMakers().inlineEditor = [](const QString &table) {
-        emit ShellEvents::instance().StatusText(QStringLiteral("Loading..."));
+        ShellEvents::ShowStatus(QStringLiteral("Loading..."));
         auto *editor = new frmInline;
         ShowChildWindow(editor);
         editor->SetSource(table);
-        emit ShellEvents::instance().StatusText(QString());
+        ShellEvents::ShowStatus(QString());
     };
 }
 

@@ -137,13 +137,13 @@ void frmHirarchy::mnuEditData()
         return;
     }
     try {
-        emit ShellEvents::instance().StatusText(QStringLiteral("Loading..."));
+        ShellEvents::ShowStatus(QStringLiteral("Loading..."));
         auto *editor = new frmInline;
         viewers::ShowChildWindow(editor, this);
         editor->SetSource(QString(), m_statement);
     } catch (const rt::Error &) {
     }
-    emit ShellEvents::instance().StatusText(QString());
+    ShellEvents::ShowStatus(QString());
 }
 
 // Every data column is offered, the last one too.

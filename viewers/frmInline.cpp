@@ -68,7 +68,7 @@ void frmInline::resizeEvent(QResizeEvent *event)
 
 void frmInline::Form_Deactivate()
 {
-    emit ShellEvents::instance().StatusText(QString());
+    ShellEvents::ShowStatus(QString());
 }
 
 void frmInline::keyReleaseEvent(QKeyEvent *event)
@@ -81,7 +81,7 @@ void frmInline::keyReleaseEvent(QKeyEvent *event)
 void frmInline::dg_Error(const QString &description)
 {
     Q_UNUSED(description);
-    emit ShellEvents::instance().StatusText(QStringLiteral("Error in data integrity"));
+    ShellEvents::ShowStatus(QStringLiteral("Error in data integrity"));
     rt::Beep();
 }
 

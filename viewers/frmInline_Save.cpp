@@ -13,15 +13,6 @@
 
 #include <QCloseEvent>
 
-namespace {
-
-void setMainStatus(const QString &text)
-{
-    emit ShellEvents::instance().StatusText(text);
-}
-
-} // namespace
-
 // Every pending edit is written in one transaction (unless the caller keeps
 // one open): all of them or, on the first failure, none, and the edits then
 // stay pending to be saved again. A connection lost since the rows were read
@@ -35,21 +26,21 @@ bool frmInline::SaveChanges()
     rt::HourglassGuard hourglass;
     if (modMain::gConn && modMain::gConn->IsLost() && !modMain::ReopenLostConnection()) {
         // The reopening said why; the edits wait for the next save.
-        setMainStatus(QString());
+        ShellEvents::ShowStatus(QString());
         return false;
     }
-    setMainStatus(QStringLiteral("Saving..."));
+    ShellEvents::ShowStatus(QStringLiteral("Saving..."));
     try {
         if (m_rs && m_rs->State() == ado::adStateOpen)
             m_rs->UpdateBatchAllOrNothing();
     } catch (const rt::Error &e) {
         rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Save"));
-        setMainStatus(QString());
+        ShellEvents::ShowStatus(QString());
         return false;
     }
     m_changed = false;
     rt::MsgBox(QStringLiteral("Changes to this table have been saved."), rt::vbInformation, QStringLiteral("Save"));
-    setMainStatus(QString());
+    ShellEvents::ShowStatus(QString());
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "viewers/frmTree.h"
 
+#include "frame/MdiHost.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ImageList.h"
 #include "platform/runtime/Dialogs.h"
@@ -9,7 +10,6 @@
 #include "platform/runtime/Twips.h"
 #include "schema/modSchemaStructure.h"
 
-#include <QMdiSubWindow>
 #include <QPainter>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -88,10 +88,7 @@ void frmTree::resizeEvent(QResizeEvent *event)
 void frmTree::RefreshForm(const QString &NewConnName)
 {
     Q_UNUSED(NewConnName);
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    frame::UnloadWindow(this);
 }
 
 void frmTree::mnuSave()

@@ -3,6 +3,7 @@
 #include "sql_text/clsDStreamBuffer.h"
 #include "sql_text/modDataShape.h"
 #include "sql_text/modSQLMaipulationFieldTypes.h"
+#include "platform/runtime/Strings.h"
 
 #include <QRegularExpression>
 
@@ -11,8 +12,6 @@ namespace modDataShape {
 QMap<QString, QString> gShapeLevels;
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
 
 // How deep MakeShapeAppend is: 1 while the first statement is handled.
 int gAppendDepth = 0;
@@ -61,7 +60,7 @@ QString fieldList(const QString &statement, int depth)
                        : QStringLiteral("(%1)").arg(f.DefinedSize());
         }
         list += QStringLiteral("New ad") + modSQLMaipulation::GetFieldTypeName(f.Type(), false) + size
-                + QStringLiteral(" as ") + shapeName(f.Name()) + kCrLf;
+                + QStringLiteral(" as ") + shapeName(f.Name()) + rt::vbCrLf;
     }
     return list;
 }
@@ -105,9 +104,9 @@ QString GetShapeLevelName(long Level)
 
 QStringList SplitFirstStatement(const QString &strSQL)
 {
-    QString work = clsDStreamBuffer::CleanDuplicates(strSQL, kCrLf + kCrLf);
-    work.replace(kCrLf + QLatin1Char(' ') + kCrLf, kCrLf + kCrLf);
-    const qsizetype p = work.indexOf(kCrLf + kCrLf);
+    QString work = clsDStreamBuffer::CleanDuplicates(strSQL, rt::vbCrLf + rt::vbCrLf);
+    work.replace(rt::vbCrLf + QLatin1Char(' ') + rt::vbCrLf, rt::vbCrLf + rt::vbCrLf);
+    const qsizetype p = work.indexOf(rt::vbCrLf + rt::vbCrLf);
     if (p < 0)
         return {strSQL, QString()};
     // The cut falls inside the blank line: the first part keeps its

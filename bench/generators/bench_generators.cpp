@@ -11,9 +11,8 @@
 // memory (and the recordset server's) can be read apart from the others.
 
 #include "sql_text/modSQLMaipulationFieldTypes.h"
-#include "editor/modSQLMaipulation_Analysis.h"
+#include "editor/modSQLMaipulation_Script.h"
 #include "sql_text/modSQLMaipulation.h"
-#include "editor/modTemplates.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ipc/ServerLink.h"
@@ -160,7 +159,7 @@ QString insertScript(const QString &table)
     QStringList fields;
     for (int i = 0; i < probe.Fields().Count(); ++i)
         fields << probe.Fields()[i].Name();
-    return modTemplates::InsertScript(table, fields);
+    return modSQLMaipulation::InsertScript(table, fields);
 }
 
 // --- The plain loops: the same reads, every piece appended to one string ---

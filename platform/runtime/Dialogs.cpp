@@ -1,6 +1,7 @@
 #include "platform/runtime/Dialogs.h"
 
 #include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Error.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -119,6 +120,11 @@ Prompt filePrompt(PromptKind kind, const FileDialogOptions &options)
 }
 
 } // namespace
+
+void ErrorBox(const Error &error)
+{
+    MsgBox(error.Description(), vbOKOnly | vbExclamation, QStringLiteral("Error"));
+}
 
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {

@@ -16,6 +16,8 @@ class QPrinter;
 
 namespace rt {
 
+class Error;
+
 // Button sets, icons and default buttons of a message box; add one of each.
 enum MsgBoxStyle : int {
     vbOKOnly = 0,
@@ -53,6 +55,8 @@ constexpr int DefaultButtonMask = 0x300;
 // application's name, as the runtime's boxes do. Closing the box with Escape
 // or its close button answers Cancel where the set has one, else OK.
 int MsgBox(const QString &prompt, int buttons = vbOKOnly, const QString &title = {});
+// The box a failed command shows: the error's description under "Error".
+void ErrorBox(const Error &error);
 
 // Asks for a line of text; returns the text, or "" when the user cancels.
 QString InputBox(const QString &prompt, const QString &title = {}, const QString &defaultText = {});

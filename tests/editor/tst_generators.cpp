@@ -4,7 +4,7 @@
 #include "editor/frmScriptMask.h"
 #include "sql_text/modSQLMaipulation.h"
 #include "sql_text/modSQLMaipulationFieldTypes.h"
-#include "editor/modSQLMaipulation_Analysis.h"
+#include "editor/modSQLMaipulation_Script.h"
 #include "editor/modTemplates.h"
 #include "frame/WindowMakers.h"
 #include "platform/ado/Connection.h"
