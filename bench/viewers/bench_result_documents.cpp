@@ -70,13 +70,13 @@ std::function<void()> runSqlite(const QString &db, const QString &mode, const QS
 // and the longest the event loop waited meanwhile (a timer due every 10 ms).
 void benchWindowExport(const ctl::HFlexGrid &grid, const QString &csv, const std::function<void()> &cli)
 {
-    constexpr int kRounds = 5;
+    constexpr int kWindowRounds = 5;
     constexpr double kAim = 4.0;
     constexpr qint64 kLongestStallMs = 100;
     QWidget window;
-    QList<double> ratios;
+    bench::Ratios ratios;
     qint64 longestGap = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < kWindowRounds; ++round) {
         QElapsedTimer sinceTick, t;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -93,16 +93,12 @@ void benchWindowExport(const ctl::HFlexGrid &grid, const QString &csv, const std
         probe.stop();
         t.restart();
         cli();
-        const qint64 floor = t.elapsed();
-        ratios << double(exported) / double(std::max<qint64>(floor, 1));
+        ratios.add(double(exported), double(t.elapsed()));
     }
-    std::sort(ratios.begin(), ratios.end());
-    const double median = ratios.at(ratios.size() / 2);
-    std::printf("CSV export in the window vs sqlite3 -csv, %d alternated rounds: ratio min %.2f / median %.2f / max "
-                "%.2f (aim <= %.1f) %s\n",
-                kRounds, ratios.first(), median, ratios.last(), kAim, ratios.last() <= kAim ? "ok" : "OVER");
+    ratios.reportTimes("CSV export in the window vs sqlite3 -csv", kAim);
     std::printf("longest event-loop wait during the window's export: %lld ms (aim <= %lld) %s\n",
-                (long long)longestGap, (long long)kLongestStallMs, longestGap <= kLongestStallMs ? "ok" : "OVER");
+                (long long)longestGap, (long long)kLongestStallMs,
+                longestGap <= kLongestStallMs ? "holds" : "does not hold");
     std::fflush(stdout);
 }
 
