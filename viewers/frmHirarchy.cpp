@@ -38,6 +38,8 @@ constexpr int kStatusBarHeightTwips = 255;
 // The busy animation's size, in twips.
 constexpr int kAniWidthTwips = 495;
 constexpr int kAniHeightTwips = 255;
+// How often rows that arrive while a result streams join the grid.
+constexpr int kGrowIntervalMs = 50;
 
 int px(int twips) { return rt::TwipsToPixelsX(twips); }
 int pxY(int twips) { return rt::TwipsToPixelsY(twips); }
@@ -100,6 +102,12 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     // Load: the busy animation is opened but not played yet.
     ani->Open(modMain::ProgramFile(QStringLiteral("exec.dat")));
     Halyd = new halyard::clsHalyard(this);
+    m_growTimer = new QTimer(this);
+    m_growTimer->setSingleShot(true);
+    m_growTimer->setInterval(kGrowIntervalMs);
+    connect(m_growTimer, &QTimer::timeout, this, [this] { growGrid(); });
+    connect(Halyd, &halyard::clsHalyard::RowsArrived, this,
+            [this](const ado::RecordsetPtr &rec) { Halyd_RowsArrived(rec); });
     connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this,
             [this](const ado::RecordsetPtr &rec) { Halyd_RecordsetOpened(rec); });
     connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
@@ -318,13 +326,17 @@ void frmHirarchy::mfg_MouseDown(Qt::MouseButton button, int y)
     }
     if (y > mfg->RowHeight(0))
         return;
-    mfg->SetCol(mfg->ColSel());
-    mfg->SetRow(0);
-    int code;
-    if (mfg->Rows() > 1 && rt::IsNumeric(mfg->TextMatrix(1, mfg->Col())))
-        code = m_sortAscending ? ctl::HFlexGrid::SortNumericAscending : ctl::HFlexGrid::SortNumericDescending;
-    else
-        code = m_sortAscending ? ctl::HFlexGrid::SortGenericAscending : ctl::HFlexGrid::SortGenericDescending;
-    mfg->Sort(code);
-    m_sortAscending = !m_sortAscending;
+    // A sort orders every row: while rows arrive it waits for the last.
+    const int column = mfg->ColSel();
+    whenComplete([this, column] {
+        mfg->SetCol(column);
+        mfg->SetRow(0);
+        int code;
+        if (mfg->Rows() > 1 && rt::IsNumeric(mfg->TextMatrix(1, column)))
+            code = m_sortAscending ? ctl::HFlexGrid::SortNumericAscending : ctl::HFlexGrid::SortNumericDescending;
+        else
+            code = m_sortAscending ? ctl::HFlexGrid::SortGenericAscending : ctl::HFlexGrid::SortGenericDescending;
+        mfg->Sort(code);
+        m_sortAscending = !m_sortAscending;
+    });
 }

@@ -6,7 +6,9 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 struct GridCellValue;
 namespace ctl { class Animation; }
@@ -15,6 +17,7 @@ class QLabel;
 class QPlainTextEdit;
 class QStatusBar;
 class QTabBar;
+class QTimer;
 namespace ado { class Connection; }
 namespace halyard { class clsHalyard; }
 
@@ -118,8 +121,13 @@ public slots:
     // fills when the result arrives, an error goes into the message log.
     void ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connection> &Conn, const QString &strTitle);
 
+    // The first rows of the running statement show at once; later ones
+    // join the grid as they come (a few times a second).
+    void Halyd_RowsArrived(const ado::RecordsetPtr &Rec);
     void Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec);
     void Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription);
+    // True while the grid shows a result whose rows still arrive.
+    bool isStreaming() const { return m_streaming; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -137,6 +145,13 @@ private:
     float MeasureTextWidth(const QString &Text, float FontSize, const QString &FontName, bool FontBold);
     void layoutControls();
     void bindRecordset(const ado::RecordsetPtr &Rec);
+    // Work on the whole result (a sort, an export, a chart) runs once the
+    // result is complete: at once when no rows are arriving.
+    void whenComplete(std::function<void()> work);
+    // The rows arrived since the last look become grid rows.
+    void growGrid();
+    // The stream ended: waiting work runs (complete) or is dropped.
+    void endStream(bool complete);
     // Unbinds the grid and lets the recordset go.
     void releaseRecordset();
     void setWindowStateNormal();
@@ -169,6 +184,10 @@ private:
     QString m_statement;
     // Measures the running query from its start.
     QElapsedTimer m_queryClock;
+    bool m_streaming = false;
+    // Lets arriving rows join the grid a few times a second, not per block.
+    QTimer *m_growTimer = nullptr;
+    std::vector<std::function<void()>> m_afterStream;
     // True: the next header click sorts ascending.
     bool m_sortAscending = false;
 };

@@ -40,6 +40,8 @@ bool namesHtml(const QString &fileName)
 
 void frmHirarchy::mnuSave()
 {
+    if (isStreaming())
+        return whenComplete([this] { mnuSave(); });
     try {
         // Asked again while its export runs (Ctrl+S in the main window), the
         // window says so before it asks for a file.
@@ -149,6 +151,8 @@ void frmHirarchy::mnuEditData()
 // Every data column is offered, the last one too.
 void frmHirarchy::mnuChart()
 {
+    if (isStreaming())
+        return whenComplete([this] { mnuChart(); });
     frmChartSetup setup(window());
     for (int c = 1; c < mfg->Cols(); ++c)
         setup.lvFields->Add(mfg->TextMatrix(0, c), c);

@@ -13,6 +13,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QTabBar>
+#include <QTimer>
 
 namespace {
 
@@ -79,8 +80,29 @@ void frmHirarchy::returnFocusToCaller()
         text->setFocus();
 }
 
+void frmHirarchy::Halyd_RowsArrived(const ado::RecordsetPtr &Rec)
+{
+    if (m_streaming && Rec == m_rec) {
+        if (!m_growTimer->isActive())
+            m_growTimer->start();
+        return;
+    }
+    // The first rows: shown at once, under the "Loading Results..." caption,
+    // which stays until the result is complete.
+    m_streaming = true;
+    rt::SkipErrors({
+        [&] { bindRecordset(Rec); },
+        [&] { setWindowStateNormal(); },
+        [&] { SpanColumns(false); },
+        [&] { showTab(kGridTab); },
+    });
+}
+
 void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
 {
+    // Rows shown while they streamed stay where the user scrolled them; the
+    // last ones join them.
+    const bool shownWhileStreaming = m_streaming && Rec == m_rec;
     rt::SkipErrors({
         [&] {
             // A monotonic clock: a query that runs across midnight still
@@ -93,7 +115,12 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
             AppendMessage(QStringLiteral("Loading Results..."));
             setWindowTitle(QStringLiteral("Loading Results..."));
         },
-        [&] { bindRecordset(Rec); },
+        [&] {
+            if (shownWhileStreaming)
+                growGrid();
+            else
+                bindRecordset(Rec);
+        },
         [&] { setWindowStateNormal(); },
         [&] { SpanColumns(false); },
         [&] {
@@ -121,11 +148,20 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
             ani->hide();
         },
     });
+    endStream(true);
 }
 
 void frmHirarchy::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription)
 {
     Q_UNUSED(ErrorNumber);
+    // Rows shown before a failure were never a whole result: they go, and
+    // the work waiting for the result with them.
+    if (m_streaming)
+        rt::SkipErrors({[&] {
+            releaseRecordset();
+            // The shape of an empty grid, not the count of rows that came.
+            mfg->SetRows(mfg->FixedRows() + 1);
+        }});
     rt::SkipErrors({
         [&] {
             showOnTop();

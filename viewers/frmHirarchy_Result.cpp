@@ -5,6 +5,8 @@
 #include "platform/runtime/Error.h"
 #include "viewers/RecordsetGridSource.h"
 
+#include <QTimer>
+
 // The grid shows the field names in row 0 and one record per row from the
 // recordset's current record on; the rows stay in the recordset's storage.
 void frmHirarchy::bindRecordset(const ado::RecordsetPtr &Rec)
@@ -16,8 +18,40 @@ void frmHirarchy::bindRecordset(const ado::RecordsetPtr &Rec)
 // The grid keeps its shape, emptied, until the next result is bound.
 void frmHirarchy::releaseRecordset()
 {
+    endStream(false);
     mfg->Clear();
     m_rec.reset();
+}
+
+void frmHirarchy::whenComplete(std::function<void()> work)
+{
+    if (m_streaming)
+        m_afterStream.push_back(std::move(work));
+    else
+        work();
+}
+
+void frmHirarchy::growGrid()
+{
+    m_growTimer->stop();
+    if (m_rec && mfg->DataSource())
+        mfg->sourceRowsAppended();
+}
+
+void frmHirarchy::endStream(bool complete)
+{
+    m_growTimer->stop();
+    m_streaming = false;
+    const std::vector<std::function<void()>> waiting = std::exchange(m_afterStream, {});
+    if (!complete)
+        return;
+    // Work may close the window: what follows it then stays undone.
+    QPointer<frmHirarchy> alive(this);
+    for (const std::function<void()> &work : waiting) {
+        if (!alive)
+            return;
+        work();
+    }
 }
 
 // The log is emptied once the recordset is bound: its header and the line

@@ -46,11 +46,23 @@ RowSink &Recordset::beginStream(std::shared_ptr<Session> session, const QString 
     return *m_store;
 }
 
-void Recordset::finishStream()
+void Recordset::openWhileStreaming()
 {
+    if (m_open || !m_store)
+        return;
     m_fields.reset(int(m_store->columnInfos.size()));
     m_open = true;
     afterOpen();
+}
+
+void Recordset::finishStream()
+{
+    // A set opened while it streamed keeps the position its reader gave it.
+    if (!m_open) {
+        m_fields.reset(int(m_store->columnInfos.size()));
+        m_open = true;
+        afterOpen();
+    }
     if (m_lockType == adLockReadOnly)
         return;
     // A set whose table cannot be told still opens; UpdateBatch reports why.

@@ -49,6 +49,10 @@ public:
     // sessions that deliver rows from elsewhere.
     RowSink &beginStream(std::shared_ptr<Session> session, const QString &source, LockTypeEnum lockType,
                          CursorLocationEnum cursorLocation);
+    // Opens the set on the rows streamed so far while more still arrive, so
+    // that they can be shown at once; its record count grows with each
+    // batch. finishStream() still ends the stream.
+    void openWhileStreaming();
     void finishStream();
 
     RecordsetPtr Clone() const;

@@ -35,6 +35,7 @@ RecordRequest::RecordRequest(clsHalyard *owner, std::shared_ptr<ado::Connection>
 void RecordRequest::restoreCursorTo(int cursorLocation)
 {
     m_restore = true;
+    m_streams = true;
     m_recordedLocation = cursorLocation;
 }
 
@@ -50,8 +51,20 @@ void RecordRequest::columns(const QVector<ado::ColumnInfo> &columns)
 
 void RecordRequest::rows(ado::RowBatch &&batch)
 {
-    if (m_sink && m_owner)
-        m_sink->rows(std::move(batch));
+    if (!m_owner) {
+        // The receiver is gone: the rows that came so far go with it.
+        m_recordset.reset();
+        m_sink = nullptr;
+        return;
+    }
+    if (!m_sink || batch.isEmpty())
+        return;
+    m_sink->rows(std::move(batch));
+    // Statements only: a schema rowset is small and shown whole.
+    if (!m_streams)
+        return;
+    m_recordset->openWhileStreaming();
+    emit m_owner->RowsArrived(m_recordset);
 }
 
 void RecordRequest::done(ipc::BodyReader &results)

@@ -24,6 +24,7 @@ public:
     RecordRequest(clsHalyard *owner, std::shared_ptr<ado::Connection> conn, QString source);
 
     // Statement requests set this: the location to set back afterwards.
+    // Their rows are announced while they stream (clsHalyard::RowsArrived).
     void restoreCursorTo(int cursorLocation);
 
     void columns(const QVector<ado::ColumnInfo> &columns) override;
@@ -39,6 +40,7 @@ private:
     std::shared_ptr<ado::Connection> m_conn;
     QString m_source;
     bool m_restore = false;
+    bool m_streams = false;
     int m_recordedLocation = ado::adUseServer;
     ado::RecordsetPtr m_recordset;
     ado::RowSink *m_sink = nullptr;

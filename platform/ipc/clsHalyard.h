@@ -34,6 +34,11 @@ public:
     void OpenSchemaRec(int RecType, const std::shared_ptr<ado::Connection> &Conn);
 
 signals:
+    // A statement's rows are arriving: raised after each block, with the
+    // recordset open on the rows so far; the same recordset, complete,
+    // comes with RecordsetOpened (or the request fails). Raised only while
+    // rows stream; a result that arrives as a whole has none.
+    void RowsArrived(ado::RecordsetPtr Rec);
     // Rec is closed when the statement returned no rows.
     void RecordsetOpened(ado::RecordsetPtr Rec);
     void ErrorOccured(long ErrorNumber, const QString &ErrorDescription);

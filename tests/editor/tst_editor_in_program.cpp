@@ -474,7 +474,9 @@ private slots:
         pressF5(QStringLiteral("SELECT 42 AS answer"));
         QPointer<frmHirarchy> result = editor->ResultWindow;
         QVERIFY(result);
-        QVERIFY(QTest::qWaitFor([&] { return result->mfg->TextMatrix(1, 1) == QLatin1String("42"); }, 20000));
+        // Rows show while they arrive: the run has ended once the caption is back.
+        QVERIFY(QTest::qWaitFor([&] { return result->windowTitle() == QLatin1String("SQL Result: Sample"); }, 20000));
+        QCOMPARE(result->mfg->TextMatrix(1, 1), QStringLiteral("42"));
         QCOMPARE(script.prompts().size(), 1);
         QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
         QVERIFY(shelltest::schemaMenusEnabled(*window));
@@ -518,7 +520,8 @@ private slots:
 
         QPointer<frmHirarchy> result = pressF5(QStringLiteral("SELECT 42 AS answer"));
         QVERIFY(result);
-        QVERIFY(QTest::qWaitFor([&] { return result->mfg->TextMatrix(1, 1) == QLatin1String("42"); }, 20000));
+        QVERIFY(QTest::qWaitFor([&] { return result->windowTitle() == QLatin1String("SQL Result: PG"); }, 20000));
+        QCOMPARE(result->mfg->TextMatrix(1, 1), QStringLiteral("42"));
         QVERIFY(script.prompts().isEmpty());
         // The same connection object, open again for whoever holds it.
         QCOMPARE(modMain::gConn, held);

@@ -10,6 +10,7 @@
 #include "tests/support/QwTest.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QHeaderView>
 #include <QPointer>
 #include <QTabBar>
 
@@ -43,6 +44,20 @@ class TestHirarchyQuery : public QObject {
         conn->Open(backend == QLatin1String("sqlite")
                        ? qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))
                        : qwtest::postgresConnectionString());
+        return conn;
+    }
+
+    // Rows enough for many blocks of the server's stream.
+    static constexpr int kBigRows = 100000;
+
+    std::shared_ptr<ado::Connection> openWithBigTable()
+    {
+        auto conn = open(QStringLiteral("sqlite"));
+        conn->Execute(QStringLiteral("DROP TABLE IF EXISTS big"));
+        conn->Execute(QStringLiteral("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT)"));
+        conn->Execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                     "INSERT INTO big SELECT x, 'name ' || x FROM c")
+                          .arg(kBigRows));
         return conn;
     }
 
@@ -155,6 +170,129 @@ private slots:
         QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: next")));
         QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("1"));
         delete w;
+    }
+
+    // A result of many blocks shows its first rows while the rest still
+    // arrives; the count, the log and the beep come once it is complete.
+    void rowsShowWhileTheResultStreams()
+    {
+        auto conn = openWithBigTable();
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        const int beeps = rt::BeepCount();
+        struct Seen {
+            qint64 rows;
+            QString title, countPanel;
+            bool gridShown, firstRowVisible;
+            QString firstCell;
+        };
+        QVector<Seen> seen;
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] {
+            ctl::HFlexGrid *grid = w->mfg;
+            const QRect first = grid->visualRect(grid->model()->index(0, 0));
+            seen.append({grid->Rows() - 1, w->windowTitle(), w->panelText(3),
+                         grid->isVisible() && w->ts->currentIndex() == 0,
+                         !first.isEmpty() && grid->viewport()->rect().intersects(first), grid->TextMatrix(1, 1)});
+        });
+        w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("SQL Result: big"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: big")));
+        QVERIFY(!seen.isEmpty());
+        const Seen &firstSeen = seen.first();
+        QVERIFY2(firstSeen.rows > 0 && firstSeen.rows < kBigRows, qPrintable(QString::number(firstSeen.rows)));
+        QCOMPARE(firstSeen.title, QStringLiteral("Loading Results..."));
+        QCOMPARE(firstSeen.countPanel, QString());
+        QVERIFY(firstSeen.gridShown);
+        QVERIFY(firstSeen.firstRowVisible);
+        QCOMPARE(firstSeen.firstCell, QStringLiteral("1"));
+
+        QVERIFY(!w->isStreaming());
+        QCOMPARE(w->mfg->Rows(), kBigRows + 1);
+        QCOMPARE(w->mfg->TextMatrix(kBigRows, 1), QString::number(kBigRows));
+        QCOMPARE(w->mfg->TextMatrix(kBigRows, 2), QStringLiteral("name %1").arg(kBigRows));
+        QCOMPARE(w->panelText(3), QStringLiteral("Record Count= %1").arg(kBigRows));
+        QCOMPARE(rt::BeepCount(), beeps + 1);
+        const QStringList log = messages(*w);
+        QCOMPARE(log, (QStringList{QStringLiteral("Executing SQL ..."), w->panelText(4),
+                                   QStringLiteral("Loading Results..."), w->panelText(3)}));
+        delete w;
+    }
+
+    // A header click while rows arrive sorts once all of them are in: a
+    // sort of the first block would leave the later rows out of order.
+    void sortWaitsForTheWholeResult()
+    {
+        auto conn = openWithBigTable();
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->resize(800, 500);
+        w->show();
+        bool clicked = false;
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] {
+            if (std::exchange(clicked, true))
+                return;
+            QHeaderView *header = w->mfg->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(0) + 5, header->height() / 2));
+            QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("1")); // not yet
+        });
+        w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("SQL Result: sorted"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: sorted")));
+        QVERIFY(clicked);
+        // The window's first click sorts descending, over every row.
+        QCOMPARE(w->mfg->TextMatrix(1, 1), QString::number(kBigRows));
+        QCOMPARE(w->mfg->TextMatrix(kBigRows, 1), QStringLiteral("1"));
+        delete w;
+    }
+
+    // A failure after some blocks were shown: the error is logged, the rows
+    // shown go, no count is given, and the window runs the next statement.
+    void errorWhileRowsArriveLeavesNoPartialResult()
+    {
+        auto conn = openWithBigTable();
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        qint64 shown = 0;
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] { shown = w->mfg->Rows() - 1; });
+        // abs() of the smallest integer fails when the row is read.
+        w->ShowRec(QStringLiteral("SELECT id, CASE WHEN id < %1 THEN id ELSE abs(-9223372036854775807 - 1) END "
+                                  "FROM big")
+                       .arg(kBigRows - 10),
+                   conn, QStringLiteral("SQL Result: broken"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: broken")));
+        QVERIFY(shown > 0);
+        QVERIFY(!w->isStreaming());
+        const QString last = messages(*w).last();
+        QVERIFY2(last.startsWith(QStringLiteral("Error: ")), qPrintable(last));
+        QVERIFY(!messages(*w).join('\n').contains(QStringLiteral("Record Count=")));
+        QCOMPARE(w->panelText(3), QString());
+        QCOMPARE(w->mfg->Rows(), 2);
+        QCOMPARE(w->mfg->TextMatrix(1, 1), QString());
+
+        w->ShowRec(QStringLiteral("SELECT 5 AS five"), conn, QStringLiteral("SQL Result: again"));
+        QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: again")));
+        QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("5"));
+        QCOMPARE(w->panelText(3), QStringLiteral("Record Count= 1"));
+        delete w;
+    }
+
+    // Closing the window while its rows arrive: the rest is dropped, and the
+    // server and the connection serve the next window.
+    void closingWhileRowsArriveIsSafe()
+    {
+        auto conn = openWithBigTable();
+        const qint64 server = ipc::ServerLink::instance().serverProcessId();
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, w, [&] { w->close(); });
+        w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("SQL Result: closed"));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
+
+        QPointer<frmHirarchy> next = new frmHirarchy;
+        next->show();
+        next->ShowRec(QStringLiteral("SELECT count(*) FROM big"), conn, QStringLiteral("SQL Result: next"));
+        QVERIFY(waitForAnswer(next, QStringLiteral("SQL Result: next")));
+        QCOMPARE(next->mfg->TextMatrix(1, 1), QString::number(kBigRows));
+        QCOMPARE(ipc::ServerLink::instance().serverProcessId(), server);
+        delete next;
     }
 
     void killOnErrorClosesTheWindow()
