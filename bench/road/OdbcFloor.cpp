@@ -17,7 +17,8 @@ constexpr SQLLEN kCellBytes = 256;
 
 } // namespace
 
-qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql, double *seconds)
+qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql, double *seconds,
+                             const std::function<bool(const BoundBlock &)> &onBlock)
 {
     QElapsedTimer clock;
     SQLHENV env = SQL_NULL_HENV;
@@ -44,20 +45,24 @@ qint64 fetchIntoBoundBuffers(const QString &connectionString, const QString &sql
         SQLSetStmtAttr(stmt, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kRowArraySize), 0);
         SQLSetStmtAttr(stmt, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
         std::vector<std::vector<char>> buffers;
-        std::vector<std::vector<SQLLEN>> lengths;
+        std::vector<std::vector<long>> lengths;
+        static_assert(sizeof(long) == sizeof(SQLLEN));
         for (SQLSMALLINT c = 0; c < columns; ++c) {
             buffers.emplace_back(size_t(kRowArraySize * kCellBytes));
             lengths.emplace_back(size_t(kRowArraySize));
         }
         for (SQLUSMALLINT c = 0; c < SQLUSMALLINT(columns); ++c)
-            bench::odbcCheck(SQLBindCol(stmt, c + 1, SQL_C_CHAR, buffers[c].data(), kCellBytes, lengths[c].data()),
-                  SQL_HANDLE_STMT, stmt);
+            bench::odbcCheck(SQLBindCol(stmt, c + 1, SQL_C_CHAR, buffers[c].data(), kCellBytes,
+                                        reinterpret_cast<SQLLEN *>(lengths[c].data())),
+                             SQL_HANDLE_STMT, stmt);
         for (;;) {
             const SQLRETURN rc = SQLFetch(stmt);
             if (rc == SQL_NO_DATA)
                 break;
             bench::odbcCheck(rc, SQL_HANDLE_STMT, stmt);
             rows += qint64(fetched);
+            if (onBlock && !onBlock(BoundBlock{qint64(fetched), kCellBytes, &buffers, &lengths, clock.nsecsElapsed()}))
+                break;
         }
     } catch (...) {
         if (stmt)

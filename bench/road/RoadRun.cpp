@@ -1,5 +1,7 @@
 #include "RoadRun.h"
 
+#include "OdbcFloor.h"
+#include "PaintWatch.h"
 #include "ProcessRun.h"
 #include "editor/frmSQL.h"
 #include "platform/ado/Connection.h"
@@ -16,6 +18,8 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTimer>
 
 #include <cstdio>
@@ -29,37 +33,6 @@ constexpr int kGiveUpMs = 600000;
 // How long the grid may stay unpainted once the result is in (its title
 // set) before the run fails: a grid with no visible area never paints.
 constexpr int kPaintGraceMs = 5000;
-
-// Watches the result grid's viewport for a paint that shows rows: the
-// viewport has an area and the first scrolling row lies inside it. The paint
-// has finished once control is back in the waiting loop.
-class GridPaintWatch : public QObject {
-public:
-    explicit GridPaintWatch(ctl::HFlexGrid *grid) : m_grid(grid) { grid->viewport()->installEventFilter(this); }
-    bool rowsPainted() const { return m_rowsPainted; }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Paint && watched == m_grid->viewport() && firstRowVisible())
-            m_rowsPainted = true;
-        return false;
-    }
-
-private:
-    bool firstRowVisible() const
-    {
-        const QWidget *viewport = m_grid->viewport();
-        if (viewport->size().isEmpty() || !viewport->isVisible() || m_grid->Rows() <= m_grid->FixedRows())
-            return false;
-        const QModelIndex first = m_grid->model()->index(m_grid->FixedRows(), m_grid->FixedCols());
-        const QRect cell = m_grid->visualRect(first);
-        return !cell.isEmpty() && viewport->rect().intersects(cell);
-    }
-
-    ctl::HFlexGrid *m_grid;
-    bool m_rowsPainted = false;
-};
 
 QString halyardPath()
 {
@@ -114,22 +87,29 @@ int roadMode(int argc, char **argv, const QString &connectionString, const QStri
         std::fprintf(stderr, "no result window opened\n");
         return 1;
     }
-    // Timed to the grid visibly painted with its rows: binding, sizing and
-    // that paint are part of the road, and so are their stalls.
-    GridPaintWatch painted(result->mfg);
+    // Timed to the grid visibly painted with its first rows, and to the
+    // result complete (the window's caption back to its title, the record
+    // count and the log written): binding, sizing and that paint are part of
+    // the road, and so are their stalls.
+    PaintWatch painted(result->mfg);
     const QString title = QStringLiteral("SQL Result: Bench");
-    QElapsedTimer sinceTitle;
-    while (!painted.rowsPainted() && clock.elapsed() < kGiveUpMs
-           && !(sinceTitle.isValid() && sinceTitle.elapsed() > kPaintGraceMs)) {
+    double firstSeconds = 0;
+    double completeSeconds = 0;
+    QElapsedTimer sinceComplete;
+    while (clock.elapsed() < kGiveUpMs && !(firstSeconds > 0 && completeSeconds > 0)
+           && !(sinceComplete.isValid() && sinceComplete.elapsed() > kPaintGraceMs)) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (!sinceTitle.isValid() && result->windowTitle() == title)
-            sinceTitle.start();
+        if (firstSeconds == 0 && painted.rowsPainted())
+            firstSeconds = clock.nsecsElapsed() / 1e9;
+        if (completeSeconds == 0 && result->windowTitle() == title) {
+            completeSeconds = clock.nsecsElapsed() / 1e9;
+            sinceComplete.start();
+        }
     }
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    // The gap that ends with the paint counts as well.
+    // The gap that ends the wait counts as well.
     longestGapNs = qMax(longestGapNs, sinceTick.nsecsElapsed());
     probe.stop();
-    if (!painted.rowsPainted()) {
+    if (!painted.rowsPainted() || completeSeconds == 0) {
         const QSize window = result->size();
         const QSize grid = result->mfg->viewport()->size();
         std::fprintf(stderr,
@@ -141,7 +121,50 @@ int roadMode(int argc, char **argv, const QString &connectionString, const QStri
     const long serverPeak = childrenPeakKiB();
     const qint64 rows = result->mfg->Rows() - result->mfg->FixedRows();
     const double stallMs = qMax<double>(0, longestGapNs / 1e6 - kProbeIntervalMs);
-    std::printf("%lld %.4f %ld %.1f %ld\n", static_cast<long long>(rows), seconds, serverPeak, stallMs, ownPeakKiB());
+    std::printf("%lld %.4f %.4f %ld %.1f %ld\n", static_cast<long long>(rows), firstSeconds, completeSeconds, serverPeak,
+                stallMs, ownPeakKiB());
+    std::fflush(stdout);
+    return 0;
+}
+
+// The floor of the first rows on screen: a plain table view, already shown,
+// gets the first row array of a raw ODBC loop; timed from the statement's
+// start to the view painted with that row array.
+int firstRowsFloorMode(int argc, char **argv, const QString &connectionString, const QString &query)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QTableView view;
+    view.resize(1200, 900);
+    view.show();
+    QCoreApplication::processEvents();
+    PaintWatch painted(&view);
+    QStandardItemModel model;
+    double seconds = 0;
+    fetchIntoBoundBuffers(connectionString, query, nullptr, [&](const BoundBlock &block) {
+        QElapsedTimer sinceFetch;
+        sinceFetch.start();
+        const int columns = int(block.cells->size());
+        model.setColumnCount(columns);
+        for (qint64 r = 0; r < block.rows; ++r) {
+            QList<QStandardItem *> row;
+            for (int c = 0; c < columns; ++c) {
+                const long length = (*block.lengths)[size_t(c)][size_t(r)];
+                const char *cell = (*block.cells)[size_t(c)].data() + r * block.cellBytes;
+                row << new QStandardItem(length < 0 ? QString() : QString::fromUtf8(cell, int(qMin<long>(length, block.cellBytes - 1))));
+            }
+            model.appendRow(row);
+        }
+        view.setModel(&model);
+        while (!painted.rowsPainted() && sinceFetch.elapsed() < kGiveUpMs)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        seconds = (block.elapsedNs + sinceFetch.nsecsElapsed()) / 1e9;
+        return false;
+    });
+    if (!painted.rowsPainted())
+        return 1;
+    std::printf("%lld %.4f %.4f 0 0\n", static_cast<long long>(model.rowCount()), seconds, seconds);
     std::fflush(stdout);
     return 0;
 }
