@@ -49,6 +49,7 @@ class TestHirarchyQuery : public QObject {
 
     // Rows enough for many blocks of the server's stream.
     static constexpr int kBigRows = 100000;
+    static constexpr int kScrolledTo = 5000;
 
     std::shared_ptr<ado::Connection> openWithBigTable()
     {
@@ -193,6 +194,9 @@ private slots:
             seen.append({grid->Rows() - 1, w->windowTitle(), w->panelText(3),
                          grid->isVisible() && w->ts->currentIndex() == 0,
                          !first.isEmpty() && grid->viewport()->rect().intersects(first), grid->TextMatrix(1, 1)});
+            // The user scrolls down while the rest arrives.
+            if (seen.size() == 1)
+                grid->SetTopRow(kScrolledTo);
         });
         w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("SQL Result: big"));
         QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: big")));
@@ -211,6 +215,8 @@ private slots:
         QCOMPARE(w->mfg->TextMatrix(kBigRows, 2), QStringLiteral("name %1").arg(kBigRows));
         QCOMPARE(w->panelText(3), QStringLiteral("Record Count= %1").arg(kBigRows));
         QCOMPARE(rt::BeepCount(), beeps + 1);
+        // The complete result did not take the view back to the top.
+        QCOMPARE(w->mfg->TopRow(), kScrolledTo);
         const QStringList log = messages(*w);
         QCOMPARE(log, (QStringList{QStringLiteral("Executing SQL ..."), w->panelText(4),
                                    QStringLiteral("Loading Results..."), w->panelText(3)}));
