@@ -39,7 +39,7 @@ constexpr int kStatusBarHeightTwips = 255;
 constexpr int kAniWidthTwips = 495;
 constexpr int kAniHeightTwips = 255;
 // How often rows that arrive while a result streams join the grid.
-constexpr int kGrowIntervalMs = 50;
+constexpr int kGrowIntervalMs = 250;
 
 int px(int twips) { return rt::TwipsToPixelsX(twips); }
 int pxY(int twips) { return rt::TwipsToPixelsY(twips); }

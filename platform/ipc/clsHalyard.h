@@ -36,8 +36,9 @@ public:
 signals:
     // A statement's rows are arriving: raised after each block, with the
     // recordset open on the rows so far; the same recordset, complete,
-    // comes with RecordsetOpened (or the request fails). Raised only while
-    // rows stream; a result that arrives as a whole has none.
+    // comes with RecordsetOpened (or the request fails). Raised as the rows
+    // come in, also while the program waits for a call, so a receiver only
+    // shows them and never calls the server itself.
     void RowsArrived(ado::RecordsetPtr Rec);
     // Rec is closed when the statement returned no rows.
     void RecordsetOpened(ado::RecordsetPtr Rec);
