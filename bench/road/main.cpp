@@ -32,7 +32,10 @@ namespace {
 constexpr int kRuns = 5;
 // The road's aim against the floor.
 constexpr double kAimRatio = 1.5;
-// The first rows' aim against their floor (see the README's figures).
+// The first rows' aim against their floor. The aim is 1.5x a general
+// desktop SQLite browser, which showed the first rows of this table in
+// 0.175-0.279 s where this floor takes about 0.06 s: 1.5x the browser is
+// above 4x the floor, and 3x keeps the aim on the safe side.
 constexpr double kFirstAimRatio = 3.0;
 // The longest the event loop may stall while the result arrives.
 constexpr double kStallAimMs = 100;
