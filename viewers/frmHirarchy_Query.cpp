@@ -100,8 +100,8 @@ void frmHirarchy::Halyd_RowsArrived(const ado::RecordsetPtr &Rec)
 
 void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
 {
-    // Rows shown while they streamed stay where the user scrolled them; the
-    // last ones join them.
+    // Rows shown while they streamed stay where the user scrolled them, in
+    // the columns as wide as they were made; the last ones join them.
     const bool shownWhileStreaming = m_streaming && Rec == m_rec;
     rt::SkipErrors({
         [&] {
@@ -122,7 +122,11 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
                 bindRecordset(Rec);
         },
         [&] { setWindowStateNormal(); },
-        [&] { SpanColumns(false); },
+        [&] {
+            // Sized when the first rows came: the widths the user set since stay.
+            if (!shownWhileStreaming)
+                SpanColumns(false);
+        },
         [&] {
             showTab(kGridTab);
             unsetCursor();

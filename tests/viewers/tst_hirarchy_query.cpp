@@ -188,15 +188,18 @@ private slots:
             QString firstCell;
         };
         QVector<Seen> seen;
+        int widened = 0;
         connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] {
             ctl::HFlexGrid *grid = w->mfg;
             const QRect first = grid->visualRect(grid->model()->index(0, 0));
             seen.append({grid->Rows() - 1, w->windowTitle(), w->panelText(3),
                          grid->isVisible() && w->ts->currentIndex() == 0,
                          !first.isEmpty() && grid->viewport()->rect().intersects(first), grid->TextMatrix(1, 1)});
-            // The user scrolls down while the rest arrives.
-            if (seen.size() == 1)
+            // The user scrolls down and widens a column while the rest arrives.
+            if (seen.size() == 1) {
                 grid->SetTopRow(kScrolledTo);
+                grid->SetColWidth(2, widened = grid->ColWidth(2) * 3);
+            }
         });
         w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("SQL Result: big"));
         QVERIFY(waitForAnswer(w, QStringLiteral("SQL Result: big")));
@@ -215,8 +218,9 @@ private slots:
         QCOMPARE(w->mfg->TextMatrix(kBigRows, 2), QStringLiteral("name %1").arg(kBigRows));
         QCOMPARE(w->panelText(3), QStringLiteral("Record Count= %1").arg(kBigRows));
         QCOMPARE(rt::BeepCount(), beeps + 1);
-        // The complete result did not take the view back to the top.
+        // The complete result left the view as the user made it.
         QCOMPARE(w->mfg->TopRow(), kScrolledTo);
+        QCOMPARE(w->mfg->ColWidth(2), widened);
         const QStringList log = messages(*w);
         QCOMPARE(log, (QStringList{QStringLiteral("Executing SQL ..."), w->panelText(4),
                                    QStringLiteral("Loading Results..."), w->panelText(3)}));
