@@ -149,12 +149,11 @@ void frmHirarchy::mnuEditData()
 // Every data column is offered, the last one too.
 void frmHirarchy::mnuChart()
 {
-    frmChartSetup setup(window());
+    QList<viewers::ChartColumn> columns;
     for (int c = 1; c < mfg->Cols(); ++c)
-        setup.lvFields->Add(mfg->TextMatrix(0, c), c);
-    setup.txtTitle->setPlainText(QStringLiteral("Quarrywell"));
-    rt::ShowModal(setup);
-    if (setup.Canceled)
+        columns.append({mfg->TextMatrix(0, c), c});
+    frmChartSetup setup(window());
+    if (!viewers::AskChartSetup(setup, columns, true))
         return;
     frmChart *chart = viewers::NewChartWindow(setup);
     chart->Chart->SetFootnoteText(setup.ShowSQL ? m_statement : QString());
