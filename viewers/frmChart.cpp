@@ -42,7 +42,7 @@ QString joinedLabel(const QStringList &parts)
 
 } // namespace
 
-frmChart::frmChart(QWidget *parent) : QWidget(parent)
+frmChart::frmChart(QWidget *parent) : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
 {
     setWindowTitle(QStringLiteral("Chart"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -53,7 +53,7 @@ frmChart::frmChart(QWidget *parent) : QWidget(parent)
     resize(sizeHint());
     Chart = new ctl::Chart(this);
     Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->setGeometry(rect());
+    setFill(Chart);
     connect(Chart, &ctl::Chart::MouseDown, this, &frmChart::Chart_MouseDown);
     m_menuSettings = std::make_shared<clsMenuSettings>();
     for (bool clsMenuSettings::*flag : {&clsMenuSettings::blnCanPrint, &clsMenuSettings::blnCanSave, &clsMenuSettings::blnCopy,
@@ -62,17 +62,6 @@ frmChart::frmChart(QWidget *parent) : QWidget(parent)
 }
 
 frmChart::~frmChart() = default;
-
-QSize frmChart::sizeHint() const
-{
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
-}
-
-void frmChart::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Chart->setGeometry(rect());
-}
 
 void frmChart::Chart_MouseDown(Qt::MouseButton button, const QPoint &globalPos)
 {
