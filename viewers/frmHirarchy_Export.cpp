@@ -131,11 +131,9 @@ void frmHirarchy::mnuEditData()
     rt::HourglassGuard hourglass;
     if (m_statement.isEmpty())
         return;
-    if (!viewers::IsQueryText(m_statement)) {
-        rt::MsgBox(QStringLiteral("Only a query can be edited: this statement is not run again to edit its data."),
-                   rt::vbInformation, QStringLiteral("Edit Data"));
+    if (!canRunAgain(QStringLiteral("Only a query can be edited: this statement is not run again to edit its data."),
+                     QStringLiteral("Edit Data")))
         return;
-    }
     try {
         ShellEvents::ShowStatus(QStringLiteral("Loading..."));
         auto *editor = new frmInline;
@@ -144,6 +142,14 @@ void frmHirarchy::mnuEditData()
     } catch (const rt::Error &) {
     }
     ShellEvents::ShowStatus(QString());
+}
+
+bool frmHirarchy::canRunAgain(const QString &why, const QString &title) const
+{
+    if (viewers::IsQueryText(m_statement))
+        return true;
+    rt::MsgBox(why, rt::vbInformation, title);
+    return false;
 }
 
 // Every data column is offered, the last one too.
