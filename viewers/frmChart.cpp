@@ -8,10 +8,8 @@
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
-#include "viewers/GridExport.h"
 #include "viewers/RecordsetGridSource.h"
 
-#include <QIODevice>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
@@ -166,17 +164,9 @@ void frmChart::SnapShot()
 void frmChart::mnuSave()
 {
     try {
-        rt::FileDialogOptions options;
-        options.filter = QStringLiteral("Bitmap [*.bmp]|*.bmp");
-        const QString fileName = rt::ShowSave(options);
-        if (fileName.isEmpty())
-            return;
-        Chart->Repaint();
-        const QImage picture = Chart->Picture();
-        // The format is named: the chosen name need not end in .bmp.
-        GridExport::SaveFileWith(fileName, [&picture](QIODevice &out) {
-            if (!picture.save(&out, "BMP"))
-                throw rt::Error(75, QStringLiteral("The picture could not be written."));
+        rt::SavePictureAsBitmap([this] {
+            Chart->Repaint();
+            return Chart->Picture();
         });
     } catch (const rt::Error &) {
     }

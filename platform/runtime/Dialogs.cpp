@@ -2,11 +2,14 @@
 
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/SafeWrite.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -201,6 +204,23 @@ QString ShowSave(const FileDialogOptions &options)
                                                         startPath(options), qtFilter(options.filter),
                                                         nullptr, QFileDialog::DontConfirmOverwrite);
     return withDefaultExt(chosen, options.defaultExt);
+}
+
+void SavePictureAsBitmap(const std::function<QImage()> &takePicture)
+{
+    FileDialogOptions options;
+    options.filter = QStringLiteral("Bitmap [*.bmp]|*.bmp");
+    const QString fileName = ShowSave(options);
+    if (fileName.isEmpty())
+        return;
+    const QImage picture = takePicture();
+    if (picture.isNull())
+        return;
+    ReplaceFile(fileName, [&picture](QIODevice &out) {
+        QImageWriter writer(&out, "bmp");
+        if (!writer.write(picture))
+            throw Error(ErrorNumber::PathFileAccess, writer.errorString());
+    });
 }
 
 QString ShowSaveAskingOverwrite(const FileDialogOptions &options)
