@@ -1,5 +1,6 @@
 #include "viewers/frmChart.h"
 
+#include "frame/MdiHost.h"
 #include "platform/controls/Chart.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Clipboard.h"
@@ -10,7 +11,6 @@
 #include "platform/runtime/Twips.h"
 #include "viewers/RecordsetGridSource.h"
 
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -174,10 +174,9 @@ void frmChart::mnuSave()
 
 void frmChart::mnuPrint()
 {
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
-    const Qt::WindowStates remembered = frame->windowState();
-    frame->setWindowState(remembered | Qt::WindowMaximized);
+    QWidget *outer = frame::OuterWindow(this);
+    const Qt::WindowStates remembered = outer->windowState();
+    outer->setWindowState(remembered | Qt::WindowMaximized);
     try {
         QPrinter printer;
         printer.setPageOrientation(QPageLayout::Landscape);
@@ -194,5 +193,5 @@ void frmChart::mnuPrint()
         }
     } catch (const rt::Error &) {
     }
-    frame->setWindowState(remembered);
+    outer->setWindowState(remembered);
 }

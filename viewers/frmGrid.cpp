@@ -62,10 +62,8 @@ frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
     m_menuSettings->blnCopy = true;
     m_menuSettings->blnCanSave = true;
     Halyd = new halyard::clsHalyard(this);
-    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this,
-            [this](const ado::RecordsetPtr &rec) { Halyd_RecordsetOpened(rec); });
-    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
-            [this](long number, const QString &description) { Halyd_ErrorOccured(number, description); });
+    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this, &frmGrid::Halyd_RecordsetOpened);
+    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this, &frmGrid::Halyd_ErrorOccured);
     KillOnError = true;
     resize(sizeHint());
     layoutControls();

@@ -94,10 +94,8 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     // Load: the busy animation is opened but not played yet.
     ani->Open(modMain::ProgramFile(QStringLiteral("exec.dat")));
     Halyd = new halyard::clsHalyard(this);
-    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this,
-            [this](const ado::RecordsetPtr &rec) { Halyd_RecordsetOpened(rec); });
-    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
-            [this](long number, const QString &text) { Halyd_ErrorOccured(number, text); });
+    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this, &frmHirarchy::Halyd_RecordsetOpened);
+    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this, &frmHirarchy::Halyd_ErrorOccured);
     KillOnError = false;
     m_menuSettings = std::make_shared<clsMenuSettings>();
     for (bool clsMenuSettings::*flag : {&clsMenuSettings::blnCopy, &clsMenuSettings::blnFind, &clsMenuSettings::blnCanSave,
