@@ -6,7 +6,6 @@
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
-#include "platform/runtime/SafeWrite.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Twips.h"
 #include "session_state/ShellEvents.h"
@@ -16,7 +15,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QCursor>
-#include <QImageWriter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -221,22 +219,10 @@ QPixmap frmDiagram::capture() const
 void frmDiagram::mnuSave()
 {
     try {
-        rt::FileDialogOptions options;
-        options.filter = QStringLiteral("Bitmap [*.bmp]|*.bmp");
-        const QString fileName = rt::ShowSave(options);
-        if (fileName.isEmpty())
-            return;
-        // The map repaints where the dialog covered it.
-        rt::DoEvents();
-        const QPixmap picture = capture();
-        if (picture.isNull())
-            return;
-        // The name stands as chosen, so the format is named, not guessed from
-        // it; the old file stays until the new one is complete.
-        rt::ReplaceFile(fileName, [&picture](QIODevice &out) {
-            QImageWriter writer(&out, "bmp");
-            if (!writer.write(picture.toImage()))
-                throw rt::Error(rt::ErrorNumber::PathFileAccess, writer.errorString());
+        rt::SavePictureAsBitmap([this] {
+            // The map repaints where the dialog covered it.
+            rt::DoEvents();
+            return capture().toImage();
         });
     } catch (const rt::Error &) {
         // Ends without a message.

@@ -1,6 +1,7 @@
 #include "designer/frmLink.h"
 
 #include "sql_text/modSQLMaipulation.h"
+#include "frame/MdiHost.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
@@ -13,9 +14,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGroupBox>
-#include <QLabel>
-#include <QMdiSubWindow>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -198,9 +198,7 @@ void frmLink::SetLinkColors()
 
 QWidget *frmLink::outerWindow() const
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        return sub;
-    return const_cast<frmLink *>(this);
+    return frame::OuterWindow(const_cast<frmLink *>(this));
 }
 
 void frmLink::LoadTable(const QString &strTableName)
@@ -250,10 +248,7 @@ void frmLink::LoadTable(const QString &strTableName)
 
 void frmLink::RefreshForm(const QString &)
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->close();
-    else
-        close();
+    frame::UnloadWindow(this);
 }
 
 void frmLink::Form_Activate()

@@ -99,20 +99,6 @@ public:
     // The join-type pictures, painted at 300 x 300 twips.
     static QPixmap JoinPicture(const QString &key);
 
-    // The handlers the boxes, overlays and canvas call; public so that a
-    // host or test can act as the user would.
-    void lvTable_ColumnClick(int Index);
-    void lvTable_OLEStartDrag(int Index);
-    void lvTable_OLEDragDrop(int Index, double x, double y);
-    void lvTable_MouseUp(int Index, int Button, int Shift, double x, double y);
-    void PF_MouseUp(int Index, int Button);
-    void PF_DblClick(int Index);
-    void picTableMap_MouseMove(int Button, int Shift, double X, double Y);
-    void picTableMap_MouseUp(int Button, int Shift, double X, double Y);
-    void tmrAutoScrollLR_Timer();
-    void tmrAutoScrollTB_Timer();
-    void DrawJoins(int TableIndex);
-
 signals:
     void TableClicked(ctl::ListView *LV);
     void TableAdded(ctl::ListView *LV);
@@ -128,6 +114,23 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Tests and benchmarks call the handlers below directly, as the boxes,
+    // overlays, canvas and timers do, at exact twip positions.
+    friend class TableMapDriver;
+
+    // The handlers the boxes, overlays, canvas and timers call.
+    void lvTable_ColumnClick(int Index);
+    void lvTable_OLEStartDrag(int Index);
+    void lvTable_OLEDragDrop(int Index, double x, double y);
+    void lvTable_MouseUp(int Index, int Button, int Shift, double x, double y);
+    void PF_MouseUp(int Index, int Button);
+    void PF_DblClick(int Index);
+    void picTableMap_MouseMove(int Button, int Shift, double X, double Y);
+    void picTableMap_MouseUp(int Button, int Shift, double X, double Y);
+    void tmrAutoScrollLR_Timer();
+    void tmrAutoScrollTB_Timer();
+    void DrawJoins(int TableIndex);
+
     // The template box's design place and size; new boxes are made from it.
     static constexpr double kTemplateLeft = 600;
     static constexpr double kTemplateTop = 240;

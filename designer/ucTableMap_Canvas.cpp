@@ -72,6 +72,19 @@ int roundEven(double value)
     return int(std::nearbyint(value));
 }
 
+// Near an edge of the canvas (within the margin of 0 or of the extent) the
+// timer scrolls towards it, its tag telling which; elsewhere it stops.
+void followEdge(double at, double extent, QTimer *timer, QChar &tag, QChar lowTag, QChar highTag)
+{
+    if (at <= kAutoScrollMargin || at >= extent - kAutoScrollMargin) {
+        tag = at <= kAutoScrollMargin ? lowTag : highTag;
+        if (!timer->isActive())
+            timer->start();
+    } else {
+        timer->stop();
+    }
+}
+
 } // namespace
 
 void ucTableMap::buildCanvas()
@@ -422,20 +435,8 @@ void ucTableMap::picTableMap_MouseMove(int Button, int Shift, double X, double Y
     }
     moveBox(CarriedTable, X + 0.1, Y + 0.1);
     const double SW = canvasWidthTwips(), SH = canvasHeightTwips();
-    if (X <= kAutoScrollMargin || X >= SW - kAutoScrollMargin) {
-        m_lrTag = X <= kAutoScrollMargin ? QLatin1Char('L') : QLatin1Char('R');
-        if (!tmrAutoScrollLR->isActive())
-            tmrAutoScrollLR->start();
-    } else {
-        tmrAutoScrollLR->stop();
-    }
-    if (Y <= kAutoScrollMargin || Y >= SH - kAutoScrollMargin) {
-        m_tbTag = Y <= kAutoScrollMargin ? QLatin1Char('T') : QLatin1Char('B');
-        if (!tmrAutoScrollTB->isActive())
-            tmrAutoScrollTB->start();
-    } else {
-        tmrAutoScrollTB->stop();
-    }
+    followEdge(X, SW, tmrAutoScrollLR, m_lrTag, QLatin1Char('L'), QLatin1Char('R'));
+    followEdge(Y, SH, tmrAutoScrollTB, m_tbTag, QLatin1Char('T'), QLatin1Char('B'));
 }
 
 void ucTableMap::picTableMap_MouseUp(int Button, int Shift, double X, double Y)

@@ -36,6 +36,16 @@ constexpr int kButtonWidth = 1095;
 // Least space between two rows once a large font pushes them apart.
 constexpr int kRowGap = 45;
 
+// A check box or button with its caption, named and placed.
+template <typename Control>
+Control *captioned(QWidget *parent, const char *name, const QString &caption, QRect geometry)
+{
+    auto *control = new Control(caption, parent);
+    control->setObjectName(QString::fromLatin1(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
 } // namespace
 
 frmFind::frmFind(QWidget *parent) : QDialog(parent)
@@ -57,25 +67,13 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
     cmbReplace = combo("cmbReplace", twips(1200, 600, 3255, 315), true);
     cmbOpt = combo("cmbOpt", twips(1200, 1080, 1695, 315), false);
     cmbOpt->setEnabled(false);
-    auto check = [this](const char *name, const QString &caption, QRect geometry) {
-        auto *box = new QCheckBox(caption, this);
-        box->setObjectName(QString::fromLatin1(name));
-        box->setGeometry(geometry);
-        return box;
-    };
     // The boxes run up to the buttons, so that the captions fit any font.
-    chkExact = check("chkExact", QStringLiteral("Exact Match"), twips(3120, 1080, 1500, 255));
-    chkCase = check("chkCase", QStringLiteral("Case Sensitive"), twips(3120, 1440, 1500, 255));
-    auto button = [this](const char *name, const QString &caption, QRect geometry) {
-        auto *b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(geometry);
-        return b;
-    };
-    cmdFind = button("cmdFind", QStringLiteral("Find &Next"), twips(4680, 120, 1095, 375));
-    cmdReplace = button("cmdReplace", QStringLiteral("&Replace"), twips(4680, 600, 1095, 375));
-    cmdReplaceAll = button("cmdReplaceAll", QStringLiteral("Replace &All"), twips(4680, 960, 1095, 375));
-    cmdCancel = button("cmdCancel", QStringLiteral("&Cancel"), twips(4680, 1440, 1095, 375));
+    chkExact = captioned<QCheckBox>(this, "chkExact", QStringLiteral("Exact Match"), twips(3120, 1080, 1500, 255));
+    chkCase = captioned<QCheckBox>(this, "chkCase", QStringLiteral("Case Sensitive"), twips(3120, 1440, 1500, 255));
+    cmdFind = captioned<QPushButton>(this, "cmdFind", QStringLiteral("Find &Next"), twips(4680, 120, 1095, 375));
+    cmdReplace = captioned<QPushButton>(this, "cmdReplace", QStringLiteral("&Replace"), twips(4680, 600, 1095, 375));
+    cmdReplaceAll = captioned<QPushButton>(this, "cmdReplaceAll", QStringLiteral("Replace &All"), twips(4680, 960, 1095, 375));
+    cmdCancel = captioned<QPushButton>(this, "cmdCancel", QStringLiteral("&Cancel"), twips(4680, 1440, 1095, 375));
     cmdFind->setDefault(true);
     auto label = [this](const QString &caption, QRect geometry, Qt::Alignment align) {
         auto *l = new QLabel(caption, this);

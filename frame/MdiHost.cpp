@@ -65,12 +65,16 @@ void ShowMdiChild(QWidget *child)
     area->setActiveSubWindow(sub);
 }
 
-void UnloadWindow(QWidget *window)
+QWidget *OuterWindow(QWidget *window)
 {
     if (auto *sub = qobject_cast<QMdiSubWindow *>(window->parentWidget()))
-        sub->close();
-    else
-        window->close();
+        return sub;
+    return window;
+}
+
+void UnloadWindow(QWidget *window)
+{
+    OuterWindow(window)->close();
 }
 
 } // namespace frame

@@ -15,6 +15,10 @@ QMdiArea *ProgramMdiArea();
 // and activates it; the frame closes with it.
 void ShowMdiChild(QWidget *child);
 
+// What stands for a window on screen: its MDI frame when it stands in one,
+// else the window itself.
+QWidget *OuterWindow(QWidget *window);
+
 // Closes a window: its MDI frame when it stands in one, else itself.
 void UnloadWindow(QWidget *window);
 

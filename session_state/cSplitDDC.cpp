@@ -35,6 +35,21 @@ size_t marginSlot(long eBorderType)
                         QStringLiteral("cSplitDDC"));
     return size_t(eBorderType - 1);
 }
+
+// One side pair of the band across the cursor: four wide around it, or five
+// wide at the nearer limit once it is past one (on the high limit itself too
+// where atHighIsPast).
+void bandAcross(long at, long low, long high, bool atHighIsPast, long &from, long &to)
+{
+    if (at < low || at > high || (atHighIsPast && at == high)) {
+        const long limit = at < low ? low : high;
+        from = limit - 2;
+        to = limit + 3;
+    } else {
+        from = at - 2;
+        to = at + 2;
+    }
+}
 } // namespace
 
 void cSplitDDC::SetBorder(long eBorderType, long lSize)
@@ -72,31 +87,11 @@ cSplitDDC::Rect cSplitDDC::BandFor(long orientation, const Rect &area, const Mar
     if (orientation != Horizontal) {
         band.Top = area.Top + m[1];
         band.Bottom = area.Bottom - m[3];
-        const long left = area.Left + m[0];
-        const long right = area.Right - m[2];
-        const long x = cursor.x();
-        if (x > right || x < left) {
-            const long limit = x < left ? left : right;
-            band.Left = limit - 2;
-            band.Right = limit + 3;
-        } else {
-            band.Left = x - 2;
-            band.Right = x + 2;
-        }
+        bandAcross(cursor.x(), area.Left + m[0], area.Right - m[2], false, band.Left, band.Right);
     } else {
         band.Left = area.Left + m[0];
         band.Right = area.Right - m[2];
-        const long top = area.Top + m[1];
-        const long bottom = area.Bottom - m[3];
-        const long y = cursor.y();
-        if (y >= bottom || y < top) {
-            const long limit = y < top ? top : bottom;
-            band.Top = limit - 2;
-            band.Bottom = limit + 3;
-        } else {
-            band.Top = y - 2;
-            band.Bottom = y + 2;
-        }
+        bandAcross(cursor.y(), area.Top + m[1], area.Bottom - m[3], true, band.Top, band.Bottom);
     }
     return band;
 }

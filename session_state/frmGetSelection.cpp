@@ -1,6 +1,7 @@
 #include "session_state/frmGetSelection.h"
 
 #include "frame/modSkin.h"
+#include "platform/controls/ButtonRow.h"
 #include "platform/runtime/Screen.h"
 #include "platform/runtime/Twips.h"
 
@@ -35,10 +36,7 @@ frmGetSelection::frmGetSelection(QWidget *parent)
     connect(lvResults->header(), &QHeaderView::sectionClicked, this, &frmGetSelection::lvResults_ColumnClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout *buttons = ctl::ButtonRow({cmdOK, cmdCancel});
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(lblTitle);
     layout->addWidget(txtCri);

@@ -1,6 +1,7 @@
 #include "session_state/frmLogin.h"
 
 #include "frame/modSkin.h"
+#include "platform/controls/ButtonRow.h"
 #include "platform/runtime/Twips.h"
 #include "session_state/modMain.h"
 
@@ -35,10 +36,7 @@ frmLogin::frmLogin(QWidget *parent)
     passwordLabel->setBuddy(txtPassword);
     form->addRow(userLabel, txtUserName);
     form->addRow(passwordLabel, txtPassword);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout *buttons = ctl::ButtonRow({cmdOK, cmdCancel});
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(form);
     layout->addLayout(buttons);

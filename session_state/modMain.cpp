@@ -64,19 +64,15 @@ QString FormatElapsed(double Seconds)
     auto twoDigits = [](long long v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
     QString text;
     double rest = Seconds;
-    const long long hours = rounded(rest) / 3600;
-    if (hours < 1) {
-        text += QStringLiteral("00:");
-    } else {
-        text += twoDigits(hours) + QLatin1Char(':');
-        rest = double(rounded(rest) % 3600);
-    }
-    const long long minutes = rounded(rest) / 60;
-    if (minutes < 1) {
-        text += QStringLiteral("00:");
-    } else {
-        text += twoDigits(minutes) + QLatin1Char(':');
-        rest = double(rounded(rest) % 60);
+    // Hours, then minutes: each a two-digit part, "00" when there are none.
+    for (const long long unit : {3600LL, 60LL}) {
+        const long long whole = rounded(rest) / unit;
+        if (whole < 1) {
+            text += QStringLiteral("00:");
+        } else {
+            text += twoDigits(whole) + QLatin1Char(':');
+            rest = double(rounded(rest) % unit);
+        }
     }
     text += twoDigits(rounded(rest) % 60);
     return text;

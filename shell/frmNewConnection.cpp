@@ -1,6 +1,7 @@
 #include "shell/frmNewConnection.h"
 
 #include "frame/modSkin.h"
+#include "platform/controls/ButtonRow.h"
 #include "platform/runtime/Twips.h"
 #include "session_state/ConnectionString.h"
 #include "session_state/modMain.h"
@@ -35,10 +36,7 @@ frmNewConnection::frmNewConnection(QWidget *parent)
     layout->addWidget(new QLabel(QStringLiteral("Connection String"), this), 2, 0);
     layout->addWidget(cmdGetCS, 2, 1, Qt::AlignRight);
     layout->addWidget(txtCS, 3, 0, 1, 2);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(cmdOK);
-    buttons->addWidget(cmdCancel);
+    QHBoxLayout *buttons = ctl::ButtonRow({cmdOK, cmdCancel});
     layout->addLayout(buttons, 4, 0, 1, 2);
     setTabOrder(txtName, cmdGetCS);
     setTabOrder(cmdGetCS, txtCS);

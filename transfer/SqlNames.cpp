@@ -4,7 +4,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/runtime/Error.h"
-#include "transfer/ImportRun.h"
+#include "transfer/TransferRun.h"
 
 #include <QSet>
 

@@ -11,7 +11,7 @@
 #include "platform/runtime/Twips.h"
 #include "session_state/modMain.h"
 #include "schema/modSchemaStructure.h"
-#include "transfer/ImportRun.h"
+#include "transfer/TransferRun.h"
 #include "transfer/MappingForms.h"
 #include "transfer/MappingMenu.h"
 #include "transfer/SqlNames.h"

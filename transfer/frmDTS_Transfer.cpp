@@ -10,7 +10,7 @@
 #include "platform/runtime/Numbers.h"
 #include "session_state/modMain.h"
 #include "transfer/ColumnMatch.h"
-#include "transfer/ImportRun.h"
+#include "transfer/TransferRun.h"
 #include "transfer/MappingForms.h"
 #include "transfer/SqlNames.h"
 

@@ -10,7 +10,7 @@
 #include "schema/modSchemaStructure.h"
 #include "platform/ado/Connection.h"
 #include "transfer/FlatFile.h"
-#include "transfer/ImportRun.h"
+#include "transfer/TransferRun.h"
 #include "transfer/SqlNames.h"
 #include "transfer/MappingMenu.h"
 #include "transfer/TransferWindows.h"

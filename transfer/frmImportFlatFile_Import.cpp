@@ -11,7 +11,7 @@
 #include "session_state/modMain.h"
 #include "transfer/ColumnMatch.h"
 #include "transfer/FlatFile.h"
-#include "transfer/ImportRun.h"
+#include "transfer/TransferRun.h"
 #include "transfer/RowWriter.h"
 #include "transfer/SqlNames.h"
 #include "transfer/TransferWindows.h"

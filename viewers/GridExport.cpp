@@ -98,10 +98,8 @@ private:
     QByteArray m_buffer;
 };
 
-// The numeric test of a cell, with a quick answer for the many texts that
-// hold a character no number can: a quote, or a letter that is neither an
-// exponent nor part of the currency symbol (hexadecimal and octal numbers
-// start with "&" and go to the full test).
+// The numeric test of a cell, with the quick answer for texts that hold a
+// letter no number can.
 class NumericCell {
 public:
     NumericCell() : m_periodDecimal(modMFG_PnF::PeriodIsDecimal())
@@ -110,17 +108,7 @@ public:
         m_currency = locale.language() == QLocale::C ? QStringLiteral("$") : locale.currencySymbol();
     }
 
-    bool operator()(const QString &text) const
-    {
-        if (!text.contains(QLatin1Char('&'))) {
-            for (const QChar ch : text) {
-                if (ch == u'"' || (ch.isLetter() && ch != u'e' && ch != u'E' && ch != u'd' && ch != u'D'
-                                   && !m_currency.contains(ch)))
-                    return false;
-            }
-        }
-        return modMFG_PnF::IsNumericText(text, m_periodDecimal);
-    }
+    bool operator()(const QString &text) const { return modMFG_PnF::IsNumericText(text, m_periodDecimal, &m_currency); }
 
 private:
     bool m_periodDecimal;

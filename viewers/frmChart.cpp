@@ -1,5 +1,6 @@
 #include "viewers/frmChart.h"
 
+#include "frame/MdiHost.h"
 #include "platform/controls/Chart.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Clipboard.h"
@@ -8,11 +9,8 @@
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
-#include "viewers/GridExport.h"
 #include "viewers/RecordsetGridSource.h"
 
-#include <QIODevice>
-#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPainter>
 #include <QPrinter>
@@ -42,7 +40,7 @@ QString joinedLabel(const QStringList &parts)
 
 } // namespace
 
-frmChart::frmChart(QWidget *parent) : QWidget(parent)
+frmChart::frmChart(QWidget *parent) : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
 {
     setWindowTitle(QStringLiteral("Chart"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -53,7 +51,7 @@ frmChart::frmChart(QWidget *parent) : QWidget(parent)
     resize(sizeHint());
     Chart = new ctl::Chart(this);
     Chart->setObjectName(QStringLiteral("Chart"));
-    Chart->setGeometry(rect());
+    setFill(Chart);
     connect(Chart, &ctl::Chart::MouseDown, this, &frmChart::Chart_MouseDown);
     m_menuSettings = std::make_shared<clsMenuSettings>();
     for (bool clsMenuSettings::*flag : {&clsMenuSettings::blnCanPrint, &clsMenuSettings::blnCanSave, &clsMenuSettings::blnCopy,
@@ -62,17 +60,6 @@ frmChart::frmChart(QWidget *parent) : QWidget(parent)
 }
 
 frmChart::~frmChart() = default;
-
-QSize frmChart::sizeHint() const
-{
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
-}
-
-void frmChart::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    Chart->setGeometry(rect());
-}
 
 void frmChart::Chart_MouseDown(Qt::MouseButton button, const QPoint &globalPos)
 {
@@ -177,17 +164,9 @@ void frmChart::SnapShot()
 void frmChart::mnuSave()
 {
     try {
-        rt::FileDialogOptions options;
-        options.filter = QStringLiteral("Bitmap [*.bmp]|*.bmp");
-        const QString fileName = rt::ShowSave(options);
-        if (fileName.isEmpty())
-            return;
-        Chart->Repaint();
-        const QImage picture = Chart->Picture();
-        // The format is named: the chosen name need not end in .bmp.
-        GridExport::SaveFileWith(fileName, [&picture](QIODevice &out) {
-            if (!picture.save(&out, "BMP"))
-                throw rt::Error(75, QStringLiteral("The picture could not be written."));
+        rt::SavePictureAsBitmap([this] {
+            Chart->Repaint();
+            return Chart->Picture();
         });
     } catch (const rt::Error &) {
     }
@@ -195,10 +174,9 @@ void frmChart::mnuSave()
 
 void frmChart::mnuPrint()
 {
-    auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget());
-    QWidget *frame = sub ? static_cast<QWidget *>(sub) : this;
-    const Qt::WindowStates remembered = frame->windowState();
-    frame->setWindowState(remembered | Qt::WindowMaximized);
+    QWidget *outer = frame::OuterWindow(this);
+    const Qt::WindowStates remembered = outer->windowState();
+    outer->setWindowState(remembered | Qt::WindowMaximized);
     try {
         QPrinter printer;
         printer.setPageOrientation(QPageLayout::Landscape);
@@ -215,5 +193,5 @@ void frmChart::mnuPrint()
         }
     } catch (const rt::Error &) {
     }
-    frame->setWindowState(remembered);
+    outer->setWindowState(remembered);
 }

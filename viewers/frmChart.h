@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/FilledWindow.h"
 #include "frame/IChildWindow.h"
 #include "platform/ado/Recordset.h"
 
@@ -12,7 +13,7 @@ namespace ctl { class HFlexGrid; }
 // its opener from a result grid or a recordset after the chart set-up. The
 // main window's Chart menu changes its type, title and footnote; it copies,
 // saves and prints the chart as a picture.
-class frmChart : public QWidget, public IChildWindow {
+class frmChart : public FilledWindow, public IChildWindow {
     Q_OBJECT
     Q_INTERFACES(IChildWindow)
 public:
@@ -22,7 +23,6 @@ public:
     ctl::Chart *Chart = nullptr;
 
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
-    QSize sizeHint() const override;
 
     // Column lists are comma-separated column numbers of the grid, or field
     // numbers of the recordset. A number that names no column gives an
@@ -40,9 +40,6 @@ public slots:
     void ChangeFootNote() override;
     void ChangeTitle() override;
     void ChangeChartType(long ChartType) override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void Chart_MouseDown(Qt::MouseButton button, const QPoint &globalPos);

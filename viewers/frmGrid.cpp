@@ -13,6 +13,7 @@
 #include "platform/runtime/Twips.h"
 #include "session_state/modMain.h"
 #include "viewers/EscapeCloses.h"
+#include "viewers/StatusPanels.h"
 #include "viewers/basLV.h"
 #include "viewers/frmTextOutput.h"
 
@@ -55,23 +56,14 @@ frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
 
     SB = new QStatusBar(this);
     SB->setObjectName(QStringLiteral("SB"));
-    SB->setSizeGripEnabled(false);
-    for (int i = 0; i < kStatusPanels; ++i) {
-        auto *panel = new QLabel(SB);
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->installEventFilter(this);
-        SB->addWidget(panel, i == 0 ? 3 : 1);
-        m_panels.append(panel);
-    }
+    m_panels = viewers::AddStatusPanels(SB, kStatusPanels, this);
 
     m_menuSettings = std::make_shared<clsMenuSettings>();
     m_menuSettings->blnCopy = true;
     m_menuSettings->blnCanSave = true;
     Halyd = new halyard::clsHalyard(this);
-    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this,
-            [this](const ado::RecordsetPtr &rec) { Halyd_RecordsetOpened(rec); });
-    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this,
-            [this](long number, const QString &description) { Halyd_ErrorOccured(number, description); });
+    connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this, &frmGrid::Halyd_RecordsetOpened);
+    connect(Halyd, &halyard::clsHalyard::ErrorOccured, this, &frmGrid::Halyd_ErrorOccured);
     KillOnError = true;
     resize(sizeHint());
     layoutControls();
@@ -87,13 +79,12 @@ QSize frmGrid::sizeHint() const
 
 QString frmGrid::panelText(int panel) const
 {
-    return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
+    return viewers::PanelText(m_panels, panel);
 }
 
 void frmGrid::setPanelText(int panel, const QString &text)
 {
-    if (panel >= 1 && panel <= m_panels.size())
-        m_panels.at(panel - 1)->setText(text);
+    viewers::SetPanelText(m_panels, panel, text);
 }
 
 void frmGrid::resizeEvent(QResizeEvent *event)

@@ -8,6 +8,7 @@
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
 #include "session_state/modMain.h"
+#include "viewers/StatusPanels.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,14 +86,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     txtData->hide();
 
     SB = new QStatusBar(this);
-    SB->setSizeGripEnabled(false);
-    for (int i = 0; i < kStatusPanels; ++i) {
-        auto *panel = new QLabel(SB);
-        panel->setFrameShape(QFrame::StyledPanel);
-        panel->installEventFilter(this);
-        SB->addWidget(panel, i == 0 ? 3 : 1);
-        m_panels.append(panel);
-    }
+    m_panels = viewers::AddStatusPanels(SB, kStatusPanels, this);
     fitStatusBarToFont();
 
     ani = new ctl::Animation(this);
@@ -157,15 +151,14 @@ void frmHirarchy::keepChildFonts()
 
 QString frmHirarchy::panelText(int panel) const
 {
-    return panel >= 1 && panel <= m_panels.size() ? m_panels.at(panel - 1)->text() : QString();
+    return viewers::PanelText(m_panels, panel);
 }
 
 void frmHirarchy::setPanelText(int panel, const QString &text)
 {
     if (panel == 1)
         m_statement = text;
-    if (panel >= 1 && panel <= m_panels.size())
-        m_panels.at(panel - 1)->setText(text);
+    viewers::SetPanelText(m_panels, panel, text);
 }
 
 void frmHirarchy::showTab(int index)

@@ -137,6 +137,9 @@ protected:
 
 private:
     void setPanelText(int panel, const QString &text);
+    // Whether the window's statement is a query, which may be run again;
+    // otherwise says why not in a message box with this title.
+    bool canRunAgain(const QString &why, const QString &title) const;
     ctl::HFlexGrid *statsGrid() const;
     void HighlightCell(ctl::HFlexGrid *grid, const GridCellValue &cell);
     static QString GetShapeConnString(const QString &ConnString);
@@ -174,7 +177,7 @@ private:
 
     // Copy, Find, Save, Print and New Chart; set once on load.
     MenuSettingsPtr m_menuSettings;
-    QVector<QLabel *> m_panels;
+    QList<QLabel *> m_panels;
     // The recordset the grid shows; the window owns it.
     ado::RecordsetPtr m_rec;
     // The fabricated recordset of the latest MountShape.

@@ -133,11 +133,9 @@ void frmHirarchy::mnuEditData()
     rt::HourglassGuard hourglass;
     if (m_statement.isEmpty())
         return;
-    if (!viewers::IsQueryText(m_statement)) {
-        rt::MsgBox(QStringLiteral("Only a query can be edited: this statement is not run again to edit its data."),
-                   rt::vbInformation, QStringLiteral("Edit Data"));
+    if (!canRunAgain(QStringLiteral("Only a query can be edited: this statement is not run again to edit its data."),
+                     QStringLiteral("Edit Data")))
         return;
-    }
     try {
         ShellEvents::ShowStatus(QStringLiteral("Loading..."));
         auto *editor = new frmInline;
@@ -148,17 +146,24 @@ void frmHirarchy::mnuEditData()
     ShellEvents::ShowStatus(QString());
 }
 
+bool frmHirarchy::canRunAgain(const QString &why, const QString &title) const
+{
+    if (viewers::IsQueryText(m_statement))
+        return true;
+    rt::MsgBox(why, rt::vbInformation, title);
+    return false;
+}
+
 // Every data column is offered, the last one too.
 void frmHirarchy::mnuChart()
 {
     if (isStreaming())
         return whenComplete([this] { mnuChart(); });
-    frmChartSetup setup(window());
+    QList<viewers::ChartColumn> columns;
     for (int c = 1; c < mfg->Cols(); ++c)
-        setup.lvFields->Add(mfg->TextMatrix(0, c), c);
-    setup.txtTitle->setPlainText(QStringLiteral("Quarrywell"));
-    rt::ShowModal(setup);
-    if (setup.Canceled)
+        columns.append({mfg->TextMatrix(0, c), c});
+    frmChartSetup setup(window());
+    if (!viewers::AskChartSetup(setup, columns, true))
         return;
     frmChart *chart = viewers::NewChartWindow(setup);
     chart->Chart->SetFootnoteText(setup.ShowSQL ? m_statement : QString());

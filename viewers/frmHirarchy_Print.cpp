@@ -17,11 +17,9 @@ void frmHirarchy::mnuPrint()
 {
     if (!modMain::IsConnected(false))
         return;
-    if (!viewers::IsQueryText(m_statement)) {
-        rt::MsgBox(QStringLiteral("Only a query can be printed: this statement is not run again to print it."),
-                   rt::vbInformation, QStringLiteral("Print"));
+    if (!canRunAgain(QStringLiteral("Only a query can be printed: this statement is not run again to print it."),
+                     QStringLiteral("Print")))
         return;
-    }
     try {
         rt::HourglassGuard hourglass;
         const ado::RecordsetPtr rs = modMain::gConn->Execute(m_statement);

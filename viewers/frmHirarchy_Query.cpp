@@ -1,5 +1,6 @@
 #include "viewers/frmHirarchy.h"
 
+#include "frame/MdiHost.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/Animation.h"
 #include "platform/controls/HFlexGrid.h"
@@ -50,10 +51,7 @@ void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Conn
 
 void frmHirarchy::setWindowStateNormal()
 {
-    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
-        sub->showNormal();
-    else
-        showNormal();
+    frame::OuterWindow(this)->showNormal();
 }
 
 void frmHirarchy::showOnTop()

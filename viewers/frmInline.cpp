@@ -23,7 +23,7 @@ constexpr int kDesignHeightTwips = 5400;
 
 } // namespace
 
-frmInline::frmInline(QWidget *parent) : QWidget(parent)
+frmInline::frmInline(QWidget *parent) : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
 {
     setWindowTitle(QStringLiteral("Inline Data Manipulation"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -31,7 +31,7 @@ frmInline::frmInline(QWidget *parent) : QWidget(parent)
     resize(sizeHint());
     dg = new DataGrid(this);
     dg->setObjectName(QStringLiteral("dg"));
-    dg->setGeometry(rect());
+    setFill(dg);
 
     m_menuSettings = std::make_shared<clsMenuSettings>();
     for (bool clsMenuSettings::*flag :
@@ -54,17 +54,6 @@ frmInline::frmInline(QWidget *parent) : QWidget(parent)
 }
 
 frmInline::~frmInline() = default;
-
-QSize frmInline::sizeHint() const
-{
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
-}
-
-void frmInline::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    dg->setGeometry(rect());
-}
 
 void frmInline::Form_Deactivate()
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/FilledWindow.h"
 #include "frame/IChildWindow.h"
 #include "platform/ado/Recordset.h"
 
@@ -16,7 +17,7 @@ namespace ado { class Connection; }
 // with unsaved edits asks whether to save, discard or stay. The window keeps
 // the connection it opened on until it closes, so its edits can still be
 // saved after the program has opened another connection.
-class frmInline : public QWidget, public IChildWindow {
+class frmInline : public FilledWindow, public IChildWindow {
     Q_OBJECT
     Q_INTERFACES(IChildWindow)
 public:
@@ -35,7 +36,6 @@ public:
     bool HasChanges() const { return m_changed; }
 
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
-    QSize sizeHint() const override;
 
 public slots:
     void Form_Deactivate() override;
@@ -55,7 +55,6 @@ public slots:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     bool SaveChanges();

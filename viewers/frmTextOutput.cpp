@@ -35,7 +35,7 @@ void frmTextOutput::SetFindRoutine(FindRoutine routine)
 }
 
 frmTextOutput::frmTextOutput(QWidget *parent)
-    : QWidget(parent)
+    : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
 {
     setObjectName(QStringLiteral("frmTextOutput"));
     setWindowTitle(QStringLiteral("Results"));
@@ -44,6 +44,7 @@ frmTextOutput::frmTextOutput(QWidget *parent)
     // Key preview: the window sees Esc before the box does.
     viewers::CloseOnEscape(this, {txtResult});
     resize(sizeHint());
+    setFill(txtResult);
     m_menuSettings = std::make_shared<clsMenuSettings>();
     for (bool clsMenuSettings::*flag :
          {&clsMenuSettings::blnCanSave, &clsMenuSettings::blnSelectAll, &clsMenuSettings::blnReplace,
@@ -54,17 +55,6 @@ frmTextOutput::frmTextOutput(QWidget *parent)
 }
 
 frmTextOutput::~frmTextOutput() = default;
-
-QSize frmTextOutput::sizeHint() const
-{
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
-}
-
-void frmTextOutput::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    txtResult->setGeometry(rect());
-}
 
 QString frmTextOutput::GetHeader()
 {

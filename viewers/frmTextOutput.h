@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/FilledWindow.h"
 #include "frame/IChildWindow.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ namespace ctl { class RichTextBox; }
 // (scripts, logs, a status text) as formatted text and lets the user save it
 // as a text file, print it and edit it through the clipboard. Each caller
 // creates its own window, hands it the text with SetText and shows it.
-class frmTextOutput : public QWidget, public IChildWindow {
+class frmTextOutput : public FilledWindow, public IChildWindow {
     Q_OBJECT
     Q_INTERFACES(IChildWindow)
 public:
@@ -39,8 +40,6 @@ public:
     static void SetFindRoutine(FindRoutine routine);
 
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
-    // The design client size: an MDI area opens the window at it.
-    QSize sizeHint() const override;
 
 public slots:
     void mnuSave() override;
@@ -51,9 +50,6 @@ public slots:
     void mnuSelectAll() override;
     // Find and replace in the text (Replace arrives here too).
     void mnuFind() override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     MenuSettingsPtr m_menuSettings;

@@ -46,7 +46,7 @@ QIcon drawIcon(bool table)
 } // namespace
 
 frmTree::frmTree(QWidget *parent)
-    : QWidget(parent)
+    : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
 {
     setObjectName(QStringLiteral("frmTree"));
     setWindowTitle(QStringLiteral("Tree"));
@@ -65,6 +65,7 @@ frmTree::frmTree(QWidget *parent)
     font.setPointSizeF(9.75);
     tvTree->setFont(font);
     resize(sizeHint());
+    setFill(tvTree);
 
     modMain::LoadStructure(tvTree, nullptr, QStringLiteral("TABLE"), kTableImage, kTableImage, kColumnImage);
     for (QTreeWidgetItemIterator it(tvTree); *it; ++it)
@@ -73,17 +74,6 @@ frmTree::frmTree(QWidget *parent)
 }
 
 frmTree::~frmTree() = default;
-
-QSize frmTree::sizeHint() const
-{
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
-}
-
-void frmTree::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    tvTree->setGeometry(rect());
-}
 
 void frmTree::RefreshForm(const QString &NewConnName)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "frame/FilledWindow.h"
 #include "frame/IChildWindow.h"
 
 #include <QString>
@@ -12,7 +13,7 @@ namespace ctl { class ImageList; }
 // columns below it. It loads itself from the global connection when it is
 // made, stays as it was loaded, and closes when another connection opens.
 // The table and column pairs can be saved as comma-separated text.
-class frmTree : public QWidget, public IChildWindow {
+class frmTree : public FilledWindow, public IChildWindow {
     Q_OBJECT
     Q_INTERFACES(IChildWindow)
 public:
@@ -28,15 +29,10 @@ public:
     void SaveFile(const QString &FileName);
 
     MenuSettingsPtr MenuSettings() override { return m_menuSettings; }
-    // The design client size: an MDI area opens the window at it.
-    QSize sizeHint() const override;
 
 public slots:
     void mnuSave() override;
     void RefreshForm(const QString &NewConnName) override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     MenuSettingsPtr m_menuSettings;

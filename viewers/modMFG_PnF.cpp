@@ -73,6 +73,22 @@ Quick quickNumeric(const QString &text, bool periodDecimal, double &value)
     return Quick::Numeric;
 }
 
+// A quick "not a number" for the many texts that hold a character no number
+// can: a double quote, or a letter that is neither an exponent nor part of
+// the currency symbol. A text with "&" may be a hexadecimal or octal number
+// and is left to the full test.
+bool holdsNoNumberLetter(const QString &text, const QString &currency)
+{
+    if (text.contains(QLatin1Char('&')))
+        return false;
+    for (const QChar ch : text) {
+        if (ch == u'"' || (ch.isLetter() && ch != u'e' && ch != u'E' && ch != u'd' && ch != u'D'
+                           && !currency.contains(ch)))
+            return true;
+    }
+    return false;
+}
+
 template <typename Visit>
 void forEachNumericCell(const ctl::HFlexGrid &grid, Visit visit)
 {
@@ -122,8 +138,10 @@ bool PeriodIsDecimal()
     return locale.language() == QLocale::C || locale.decimalPoint() == QLatin1String(".");
 }
 
-bool IsNumericText(const QString &text, bool periodDecimal)
+bool IsNumericText(const QString &text, bool periodDecimal, const QString *currency)
 {
+    if (currency && holdsNoNumberLetter(text, *currency))
+        return false;
     double value = 0;
     switch (quickNumeric(text, periodDecimal, value)) {
     case Quick::Numeric:

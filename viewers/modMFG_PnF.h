@@ -32,9 +32,12 @@ Bounds GetSelectedCols(const ctl::HFlexGrid &grid);
 QString GridSelectionToText(const ctl::HFlexGrid &grid);
 // The numeric test the statistics use, for one cell's text. periodDecimal:
 // the period is the locale's decimal separator (PeriodIsDecimal, read once
-// for a run over many cells).
+// for a run over many cells). currency, when given: the locale's currency
+// symbol, and a text holding a double quote or a letter that is neither an
+// exponent nor in that symbol is answered at once (the same answer the full
+// test gives), for runs over many text cells.
 bool PeriodIsDecimal();
-bool IsNumericText(const QString &text, bool periodDecimal);
+bool IsNumericText(const QString &text, bool periodDecimal, const QString *currency = nullptr);
 // Ties keep the first cell in row-major order.
 GridCellValue GridSelectionMax(const ctl::HFlexGrid &grid);
 GridCellValue GridSelectionMin(const ctl::HFlexGrid &grid);

@@ -11,6 +11,7 @@
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
 #include "session_state/modMain.h"
+#include "tests/designer/TableMapDriver.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -96,8 +97,8 @@ int main(int argc, char **argv)
         map->resize(map->width() + 1, map->height());
         QApplication::processEvents();
     }
-    const qint64 draw = bestOfUs([&] { joined.DrawJoins(-1); }, false);
-    const qint64 drawPainted = bestOfUs([&] { joined.DrawJoins(-1); }, true);
+    const qint64 draw = bestOfUs([&] { TableMapDriver(joined).DrawJoins(-1); }, false);
+    const qint64 drawPainted = bestOfUs([&] { TableMapDriver(joined).DrawJoins(-1); }, true);
     const qint64 step = bestOfUs([&] { scrollStep(joined); }, true);
     const qint64 baseStep = bestOfUs([&] { scrollStep(plain); }, true);
     const double perJoin = joins > 0 ? double(joinedBytes - plainBytes) / joins : 0;

@@ -2,11 +2,14 @@
 
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/SafeWrite.h"
 
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QImage>
+#include <QImageWriter>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -32,6 +35,15 @@ void refuseUnanswerable(const Prompt &prompt)
 }
 
 // Hands the prompt to the script in force, or returns false to show it.
+Prompt promptOf(PromptKind kind, const QString &text, const QString &title)
+{
+    Prompt prompt;
+    prompt.kind = kind;
+    prompt.text = text;
+    prompt.title = title;
+    return prompt;
+}
+
 bool scripted(const Prompt &prompt, DialogScript::Answer &answer)
 {
     DialogScript *script = DialogScript::active();
@@ -128,10 +140,7 @@ void ErrorBox(const Error &error)
 
 int MsgBox(const QString &prompt, int buttons, const QString &title)
 {
-    Prompt asked;
-    asked.kind = PromptKind::MessageBox;
-    asked.text = prompt;
-    asked.title = captionOr(title);
+    Prompt asked = promptOf(PromptKind::MessageBox, prompt, captionOr(title));
     asked.buttons = buttons;
     DialogScript::Answer answer;
     if (scripted(asked, answer))
@@ -165,10 +174,7 @@ QString InputBox(const QString &prompt, const QString &title, const QString &def
 
 std::optional<QString> InputBoxOrCancel(const QString &prompt, const QString &title, const QString &defaultText)
 {
-    Prompt asked;
-    asked.kind = PromptKind::InputBox;
-    asked.text = prompt;
-    asked.title = captionOr(title);
+    Prompt asked = promptOf(PromptKind::InputBox, prompt, captionOr(title));
     asked.defaultText = defaultText;
     DialogScript::Answer answer;
     if (scripted(asked, answer))
@@ -200,6 +206,23 @@ QString ShowSave(const FileDialogOptions &options)
     return withDefaultExt(chosen, options.defaultExt);
 }
 
+void SavePictureAsBitmap(const std::function<QImage()> &takePicture)
+{
+    FileDialogOptions options;
+    options.filter = QStringLiteral("Bitmap [*.bmp]|*.bmp");
+    const QString fileName = ShowSave(options);
+    if (fileName.isEmpty())
+        return;
+    const QImage picture = takePicture();
+    if (picture.isNull())
+        return;
+    ReplaceFile(fileName, [&picture](QIODevice &out) {
+        QImageWriter writer(&out, "bmp");
+        if (!writer.write(picture))
+            throw Error(ErrorNumber::PathFileAccess, writer.errorString());
+    });
+}
+
 QString ShowSaveAskingOverwrite(const FileDialogOptions &options)
 {
     const QString chosen = ShowSave(options);
@@ -213,10 +236,7 @@ QString ShowSaveAskingOverwrite(const FileDialogOptions &options)
 
 bool ShowPrinter(QPrinter &printer, const QString &title)
 {
-    Prompt asked;
-    asked.kind = PromptKind::Print;
-    asked.text = title;
-    asked.title = title;
+    Prompt asked = promptOf(PromptKind::Print, title, title);
     asked.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
     DialogScript::Answer answer;
     if (scripted(asked, answer)) {
@@ -234,10 +254,7 @@ bool ShowPrinter(QPrinter &printer, const QString &title)
 
 int ShowModal(QDialog &dialog)
 {
-    Prompt asked;
-    asked.kind = PromptKind::Modal;
-    asked.text = dialog.windowTitle();
-    asked.title = dialog.windowTitle();
+    Prompt asked = promptOf(PromptKind::Modal, dialog.windowTitle(), dialog.windowTitle());
     asked.className = QString::fromLatin1(dialog.metaObject()->className());
     asked.objectName = dialog.objectName();
     DialogScript::Answer answer;
@@ -259,10 +276,7 @@ int ShowModal(QDialog &dialog)
 
 void PopupMenu(QMenu &menu, const QPoint &globalPos)
 {
-    Prompt asked;
-    asked.kind = PromptKind::PopupMenu;
-    asked.text = menu.title();
-    asked.title = menu.title();
+    Prompt asked = promptOf(PromptKind::PopupMenu, menu.title(), menu.title());
     asked.objectName = menu.objectName();
     for (const QAction *action : menu.actions())
         if (action->isVisible() && action->isEnabled() && !action->isSeparator())

@@ -2,9 +2,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class QDialog;
+class QImage;
 class QMenu;
 class QPoint;
 class QPrinter;
@@ -82,6 +84,14 @@ QString ShowOpen(const FileDialogOptions &options);
 // The save dialog: the chosen file name, or "" when cancelled. It never asks
 // about overwriting: callers ask that themselves with their own words.
 QString ShowSave(const FileDialogOptions &options);
+
+// Asks for a bitmap file (the save dialog, filtered to "*.bmp") and writes
+// the picture there as BMP, whatever the chosen name ends in; the old file
+// stays until the new one is complete. The picture is taken once the name is
+// chosen, so that a window can repaint where the dialog covered it. Nothing
+// is written when the user cancels or the picture is null; throws rt::Error
+// when the file cannot be written.
+void SavePictureAsBitmap(const std::function<QImage()> &takePicture);
 
 // The save dialog followed, for a file that exists already, by the program's
 // question whether to overwrite it (titled "Save"): the chosen name, or ""

@@ -1,8 +1,8 @@
 #include "platform/shape/ShapeCommand.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/DataTypeNames.h"
 
-#include <QHash>
 
 namespace shape {
 
@@ -286,21 +286,10 @@ bool IsShapeCommand(const QString &text)
 
 int AdoTypeFromName(const QString &name)
 {
-    static const QHash<QString, int> types = {
-        {"adempty", 0},          {"adsmallint", 2},         {"adinteger", 3},      {"adsingle", 4},
-        {"addouble", 5},         {"adcurrency", 6},         {"addate", 7},         {"adbstr", 8},
-        {"adidispatch", 9},      {"aderror", 10},           {"adboolean", 11},     {"advariant", 12},
-        {"adiunknown", 13},      {"addecimal", 14},         {"adtinyint", 16},     {"adunsignedtinyint", 17},
-        {"adunsignedsmallint", 18}, {"adunsignedint", 19}, {"adbigint", 20},      {"adunsignedbigint", 21},
-        {"adfiletime", 64},      {"adguid", 72},            {"adbinary", 128},     {"adchar", 129},
-        {"adwchar", 130},        {"adnumeric", 131},        {"aduserdefined", 132}, {"addbdate", 133},
-        {"addbtime", 134},       {"addbtimestamp", 135},    {"adchapter", 136},    {"adpropvariant", 138},
-        {"advarnumeric", 139},   {"advarchar", 200},        {"adlongvarchar", 201}, {"advarwchar", 202},
-        {"adlongvarwchar", 203}, {"advarbinary", 204},      {"adlongvarbinary", 205},
-        // A type the catalogue does not know is declared as text.
-        {"adunknown", 203},
-    };
-    return types.value(name.toLower(), -1);
+    // A type the catalogue does not know is declared as text.
+    if (name.compare(QLatin1String("adUnknown"), Qt::CaseInsensitive) == 0)
+        return ado::adLongVarWChar;
+    return ado::DataTypeFromName(name);
 }
 
 } // namespace shape

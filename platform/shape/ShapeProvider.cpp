@@ -1,6 +1,7 @@
 #include "platform/shape/ShapeProvider.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/DataTypeNames.h"
 #include "platform/ado/Connection.h"
 
 #include <QHash>
@@ -18,28 +19,6 @@ rt::Error shapeFailure(const QString &text)
     return ado::providerError(ado::ErrorNumber::ErrorsInCommand, text);
 }
 
-bool isNumericType(int type)
-{
-    switch (type) {
-    case ado::adSmallInt:
-    case ado::adInteger:
-    case ado::adSingle:
-    case ado::adDouble:
-    case ado::adCurrency:
-    case ado::adDecimal:
-    case ado::adTinyInt:
-    case ado::adUnsignedTinyInt:
-    case 18: // adUnsignedSmallInt
-    case 19: // adUnsignedInt
-    case ado::adBigInt:
-    case 21: // adUnsignedBigInt
-    case ado::adNumeric:
-    case 139: // adVarNumeric
-        return true;
-    default:
-        return false;
-    }
-}
 
 // A relate value as an index key; false when it relates to nothing (Null,
 // or a text that is no number where numbers are compared).
@@ -87,7 +66,8 @@ RelateColumns relateColumns(const ChildShape &child, ado::Recordset &parent, ado
                                    .arg(r.childField, child.name));
         cols.parent << p;
         cols.child << c;
-        cols.numeric << (isNumericType(parent.Fields().Item(p).Type()) || isNumericType(childSet.Fields().Item(c).Type()));
+        cols.numeric << (ado::IsNumericType(parent.Fields().Item(p).Type())
+                         || ado::IsNumericType(childSet.Fields().Item(c).Type()));
     }
     return cols;
 }

@@ -12,6 +12,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Error.h"
 #include "session_state/modMain.h"
+#include "tests/designer/TableMapDriver.h"
 #include "tests/support/QwTest.h"
 
 #include <QComboBox>
@@ -255,7 +256,7 @@ private slots:
                 dlg.cmbJoin->setCurrentText(QString::fromLatin1(type));
                 dlg.cmdOK->click();
             });
-            map.PF_DblClick(map.joins().Records().front().Index);
+            TableMapDriver(map).PF_DblClick(map.joins().Records().front().Index);
             const bool oracle = QLatin1String(type) == QLatin1String("Right Join");
             TableCells one({row(orders, "qty", {}, "Y", {}, {}, {"> 1"})});
             QCOMPARE(querydesign::Apply(one, false, map.GetTableList(), map.GetJoinStatement(oracle)).statement,

@@ -5,6 +5,7 @@
 
 #include "designer/frmJoin.h"
 #include "designer/ucPathFinder.h"
+#include "tests/designer/TableMapDriver.h"
 #include "designer/ucTableMap.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
@@ -217,15 +218,15 @@ private slots:
         ctl::ListView *customers = map.AddTable(QStringLiteral("Customers"));
         // A column dropped on a column: an inner join, no dialog.
         details->SetSelectedItem(2);
-        map.lvTable_OLEStartDrag(1);
+        TableMapDriver(map).lvTable_OLEStartDrag(1);
         const QPointF on = itemPoint(orders, 2);
-        map.lvTable_OLEDragDrop(2, on.x(), on.y());
+        TableMapDriver(map).lvTable_OLEDragDrop(2, on.x(), on.y());
         // A column dropped beside the columns: the dialog, with equal names offered.
         rt::DialogScript script;
         answerJoin(script, joinType, true);
         orders->SetSelectedItem(3);
-        map.lvTable_OLEStartDrag(2);
-        map.lvTable_OLEDragDrop(3, 300, customers->ItemTop(customers->ListItemCount()) + 2000);
+        TableMapDriver(map).lvTable_OLEStartDrag(2);
+        TableMapDriver(map).lvTable_OLEDragDrop(3, 300, customers->ItemTop(customers->ListItemCount()) + 2000);
         QCOMPARE(map.joins().Count(), 2);
         const QString first = QStringLiteral("\"Order Details\".OrderID = Orders.OrderID\r\n AND ");
         QCOMPARE(map.GetJoinStatement(false), first + plain);
@@ -240,8 +241,8 @@ private slots:
         ctl::ListView *orders = map.AddTable(QStringLiteral("Orders"));
         ctl::ListView *customers = map.AddTable(QStringLiteral("Customers"));
         // On the box it came from: only makes it current.
-        map.lvTable_OLEStartDrag(1);
-        map.lvTable_OLEDragDrop(1, 300, 600);
+        TableMapDriver(map).lvTable_OLEStartDrag(1);
+        TableMapDriver(map).lvTable_OLEDragDrop(1, 300, 600);
         QCOMPARE(map.CurrentLV.data(), orders);
         // From the "*" item onto a column, and onto the "*" item: the dialog
         // asks; Cancel adds nothing.
@@ -249,13 +250,13 @@ private slots:
         answerJoin(script, QString(), false);
         answerJoin(script, QString(), false);
         orders->SetSelectedItem(1);
-        map.lvTable_OLEStartDrag(1);
+        TableMapDriver(map).lvTable_OLEStartDrag(1);
         const QPointF column = itemPoint(customers, 2);
-        map.lvTable_OLEDragDrop(2, column.x(), column.y());
+        TableMapDriver(map).lvTable_OLEDragDrop(2, column.x(), column.y());
         orders->SetSelectedItem(2);
-        map.lvTable_OLEStartDrag(1);
+        TableMapDriver(map).lvTable_OLEStartDrag(1);
         const QPointF star = itemPoint(customers, 1);
-        map.lvTable_OLEDragDrop(2, star.x(), star.y());
+        TableMapDriver(map).lvTable_OLEDragDrop(2, star.x(), star.y());
         QCOMPARE(script.prompts(rt::PromptKind::Modal).size(), 2);
         QCOMPARE(map.joins().Count(), 0);
         QCOMPARE(created.size(), 0);
@@ -269,9 +270,9 @@ private slots:
         ctl::ListView *copy = map.AddTable(QStringLiteral("Orders"));
         QCOMPARE(map.GetTableList(), QStringLiteral("Orders ,\"Order Details\" ,Orders Orders_Copy1"));
         copy->SetSelectedItem(3);
-        map.lvTable_OLEStartDrag(3);
+        TableMapDriver(map).lvTable_OLEStartDrag(3);
         const QPointF on = itemPoint(map.box(1), 3);
-        map.lvTable_OLEDragDrop(1, on.x(), on.y());
+        TableMapDriver(map).lvTable_OLEDragDrop(1, on.x(), on.y());
         QCOMPARE(map.GetJoinStatement(false), QStringLiteral("Orders_Copy1.CustomerID = Orders.CustomerID"));
         // Removing one box of a table removes the joins of both.
         map.CurrentLV = map.box(1);
@@ -299,11 +300,11 @@ private slots:
         const int onDetails = itemOf(map.box(2), QStringLiteral("OrderID"));
         QVERIFY(allFields > 0 && onDetails > 0);
         copy->SetSelectedItem(allFields);
-        map.lvTable_OLEStartDrag(3);
+        TableMapDriver(map).lvTable_OLEStartDrag(3);
         const QPointF on = itemPoint(map.box(2), onDetails);
         rt::DialogScript script;
         answerJoin(script, QString(), true);
-        map.lvTable_OLEDragDrop(2, on.x(), on.y());
+        TableMapDriver(map).lvTable_OLEDragDrop(2, on.x(), on.y());
         QCOMPARE(map.joins().Count(), 1);
         QCOMPARE(map.joins().At(0).Table1, QStringLiteral("Orders_Copy1"));
         QVERIFY2(map.GetJoinStatement(false).startsWith(QStringLiteral("Orders_Copy1.OrderID = ")),
@@ -327,12 +328,12 @@ private slots:
         QCOMPARE(removed.size(), 0);
         rt::DialogScript script;
         script.answerPopupMenu(QString());
-        map.lvTable_MouseUp(2, 2, 0, 10, 10);
+        TableMapDriver(map).lvTable_MouseUp(2, 2, 0, 10, 10);
         QCOMPARE(ups.size(), 0);
         QCOMPARE(script.prompts(rt::PromptKind::PopupMenu)[0].objectName, QStringLiteral("mnuTable"));
         QCOMPARE(script.prompts(rt::PromptKind::PopupMenu)[0].enabledItems,
                  (QStringList{"mnuRemoveTable", "mnuAddLinked", "mnuB2F", "mnuS2B"}));
-        map.lvTable_MouseUp(2, 1, 0, 10, 20);
+        TableMapDriver(map).lvTable_MouseUp(2, 1, 0, 10, 20);
         QCOMPARE(ups.size(), 1);
         QCOMPARE(ups[0][4].toBool(), true);
         QCOMPARE(map.menuTable(), 2);
@@ -346,7 +347,7 @@ private slots:
         QVERIFY(map.box(2));
         // The menu's Remove removes the menu table.
         script.answerPopupMenu(QStringLiteral("mnuRemoveTable"));
-        map.lvTable_MouseUp(1, 2, 0, 10, 10);
+        TableMapDriver(map).lvTable_MouseUp(1, 2, 0, 10, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!map.box(1));
         QCOMPARE(removed.size(), 2);
@@ -391,29 +392,29 @@ private slots:
         // A box 15 twips past the right edge: range 15, small step 2.
         const double inner = rt::PixelsToTwipsX(map.canvas()->width());
         map.moveBox(1, inner - 2655 + 15, 0);
-        map.lvTable_ColumnClick(1);
+        TableMapDriver(map).lvTable_ColumnClick(1);
         QScrollBar *h = map.horizontalBar();
         QVERIFY(h->isEnabled());
         QCOMPARE(h->maximum(), 15);
         QCOMPARE(h->singleStep(), 2);
         // Near the right edge the timer steps, and the last step lands on the maximum.
-        map.picTableMap_MouseMove(0, 0, inner - 100, 2000);
+        TableMapDriver(map).picTableMap_MouseMove(0, 0, inner - 100, 2000);
         for (int i = 0; i < 10; ++i)
-            map.tmrAutoScrollLR_Timer();
+            TableMapDriver(map).tmrAutoScrollLR_Timer();
         QCOMPARE(h->value(), 15);
         QCOMPARE(map.boxRect(0).left(), -15.0);
-        map.picTableMap_MouseUp(1, 0, 100, 100);
+        TableMapDriver(map).picTableMap_MouseUp(1, 0, 100, 100);
 
         // A bar that is disabled and enabled again does not make the boxes jump.
         map.moveBox(0, 600, 240);
         map.moveBox(1, 100, 100);
-        map.lvTable_ColumnClick(1);
-        map.picTableMap_MouseUp(1, 0, 100, 100);
+        TableMapDriver(map).lvTable_ColumnClick(1);
+        TableMapDriver(map).picTableMap_MouseUp(1, 0, 100, 100);
         QVERIFY(!h->isEnabled());
         QCOMPARE(h->value(), 0);
         map.moveBox(1, inner, 100);
-        map.lvTable_ColumnClick(1);
-        map.picTableMap_MouseUp(1, 0, 100, 100);
+        TableMapDriver(map).lvTable_ColumnClick(1);
+        TableMapDriver(map).picTableMap_MouseUp(1, 0, 100, 100);
         const double before = map.boxRect(1).left();
         h->setValue(h->value() + 1);
         QCOMPARE(map.boxRect(1).left(), before - 1);
@@ -430,11 +431,11 @@ private slots:
         map.moveBox(1, 4500, 300);
         map.moveBox(2, 300, 300);
         orders->SetSelectedItem(3);
-        map.lvTable_OLEStartDrag(1);
+        TableMapDriver(map).lvTable_OLEStartDrag(1);
         const QPointF on = itemPoint(customers, 2);
         rt::DialogScript script;
         answerJoin(script, QStringLiteral("Left Join"), true);
-        map.lvTable_OLEDragDrop(2, 300, customers->ItemTop(3) + 3000);
+        TableMapDriver(map).lvTable_OLEDragDrop(2, 300, customers->ItemTop(3) + 3000);
         QCOMPARE(map.joins().Count(), 1);
         // Table 1 (Orders) is drawn on the right: the left join shows "R".
         QCOMPARE(map.overlayPictureKey(1), QStringLiteral("R"));
@@ -448,11 +449,11 @@ private slots:
         // Table 1 drawn on the left: the picture turns.
         map.moveBox(1, 300, 2000);
         map.moveBox(2, 4500, 300);
-        map.DrawJoins(-1);
+        TableMapDriver(map).DrawJoins(-1);
         QCOMPARE(map.overlayPictureKey(1), QStringLiteral("L"));
         // Facing edges under 500 twips apart: the upright leg is at the left end.
         map.moveBox(2, 300 + 2655 + 300, 300);
-        map.DrawJoins(2);
+        TableMapDriver(map).DrawJoins(2);
         const auto &l = pf->Image().Steps();
         QCOMPARE(l[0].a, l[0].b);
         QCOMPARE(l[1].a.x(), l[0].a.x());
@@ -488,17 +489,17 @@ private slots:
             dlg.cmbJoin->setCurrentText(QStringLiteral("Right Join"));
             dlg.cmdOK->click();
         });
-        map.PF_MouseUp(k, 2);
+        TableMapDriver(map).PF_MouseUp(k, 2);
         QCOMPARE(map.joins().Records().front().Operator, QStringLiteral("Right Join"));
         QCOMPARE(created.size(), 0);
         // "Remove" of an overlay that has no join still takes the overlay away.
         const int before = map.joins().Count();
         script.answerPopupMenu(QStringLiteral("mnuRemoveJoin"));
-        map.PF_MouseUp(0, 2);
+        TableMapDriver(map).PF_MouseUp(0, 2);
         QCOMPARE(map.joins().Count(), before);
         QVERIFY(!map.overlay(0));
         script.answerPopupMenu(QStringLiteral("mnuRemoveJoin"));
-        map.PF_MouseUp(k, 2);
+        TableMapDriver(map).PF_MouseUp(k, 2);
         QCOMPARE(map.joins().Count(), before - 1);
         QVERIFY(!map.overlay(k));
     }

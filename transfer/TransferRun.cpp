@@ -1,4 +1,4 @@
-#include "transfer/ImportRun.h"
+#include "transfer/TransferRun.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/TableSink.h"
