@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 #include "tests/support/QwTest.h"
 #include <memory>
@@ -48,6 +50,33 @@ inline std::unique_ptr<mdiMother> start(const QStringList &arguments = {})
         return nullptr;
     window->show();
     return window;
+}
+
+// The main area's windows of a kind, in the order asked for.
+template<typename Window>
+QList<Window *> windowsOf(mdiMother &window, QMdiArea::WindowOrder order = QMdiArea::CreationOrder)
+{
+    QList<Window *> found;
+    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(order))
+        if (auto *w = qobject_cast<Window *>(sub->widget()))
+            found << w;
+    return found;
+}
+
+// The first of them, or nullptr when none is open.
+template<typename Window>
+Window *firstWindowOf(mdiMother &window, QMdiArea::WindowOrder order = QMdiArea::CreationOrder)
+{
+    const QList<Window *> found = windowsOf<Window>(window, order);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// The active window of the main area when it is of that kind, else nullptr.
+template<typename Window>
+Window *activeWindowOf(mdiMother &window)
+{
+    QMdiSubWindow *sub = window.mdiArea()->activeSubWindow();
+    return sub ? qobject_cast<Window *>(sub->widget()) : nullptr;
 }
 
 inline ctl::ExplorerBarGroup *connections(mdiMother &window)

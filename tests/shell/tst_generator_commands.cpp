@@ -30,13 +30,6 @@ void pick(rt::DialogScript &script, const QString &name)
     });
 }
 
-template <typename Window>
-Window *activeChild(mdiMother &window)
-{
-    QMdiSubWindow *sub = window.mdiArea()->activeSubWindow();
-    return sub ? qobject_cast<Window *>(sub->widget()) : nullptr;
-}
-
 } // namespace
 
 class TestGeneratorCommands : public QObject {
@@ -55,7 +48,7 @@ private slots:
         m_window = start();
         QVERIFY(m_window);
         m_window->ConnectTo(connectionItem(*m_window, QStringLiteral("Sample")), QString());
-        m_editor = activeChild<frmSQL>(*m_window);
+        m_editor = activeWindowOf<frmSQL>(*m_window);
         QVERIFY(m_editor);
     }
 
@@ -97,7 +90,7 @@ private slots:
         rt::DialogScript script;
         pick(script, QStringLiteral("<All"));
         trigger("mnuDDL");
-        auto *text = activeChild<frmTextOutput>(*m_window);
+        auto *text = activeWindowOf<frmTextOutput>(*m_window);
         QVERIFY(text);
         QVERIFY2(text->windowTitle().endsWith(QStringLiteral(" [<All Tables>]")), qPrintable(text->windowTitle()));
         QCOMPARE(text->Filter, QStringLiteral("SQL File [*.sql] |*.sql"));
@@ -115,7 +108,7 @@ private slots:
         rt::DialogScript script;
         pick(script, QStringLiteral("customers"));
         trigger("mnuASP");
-        auto *text = activeChild<frmTextOutput>(*m_window);
+        auto *text = activeWindowOf<frmTextOutput>(*m_window);
         QVERIFY(text);
         QCOMPARE(text->Filter, QStringLiteral("Active Server Page [*.asp] |*.asp"));
         QVERIFY(text->txtResult->Locked());
@@ -125,7 +118,7 @@ private slots:
         // From a result window's pop-up the statement comes with the Tag.
         m_window->SetTag(QStringLiteral("mnuGenerateASP"), QStringLiteral("SELECT 42"));
         trigger("mnuGenerateASP");
-        text = activeChild<frmTextOutput>(*m_window);
+        text = activeWindowOf<frmTextOutput>(*m_window);
         QVERIFY(text->txtResult->Text().contains(QStringLiteral("CONN.EXECUTE(\"SELECT 42\")")));
         QCOMPARE(script.pendingAnswers(), 0);
         text->parentWidget()->close();
@@ -136,7 +129,7 @@ private slots:
         rt::DialogScript script;
         pick(script, QStringLiteral("categories"));
         trigger("mnuMask");
-        auto *mask = activeChild<frmScriptMask>(*m_window);
+        auto *mask = activeWindowOf<frmScriptMask>(*m_window);
         QVERIFY(mask);
         QCOMPARE(mask->TableName, QStringLiteral("categories"));
         QCOMPARE(mask->windowTitle(), QStringLiteral("Masked Script"));

@@ -26,14 +26,6 @@ namespace {
 constexpr int kClientWidthTwips = 11850;
 constexpr int kClientHeightTwips = 5820;
 
-frmSQL *editorOf(mdiMother &window)
-{
-    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-        if (auto *e = qobject_cast<frmSQL *>(sub->widget()))
-            return e;
-    return nullptr;
-}
-
 // Counts the "GO" entries of the result window's log: one per run.
 int runsLogged(frmHirarchy &w)
 {
@@ -68,7 +60,7 @@ class TestHirarchyWindow : public QObject {
         // The status animation shown while connecting had the keyboard.
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-        m_editor = editorOf(*m_main);
+        m_editor = shelltest::firstWindowOf<frmSQL>(*m_main);
         QVERIFY(m_editor);
         m_editor->txtSQL->SetText(sql);
         m_editor->txtSQL->setFocus();

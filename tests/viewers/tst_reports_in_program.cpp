@@ -31,13 +31,11 @@
 
 namespace {
 
+// The bottom-most window of a kind in the main area.
 template <typename T>
 T *childOf(mdiMother &window)
 {
-    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::StackingOrder))
-        if (auto *w = qobject_cast<T *>(sub->widget()))
-            return w;
-    return nullptr;
+    return shelltest::firstWindowOf<T>(window, QMdiArea::StackingOrder);
 }
 
 } // namespace
