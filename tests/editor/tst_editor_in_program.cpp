@@ -10,8 +10,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -22,7 +20,7 @@
 #include "schema/modSchemaStructure.h"
 #include "platform/controls/ExplorerBar.h"
 #include "tests/shell/ShellFixture.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QAction>
@@ -81,22 +79,10 @@ class TestEditorInProgram : public QObject {
     // to it, so that its SQL editor is open.
     std::unique_ptr<mdiMother> startConnected()
     {
-        shelltest::resetState();
-        const QString db = qwtest::copySampleDb(m_dir.path());
-        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(db), QString());
-        auto window = shelltest::start();
-        if (window)
-            window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Sample")), QString());
-        return window;
+        return shelltest::startConnected(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
     }
 
 private slots:
-    void initTestCase()
-    {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
-    }
-
     // In the program the skin's colours colour the editor as the user types,
     // and the Edit menu's Undo (Ctrl+Z) reaches the editor's undo ring.
     void colouringAndUndoFromTheMenu()
@@ -418,12 +404,7 @@ private slots:
     // When the server dies, idle or during a query, the user is told once,
     // the connection's side-bar item shows it closed, and the next F5
     // opens it again and runs.
-    void lostServerIsToldOnceAndF5Reopens_data()
-    {
-        QTest::addColumn<bool>("duringAQuery");
-        QTest::newRow("idle") << false;
-        QTest::newRow("during a query") << true;
-    }
+    void lostServerIsToldOnceAndF5Reopens_data() { qwtest::addSwitchRows("duringAQuery", "idle", "during a query"); }
     void lostServerIsToldOnceAndF5Reopens()
     {
         QFETCH(bool, duringAQuery);
@@ -561,5 +542,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestEditorInProgram)
+QW_SERVER_TEST_MAIN(TestEditorInProgram)
 #include "tst_editor_in_program.moc"

@@ -5,7 +5,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
-#include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Settings.h"
 #include "shell/ConnectionFile.h"
 #include "shell/mdiMother.h"
@@ -17,7 +16,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QtTest>
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 #include <memory>
 
 namespace shelltest {
@@ -30,7 +29,7 @@ inline void resetState()
     modMain::gConns().Clear();
     modMain::gConn.reset();
     modMain::gTestMode = false;
-    ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+    qwtest::useBuiltServer();
 }
 
 // Writes a connection file holding these connections (name, connection string).
@@ -98,6 +97,19 @@ inline ctl::ExplorerBarItem *connectionItem(mdiMother &window, const QString &na
         if (connections(window)->ItemAt(i)->Caption() == name)
             return connections(window)->ItemAt(i);
     return nullptr;
+}
+
+// A main window started with the one connection "Sample" on `connection`,
+// the state of earlier tests forgotten, and connected to it; nullptr when
+// the start failed.
+inline std::unique_ptr<mdiMother> startConnected(const QString &connection)
+{
+    resetState();
+    saveConnections({{QStringLiteral("Sample"), connection}});
+    auto window = start();
+    if (window)
+        window->ConnectTo(connectionItem(*window, QStringLiteral("Sample")), QString());
+    return window;
 }
 
 inline const QStringList &schemaMenus()

@@ -40,14 +40,21 @@ class TestGeneratorCommands : public QObject {
 
     void trigger(const char *item) { m_window->MenuItem(QString::fromLatin1(item))->trigger(); }
 
+    // The window of that kind the menu item made active, its table picker
+    // answered with `table`.
+    template<typename Window>
+    Window *onPickedTable(rt::DialogScript &script, const QString &table, const char *item)
+    {
+        pick(script, table);
+        trigger(item);
+        return activeWindowOf<Window>(*m_window);
+    }
+
 private slots:
     void initTestCase()
     {
-        resetState();
-        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))}});
-        m_window = start();
+        m_window = startConnected(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
         QVERIFY(m_window);
-        m_window->ConnectTo(connectionItem(*m_window, QStringLiteral("Sample")), QString());
         m_editor = activeWindowOf<frmSQL>(*m_window);
         QVERIFY(m_editor);
     }
@@ -88,9 +95,7 @@ private slots:
     void dataDefinitionOfAllTables()
     {
         rt::DialogScript script;
-        pick(script, QStringLiteral("<All"));
-        trigger("mnuDDL");
-        auto *text = activeWindowOf<frmTextOutput>(*m_window);
+        auto *text = onPickedTable<frmTextOutput>(script, QStringLiteral("<All"), "mnuDDL");
         QVERIFY(text);
         QVERIFY2(text->windowTitle().endsWith(QStringLiteral(" [<All Tables>]")), qPrintable(text->windowTitle()));
         QCOMPARE(text->Filter, QStringLiteral("SQL File [*.sql] |*.sql"));
@@ -106,9 +111,7 @@ private slots:
     void serverPageOnAPickedTable()
     {
         rt::DialogScript script;
-        pick(script, QStringLiteral("customers"));
-        trigger("mnuASP");
-        auto *text = activeWindowOf<frmTextOutput>(*m_window);
+        auto *text = onPickedTable<frmTextOutput>(script, QStringLiteral("customers"), "mnuASP");
         QVERIFY(text);
         QCOMPARE(text->Filter, QStringLiteral("Active Server Page [*.asp] |*.asp"));
         QVERIFY(text->txtResult->Locked());
@@ -127,9 +130,7 @@ private slots:
     void maskScriptOnAPickedTable()
     {
         rt::DialogScript script;
-        pick(script, QStringLiteral("categories"));
-        trigger("mnuMask");
-        auto *mask = activeWindowOf<frmScriptMask>(*m_window);
+        auto *mask = onPickedTable<frmScriptMask>(script, QStringLiteral("categories"), "mnuMask");
         QVERIFY(mask);
         QCOMPARE(mask->TableName, QStringLiteral("categories"));
         QCOMPARE(mask->windowTitle(), QStringLiteral("Masked Script"));

@@ -48,13 +48,9 @@ class TestReportsInProgram : public QObject {
     // The result window of `sql` run from the editor with F5.
     frmHirarchy *run(const QString &sql)
     {
-        shelltest::resetState();
-        shelltest::saveConnections({{QStringLiteral("Sample"),
-                                     qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))}});
-        m_main = shelltest::start();
+        m_main = shelltest::startConnected(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
         if (!m_main)
             return nullptr;
-        m_main->ConnectTo(shelltest::connectionItem(*m_main, QStringLiteral("Sample")), QString());
         frmSQL *editor = childOf<frmSQL>(*m_main);
         if (!editor)
             return nullptr;
