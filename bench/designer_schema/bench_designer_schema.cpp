@@ -8,6 +8,7 @@
 // - loading one table's relationships: 100 ms or less on PostgreSQL
 //   (reported on SQLite).
 
+#include "bench/support/BenchStart.h"
 #include "designer/frmLink.h"
 #include "designer/ucTableMap.h"
 #include "frame/modSkin.h"
@@ -165,9 +166,7 @@ void run(const Backend &b)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const QString bin = qEnvironmentVariable("QW_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    ipc::ServerLink::setProgram(bin + QStringLiteral("/halyard"));
-    ipc::UseRecordsetServer();
+    bench::useRecordsetServer();
     modSkin::SetSkin(0);
     QTemporaryDir dir;
     run({QStringLiteral("sqlite"), QStringLiteral("Driver=SQLite3;Database=%1/schema.db;").arg(dir.path()), QString()});

@@ -9,6 +9,7 @@
 // at its top level, where the user's keys and clicks are taken: the window's
 // longest stall during each run.
 
+#include "bench/support/BenchStart.h"
 #include "bench/BenchTiming.h"
 #include "editor/frmSQL.h"
 #include "platform/ado/Connection.h"
@@ -52,13 +53,6 @@ constexpr int kProbeIntervalMs = 1;
 // A sqlite3 run that takes longer than this has failed.
 constexpr int kClientTimeoutMs = 600000;
 const QString kCreate = QStringLiteral("CREATE TABLE script_rows (id INTEGER, name VARCHAR(40), amount REAL)");
-
-QString binDir()
-{
-    const QString fromEnv = qEnvironmentVariable("QW_BIN_DIR");
-    return fromEnv.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath()
-                             : fromEnv;
-}
 
 QStringList statements(int count)
 {
@@ -190,11 +184,9 @@ EditorRun runEditor(const QString &db, const QString &script)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    ipc::ServerLink::setProgram(binDir() + QStringLiteral("/halyard"));
-    ipc::UseRecordsetServer();
+    bench::useRecordsetServer();
 
     // A memory-backed folder where there is one: the figures then compare the
     // two ways of running the script, not the disk's flushes.

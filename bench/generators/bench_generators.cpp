@@ -10,6 +10,7 @@
 // Each measurement runs in a child process of its own, so that its peak
 // memory (and the recordset server's) can be read apart from the others.
 
+#include "bench/support/BenchStart.h"
 #include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "editor/modSQLMaipulation_Script.h"
 #include "sql_text/modSQLMaipulation.h"
@@ -47,13 +48,6 @@ constexpr double kAim = 2.0;
 // flat: the rest is the noise of a process's heap.
 constexpr double kFlatMiB = 4.0;
 const QString kCrLf = QStringLiteral("\r\n");
-
-QString binDir()
-{
-    const QString fromEnv = qEnvironmentVariable("QW_BIN_DIR");
-    return fromEnv.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath()
-                             : fromEnv;
-}
 
 double median(std::vector<double> v)
 {
@@ -314,7 +308,7 @@ QList<Backend> backends(const QString &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    ipc::ServerLink::setProgram(binDir() + QStringLiteral("/halyard"));
+    bench::useBuiltServer();
     const QStringList args = app.arguments();
     // The children find the SQLite file through the parent's folder.
     const QString dir = qEnvironmentVariable("QW_GEN_BENCH_DIR");

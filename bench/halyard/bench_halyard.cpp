@@ -6,6 +6,7 @@
 // peak during each request through it (the high-water mark set back before
 // the request) and what it still holds once the request's rows are gone.
 
+#include "bench/support/BenchStart.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSession.h"
 #include "platform/ipc/RemoteSession.h"
@@ -26,13 +27,6 @@ namespace {
 
 constexpr int Rows = 1000000;
 constexpr int Runs = 5;
-
-QString binDir()
-{
-    const QString fromEnv = qEnvironmentVariable("QW_BIN_DIR");
-    return fromEnv.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath()
-                             : fromEnv;
-}
 
 struct Figures {
     QVector<double> ms;
@@ -110,7 +104,7 @@ void print(const char *what, const Figures &f)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    ipc::ServerLink::setProgram(binDir() + QStringLiteral("/halyard"));
+    bench::useBuiltServer();
 
     QTemporaryDir dir;
     const QString cs = QStringLiteral("Driver=SQLite3;Database=%1;").arg(dir.filePath(QStringLiteral("big.db")));

@@ -8,6 +8,7 @@
 // - the object tree's first load (a new editor window loading its four
 //   folders), reported against the bare loop over tables and views.
 
+#include "bench/support/BenchStart.h"
 #include "editor/frmSQL.h"
 #include "sql_text/modDataShape.h"
 #include "sql_text/modSQLMaipulation.h"
@@ -35,13 +36,6 @@ constexpr int kViews = 50;
 // Rounds of every measurement; the median counts, as a shared machine varies.
 constexpr int kRounds = 5;
 constexpr double kLoaderTarget = 1.3;
-
-QString binDir()
-{
-    const QString fromEnv = qEnvironmentVariable("QW_BIN_DIR");
-    return fromEnv.isEmpty() ? QDir(QCoreApplication::applicationDirPath() + QStringLiteral("/../bin")).absolutePath()
-                             : fromEnv;
-}
 
 QString tableName(int i)
 {
@@ -165,11 +159,9 @@ void run(const char *backend, const QString &connection, bool pg)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    ipc::ServerLink::setProgram(binDir() + QStringLiteral("/halyard"));
-    ipc::UseRecordsetServer();
+    bench::useRecordsetServer();
     QTemporaryDir dir;
     run("SQLite", QStringLiteral("Driver=SQLite3;Database=%1/tree.db;").arg(dir.path()), false);
 

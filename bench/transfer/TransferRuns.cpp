@@ -1,3 +1,4 @@
+#include "bench/support/BenchStart.h"
 #include "TransferRuns.h"
 
 #include "../road/ProcessRun.h"
@@ -23,6 +24,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -53,11 +55,37 @@ private:
     qint64 m_longest = 0;
 };
 
-void useServer()
+// What one step cost: its time and the longest stall of the event loop
+// while it ran.
+struct Cost {
+    double seconds;
+    qint64 stallMs;
+};
+
+Cost measure(const std::function<void()> &step)
 {
-    const QString bin = qEnvironmentVariable("QW_BIN_DIR", QCoreApplication::applicationDirPath() + QStringLiteral("/../bin"));
-    ipc::ServerLink::setProgram(bin + QStringLiteral("/halyard"));
-    ipc::UseRecordsetServer();
+    StallProbe probe;
+    QElapsedTimer clock;
+    clock.start();
+    step();
+    return {clock.nsecsElapsed() / 1e9, probe.longestMs()};
+}
+
+// True when the dialog ended accepted; otherwise says which run did not.
+bool completed(const QDialog &dialog, const char *run)
+{
+    if (dialog.result() == QDialog::Accepted)
+        return true;
+    std::fprintf(stderr, "the %s did not complete\n", run);
+    return false;
+}
+
+// The global connection opened on the recordset server.
+void openThroughServer(const QString &connectionString)
+{
+    bench::useRecordsetServer();
+    modMain::gConn = std::make_shared<ado::Connection>();
+    modMain::gConn->Open(connectionString);
 }
 
 void pick(rt::DialogScript &script, const QString &name)
@@ -74,10 +102,10 @@ qint64 countRows(ado::Connection &connection)
     return connection.Execute(QStringLiteral("SELECT COUNT(*) FROM bench"))->Fields()[0].Value().toLongLong();
 }
 
-int report(qint64 rows, double seconds, qint64 stallMs)
+int report(qint64 rows, const Cost &cost)
 {
-    std::printf("%lld %.3f %ld %lld %ld\n", static_cast<long long>(rows), seconds, childrenPeakKiB(),
-                static_cast<long long>(stallMs), ownPeakKiB());
+    std::printf("%lld %.3f %ld %lld %ld\n", static_cast<long long>(rows), cost.seconds, childrenPeakKiB(),
+                static_cast<long long>(cost.stallMs), ownPeakKiB());
     std::fflush(stdout);
     return 0;
 }
@@ -86,9 +114,7 @@ int report(qint64 rows, double seconds, qint64 stallMs)
 
 int importRun(const QString &connectionString, const QString &csvPath)
 {
-    useServer();
-    modMain::gConn = std::make_shared<ado::Connection>();
-    modMain::gConn->Open(connectionString);
+    openThroughServer(connectionString);
     frmImportFlatFile dialog;
     dialog.show();
     dialog.cmbDilimiter->setEditText(QStringLiteral(","));
@@ -99,17 +125,10 @@ int importRun(const QString &connectionString, const QString &csvPath)
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(dialog.txtFileName, &leave);
     script.answerMsgBox(rt::vbOK);
-    StallProbe probe;
-    QElapsedTimer clock;
-    clock.start();
-    dialog.cmdNext->click();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const qint64 stall = probe.longestMs();
-    if (dialog.result() != QDialog::Accepted) {
-        std::fprintf(stderr, "the import did not complete\n");
+    const Cost cost = measure([&] { dialog.cmdNext->click(); });
+    if (!completed(dialog, "import"))
         return 1;
-    }
-    return report(countRows(*modMain::gConn), seconds, stall);
+    return report(countRows(*modMain::gConn), cost);
 }
 
 int previewRun(const QString &csvPath)
@@ -118,21 +137,16 @@ int previewRun(const QString &csvPath)
     dialog.show();
     dialog.cmbDilimiter->setEditText(QStringLiteral(","));
     dialog.txtFileName->setText(csvPath);
-    StallProbe probe;
-    QElapsedTimer clock;
-    clock.start();
-    QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
-    QApplication::sendEvent(dialog.txtFileName, &leave);
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const qint64 stall = probe.longestMs();
-    return report(dialog.mfg->Rows() - 2, seconds, stall);
+    const Cost cost = measure([&] {
+        QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(dialog.txtFileName, &leave);
+    });
+    return report(dialog.mfg->Rows() - 2, cost);
 }
 
 int transferRun(const QString &local, const QString &other, bool importing)
 {
-    useServer();
-    modMain::gConn = std::make_shared<ado::Connection>();
-    modMain::gConn->Open(local);
+    openThroughServer(local);
     modMain::gConns().Add(other, QStringLiteral("other"));
     frmDTS dialog;
     dialog.SetMode(importing);
@@ -145,17 +159,10 @@ int transferRun(const QString &local, const QString &other, bool importing)
     pick(script, QStringLiteral("bench"));
     dialog.cmdGetTable[1]->click();
     script.answerMsgBox(rt::vbOK);
-    StallProbe probe;
-    QElapsedTimer clock;
-    clock.start();
-    dialog.cmdNext->click();
-    const double seconds = clock.nsecsElapsed() / 1e9;
-    const qint64 stall = probe.longestMs();
-    if (dialog.result() != QDialog::Accepted) {
-        std::fprintf(stderr, "the transfer did not complete\n");
+    const Cost cost = measure([&] { dialog.cmdNext->click(); });
+    if (!completed(dialog, "transfer"))
         return 1;
-    }
     ado::Connection destination;
     destination.Open(importing ? local : other);
-    return report(countRows(destination), seconds, stall);
+    return report(countRows(destination), cost);
 }

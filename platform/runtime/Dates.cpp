@@ -1,6 +1,6 @@
 #include "platform/runtime/Dates.h"
 
-#include "platform/runtime/Error.h"
+#include "platform/runtime/TypeMismatch.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -110,24 +110,20 @@ std::optional<std::pair<QDate, QString>> parseDatePart(const QString &text)
             return std::nullopt;
         return std::make_pair(*date, rest);
     }
-    if (const auto m = monthFirst.match(text); m.hasMatch()) {
-        const int month = monthFromName(m.captured(1));
-        if (month == 0)
-            return std::nullopt;
-        const auto date = makeDate(fullYear(m.captured(3)), month, m.captured(2).toInt());
+    // A month by name: its day and month stand in the captures given, the
+    // year always third.
+    const auto named = [&text](const QRegularExpressionMatch &m, int dayAt,
+                               int monthAt) -> std::optional<std::pair<QDate, QString>> {
+        const int month = monthFromName(m.captured(monthAt));
+        const auto date = month == 0 ? std::nullopt : makeDate(fullYear(m.captured(3)), month, m.captured(dayAt).toInt());
         if (!date)
             return std::nullopt;
         return std::make_pair(*date, text.mid(m.capturedEnd()));
-    }
-    if (const auto m = dayFirst.match(text); m.hasMatch()) {
-        const int month = monthFromName(m.captured(2));
-        if (month == 0)
-            return std::nullopt;
-        const auto date = makeDate(fullYear(m.captured(3)), month, m.captured(1).toInt());
-        if (!date)
-            return std::nullopt;
-        return std::make_pair(*date, text.mid(m.capturedEnd()));
-    }
+    };
+    if (const auto m = monthFirst.match(text); m.hasMatch())
+        return named(m, 2, 1);
+    if (const auto m = dayFirst.match(text); m.hasMatch())
+        return named(m, 1, 2);
     return std::nullopt;
 }
 
@@ -164,10 +160,7 @@ bool IsDate(const QString &text)
 
 QDateTime CDate(const QString &text)
 {
-    const auto value = parseDate(text);
-    if (!value)
-        throw Error(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("CDate"));
-    return *value;
+    return ValueOrTypeMismatch(parseDate(text), "CDate");
 }
 
 QString DateText(const QDateTime &value)

@@ -1,6 +1,6 @@
 #include "platform/runtime/Numbers.h"
 
-#include "platform/runtime/Error.h"
+#include "platform/runtime/TypeMismatch.h"
 
 #include <QLocale>
 #include <algorithm>
@@ -169,11 +169,16 @@ std::optional<double> readLocaleNumber(const QString &text)
     QString plain = negative ? QStringLiteral("-") : QString();
     qsizetype i = 0;
     int mantissaDigits = 0;
+    // Copies the run of digits at i; returns how many there were.
+    const auto takeDigits = [&] {
+        int n = 0;
+        for (; i < body.size() && isDigit(body[i]); ++i, ++n)
+            plain += body[i];
+        return n;
+    };
     while (i < body.size()) {
         if (isDigit(body[i])) {
-            plain += body[i];
-            ++mantissaDigits;
-            ++i;
+            mantissaDigits += takeDigits();
         } else if (mantissaDigits > 0 && !group.isEmpty() && QStringView(body).mid(i).startsWith(group)) {
             i += group.size();
         } else {
@@ -183,11 +188,7 @@ std::optional<double> readLocaleNumber(const QString &text)
     if (QStringView(body).mid(i).startsWith(decimal)) {
         plain += QLatin1Char('.');
         i += decimal.size();
-        while (i < body.size() && isDigit(body[i])) {
-            plain += body[i];
-            ++mantissaDigits;
-            ++i;
-        }
+        mantissaDigits += takeDigits();
     }
     if (mantissaDigits == 0)
         return std::nullopt;
@@ -196,13 +197,7 @@ std::optional<double> readLocaleNumber(const QString &text)
         ++i;
         if (i < body.size() && (body[i] == QLatin1Char('+') || body[i] == QLatin1Char('-')))
             plain += body[i++];
-        int expDigits = 0;
-        while (i < body.size() && isDigit(body[i])) {
-            plain += body[i];
-            ++expDigits;
-            ++i;
-        }
-        if (expDigits == 0)
+        if (takeDigits() == 0)
             return std::nullopt;
     }
     if (i != body.size())
@@ -223,10 +218,7 @@ bool IsNumeric(const QString &text)
 
 double CDbl(const QString &text)
 {
-    const auto value = readLocaleNumber(text);
-    if (!value)
-        throw Error(ErrorNumber::TypeMismatch, QStringLiteral("Type mismatch"), QStringLiteral("CDbl"));
-    return *value;
+    return ValueOrTypeMismatch(readLocaleNumber(text), "CDbl");
 }
 
 QString FixedText(double value, int decimals, HalfRounding halves)

@@ -120,10 +120,7 @@ class TestDiagrams : public QObject {
     template<typename Window>
     int windows() const
     {
-        int n = 0;
-        for (QMdiSubWindow *sub : m_window->mdiArea()->subWindowList())
-            n += qobject_cast<Window *>(sub->widget()) != nullptr;
-        return n;
+        return int(windowsOf<Window>(*m_window).size());
     }
 
     QAction *item(const char *name) const { return m_window->MenuItem(QString::fromLatin1(name)); }

@@ -7,13 +7,12 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Field.h"
 #include "platform/ado/Recordset.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Error.h"
 #include "session_state/modMain.h"
 #include "tests/designer/TableMapDriver.h"
 #include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -58,12 +57,6 @@ class TestQueryDesign : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
-    }
-
     void statements_data()
     {
         QTest::addColumn<std::vector<QStringList>>("rows");
@@ -267,5 +260,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestQueryDesign)
+QW_SERVER_TEST_MAIN(TestQueryDesign)
 #include "tst_querydesign.moc"

@@ -6,10 +6,8 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/ListView.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "session_state/modMain.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 
 namespace {
 
@@ -55,8 +53,6 @@ class TestTableMapSchemas : public QObject {
 private slots:
     void initTestCase()
     {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
         QW_REQUIRE_POSTGRES();
         // The map reads the foreign keys of the whole database, and other
         // test programs create tables in the shared one.
@@ -135,5 +131,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestTableMapSchemas)
+QW_SERVER_TEST_MAIN(TestTableMapSchemas)
 #include "tst_tablemap_schemas.moc"

@@ -10,8 +10,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -22,7 +20,7 @@
 #include "schema/modSchemaStructure.h"
 #include "platform/controls/ExplorerBar.h"
 #include "tests/shell/ShellFixture.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QAction>
@@ -37,14 +35,6 @@
 #include <csignal>
 
 namespace {
-
-frmSQL *editorOf(mdiMother &window)
-{
-    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-        if (auto *e = qobject_cast<frmSQL *>(sub->widget()))
-            return e;
-    return nullptr;
-}
 
 // The colour of a cell of the program's syntax colour table.
 QColor tableColour(const QString &key)
@@ -89,29 +79,17 @@ class TestEditorInProgram : public QObject {
     // to it, so that its SQL editor is open.
     std::unique_ptr<mdiMother> startConnected()
     {
-        shelltest::resetState();
-        const QString db = qwtest::copySampleDb(m_dir.path());
-        saveConnection(QStringLiteral("Sample"), qwtest::sqliteConnectionString(db), QString());
-        auto window = shelltest::start();
-        if (window)
-            window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Sample")), QString());
-        return window;
+        return shelltest::startConnected(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
     }
 
 private slots:
-    void initTestCase()
-    {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
-    }
-
     // In the program the skin's colours colour the editor as the user types,
     // and the Edit menu's Undo (Ctrl+Z) reaches the editor's undo ring.
     void colouringAndUndoFromTheMenu()
     {
         auto window = startConnected();
         QVERIFY(window);
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         editor->txtSQL->SetText(QString());
         editor->txtSQL->setFocus();
@@ -145,7 +123,7 @@ private slots:
     {
         auto window = startConnected();
         QVERIFY(window);
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         editor->txtSQL->SetText(QStringLiteral("select 1"));
         rt::DialogScript script;
@@ -168,7 +146,7 @@ private slots:
     {
         auto window = startConnected();
         QVERIFY(window);
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         QTreeWidget *tv = editor->tv;
         QVERIFY(tv->topLevelItemCount() > 0);
@@ -218,7 +196,7 @@ private slots:
             auto window = shelltest::start();
             QVERIFY(window);
             window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Sample")), QString());
-            frmSQL *editor = editorOf(*window);
+            frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
             QVERIFY(editor);
             QCOMPARE(editor->windowTitle(), QStringLiteral("SQL Analyzer: [Sample]"));
             QCOMPARE(editor->ConnName, QStringLiteral("Sample"));
@@ -244,7 +222,7 @@ private slots:
             QCOMPARE(modMain::gConns().Item(QStringLiteral("Sample"))->SQL,
                      QStringLiteral("SELECT 1\r\n\r\nSELECT 2 -- kept"));
             window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Sample")), QString());
-            frmSQL *editor = editorOf(*window);
+            frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
             QVERIFY(editor);
             QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT 1\r\n\r\nSELECT 2 -- kept"));
             window->close();
@@ -262,14 +240,14 @@ private slots:
         auto window = shelltest::start();
         QVERIFY(window);
         window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("One")), QString());
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         // The stored text opens coloured.
         QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("SELECT")), tableColour(QStringLiteral("KW")));
         QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("'one'")), tableColour(QStringLiteral("SQ")));
         editor->txtSQL->SetText(QStringLiteral("SELECT 'edited one'"));
         window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Two")), QString());
-        QCOMPARE(editorOf(*window), editor); // no second editor
+        QCOMPARE(shelltest::firstWindowOf<frmSQL>(*window), editor); // no second editor
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT 'two'"));
         QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("SELECT")), tableColour(QStringLiteral("KW")));
         QCOMPARE(colourOf(editor->txtSQL, QStringLiteral("'two'")), tableColour(QStringLiteral("SQ")));
@@ -301,7 +279,7 @@ private slots:
             pick.cmdOK->click();
         });
         window->MDIForm_OLEDragDrop(files);
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("select 'one' -- one\r\n\r\nselect 'two' -- two\r\n\r\n"
                                                         "select 'three' -- three"));
@@ -328,14 +306,14 @@ private slots:
         const auto cleanUp = qScopeGuard([&] { window->close(); });
         // F5 on one statement; the answer in the result window's first cell.
         const auto answer = [&](frmSQL *editor, const QString &statement) {
-            for (frmHirarchy *old : resultWindowsOf(*window))
+            for (frmHirarchy *old : shelltest::windowsOf<frmHirarchy>(*window))
                 delete old->parentWidget();
             editor->txtSQL->SetText(statement);
             editor->txtSQL->setFocus();
             QTest::keyClick(editor->txtSQL, Qt::Key_F5);
             QString cell;
             QTest::qWaitFor([&] {
-                const QList<frmHirarchy *> results = resultWindowsOf(*window);
+                const QList<frmHirarchy *> results = shelltest::windowsOf<frmHirarchy>(*window);
                 if (results.size() == 1 && results.first()->mfg->Rows() > 1)
                     cell = results.first()->mfg->TextMatrix(1, 1);
                 return !cell.isEmpty();
@@ -344,7 +322,7 @@ private slots:
         };
         const auto connect = [&](const QString &name) {
             window->ConnectTo(shelltest::connectionItem(*window, name), QString());
-            return editorOf(*window);
+            return shelltest::firstWindowOf<frmSQL>(*window);
         };
         frmSQL *editor = connect(QStringLiteral("Pg"));
         QVERIFY(editor);
@@ -371,7 +349,7 @@ private slots:
         auto window = shelltest::start();
         QVERIFY(window);
         window->ConnectTo(shelltest::connectionItem(*window, QStringLiteral("Ordered")), QString());
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         const QString table = QStringLiteral("run_order_%1").arg(QCoreApplication::applicationPid());
         modMain::gConn->Execute(QStringLiteral("DROP TABLE IF EXISTS %1").arg(table));
@@ -385,7 +363,7 @@ private slots:
         // Runs the whole text with F5, agreeing to change data, and waits
         // until every result window has its answer; returns them in order.
         const auto run = [&](const QString &text) {
-            for (frmHirarchy *old : resultWindowsOf(*window))
+            for (frmHirarchy *old : shelltest::windowsOf<frmHirarchy>(*window))
                 delete old->parentWidget();
             rt::DialogScript script;
             script.answerMsgBox(rt::vbYes);
@@ -395,7 +373,7 @@ private slots:
             editor->txtSQL->setFocus();
             QTest::keyClick(editor->txtSQL, Qt::Key_F5);
             const bool answered = QTest::qWaitFor([&] {
-                const QList<frmHirarchy *> results = resultWindowsOf(*window);
+                const QList<frmHirarchy *> results = shelltest::windowsOf<frmHirarchy>(*window);
                 return std::all_of(results.begin(), results.end(), [](frmHirarchy *w) {
                     return w->windowTitle() == QLatin1String("SQL Result: Ordered");
                 });
@@ -404,7 +382,7 @@ private slots:
                 qFatal("the result windows got no answer");
             if (script.prompts(rt::PromptKind::MessageBox).size() != 1)
                 qFatal("the run did not ask once before changing data");
-            return resultWindowsOf(*window);
+            return shelltest::windowsOf<frmHirarchy>(*window);
         };
         const auto value = [&] {
             return modMain::gConn->Execute(QStringLiteral("SELECT n FROM %1").arg(table))->Fields().Item(0).Value().toInt();
@@ -426,12 +404,7 @@ private slots:
     // When the server dies, idle or during a query, the user is told once,
     // the connection's side-bar item shows it closed, and the next F5
     // opens it again and runs.
-    void lostServerIsToldOnceAndF5Reopens_data()
-    {
-        QTest::addColumn<bool>("duringAQuery");
-        QTest::newRow("idle") << false;
-        QTest::newRow("during a query") << true;
-    }
+    void lostServerIsToldOnceAndF5Reopens_data() { qwtest::addSwitchRows("duringAQuery", "idle", "during a query"); }
     void lostServerIsToldOnceAndF5Reopens()
     {
         QFETCH(bool, duringAQuery);
@@ -442,7 +415,7 @@ private slots:
         QVERIFY(window);
         ctl::ExplorerBarItem *item = shelltest::connectionItem(*window, QStringLiteral("Sample"));
         window->ConnectTo(item, QString());
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         QCOMPARE(item->IconIndex(), int(shellicons::NewConnection));
         const auto pressF5 = [&](const QString &text) {
@@ -496,7 +469,7 @@ private slots:
         QVERIFY(window);
         ctl::ExplorerBarItem *item = shelltest::connectionItem(*window, QStringLiteral("PG"));
         window->ConnectTo(item, QString());
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         const std::shared_ptr<ado::Connection> held = modMain::gConn;
         const int backend = held->Execute(QStringLiteral("SELECT pg_backend_pid()"))->Fields().Item(0).Value().toInt();
@@ -553,7 +526,7 @@ private slots:
         auto window = shelltest::start({file});
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT 1 AS one"));
         // The design client area, or as much of it as the MDI area holds.
@@ -570,17 +543,7 @@ private slots:
         QCOMPARE(editor->txtSQL->SelText(), QStringLiteral("SELECT 1 AS one"));
         window->close();
     }
-
-private:
-    static QList<frmHirarchy *> resultWindowsOf(mdiMother &window)
-    {
-        QList<frmHirarchy *> out;
-        for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-            if (auto *w = qobject_cast<frmHirarchy *>(sub->widget()))
-                out << w;
-        return out;
-    }
 };
 
-QW_TEST_MAIN(TestEditorInProgram)
+QW_SERVER_TEST_MAIN(TestEditorInProgram)
 #include "tst_editor_in_program.moc"

@@ -9,15 +9,13 @@
 #include "frame/WindowMakers.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/RichTextBox.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Settings.h"
 #include "session_state/modMain.h"
 #include "tests/editor/SyntaxColours.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 
 #include <QComboBox>
 #include <QPushButton>
@@ -36,8 +34,6 @@ private slots:
     void initTestCase()
     {
         syntaxcolours::fill();
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
         modSQLMaipulation::LoadFieldTypes();
     }
 
@@ -197,5 +193,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestGenerators)
+QW_SERVER_TEST_MAIN(TestGenerators)
 #include "tst_generators.moc"

@@ -8,8 +8,6 @@
 #include "editor/ucIconMaker.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/ImageList.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/ipc/clsFieldDef.h"
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
@@ -18,7 +16,7 @@
 #include "session_state/modMain.h"
 #include "schema/modSchemaStructure.h"
 #include "tests/editor/EditorFrame.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -141,8 +139,6 @@ class TestObjectTree : public QObject {
 private slots:
     void initTestCase()
     {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
         objectmenus::SetPopper([this](const QString &menu, const QString &tag, const QString &object, const QPoint &) {
             m_menus.append({menu, tag, object});
         });
@@ -518,5 +514,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestObjectTree)
+QW_SERVER_TEST_MAIN(TestObjectTree)
 #include "tst_objecttree.moc"

@@ -7,8 +7,6 @@
 #include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "platform/ado/Connection.h"
 #include "platform/controls/RichTextBox.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/ipc/clsFields.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
@@ -16,7 +14,7 @@
 #include "platform/runtime/TextFile.h"
 #include "session_state/modMain.h"
 #include "schema/modSchemaStructure.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,8 +53,6 @@ class TestSkeletons : public QObject {
 private slots:
     void initTestCase()
     {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
         modSQLMaipulation::LoadFieldTypes();
         modMain::gConn = std::make_shared<ado::Connection>();
         modMain::gConn->Open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
@@ -228,5 +224,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestSkeletons)
+QW_SERVER_TEST_MAIN(TestSkeletons)
 #include "tst_skeletons.moc"

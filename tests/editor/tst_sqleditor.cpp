@@ -10,14 +10,12 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/ImageList.h"
 #include "platform/controls/RichTextBox.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Interaction.h"
 #include "frame/modSkin.h"
 #include "session_state/modMain.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QMainWindow>
@@ -101,8 +99,6 @@ class TestSqlEditor : public QObject {
 private slots:
     void initTestCase()
     {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
         m_sqlite = qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()));
     }
 
@@ -666,9 +662,7 @@ private slots:
     // nothing runs after the window has gone.
     void closingStopsALongRun_data()
     {
-        QTest::addColumn<bool>("transaction");
-        QTest::newRow("statement by statement") << false;
-        QTest::newRow("in a transaction") << true;
+        qwtest::addSwitchRows("transaction", "statement by statement", "in a transaction");
     }
     void closingStopsALongRun()
     {
@@ -705,5 +699,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestSqlEditor)
+QW_SERVER_TEST_MAIN(TestSqlEditor)
 #include "tst_sqleditor.moc"

@@ -23,9 +23,7 @@ private slots:
 
     void endsWhenItsClientGoesAway_data()
     {
-        QTest::addColumn<bool>("sendGarbage");
-        QTest::newRow("client closes") << false;
-        QTest::newRow("client sends a corrupt frame") << true;
+        qwtest::addSwitchRows("sendGarbage", "client closes", "client sends a corrupt frame");
     }
     void endsWhenItsClientGoesAway()
     {

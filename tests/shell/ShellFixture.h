@@ -5,7 +5,6 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/CommandBar.h"
 #include "platform/controls/ExplorerBar.h"
-#include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Settings.h"
 #include "shell/ConnectionFile.h"
 #include "shell/mdiMother.h"
@@ -14,8 +13,10 @@
 #include <QAction>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 #include <memory>
 
 namespace shelltest {
@@ -28,7 +29,7 @@ inline void resetState()
     modMain::gConns().Clear();
     modMain::gConn.reset();
     modMain::gTestMode = false;
-    ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
+    qwtest::useBuiltServer();
 }
 
 // Writes a connection file holding these connections (name, connection string).
@@ -50,6 +51,33 @@ inline std::unique_ptr<mdiMother> start(const QStringList &arguments = {})
     return window;
 }
 
+// The main area's windows of a kind, in the order asked for.
+template<typename Window>
+QList<Window *> windowsOf(mdiMother &window, QMdiArea::WindowOrder order = QMdiArea::CreationOrder)
+{
+    QList<Window *> found;
+    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(order))
+        if (auto *w = qobject_cast<Window *>(sub->widget()))
+            found << w;
+    return found;
+}
+
+// The first of them, or nullptr when none is open.
+template<typename Window>
+Window *firstWindowOf(mdiMother &window, QMdiArea::WindowOrder order = QMdiArea::CreationOrder)
+{
+    const QList<Window *> found = windowsOf<Window>(window, order);
+    return found.isEmpty() ? nullptr : found.first();
+}
+
+// The active window of the main area when it is of that kind, else nullptr.
+template<typename Window>
+Window *activeWindowOf(mdiMother &window)
+{
+    QMdiSubWindow *sub = window.mdiArea()->activeSubWindow();
+    return sub ? qobject_cast<Window *>(sub->widget()) : nullptr;
+}
+
 inline ctl::ExplorerBarGroup *connections(mdiMother &window)
 {
     return window.eb->Group(QStringLiteral("CONN"));
@@ -69,6 +97,19 @@ inline ctl::ExplorerBarItem *connectionItem(mdiMother &window, const QString &na
         if (connections(window)->ItemAt(i)->Caption() == name)
             return connections(window)->ItemAt(i);
     return nullptr;
+}
+
+// A main window started with the one connection "Sample" on `connection`,
+// the state of earlier tests forgotten, and connected to it; nullptr when
+// the start failed.
+inline std::unique_ptr<mdiMother> startConnected(const QString &connection)
+{
+    resetState();
+    saveConnections({{QStringLiteral("Sample"), connection}});
+    auto window = start();
+    if (window)
+        window->ConnectTo(connectionItem(*window, QStringLiteral("Sample")), QString());
+    return window;
 }
 
 inline const QStringList &schemaMenus()

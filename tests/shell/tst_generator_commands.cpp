@@ -30,13 +30,6 @@ void pick(rt::DialogScript &script, const QString &name)
     });
 }
 
-template <typename Window>
-Window *activeChild(mdiMother &window)
-{
-    QMdiSubWindow *sub = window.mdiArea()->activeSubWindow();
-    return sub ? qobject_cast<Window *>(sub->widget()) : nullptr;
-}
-
 } // namespace
 
 class TestGeneratorCommands : public QObject {
@@ -47,15 +40,22 @@ class TestGeneratorCommands : public QObject {
 
     void trigger(const char *item) { m_window->MenuItem(QString::fromLatin1(item))->trigger(); }
 
+    // The window of that kind the menu item made active, its table picker
+    // answered with `table`.
+    template<typename Window>
+    Window *onPickedTable(rt::DialogScript &script, const QString &table, const char *item)
+    {
+        pick(script, table);
+        trigger(item);
+        return activeWindowOf<Window>(*m_window);
+    }
+
 private slots:
     void initTestCase()
     {
-        resetState();
-        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))}});
-        m_window = start();
+        m_window = startConnected(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
         QVERIFY(m_window);
-        m_window->ConnectTo(connectionItem(*m_window, QStringLiteral("Sample")), QString());
-        m_editor = activeChild<frmSQL>(*m_window);
+        m_editor = activeWindowOf<frmSQL>(*m_window);
         QVERIFY(m_editor);
     }
 
@@ -95,9 +95,7 @@ private slots:
     void dataDefinitionOfAllTables()
     {
         rt::DialogScript script;
-        pick(script, QStringLiteral("<All"));
-        trigger("mnuDDL");
-        auto *text = activeChild<frmTextOutput>(*m_window);
+        auto *text = onPickedTable<frmTextOutput>(script, QStringLiteral("<All"), "mnuDDL");
         QVERIFY(text);
         QVERIFY2(text->windowTitle().endsWith(QStringLiteral(" [<All Tables>]")), qPrintable(text->windowTitle()));
         QCOMPARE(text->Filter, QStringLiteral("SQL File [*.sql] |*.sql"));
@@ -113,9 +111,7 @@ private slots:
     void serverPageOnAPickedTable()
     {
         rt::DialogScript script;
-        pick(script, QStringLiteral("customers"));
-        trigger("mnuASP");
-        auto *text = activeChild<frmTextOutput>(*m_window);
+        auto *text = onPickedTable<frmTextOutput>(script, QStringLiteral("customers"), "mnuASP");
         QVERIFY(text);
         QCOMPARE(text->Filter, QStringLiteral("Active Server Page [*.asp] |*.asp"));
         QVERIFY(text->txtResult->Locked());
@@ -125,7 +121,7 @@ private slots:
         // From a result window's pop-up the statement comes with the Tag.
         m_window->SetTag(QStringLiteral("mnuGenerateASP"), QStringLiteral("SELECT 42"));
         trigger("mnuGenerateASP");
-        text = activeChild<frmTextOutput>(*m_window);
+        text = activeWindowOf<frmTextOutput>(*m_window);
         QVERIFY(text->txtResult->Text().contains(QStringLiteral("CONN.EXECUTE(\"SELECT 42\")")));
         QCOMPARE(script.pendingAnswers(), 0);
         text->parentWidget()->close();
@@ -134,9 +130,7 @@ private slots:
     void maskScriptOnAPickedTable()
     {
         rt::DialogScript script;
-        pick(script, QStringLiteral("categories"));
-        trigger("mnuMask");
-        auto *mask = activeChild<frmScriptMask>(*m_window);
+        auto *mask = onPickedTable<frmScriptMask>(script, QStringLiteral("categories"), "mnuMask");
         QVERIFY(mask);
         QCOMPARE(mask->TableName, QStringLiteral("categories"));
         QCOMPARE(mask->windowTitle(), QStringLiteral("Masked Script"));

@@ -37,6 +37,22 @@ void expectClientRoom(mdiMother &window)
     QCOMPARE(window.SplitLeft(), rt::PixelsToTwipsX(window.picSplit->x()));
 }
 
+// A main window in its normal state, with one saved connection and the
+// settings given, started and shown at the size; nullptr when it did not
+// come up.
+std::unique_ptr<mdiMother> startNormal(const QSize &size, const QList<QPair<QString, QString>> &settings = {})
+{
+    saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
+    rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
+    for (const auto &setting : settings)
+        rt::SaveSetting(setting.first, setting.second);
+    auto window = start();
+    window->resize(size);
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
 // Answers the connection pick list with a name (or cancels it with "").
 void pickConnection(rt::DialogScript &script, const QString &name)
 {
@@ -439,11 +455,8 @@ private slots:
 
     void splitterDragResizesTheSideBar()
     {
-        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
-        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
-        auto window = start();
-        window->resize(900, 600);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = startNormal(QSize(900, 600));
+        QVERIFY(window);
         const long before = window->SideBarWidth();
         QTest::mousePress(window->picSplit, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));
         const QPoint release = window->mdiArea()->mapTo(window.get(), QPoint(40, 50));
@@ -462,11 +475,8 @@ private slots:
     // margin leaves the MDI area its room; the saved split is that place.
     void splitterDropPastTheRightEdgeKeepsTheClientArea()
     {
-        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
-        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
-        auto window = start();
-        window->resize(700, 500);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = startNormal(QSize(700, 500));
+        QVERIFY(window);
         QTest::mousePress(window->picSplit, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));
         const QPoint beyond(window->width() + 400, 50);
         QCursor::setPos(window->mapToGlobal(beyond));
@@ -481,12 +491,8 @@ private slots:
     // A stored split wider than the window opens with the MDI area usable.
     void storedSplitThatLeavesNoRoomIsClamped()
     {
-        saveConnections({{QStringLiteral("One"), QStringLiteral("x")}});
-        rt::SaveSetting(QStringLiteral("WindowState"), QStringLiteral("0"));
-        rt::SaveSetting(QStringLiteral("WindowSplit"), QStringLiteral("999999"));
-        auto window = start();
-        window->resize(700, 500);
-        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        auto window = startNormal(QSize(700, 500), {{QStringLiteral("WindowSplit"), QStringLiteral("999999")}});
+        QVERIFY(window);
         expectClientRoom(*window);
     }
 

@@ -128,11 +128,7 @@ class TestSchemaViews : public QObject {
     template<typename Window>
     QList<Window *> windows() const
     {
-        QList<Window *> found;
-        for (QMdiSubWindow *sub : m_main->mdiArea()->subWindowList())
-            if (auto *w = qobject_cast<Window *>(sub->widget()))
-                found << w;
-        return found;
+        return shelltest::windowsOf<Window>(*m_main);
     }
 
     void closeWindows()

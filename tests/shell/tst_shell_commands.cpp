@@ -34,15 +34,6 @@ using namespace shelltest;
 
 namespace {
 
-QList<frmTextOutput *> textWindows(mdiMother &window)
-{
-    QList<frmTextOutput *> windows;
-    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-        if (auto *text = qobject_cast<frmTextOutput *>(sub->widget()))
-            windows << text;
-    return windows;
-}
-
 // The colour the box draws the character at a plain-text position in.
 QColor colourAt(ctl::RichTextBox *box, const QString &word)
 {
@@ -99,12 +90,12 @@ private slots:
         rt::DialogScript script;
         // Nothing named yet: nothing opens.
         window->mnuViewCS_Click();
-        QVERIFY(textWindows(*window).isEmpty());
+        QVERIFY(windowsOf<frmTextOutput>(*window).isEmpty());
 
         window->SetTag(QStringLiteral("mnuViewCS"), QStringLiteral("Dev"));
         window->MenuItem(QStringLiteral("mnuViewCS"))->trigger();
-        QCOMPARE(textWindows(*window).size(), 1);
-        frmTextOutput *text = textWindows(*window).first();
+        QCOMPARE(windowsOf<frmTextOutput>(*window).size(), 1);
+        frmTextOutput *text = windowsOf<frmTextOutput>(*window).first();
         QCOMPARE(text->windowTitle(), QStringLiteral("Results"));
         QCOMPARE(text->txtResult->Text(), shown);
         QVERIFY(script.prompts().isEmpty());
@@ -126,7 +117,7 @@ private slots:
         script.answerModal([](QDialog &dialog) { dynamic_cast<frmDataLink &>(dialog).cmdCancel->click(); });
         window->MenuItem(QStringLiteral("mnuGenCS"))->trigger();
         window->mnuGenCS_Click();
-        const auto shown = textWindows(*window);
+        const auto shown = windowsOf<frmTextOutput>(*window);
         QCOMPARE(shown.size(), 2);
         QVERIFY2(composed.contains(QStringLiteral("a\\b {1}}")) && composed.contains(QStringLiteral("{SQLite3}")),
                  qPrintable(composed));
@@ -178,25 +169,29 @@ private slots:
             subs.last()->show();
         }
         const QRect area = window->mdiArea()->viewport()->rect();
+        // Tiled: the windows fill the area across and follow each other
+        // without a gap along it; `flip` reads columns as rows.
+        const auto tiled = [&](bool flip) {
+            const auto along = [flip](const QRect &r) { return flip ? QRect(r.y(), r.x(), r.height(), r.width()) : r; };
+            const QRect space = along(area);
+            int top = 0;
+            for (QMdiSubWindow *sub : subs) {
+                const QRect g = along(sub->geometry());
+                QCOMPARE(g.left(), 0);
+                QCOMPARE(g.width(), space.width());
+                QCOMPARE(g.top(), top);
+                top = g.bottom() + 1;
+            }
+            QCOMPARE(top, space.height());
+        };
         window->MenuItem(QStringLiteral("mnuTileHorizantally"))->trigger();
-        int top = 0;
-        for (QMdiSubWindow *sub : subs) {
-            QCOMPARE(sub->geometry().left(), 0);
-            QCOMPARE(sub->width(), area.width());
-            QCOMPARE(sub->geometry().top(), top);
-            top = sub->geometry().bottom() + 1;
-        }
-        QCOMPARE(top, area.height());
-
+        tiled(false);
+        if (QTest::currentTestFailed())
+            return;
         window->MenuItem(QStringLiteral("mnuTileVertically"))->trigger();
-        int left = 0;
-        for (QMdiSubWindow *sub : subs) {
-            QCOMPARE(sub->geometry().top(), 0);
-            QCOMPARE(sub->height(), area.height());
-            QCOMPARE(sub->geometry().left(), left);
-            left = sub->geometry().right() + 1;
-        }
-        QCOMPARE(left, area.width());
+        tiled(true);
+        if (QTest::currentTestFailed())
+            return;
 
         window->MenuItem(QStringLiteral("mnuCascade"))->trigger();
         QSet<int> lefts, tops;

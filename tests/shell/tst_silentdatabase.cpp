@@ -42,19 +42,21 @@ private:
     QList<QTcpSocket *> m_kept;
 };
 
-frmSQL *editorOf(mdiMother &window)
-{
-    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-        if (auto *e = qobject_cast<frmSQL *>(sub->widget()))
-            return e;
-    return nullptr;
-}
-
 } // namespace
 
 class TestSilentDatabase : public QObject {
     Q_OBJECT
     QTemporaryDir m_dir;
+
+    // The main window started with the connections "Sample", a copy of the
+    // sample database, and "Silent", the server; with that login timeout.
+    std::unique_ptr<mdiMother> startBeside(const SilentServer &silent, const QString &loginTimeout)
+    {
+        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))},
+                         {QStringLiteral("Silent"), silent.connectionString()}});
+        rt::SaveSetting(QStringLiteral("LoginTimeout"), loginTimeout);
+        return start();
+    }
 
 private slots:
     void initTestCase() { ipc::UseRecordsetServer(); }
@@ -64,11 +66,7 @@ private slots:
     {
         SilentServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const QString db = qwtest::copySampleDb(m_dir.path());
-        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(db)},
-                         {QStringLiteral("Silent"), silent.connectionString()}});
-        rt::SaveSetting(QStringLiteral("LoginTimeout"), QStringLiteral("1"));
-        auto window = start();
+        auto window = startBeside(silent, QStringLiteral("1"));
         QVERIFY(window);
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
@@ -83,7 +81,7 @@ private slots:
         window->ConnectTo(item, QString());
 
         QCOMPARE(statusWhileWaiting, QStringLiteral("Opening Connection ..."));
-        QVERIFY(!editorOf(*window));
+        QVERIFY(!firstWindowOf<frmSQL>(*window));
         QCOMPARE(script.prompts().size(), 1);
         QCOMPARE(script.prompts().first().text.section(QLatin1Char('\n'), 0, 0), QStringLiteral("Faild to connect."));
         QCOMPARE(item->IconIndex(), int(shellicons::ConnectionIdle));
@@ -96,14 +94,10 @@ private slots:
     {
         SilentServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
-        const QString db = qwtest::copySampleDb(m_dir.path());
-        saveConnections({{QStringLiteral("Sample"), qwtest::sqliteConnectionString(db)},
-                         {QStringLiteral("Silent"), silent.connectionString()}});
-        rt::SaveSetting(QStringLiteral("LoginTimeout"), QStringLiteral("600"));
-        auto window = start();
+        auto window = startBeside(silent, QStringLiteral("600"));
         QVERIFY(window);
         window->ConnectTo(connectionItem(*window, QStringLiteral("Sample")), QString());
-        frmSQL *editor = editorOf(*window);
+        frmSQL *editor = firstWindowOf<frmSQL>(*window);
         QVERIFY(editor);
         editor->txtSQL->SetText(QStringLiteral("SELECT 'typed before the wait'"));
 

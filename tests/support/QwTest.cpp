@@ -93,6 +93,13 @@ void addBackendRows()
     QTest::newRow("postgres") << QStringLiteral("postgres");
 }
 
+void addSwitchRows(const char *column, const char *offRow, const char *onRow)
+{
+    QTest::addColumn<bool>(column);
+    QTest::newRow(offRow) << false;
+    QTest::newRow(onRow) << true;
+}
+
 void settle(QWidget *window)
 {
     // Layouts and resizes arrive as posted events, some only after others

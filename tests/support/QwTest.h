@@ -59,6 +59,10 @@ bool mustHaveServers();
 // The rows "sqlite" and "postgres" of a test's column "backend".
 void addBackendRows();
 
+// The two rows of a test run both ways of a switch: the bool column
+// `column`, false in the row `offRow` and true in `onRow`.
+void addSwitchRows(const char *column, const char *offRow, const char *onRow);
+
 // Runs the event loop until a shown window and its children keep their
 // geometry for a few rounds: what a user sees once the window has settled.
 void settle(QWidget *window);
@@ -89,12 +93,26 @@ void settle(QWidget *window);
         var = qwtest::sqliteConnectionString(sqliteFile);                                       \
     }
 
+namespace qwtest {
+
+// Runs the tests of TestClass in an environment of their own, after setUp
+// (what every test of the program needs before the first one) when given.
+template<typename TestClass>
+int runTests(int argc, char **argv, void (*setUp)() = nullptr)
+{
+    Environment environment;
+    QApplication app(argc, argv);
+    configureApplication();
+    if (setUp)
+        setUp();
+    TestClass tc;
+    return QTest::qExec(&tc, argc, argv);
+}
+
+} // namespace qwtest
+
 #define QW_TEST_MAIN(TestClass)                                                                 \
     int main(int argc, char **argv)                                                             \
     {                                                                                           \
-        qwtest::Environment qwEnvironment;                                                      \
-        QApplication app(argc, argv);                                                           \
-        qwtest::configureApplication();                                                         \
-        TestClass tc;                                                                           \
-        return QTest::qExec(&tc, argc, argv);                                                   \
+        return qwtest::runTests<TestClass>(argc, argv);                                         \
     }

@@ -5,12 +5,10 @@
 // running side by side do not meet), statements and counts, files, and the
 // answers that pick a table in the table picker.
 
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "session_state/frmGetSelection.h"
 #include "session_state/modMain.h"
@@ -25,12 +23,6 @@
 #include <QPushButton>
 
 namespace transfertest {
-
-inline void useServer()
-{
-    ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-    ipc::UseRecordsetServer();
-}
 
 inline bool isPostgres(const QString &cs)
 {

@@ -87,7 +87,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { transfertest::useServer(); }
     void cleanup() { modMain::gConn.reset(); }
 
     // The dialog as it opens.
@@ -703,12 +702,7 @@ private slots:
     // After the recordset server died, the dialog's next command opens the
     // connection again, as the notice of the loss promised: the table pick,
     // and OK.
-    void nextCommandReopensALostConnection_data()
-    {
-        QTest::addColumn<bool>("pickFirst");
-        QTest::newRow("OK") << false;
-        QTest::newRow("table pick") << true;
-    }
+    void nextCommandReopensALostConnection_data() { qwtest::addSwitchRows("pickFirst", "OK", "table pick"); }
     void nextCommandReopensALostConnection()
     {
         QFETCH(bool, pickFirst);
@@ -761,5 +755,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestImportFlatFile)
+QW_SERVER_TEST_MAIN(TestImportFlatFile)
 #include "tst_import_flat_file.moc"

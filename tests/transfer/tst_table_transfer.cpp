@@ -84,7 +84,6 @@ private:
     }
 
 private slots:
-    void initTestCase() { transfertest::useServer(); }
     void cleanup()
     {
         modMain::gConn.reset();
@@ -140,12 +139,7 @@ private slots:
 
     // A mixed table both ways, with NULL, text and number constants, a field
     // the source lacks, and the other connection's string never shown.
-    void bothWays_data()
-    {
-        QTest::addColumn<bool>("importMode");
-        QTest::newRow("export to the other") << false;
-        QTest::newRow("import from the other") << true;
-    }
+    void bothWays_data() { qwtest::addSwitchRows("importMode", "export to the other", "import from the other"); }
     void bothWays()
     {
         QFETCH(bool, importMode);
@@ -385,5 +379,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestTableTransfer)
+QW_SERVER_TEST_MAIN(TestTableTransfer)
 #include "tst_table_transfer.moc"

@@ -41,24 +41,26 @@ QList<frmChart *> charts()
     return found;
 }
 
+// The labels the chart reads out one by one: it selects each of count
+// positions with `select`, then reads `label`.
+QStringList labels(ctl::Chart &chart, int count, void (ctl::Chart::*select)(int), QString (ctl::Chart::*label)() const)
+{
+    QStringList found;
+    for (int i = 1; i <= count; ++i) {
+        (chart.*select)(i);
+        found << (chart.*label)();
+    }
+    return found;
+}
+
 QStringList columnLabels(ctl::Chart &chart)
 {
-    QStringList labels;
-    for (int j = 1; j <= chart.ColumnCount(); ++j) {
-        chart.SetColumn(j);
-        labels << chart.ColumnLabel();
-    }
-    return labels;
+    return labels(chart, chart.ColumnCount(), &ctl::Chart::SetColumn, &ctl::Chart::ColumnLabel);
 }
 
 QStringList rowLabels(ctl::Chart &chart)
 {
-    QStringList labels;
-    for (int r = 1; r <= chart.RowCount(); ++r) {
-        chart.SetRow(r);
-        labels << chart.RowLabel();
-    }
-    return labels;
+    return labels(chart, chart.RowCount(), &ctl::Chart::SetRow, &ctl::Chart::RowLabel);
 }
 
 double dataAt(ctl::Chart &chart, int row, int column)

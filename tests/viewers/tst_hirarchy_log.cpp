@@ -63,6 +63,16 @@ QImage captionImage(ctl::HFlexGrid *g, int col)
         .toImage();
 }
 
+// A result window shown at 800 x 500 px, its grid holding these captions and
+// rows.
+void showTable(frmHirarchy &w, const QStringList &names, const QList<QStringList> &rows)
+{
+    w.resize(800, 500);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    w.mfg->SetDataSource(std::make_shared<TableSource>(names, rows));
+}
+
 // A shown result window holding these captions and rows, nothing selected.
 void showResult(frmHirarchy &w, const QStringList &names, const QList<QStringList> &rows)
 {
@@ -135,11 +145,9 @@ private slots:
     void drillDownShowsFullCellText()
     {
         frmHirarchy w;
-        w.resize(800, 500);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.mfg->SetDataSource(std::make_shared<TableSource>(
-            QStringList{"Note"}, QList<QStringList>{{"line one\r\nline two\nline three"}}));
+        showTable(w, {"Note"}, {{"line one\r\nline two\nline three"}});
+        if (QTest::currentTestFailed())
+            return;
         const QRect cell = w.mfg->visualRect(w.mfg->gridModel()->index(0, 0));
         QTest::mouseClick(w.mfg->viewport(), Qt::LeftButton, {}, cell.center());
         QCOMPARE(w.ts->currentIndex(), 2);
@@ -165,11 +173,9 @@ private slots:
     void headerClicksSort()
     {
         frmHirarchy w;
-        w.resize(800, 500);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        w.mfg->SetDataSource(std::make_shared<TableSource>(
-            QStringList{"N", "T"}, QList<QStringList>{{"9", "b"}, {"10", "a"}, {"x", "c"}, {"100", "d"}}));
+        showTable(w, {"N", "T"}, {{"9", "b"}, {"10", "a"}, {"x", "c"}, {"100", "d"}});
+        if (QTest::currentTestFailed())
+            return;
         w.SpanColumns(false);
         clickHeader(w, 1); // first click: descending; row 1 holds a number, so numeric
         QCOMPARE(column(w.mfg, 1), (QStringList{"100", "10", "9", "x"}));

@@ -3,11 +3,10 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
-#include "platform/ipc/ServerLink.h"
 #include "platform/ipc/clsHalyard.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Interaction.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
+#include "tests/viewers/ResultLog.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QHeaderView>
@@ -24,12 +23,9 @@ bool waitForAnswer(const QPointer<frmHirarchy> &w, const QString &title)
 }
 
 // The log's message column, from row 2 on.
-QStringList messages(frmHirarchy &w)
+QStringList messages(const frmHirarchy &w)
 {
-    QStringList out;
-    for (int r = 2; r < w.mfgMessge->Rows(); ++r)
-        out << w.mfgMessge->TextMatrix(r, 3);
-    return out;
+    return logMessages(w, 2);
 }
 
 } // namespace
@@ -63,12 +59,6 @@ class TestHirarchyQuery : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
-    }
-
     void rows_data()
     {
         qwtest::addBackendRows();
@@ -316,5 +306,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestHirarchyQuery)
+QW_SERVER_TEST_MAIN(TestHirarchyQuery)
 #include "tst_hirarchy_query.moc"

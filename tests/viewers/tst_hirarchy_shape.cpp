@@ -4,12 +4,11 @@
 
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "session_state/modMain.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
+#include "tests/viewers/ResultLog.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QTest>
@@ -39,14 +38,6 @@ QStringList gridRows(const ctl::HFlexGrid &g)
     return rows;
 }
 
-QStringList logValues(const frmHirarchy &w)
-{
-    QStringList values;
-    for (int r = 1; r < w.mfgMessge->Rows(); ++r)
-        values << w.mfgMessge->TextMatrix(r, 3);
-    return values;
-}
-
 } // namespace
 
 class TestHirarchyShape : public QObject {
@@ -54,11 +45,6 @@ class TestHirarchyShape : public QObject {
     QTemporaryDir m_dir;
 
 private slots:
-    void initTestCase()
-    {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
-    }
     void cleanup() { modMain::gConn.reset(); }
 
     // Seed 3 with one child level, headers shown: the band-0 header, three
@@ -77,7 +63,7 @@ private slots:
             parent, QStringLiteral("||ID|Qty"), QStringLiteral("||1|1"), QStringLiteral("||1|1"), QStringLiteral("||1|1")}));
         QCOMPARE(w.mfg->Rows(), 13);
         QCOMPARE(w.panelText(1), kTwoLevels);
-        const QStringList log = logValues(w);
+        const QStringList log = logMessages(w);
         QString logged = kTwoLevels; // the log shows a tab as four blanks
         logged.replace(QLatin1Char('\t'), QStringLiteral("    "));
         QCOMPARE(log.mid(log.size() - 5), (QStringList{QStringLiteral("provider=msdatashape;data provider=none;"),
@@ -119,7 +105,7 @@ private slots:
         QCOMPARE(script.prompts().size(), 1);
         QVERIFY(script.prompts().at(0).text.startsWith(QStringLiteral("Error: Data shape command: expected NEW")));
         QCOMPARE(script.prompts().at(0).title, QStringLiteral("Error"));
-        QCOMPARE(logValues(w).count(bad), 2);
+        QCOMPARE(logMessages(w).count(bad), 2);
     }
 
     // A shape that fails to open still takes the last one's place: the
@@ -163,8 +149,8 @@ private slots:
                                                 QStringLiteral("||1|y"), QStringLiteral("2|a"), QStringLiteral("||pid|v"),
                                                 QStringLiteral("||2|x"), QStringLiteral("||2|z")}));
         QCOMPARE(w.panelText(1), shapeText);
-        QVERIFY(logValues(w).contains(QStringLiteral("Mounting data shape:")));
-        const QStringList log = logValues(w);
+        QVERIFY(logMessages(w).contains(QStringLiteral("Mounting data shape:")));
+        const QStringList log = logMessages(w);
         const auto connLine = std::find_if(log.begin(), log.end(), [](const QString &line) {
             return line.startsWith(QStringLiteral("Provider=MSDataShape;Data Provider=MSDASQL;"));
         });
@@ -190,10 +176,10 @@ private slots:
         modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("err.db"))));
         frmHirarchy w;
         w.SetDataSource(QStringLiteral("SHAPE {SELECT 1 AS id} APPEND ({SELECT 1 AS pid} RELATE id TO nope) AS kids"));
-        QCOMPARE(logValues(w).last(), QStringLiteral("Error: RELATE names \"nope\", which is not a field of the child level \"kids\""));
+        QCOMPARE(logMessages(w).last(), QStringLiteral("Error: RELATE names \"nope\", which is not a field of the child level \"kids\""));
         QCOMPARE(w.ts->currentIndex(), 1);
     }
 };
 
-QW_TEST_MAIN(TestHirarchyShape)
+QW_SERVER_TEST_MAIN(TestHirarchyShape)
 #include "tst_hirarchy_shape.moc"

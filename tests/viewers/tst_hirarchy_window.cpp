@@ -6,11 +6,10 @@
 #include "editor/frmSQL.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Twips.h"
 #include "tests/shell/ShellFixture.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
+#include "tests/viewers/ResultLog.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QClipboard>
@@ -26,21 +25,10 @@ namespace {
 constexpr int kClientWidthTwips = 11850;
 constexpr int kClientHeightTwips = 5820;
 
-frmSQL *editorOf(mdiMother &window)
-{
-    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList())
-        if (auto *e = qobject_cast<frmSQL *>(sub->widget()))
-            return e;
-    return nullptr;
-}
-
 // Counts the "GO" entries of the result window's log: one per run.
-int runsLogged(frmHirarchy &w)
+int runsLogged(const frmHirarchy &w)
 {
-    int n = 0;
-    for (int r = 1; r < w.mfgMessge->Rows(); ++r)
-        n += w.mfgMessge->TextMatrix(r, 3) == QLatin1String("GO");
-    return n;
+    return int(logMessages(w).count(QStringLiteral("GO")));
 }
 
 bool answered(const QPointer<frmHirarchy> &w)
@@ -60,15 +48,12 @@ class TestHirarchyWindow : public QObject {
     // holding `sql` with the keyboard focus.
     void start(const QString &connection, const QString &sql)
     {
-        shelltest::resetState();
-        shelltest::saveConnections({{QStringLiteral("Sample"), connection}});
-        m_main = shelltest::start();
+        m_main = shelltest::startConnected(connection);
         QVERIFY(m_main);
-        m_main->ConnectTo(shelltest::connectionItem(*m_main, QStringLiteral("Sample")), QString());
         // The status animation shown while connecting had the keyboard.
         m_main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
-        m_editor = editorOf(*m_main);
+        m_editor = shelltest::firstWindowOf<frmSQL>(*m_main);
         QVERIFY(m_editor);
         m_editor->txtSQL->SetText(sql);
         m_editor->txtSQL->setFocus();
@@ -88,12 +73,6 @@ class TestHirarchyWindow : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
-    }
-
     void cleanup()
     {
         m_main.reset();
@@ -232,5 +211,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestHirarchyWindow)
+QW_SERVER_TEST_MAIN(TestHirarchyWindow)
 #include "tst_hirarchy_window.moc"

@@ -4,13 +4,11 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/ListView.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Twips.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 #include "viewers/basLV.h"
 #include "viewers/frmGrid.h"
 #include "viewers/frmHirarchy.h"
@@ -70,12 +68,6 @@ class TestListGrid : public QObject {
     }
 
 private slots:
-    void initTestCase()
-    {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
-    }
-
     void formatDateText_data()
     {
         QTest::addColumn<QString>("text");
@@ -370,5 +362,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestListGrid)
+QW_SERVER_TEST_MAIN(TestListGrid)
 #include "tst_list_grid.moc"

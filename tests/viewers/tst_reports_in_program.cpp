@@ -31,13 +31,11 @@
 
 namespace {
 
+// The bottom-most window of a kind in the main area.
 template <typename T>
 T *childOf(mdiMother &window)
 {
-    for (QMdiSubWindow *sub : window.mdiArea()->subWindowList(QMdiArea::StackingOrder))
-        if (auto *w = qobject_cast<T *>(sub->widget()))
-            return w;
-    return nullptr;
+    return shelltest::firstWindowOf<T>(window, QMdiArea::StackingOrder);
 }
 
 } // namespace
@@ -50,13 +48,9 @@ class TestReportsInProgram : public QObject {
     // The result window of `sql` run from the editor with F5.
     frmHirarchy *run(const QString &sql)
     {
-        shelltest::resetState();
-        shelltest::saveConnections({{QStringLiteral("Sample"),
-                                     qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()))}});
-        m_main = shelltest::start();
+        m_main = shelltest::startConnected(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
         if (!m_main)
             return nullptr;
-        m_main->ConnectTo(shelltest::connectionItem(*m_main, QStringLiteral("Sample")), QString());
         frmSQL *editor = childOf<frmSQL>(*m_main);
         if (!editor)
             return nullptr;

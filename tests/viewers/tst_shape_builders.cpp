@@ -4,12 +4,10 @@
 #include "designer/frmJoin.h"
 #include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "platform/ado/Connection.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/shape/ShapeCommand.h"
 #include "session_state/modMain.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 #include "viewers/modDataShapeBuilders.h"
 
 #include <QComboBox>
@@ -47,8 +45,6 @@ class TestShapeBuilders : public QObject {
 private slots:
     void initTestCase()
     {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
         modSQLMaipulation::LoadFieldTypes();
         modMain::gConn = std::make_shared<ado::Connection>();
         modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("b.db"))));
@@ -200,5 +196,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestShapeBuilders)
+QW_SERVER_TEST_MAIN(TestShapeBuilders)
 #include "tst_shape_builders.moc"

@@ -19,6 +19,26 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 
+namespace {
+
+// The window holding `text` with the given selection.
+void selectIn(frmTextOutput &w, const QString &text, int start, int length)
+{
+    w.SetText(text);
+    w.txtResult->SetSelStart(start);
+    w.txtResult->SetSelLength(length);
+}
+
+// Pastes `clip` from the clipboard into the window.
+void paste(frmTextOutput &w, const QString &clip)
+{
+    rt::ClipboardClear();
+    rt::ClipboardSetText(clip);
+    w.mnuPaste();
+}
+
+} // namespace
+
 class TestTextOutput : public QObject {
     Q_OBJECT
 
@@ -66,18 +86,14 @@ private slots:
         frmTextOutput w;
         w.SetText(frmTextOutput::EscapeRTF(QStringLiteral("dir C:\\temp")));
         w.txtResult->SetSelStart(w.txtResult->TextLength());
-        rt::ClipboardClear();
-        rt::ClipboardSetText(QStringLiteral("\\bin {y}"));
-        w.mnuPaste();
+        paste(w, QStringLiteral("\\bin {y}"));
         QCOMPARE(w.txtResult->Text(), QStringLiteral("dir C:\\temp\\bin {y}"));
     }
 
     void cut_and_copy_use_the_selection_and_a_locked_box_keeps_its_text()
     {
         frmTextOutput w;
-        w.SetText(QStringLiteral("alpha beta"));
-        w.txtResult->SetSelStart(6);
-        w.txtResult->SetSelLength(4);
+        selectIn(w, QStringLiteral("alpha beta"), 6, 4);
         w.mnuCut();
         QCOMPARE(rt::ClipboardGetText(), QStringLiteral("beta"));
         QCOMPARE(w.txtResult->Text(), QStringLiteral("alpha "));
@@ -93,20 +109,14 @@ private slots:
     void cut_and_paste_restore_the_old_selection()
     {
         frmTextOutput w;
-        w.SetText(QStringLiteral("0123456789"));
-        w.txtResult->SetSelStart(2);
-        w.txtResult->SetSelLength(3);
-        rt::ClipboardClear();
-        rt::ClipboardSetText(QStringLiteral("AB"));
-        w.mnuPaste();
+        selectIn(w, QStringLiteral("0123456789"), 2, 3);
+        paste(w, QStringLiteral("AB"));
         QCOMPARE(w.txtResult->Text(), QStringLiteral("01AB56789"));
         QCOMPARE(w.txtResult->SelStart(), 2);
         QCOMPARE(w.txtResult->SelLength(), 3);
         QCOMPARE(w.txtResult->SelText(), QStringLiteral("AB5"));
 
-        w.SetText(QStringLiteral("0123456789"));
-        w.txtResult->SetSelStart(2);
-        w.txtResult->SetSelLength(3);
+        selectIn(w, QStringLiteral("0123456789"), 2, 3);
         w.mnuCut();
         QCOMPARE(rt::ClipboardGetText(), QStringLiteral("234"));
         QCOMPARE(w.txtResult->Text(), QStringLiteral("0156789"));

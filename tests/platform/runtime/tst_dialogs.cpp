@@ -49,6 +49,19 @@ const char *const UnscriptedHelper = "--show-unscripted-box";
 const char *const RealBoxHelper = "--show-real-box";
 const char *const RealInputHelper = "--show-real-input";
 
+// Starts this test program again as one of its helpers, with the arguments;
+// on the minimal platform where `minimal` (a real dialog that needs no
+// display), else on the test's own.
+void startHelper(QProcess &helper, const char *which, const QStringList &arguments, bool minimal)
+{
+    if (minimal) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
+        helper.setProcessEnvironment(env);
+    }
+    helper.start(QCoreApplication::applicationFilePath(), QStringList{QString::fromLatin1(which)} + arguments);
+}
+
 } // namespace
 
 class TestDialogs : public QObject {
@@ -243,11 +256,7 @@ private slots:
         QFETCH(QString, press);
         QFETCH(int, expected);
         QProcess helper;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
-        helper.setProcessEnvironment(env);
-        helper.start(QCoreApplication::applicationFilePath(),
-                     {QString::fromLatin1(RealBoxHelper), QString::number(buttons), press});
+        startHelper(helper, RealBoxHelper, {QString::number(buttons), press}, true);
         QVERIFY(helper.waitForFinished(60000));
         QCOMPARE(helper.exitCode(), 0);
         const QStringList out = QString::fromUtf8(helper.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
@@ -268,10 +277,7 @@ private slots:
         QFETCH(QString, press);
         QFETCH(QString, expected);
         QProcess helper;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("minimal"));
-        helper.setProcessEnvironment(env);
-        helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(RealInputHelper), press});
+        startHelper(helper, RealInputHelper, {press}, true);
         QVERIFY(helper.waitForFinished(60000));
         QCOMPARE(helper.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(helper.readAllStandardOutput()).trimmed(), expected);
@@ -290,7 +296,7 @@ private slots:
         QFETCH(QString, mode);
         QFETCH(QString, message);
         QProcess helper;
-        helper.start(QCoreApplication::applicationFilePath(), {QString::fromLatin1(UnscriptedHelper), mode});
+        startHelper(helper, UnscriptedHelper, {mode}, false);
         QVERIFY(helper.waitForFinished(60000));
         QVERIFY(helper.exitStatus() == QProcess::CrashExit || helper.exitCode() != 0);
         QVERIFY2(helper.readAllStandardError().contains(message.toUtf8()), qPrintable(message));

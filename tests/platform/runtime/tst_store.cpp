@@ -36,6 +36,14 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     file.write(bytes);
 }
 
+// The path of a file `name` in dir, written with these bytes.
+QString fileHolding(const QTemporaryDir &dir, const char *name, const QByteArray &bytes)
+{
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    writeBytes(path, bytes);
+    return path;
+}
+
 long errorNumberOf(const std::function<void()> &action)
 {
     try {
@@ -127,9 +135,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, expected);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("q.sql"));
-        writeBytes(path, bytes);
-        QCOMPARE(rt::ReadTextFile(path), expected);
+        QCOMPARE(rt::ReadTextFile(fileHolding(dir, "q.sql", bytes)), expected);
     }
 
     void readLines_data()
@@ -147,9 +153,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, expected);
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("Tokens.col"));
-        writeBytes(path, bytes);
-        QCOMPARE(rt::ReadTextLines(path), expected);
+        QCOMPARE(rt::ReadTextLines(fileHolding(dir, "Tokens.col", bytes)), expected);
     }
 
     void windows1252RoundTrip()

@@ -2,12 +2,10 @@
 // recordset server: relating rows, chapters, fabricated shapes.
 
 #include "platform/ado/Connection.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
 #include "platform/runtime/Error.h"
 #include "platform/shape/ShapeProvider.h"
 #include "tests/platform/ado/AdoTestDb.h"
-#include "tests/support/QwTest.h"
+#include "tests/support/RecordsetServer.h"
 
 using namespace ado;
 using adotest::TestDb;
@@ -73,8 +71,6 @@ class TestShapeProvider : public QObject {
 private slots:
     void initTestCase()
     {
-        ipc::ServerLink::setProgram(qwtest::binDir() + QStringLiteral("/halyard"));
-        ipc::UseRecordsetServer();
         const SessionFactory server = Connection::defaultSessionFactory();
         Connection::setDefaultSessionFactory([server] { return std::make_unique<RecordingSession>(server()); });
         shape::RegisterShapeProvider();
@@ -217,5 +213,5 @@ private slots:
     }
 };
 
-QW_TEST_MAIN(TestShapeProvider)
+QW_SERVER_TEST_MAIN(TestShapeProvider)
 #include "tst_shapeprovider.moc"
