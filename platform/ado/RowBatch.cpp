@@ -80,6 +80,21 @@ const char *skipCell(const char *p, const char *end)
 
 RowBatch::RowBatch(int columnCount) : m_columns(columnCount) {}
 
+RowBatch::RowBatch(const RowBatch &other) : m_columns(other.m_columns), m_rowStarts(other.m_rowStarts)
+{
+    m_data.resize(other.m_size, 0);
+    if (other.m_size)
+        std::memcpy(m_data.data(), other.m_data.data(), size_t(other.m_size));
+    m_size = other.m_size;
+}
+
+RowBatch &RowBatch::operator=(const RowBatch &other)
+{
+    if (this != &other)
+        *this = RowBatch(other);
+    return *this;
+}
+
 qsizetype RowBatch::byteSize() const
 {
     return m_data.capacity() + m_rowStarts.capacity() * qsizetype(sizeof(quint32));
@@ -88,22 +103,22 @@ qsizetype RowBatch::byteSize() const
 void RowBatch::reserve(int rows, qsizetype bytes)
 {
     m_rowStarts.reserve(rows);
-    if (bytes > m_data.size())
-        m_data.resize(bytes);
+    if (bytes > m_data.capacity())
+        m_data.resize(bytes, m_size);
 }
 
 char *RowBatch::room(qsizetype bytes)
 {
-    if (m_size + bytes > m_data.size())
-        m_data.resize(qMax(m_size + bytes, 2 * m_data.size()));
+    if (m_size + bytes > m_data.capacity())
+        m_data.resize(qMax(m_size + bytes, 2 * m_data.capacity()), m_size);
     return m_data.data() + m_size;
 }
 
 const char *RowBatch::cell(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < m_columns);
-    const char *p = m_data.constData() + m_rowStarts[row];
-    const char *end = m_data.constData() + m_size;
+    const char *p = m_data.data() + m_rowStarts[row];
+    const char *end = m_data.data() + m_size;
     for (int c = 0; c < column; ++c)
         p = skipCell(p, end);
     return p;
@@ -122,7 +137,7 @@ bool RowBatch::isNull(int row, int column) const
 QVariant RowBatch::value(int row, int column) const
 {
     const char *p = cell(row, column);
-    const char *end = m_data.constData() + m_size;
+    const char *end = m_data.data() + m_size;
     const auto type = CellType(quint8(*p++));
     quint64 v = 0;
     switch (type) {
@@ -175,8 +190,7 @@ void RowBatch::endRow() {}
 
 void RowBatch::squeeze()
 {
-    m_data.resize(m_size);
-    m_data.squeeze();
+    m_data.resize(m_size, m_size);
     m_rowStarts.squeeze();
 }
 
@@ -353,7 +367,7 @@ QByteArray RowBatch::serialize() const
     out.append(buf, 4);
     qToLittleEndian(quint32(rowCount()), buf);
     out.append(buf, 4);
-    out.append(m_data.constData(), m_size);
+    out.append(m_data.data(), m_size);
     return out;
 }
 
@@ -370,10 +384,12 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
         || (!columns && rows))
         throw malformed();
     RowBatch batch{int(columns)};
-    batch.m_data = bytes.mid(WireHeaderSize);
-    batch.m_size = batch.m_data.size();
+    batch.m_data.resize(dataSize, 0);
+    if (dataSize)
+        std::memcpy(batch.m_data.data(), bytes.constData() + WireHeaderSize, size_t(dataSize));
+    batch.m_size = dataSize;
     batch.m_rowStarts.reserve(int(rows));
-    const char *begin = batch.m_data.constData();
+    const char *begin = batch.m_data.data();
     const char *end = begin + batch.m_size;
     const char *p = begin;
     for (quint32 r = 0; r < rows; ++r) {

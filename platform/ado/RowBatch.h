@@ -6,6 +6,8 @@
 // recordset server and the program (serialize/deserialize keep the cell
 // encoding as it is), and what a Recordset keeps its rows in.
 
+#include "platform/ado/RowBatchBuffer.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -36,6 +38,10 @@ public:
 
     RowBatch() = default;
     explicit RowBatch(int columnCount);
+    RowBatch(const RowBatch &other);
+    RowBatch &operator=(const RowBatch &other);
+    RowBatch(RowBatch &&) noexcept = default;
+    RowBatch &operator=(RowBatch &&) noexcept = default;
 
     int columnCount() const { return m_columns; }
     int rowCount() const { return int(m_rowStarts.size()); }
@@ -93,7 +99,7 @@ private:
 
     int m_columns = 0;
     // The cell data is m_data's first m_size bytes; the rest is room to grow.
-    QByteArray m_data;
+    RowBatchBuffer m_data;
     qsizetype m_size = 0;
     QVector<quint32> m_rowStarts;
 };
