@@ -534,10 +534,14 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
         info.name = fromWide(name);
         info.nullable = nullable != SQL_NO_NULLS;
         describeColumn(info, sqlType, size, digits);
-        info.baseTable = columnText(statement, n, SQL_DESC_BASE_TABLE_NAME);
-        info.baseColumn = columnText(statement, n, SQL_DESC_BASE_COLUMN_NAME);
-        info.baseSchema = columnText(statement, n, SQL_DESC_SCHEMA_NAME);
-        info.baseCatalog = columnText(statement, n, SQL_DESC_CATALOG_NAME);
+        // A catalogue function's result (read without the connection) comes
+        // from no table of the user's: there is no base table to ask for.
+        if (dbc != SQL_NULL_HDBC) {
+            info.baseTable = columnText(statement, n, SQL_DESC_BASE_TABLE_NAME);
+            info.baseColumn = columnText(statement, n, SQL_DESC_BASE_COLUMN_NAME);
+            info.baseSchema = columnText(statement, n, SQL_DESC_SCHEMA_NAME);
+            info.baseCatalog = columnText(statement, n, SQL_DESC_CATALOG_NAME);
+        }
         result.append(info);
     }
     return result;

@@ -40,12 +40,13 @@ public:
     explicit RowBatch(int columnCount);
     RowBatch(const RowBatch &other);
     RowBatch &operator=(const RowBatch &other);
-    RowBatch(RowBatch &&) noexcept = default;
-    RowBatch &operator=(RowBatch &&) noexcept = default;
+    // A batch moved from is empty.
+    RowBatch(RowBatch &&other) noexcept;
+    RowBatch &operator=(RowBatch &&other) noexcept;
 
     int columnCount() const { return m_columns; }
-    int rowCount() const { return int(m_rowStarts.size()); }
-    bool isEmpty() const { return m_rowStarts.isEmpty(); }
+    int rowCount() const { return m_rows; }
+    bool isEmpty() const { return m_rows == 0; }
     // Bytes held, for memory accounting.
     qsizetype byteSize() const;
     // Bytes of cell data written so far.
@@ -53,6 +54,8 @@ public:
 
     // Reading. Decimals come back as their exact text (QString).
     QVariant value(int row, int column) const;
+    // Every value of a row, its cells read in one pass.
+    QVector<QVariant> rowValues(int row) const;
     bool isNull(int row, int column) const;
     CellType cellType(int row, int column) const;
 
@@ -101,7 +104,13 @@ private:
     // The cell data is m_data's first m_size bytes; the rest is room to grow.
     RowBatchBuffer m_data;
     qsizetype m_size = 0;
-    QVector<quint32> m_rowStarts;
+    // Where each row's cells start in m_data, m_rows of them: a buffer of
+    // its own too, so that dropping its spare room at the end moves nothing.
+    RowBatchBuffer m_rowStarts;
+    int m_rows = 0;
+    quint32 *rowStarts() { return reinterpret_cast<quint32 *>(m_rowStarts.data()); }
+    const quint32 *rowStarts() const { return reinterpret_cast<const quint32 *>(m_rowStarts.data()); }
+    void reserveRows(qsizetype rows);
 };
 
 } // namespace ado
