@@ -123,6 +123,12 @@ qsizetype RowBatch::byteSize() const
 
 void RowBatch::reserve(int rows, qsizetype bytes)
 {
+    // A batch whose cells take a mapping of their own gives its row starts
+    // one as well, and so the same few faults; squeeze() gives the unused
+    // part back.
+    const qsizetype startBytes = rows * qsizetype(sizeof(quint32));
+    if (bytes >= RowBatchBuffer::MappedSize && startBytes > m_rowStarts.capacity())
+        m_rowStarts.resize(qMax(startBytes, RowBatchBuffer::MappedSize), m_rows * qsizetype(sizeof(quint32)));
     reserveRows(rows);
     if (bytes > m_data.capacity())
         m_data.resize(bytes, m_size);
