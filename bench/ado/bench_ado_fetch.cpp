@@ -8,7 +8,9 @@
 // child process of its own, so that its peak memory can be read apart from
 // the others, and times the same work on both sides: connecting, running,
 // fetching, freeing the statement and disconnecting. Round by round every
-// side runs once; the report is min / median / max of the per-round ratio.
+// side runs once. The floor is the loop fastest over the rounds; the report
+// is min / median / max of the Recordset's time over the floor's time of the
+// same round.
 
 #include "bench/BenchTiming.h"
 #include "platform/ado/Connection.h"
@@ -161,7 +163,6 @@ void runChildOnce(const QString &mode, const QString &connectionString, Result &
 
 struct Measured {
     Result narrow, wide, step, recordset;
-    bench::Ratios ratios; // the Recordset against the round's fastest loop
     std::vector<const Result *> loops() const
     {
         std::vector<const Result *> out{&narrow, &wide};
@@ -183,6 +184,16 @@ struct Measured {
         const Result &f = floor();
         return &f == &narrow ? "narrow" : &f == &wide ? "wide" : "narrow, stepping";
     }
+    // Round by round, the Recordset against the floor's run of the same
+    // round: one floor for every round, so that the figures are of one thing.
+    bench::Ratios ratios() const
+    {
+        bench::Ratios out;
+        const Result &f = floor();
+        for (size_t i = 0; i < recordset.ms.size() && i < f.ms.size(); ++i)
+            out.add(double(recordset.ms[i]), double(f.ms[i]));
+        return out;
+    }
 };
 
 // The raw loops and the recordset, run in turn round by round so that all
@@ -196,10 +207,6 @@ Measured measureFloorAndRecordset(const QString &connectionString, bool withStep
         if (withStepping)
             runChildOnce(QStringLiteral("stepping"), connectionString, m.step);
         runChildOnce(QStringLiteral("recordset"), connectionString, m.recordset);
-        qint64 fastest = std::min(m.narrow.ms.back(), m.wide.ms.back());
-        if (withStepping)
-            fastest = std::min(fastest, m.step.ms.back());
-        m.ratios.add(double(m.recordset.ms.back()), double(fastest));
     }
     return m;
 }
@@ -247,8 +254,9 @@ void report(const char *backend, const Measured &m, qint64 client, double dataPe
     std::printf("%-10s floor %6lld ms | Recordset %6lld ms | client %6lld ms (floor %.2fx client), medians\n", backend,
                 (long long)floor.median(), (long long)recordset.median(), (long long)client,
                 double(floor.median()) / client);
-    m.ratios.report(qPrintable(QStringLiteral("%1 Recordset / fastest raw loop").arg(QLatin1String(backend))),
-                    AimRatio);
+    m.ratios().report(
+        qPrintable(QStringLiteral("%1 Recordset / floor (%2)").arg(QLatin1String(backend), QLatin1String(m.floorName()))),
+        AimRatio);
     std::printf("%-10s rows kept in %.1f bytes/row (values %.1f, overhead %.1f); peak memory %.1f bytes/row above the floor's\n",
                 backend, storedPerRow, dataPerRow, storedPerRow - dataPerRow, peakPerRow);
 }

@@ -7,6 +7,14 @@
 // - whole rowsets through the server against the same call on a session in
 //   process (target: at most 1.2 times), and, on PostgreSQL, their ratio to
 //   one catalogue query of psql (reported);
+// - the fields and primary keys through the server against the fastest way
+//   to get the same rows through the same driver: its catalogue functions
+//   called on an open connection, every column bound and the rows fetched in
+//   arrays and dropped (SQLColumns for every table; SQLTables for the base
+//   tables, then SQLPrimaryKeys for each, as ODBC asks a table of it), in
+//   turns with the server (target: at most 1.2 times). The comparison with
+//   the session in process times only the hop to the server, both sides
+//   running the same reader; this one times the whole reader too;
 // - the list-grid window filling 1,000,000 rows of 5 columns against a loop
 //   that turns every cell into text (target: at most 1.5 times), and the
 //   bytes a row takes in the list (target: 150 or less).
@@ -20,6 +28,7 @@
 #include "viewers/frmGrid.h"
 
 #include "bench/BenchTiming.h"
+#include "bench/support/OdbcCheck.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -28,6 +37,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -78,6 +88,93 @@ struct Backend {
     QString schema; // PostgreSQL: the schema the generated tables live in
 };
 
+// Fetches the rest of a result in row arrays, every column bound (integers
+// as integers, the rest as narrow text), the values dropped; the rows.
+qint64 drainBound(SQLHSTMT st)
+{
+    constexpr SQLULEN ArrayRows = 256;
+    constexpr SQLLEN TextBytes = 512;
+    SQLSMALLINT columns = 0;
+    bench::odbcCheck(SQLNumResultCols(st, &columns), SQL_HANDLE_STMT, st);
+    auto values = std::vector<std::vector<char>>(size_t(columns));
+    auto indicators = std::vector<std::vector<SQLLEN>>(size_t(columns), std::vector<SQLLEN>(ArrayRows));
+    SQLULEN fetched = 0;
+    bench::odbcCheck(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0),
+                     SQL_HANDLE_STMT, st);
+    bench::odbcCheck(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, st);
+    for (SQLSMALLINT c = 0; c < columns; ++c) {
+        SQLWCHAR name[256];
+        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+        SQLULEN size = 0;
+        bench::odbcCheck(SQLDescribeColW(st, SQLUSMALLINT(c + 1), name, SQLSMALLINT(std::size(name)), &nameLength,
+                                         &type, &size, &digits, &nullable),
+                         SQL_HANDLE_STMT, st);
+        const bool integer = type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_BIGINT || type == SQL_TINYINT;
+        const SQLLEN width = integer ? SQLLEN(sizeof(SQLBIGINT)) : TextBytes;
+        values[size_t(c)].resize(size_t(width) * ArrayRows);
+        bench::odbcCheck(SQLBindCol(st, SQLUSMALLINT(c + 1), integer ? SQL_C_SBIGINT : SQL_C_CHAR,
+                                    values[size_t(c)].data(), width, indicators[size_t(c)].data()),
+                         SQL_HANDLE_STMT, st);
+    }
+    qint64 rows = 0;
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
+        rows += qint64(fetched);
+    bench::odbcCheck(rc, SQL_HANDLE_STMT, st);
+    SQLFreeStmt(st, SQL_CLOSE);
+    SQLFreeStmt(st, SQL_UNBIND);
+    return rows;
+}
+
+// The floor of the fields: one SQLColumns over every table.
+qint64 rawFields(SQLHDBC dbc)
+{
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    bench::odbcCheck(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc);
+    bench::odbcCheck(SQLColumnsW(st, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, st);
+    const qint64 rows = drainBound(st);
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return rows;
+}
+
+// The floor of the primary keys: the base tables, then each one's keys on
+// the same statement.
+qint64 rawPrimaryKeys(SQLHDBC dbc)
+{
+    SQLHSTMT st = SQL_NULL_HSTMT;
+    bench::odbcCheck(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc);
+    SQLWCHAR type[] = {u'T', u'A', u'B', u'L', u'E', 0};
+    bench::odbcCheck(SQLTablesW(st, nullptr, 0, nullptr, 0, nullptr, 0, type, SQL_NTS), SQL_HANDLE_STMT, st);
+    struct Name {
+        SQLWCHAR catalog[129], schema[129], table[129];
+        SQLLEN catalogLength, schemaLength, tableLength;
+    };
+    std::vector<Name> tables;
+    Name name{};
+    bench::odbcCheck(SQLBindCol(st, 1, SQL_C_WCHAR, name.catalog, sizeof name.catalog, &name.catalogLength),
+                     SQL_HANDLE_STMT, st);
+    bench::odbcCheck(SQLBindCol(st, 2, SQL_C_WCHAR, name.schema, sizeof name.schema, &name.schemaLength),
+                     SQL_HANDLE_STMT, st);
+    bench::odbcCheck(SQLBindCol(st, 3, SQL_C_WCHAR, name.table, sizeof name.table, &name.tableLength),
+                     SQL_HANDLE_STMT, st);
+    SQLRETURN rc;
+    while (SQL_SUCCEEDED(rc = SQLFetch(st)))
+        tables.push_back(name);
+    bench::odbcCheck(rc, SQL_HANDLE_STMT, st);
+    SQLFreeStmt(st, SQL_CLOSE);
+    SQLFreeStmt(st, SQL_UNBIND);
+    qint64 rows = 0;
+    for (Name &t : tables) {
+        const auto arg = [](SQLWCHAR *text, SQLLEN length) { return length == SQL_NULL_DATA ? nullptr : text; };
+        bench::odbcCheck(SQLPrimaryKeysW(st, arg(t.catalog, t.catalogLength), SQL_NTS, arg(t.schema, t.schemaLength),
+                                         SQL_NTS, t.table, SQL_NTS),
+                         SQL_HANDLE_STMT, st);
+        rows += drainBound(st);
+    }
+    SQLFreeHandle(SQL_HANDLE_STMT, st);
+    return rows;
+}
+
 QString tableName(int i) { return QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0')); }
 
 void generateSchema(const Backend &b)
@@ -117,20 +214,24 @@ struct ListKind {
     int restriction; // where the table goes among the restrictions
     const char *filterField;
     const char *psql; // one catalogue query over the same rows ("%1": the schema)
+    qint64 (*floor)(SQLHDBC); // the driver's own calls for the same rows, if measured
 };
 
 const ListKind kLists[] = {
     {4, "fields", 2, "Table_Name",
-     "SELECT table_name, column_name, data_type FROM information_schema.columns WHERE table_schema = '%1'"},
+     "SELECT table_name, column_name, data_type FROM information_schema.columns WHERE table_schema = '%1'",
+     rawFields},
     {28, "primary keys", 2, "Table_Name",
      "SELECT c.relname, a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid JOIN pg_namespace n ON "
      "n.oid = c.relnamespace JOIN pg_attribute a ON a.attrelid = c.oid AND a.attnum = ANY(i.indkey) WHERE "
-     "i.indisprimary AND n.nspname = '%1'"},
+     "i.indisprimary AND n.nspname = '%1'",
+     rawPrimaryKeys},
     {27, "foreign keys", 5, "FK_TABLE_NAME",
      "SELECT conrelid::regclass, confrelid::regclass, conname FROM pg_constraint c JOIN pg_namespace n ON n.oid = "
-     "c.connamespace WHERE c.contype = 'f' AND n.nspname = '%1'"},
+     "c.connamespace WHERE c.contype = 'f' AND n.nspname = '%1'",
+     nullptr},
     {12, "indexes", 4, "Table_Name",
-     "SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = '%1'"},
+     "SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = '%1'", nullptr},
 };
 
 void benchLists(const Backend &b)
@@ -138,6 +239,8 @@ void benchLists(const Backend &b)
     std::printf("-- %s: %d tables, %d views\n", qPrintable(b.name), kTables, kViews);
     auto remote = open(b, false);
     auto local = open(b, true);
+    ado::OdbcSession rawSession;
+    rawSession.open(b.connectionString);
     const QString middle = tableName(kTables / 2);
 
     for (const ListKind &kind : kLists) {
@@ -161,6 +264,14 @@ void benchLists(const Backend &b)
         const qint64 viaServer = qint64(whole.measuredMedian());
         report(QStringLiteral("%1, whole rowset (%2 rows) vs in process").arg(what).arg(wholeRows), whole,
                kServerTarget);
+        if (kind.floor) {
+            qint64 floorRows = 0;
+            const bench::Ratios raw = bench::alternate(
+                kTurns, [&] { remote->OpenSchema(kind.schema)->RecordCount(); },
+                [&] { floorRows = kind.floor(rawSession.handle()); });
+            report(QStringLiteral("%1, whole rowset vs the driver's calls (%2 rows)").arg(what).arg(floorRows), raw,
+                   kServerTarget);
+        }
 
         if (!b.schema.isEmpty()) {
             const QString sql = QString::fromLatin1(kind.psql).arg(b.schema);

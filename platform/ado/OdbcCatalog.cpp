@@ -8,7 +8,9 @@
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/TableSink.h"
 
+#include <QScopeGuard>
 #include <QSet>
+#include <memory>
 #include <sqlext.h>
 
 namespace ado::odbc {
@@ -86,7 +88,13 @@ public:
     template<typename Call>
     TableSink run(Call call) const
     {
-        Statement st(m_dbc);
+        // One statement serves the calls of a listing in turn (a listing may
+        // call once per table). It is kept only after a call that ended
+        // cleanly: a failure may leave it set up for buffers that are gone.
+        if (!m_statement)
+            m_statement = std::make_unique<Statement>(m_dbc);
+        auto drop = qScopeGuard([this] { m_statement.reset(); });
+        const Statement &st = *m_statement;
         const SQLRETURN rc = call(st.handle());
         if (!succeeded(rc)) {
             SQLWCHAR state[6] = {};
@@ -101,6 +109,8 @@ public:
         }
         TableSink sink;
         readResult(SQL_NULL_HDBC, st.handle(), sink);
+        if (succeeded(SQLFreeStmt(st.handle(), SQL_CLOSE)))
+            drop.dismiss();
         return sink;
     }
 
@@ -170,6 +180,7 @@ private:
     SQLHDBC m_dbc;
     QString m_escape;
     QString m_dbms;
+    mutable std::unique_ptr<Statement> m_statement;
 };
 
 struct OutColumn {

@@ -15,7 +15,8 @@ namespace ado::odbc {
 // can fetch a row again by its number, so that rows are fetched in blocks.
 void prepareStatement(SQLHDBC connection, SQLHSTMT statement);
 
-// Describes the columns of the statement's current result.
+// Describes the columns of the statement's current result; without the
+// connection (a catalogue function's result), without their base tables.
 QVector<ColumnInfo> describeResult(SQLHDBC connection, SQLHSTMT statement, SQLSMALLINT columnCount);
 
 // Fetches every row of the current result into sink (columns first).

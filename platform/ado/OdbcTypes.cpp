@@ -52,6 +52,11 @@ bool isDeclaredDecimal(const QString &typeName, qint64 &precision, int &scale, b
     static const QRegularExpression declared(
         QStringLiteral(R"(^\s*(?:DECIMAL|NUMERIC)\s*(?:\(\s*(\d+)\s*(?:,\s*(\d+)\s*)?\))?\s*$)"),
         QRegularExpression::CaseInsensitiveOption);
+    // Most names are no decimal at all; they are told apart without the
+    // expression, which every column of every result asks.
+    const QStringView name = QStringView(typeName).trimmed();
+    if (!name.startsWith(u"DECIMAL", Qt::CaseInsensitive) && !name.startsWith(u"NUMERIC", Qt::CaseInsensitive))
+        return false;
     const QRegularExpressionMatch m = declared.match(typeName);
     if (!m.hasMatch())
         return false;

@@ -30,10 +30,10 @@ qsizetype RecordStore::batchBytes() const
     return total + qsizetype(m_batchStarts.capacity() * sizeof(qint64));
 }
 
-QVariant RecordStore::fetchedValue(qint64 id, int column) const
+const RowBatch *RecordStore::batchOf(qint64 id, int &row) const
 {
     if (id < 0 || id >= m_fetched)
-        return {};
+        return nullptr;
     // Sequential reads stay in one batch; look there before searching.
     size_t b = m_lastBatch;
     if (b >= m_batches.size() || id < m_batchStarts[b] || id >= m_batchStarts[b] + m_batches[b].rowCount()) {
@@ -41,7 +41,15 @@ QVariant RecordStore::fetchedValue(qint64 id, int column) const
         b = size_t(it - m_batchStarts.begin()) - 1;
         m_lastBatch = b;
     }
-    return m_batches[b].value(int(id - m_batchStarts[b]), column);
+    row = int(id - m_batchStarts[b]);
+    return &m_batches[b];
+}
+
+QVariant RecordStore::fetchedValue(qint64 id, int column) const
+{
+    int row = 0;
+    const RowBatch *batch = batchOf(id, row);
+    return batch ? batch->value(row, column) : QVariant();
 }
 
 QVariant RecordStore::value(qint64 id, int column) const
@@ -57,10 +65,9 @@ QVector<QVariant> RecordStore::rowValues(qint64 id) const
     const auto it = m_current.constFind(id);
     if (it != m_current.constEnd())
         return *it;
-    QVector<QVariant> values(columnInfos.size());
-    for (int c = 0; c < values.size(); ++c)
-        values[c] = fetchedValue(id, c);
-    return values;
+    int row = 0;
+    const RowBatch *batch = batchOf(id, row);
+    return batch ? batch->rowValues(row) : QVector<QVariant>(columnInfos.size());
 }
 
 QVariant RecordStore::original(qint64 id, int column) const

@@ -69,6 +69,8 @@ public:
 
 private:
     QVariant fetchedValue(qint64 id, int column) const;
+    // The fetched batch holding a row and the row's place in it, or nullptr.
+    const RowBatch *batchOf(qint64 id, int &row) const;
 
     std::vector<RowBatch> m_batches;
     std::vector<qint64> m_batchStarts;

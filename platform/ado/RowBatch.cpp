@@ -6,6 +6,7 @@
 #include <QtEndian>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace ado {
 
@@ -80,30 +81,78 @@ const char *skipCell(const char *p, const char *end)
 
 RowBatch::RowBatch(int columnCount) : m_columns(columnCount) {}
 
+RowBatch::RowBatch(const RowBatch &other) : m_columns(other.m_columns)
+{
+    m_data.resize(other.m_size, 0);
+    if (other.m_size)
+        std::memcpy(m_data.data(), other.m_data.data(), size_t(other.m_size));
+    m_size = other.m_size;
+    reserveRows(other.m_rows);
+    if (other.m_rows)
+        std::memcpy(rowStarts(), other.rowStarts(), size_t(other.m_rows) * sizeof(quint32));
+    m_rows = other.m_rows;
+}
+
+RowBatch::RowBatch(RowBatch &&other) noexcept
+    : m_columns(other.m_columns), m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0)),
+      m_rowStarts(std::move(other.m_rowStarts)), m_rows(std::exchange(other.m_rows, 0))
+{
+}
+
+RowBatch &RowBatch::operator=(RowBatch &&other) noexcept
+{
+    m_columns = other.m_columns;
+    m_data = std::move(other.m_data);
+    m_size = std::exchange(other.m_size, 0);
+    m_rowStarts = std::move(other.m_rowStarts);
+    m_rows = std::exchange(other.m_rows, 0);
+    return *this;
+}
+
+RowBatch &RowBatch::operator=(const RowBatch &other)
+{
+    if (this != &other)
+        *this = RowBatch(other);
+    return *this;
+}
+
 qsizetype RowBatch::byteSize() const
 {
-    return m_data.capacity() + m_rowStarts.capacity() * qsizetype(sizeof(quint32));
+    return m_data.capacity() + m_rowStarts.capacity();
 }
 
 void RowBatch::reserve(int rows, qsizetype bytes)
 {
-    m_rowStarts.reserve(rows);
-    if (bytes > m_data.size())
-        m_data.resize(bytes);
+    // A batch whose cells take a mapping of their own gives its row starts
+    // one as well, and so the same few faults; squeeze() gives the unused
+    // part back.
+    const qsizetype startBytes = rows * qsizetype(sizeof(quint32));
+    if (bytes >= RowBatchBuffer::MappedSize && startBytes > m_rowStarts.capacity())
+        m_rowStarts.resize(qMax(startBytes, RowBatchBuffer::MappedSize), m_rows * qsizetype(sizeof(quint32)));
+    reserveRows(rows);
+    if (bytes > m_data.capacity())
+        m_data.resize(bytes, m_size);
+}
+
+void RowBatch::reserveRows(qsizetype rows)
+{
+    const qsizetype bytes = rows * qsizetype(sizeof(quint32));
+    if (bytes > m_rowStarts.capacity())
+        m_rowStarts.resize(bytes, m_rows * qsizetype(sizeof(quint32)));
 }
 
 char *RowBatch::room(qsizetype bytes)
 {
-    if (m_size + bytes > m_data.size())
-        m_data.resize(qMax(m_size + bytes, 2 * m_data.size()));
+    if (m_size + bytes > m_data.capacity())
+        m_data.resize(qMax(m_size + bytes, 2 * m_data.capacity()), m_size);
     return m_data.data() + m_size;
 }
 
 const char *RowBatch::cell(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < m_columns);
-    const char *p = m_data.constData() + m_rowStarts[row];
-    const char *end = m_data.constData() + m_size;
+    const char *p = m_data.data() + rowStarts()[row];
+    const char *end = m_data.data() + m_size;
     for (int c = 0; c < column; ++c)
         p = skipCell(p, end);
     return p;
@@ -119,44 +168,45 @@ bool RowBatch::isNull(int row, int column) const
     return cellType(row, column) == CellType::Null;
 }
 
-QVariant RowBatch::value(int row, int column) const
+namespace {
+
+// The value of the cell at p (a cell of a batch, checked when it was made).
+QVariant decodeCell(const char *p, const char *end)
 {
-    const char *p = cell(row, column);
-    const char *end = m_data.constData() + m_size;
-    const auto type = CellType(quint8(*p++));
+    const auto type = RowBatch::CellType(quint8(*p++));
     quint64 v = 0;
     switch (type) {
-    case CellType::Null:
+    case RowBatch::CellType::Null:
         return {};
-    case CellType::False:
+    case RowBatch::CellType::False:
         return false;
-    case CellType::True:
+    case RowBatch::CellType::True:
         return true;
-    case CellType::Integer:
+    case RowBatch::CellType::Integer:
         getVarint(p, end, v);
         return qlonglong(unzigzag(v));
-    case CellType::Double: {
+    case RowBatch::CellType::Double: {
         double d;
         const quint64 bits = qFromLittleEndian<quint64>(p);
         std::memcpy(&d, &bits, sizeof d);
         return d;
     }
-    case CellType::Text:
+    case RowBatch::CellType::Text:
         p = getVarint(p, end, v);
         return QString::fromUtf8(p, qsizetype(v));
-    case CellType::Bytes:
+    case RowBatch::CellType::Bytes:
         p = getVarint(p, end, v);
         return QByteArray(p, qsizetype(v));
-    case CellType::Decimal:
+    case RowBatch::CellType::Decimal:
         p = getVarint(p, end, v);
         return QString::fromLatin1(p, qsizetype(v));
-    case CellType::Date:
+    case RowBatch::CellType::Date:
         getVarint(p, end, v);
         return QDate::fromJulianDay(unzigzag(v));
-    case CellType::Time:
+    case RowBatch::CellType::Time:
         getVarint(p, end, v);
         return QTime::fromMSecsSinceStartOfDay(int(v));
-    case CellType::DateTime: {
+    case RowBatch::CellType::DateTime: {
         p = getVarint(p, end, v);
         const QDate date = QDate::fromJulianDay(unzigzag(v));
         getVarint(p, end, v);
@@ -166,18 +216,39 @@ QVariant RowBatch::value(int row, int column) const
     return {};
 }
 
+} // namespace
+
+QVariant RowBatch::value(int row, int column) const
+{
+    return decodeCell(cell(row, column), m_data.data() + m_size);
+}
+
+QVector<QVariant> RowBatch::rowValues(int row) const
+{
+    Q_ASSERT(row >= 0 && row < rowCount());
+    QVector<QVariant> values(m_columns);
+    const char *p = m_data.data() + rowStarts()[row];
+    const char *end = m_data.data() + m_size;
+    for (int c = 0; c < m_columns; ++c) {
+        values[c] = decodeCell(p, end);
+        p = skipCell(p, end);
+    }
+    return values;
+}
+
 void RowBatch::beginRow()
 {
-    m_rowStarts.append(quint32(m_size));
+    if (qsizetype(m_rows + 1) * qsizetype(sizeof(quint32)) > m_rowStarts.capacity())
+        reserveRows(qMax<qsizetype>(64, 2 * qsizetype(m_rows)));
+    rowStarts()[m_rows++] = quint32(m_size);
 }
 
 void RowBatch::endRow() {}
 
 void RowBatch::squeeze()
 {
-    m_data.resize(m_size);
-    m_data.squeeze();
-    m_rowStarts.squeeze();
+    m_data.resize(m_size, m_size);
+    m_rowStarts.resize(m_rows * qsizetype(sizeof(quint32)), m_rows * qsizetype(sizeof(quint32)));
 }
 
 void RowBatch::addTag(CellType type)
@@ -353,7 +424,7 @@ QByteArray RowBatch::serialize() const
     out.append(buf, 4);
     qToLittleEndian(quint32(rowCount()), buf);
     out.append(buf, 4);
-    out.append(m_data.constData(), m_size);
+    out.append(m_data.data(), m_size);
     return out;
 }
 
@@ -370,14 +441,16 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
         || (!columns && rows))
         throw malformed();
     RowBatch batch{int(columns)};
-    batch.m_data = bytes.mid(WireHeaderSize);
-    batch.m_size = batch.m_data.size();
-    batch.m_rowStarts.reserve(int(rows));
-    const char *begin = batch.m_data.constData();
+    batch.m_data.resize(dataSize, 0);
+    if (dataSize)
+        std::memcpy(batch.m_data.data(), bytes.constData() + WireHeaderSize, size_t(dataSize));
+    batch.m_size = dataSize;
+    batch.reserveRows(qsizetype(rows));
+    const char *begin = batch.m_data.data();
     const char *end = begin + batch.m_size;
     const char *p = begin;
     for (quint32 r = 0; r < rows; ++r) {
-        batch.m_rowStarts.append(quint32(p - begin));
+        batch.rowStarts()[batch.m_rows++] = quint32(p - begin);
         for (quint32 c = 0; c < columns; ++c) {
             p = skipCell(p, end);
             if (!p)

@@ -6,6 +6,8 @@
 // recordset server and the program (serialize/deserialize keep the cell
 // encoding as it is), and what a Recordset keeps its rows in.
 
+#include "platform/ado/RowBatchBuffer.h"
+
 #include <QByteArray>
 #include <QDate>
 #include <QDateTime>
@@ -36,10 +38,15 @@ public:
 
     RowBatch() = default;
     explicit RowBatch(int columnCount);
+    RowBatch(const RowBatch &other);
+    RowBatch &operator=(const RowBatch &other);
+    // A batch moved from is empty.
+    RowBatch(RowBatch &&other) noexcept;
+    RowBatch &operator=(RowBatch &&other) noexcept;
 
     int columnCount() const { return m_columns; }
-    int rowCount() const { return int(m_rowStarts.size()); }
-    bool isEmpty() const { return m_rowStarts.isEmpty(); }
+    int rowCount() const { return m_rows; }
+    bool isEmpty() const { return m_rows == 0; }
     // Bytes held, for memory accounting.
     qsizetype byteSize() const;
     // Bytes of cell data written so far.
@@ -47,6 +54,8 @@ public:
 
     // Reading. Decimals come back as their exact text (QString).
     QVariant value(int row, int column) const;
+    // Every value of a row, its cells read in one pass.
+    QVector<QVariant> rowValues(int row) const;
     bool isNull(int row, int column) const;
     CellType cellType(int row, int column) const;
 
@@ -93,9 +102,15 @@ private:
 
     int m_columns = 0;
     // The cell data is m_data's first m_size bytes; the rest is room to grow.
-    QByteArray m_data;
+    RowBatchBuffer m_data;
     qsizetype m_size = 0;
-    QVector<quint32> m_rowStarts;
+    // Where each row's cells start in m_data, m_rows of them: a buffer of
+    // its own too, so that dropping its spare room at the end moves nothing.
+    RowBatchBuffer m_rowStarts;
+    int m_rows = 0;
+    quint32 *rowStarts() { return reinterpret_cast<quint32 *>(m_rowStarts.data()); }
+    const quint32 *rowStarts() const { return reinterpret_cast<const quint32 *>(m_rowStarts.data()); }
+    void reserveRows(qsizetype rows);
 };
 
 } // namespace ado

@@ -16,12 +16,9 @@ public:
     void columns(const QVector<ColumnInfo> &c) override { infos = c; }
     void rows(RowBatch &&batch) override
     {
-        for (int r = 0; r < batch.rowCount(); ++r) {
-            QVector<QVariant> row(batch.columnCount());
-            for (int c = 0; c < batch.columnCount(); ++c)
-                row[c] = batch.value(r, c);
-            table.append(row);
-        }
+        table.reserve(table.size() + batch.rowCount());
+        for (int r = 0; r < batch.rowCount(); ++r)
+            table.append(batch.rowValues(r));
     }
     // The index of a column by name without regard to case, -1 when absent.
     int column(const QString &name) const

@@ -2,6 +2,8 @@
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
 
+#include <memory>
+
 using ado::RowBatch;
 
 class TestRowBatch : public QObject {
@@ -63,6 +65,42 @@ private slots:
         const RowBatch copy = RowBatch::deserialize(RowBatch(5).serialize());
         QCOMPARE(copy.columnCount(), 5);
         QCOMPARE(copy.rowCount(), 0);
+    }
+
+    // Rows past the size at which the cells move to a mapping of their own:
+    // growing there, giving the spare room back, copying and the wire keep
+    // every cell, and a copy outlives its original.
+    void aBatchLargerThanAMappingKeepsEveryCell()
+    {
+        const auto text = [](int i) { return QStringLiteral("row %1 ë").arg(i) + QString(i % 50, QLatin1Char('x')); };
+        constexpr int Rows = 120000; // about 5 MB of cells
+        auto batch = std::make_unique<RowBatch>(3);
+        for (int i = 0; i < Rows; ++i) {
+            batch->beginRow();
+            batch->addInteger(qint64(i) * -977);
+            const QByteArray utf8 = text(i).toUtf8();
+            batch->addUtf8(utf8.constData(), utf8.size());
+            batch->addDouble(i / 8.0);
+            batch->endRow();
+        }
+        QVERIFY(batch->dataSize() > 2 * 2 * 1024 * 1024);
+        batch->squeeze();
+        // Only the last page of the cells may hold spare room.
+        const qsizetype spare = batch->byteSize() - batch->dataSize() - batch->rowCount() * qsizetype(sizeof(quint32));
+        QVERIFY2(spare >= 0 && spare < 4096, qPrintable(QString::number(spare)));
+        const RowBatch wired = RowBatch::deserialize(batch->serialize());
+        RowBatch copy(1);
+        copy = *batch;
+        batch.reset();
+        for (const RowBatch *b : std::initializer_list<const RowBatch *>{&wired, &copy}) {
+            QCOMPARE(b->rowCount(), Rows);
+            for (int i = 0; i < Rows; i += 997) {
+                QCOMPARE(b->value(i, 0), QVariant(qlonglong(i) * -977));
+                QCOMPARE(b->value(i, 1), QVariant(text(i)));
+                QCOMPARE(b->value(i, 2), QVariant(i / 8.0));
+            }
+            QCOMPARE(b->value(Rows - 1, 1), QVariant(text(Rows - 1)));
+        }
     }
 
     void malformedWireDataIsRefused_data()
