@@ -213,6 +213,8 @@ private:
     // The box's colour table as a write starts from.
     QList<QColor> knownColors() const;
     friend class RichTextBoxTestAccess;
+    // An empty document in the box's font, options and layout, not shown yet.
+    QTextDocument *newDocument();
     // Keeps the paragraphs' RTF of TextRTF up to date with their changes.
     void watchDocument();
     mutable qsizetype m_lastRtfSize = 0;

@@ -458,14 +458,10 @@ void RichTextBox::SetTextRTF(const QString &rtf)
 {
     const RtfDocument doc = RtfReader::read(rtf);
     writeByProgram([&] {
-        // The content is built in a document that has no layout yet and then
-        // shown: filling a document while a layout watches it costs several
-        // times as much as laying it out once.
+        // The content is built in a document not shown yet and then shown:
+        // its layout takes the new paragraphs as they come into view.
         QTextDocument *old = document();
-        auto *fresh = new QTextDocument(this);
-        fresh->setDefaultFont(font());
-        fresh->setDefaultTextOption(old->defaultTextOption());
-        fresh->setDocumentMargin(old->documentMargin());
+        QTextDocument *fresh = newDocument();
         fresh->setUndoRedoEnabled(false);
         QTextCursor c(fresh);
         c.beginEditBlock();
