@@ -8,6 +8,7 @@
 #include <QTextFormat>
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
 class QPrinter;
@@ -217,7 +218,10 @@ private:
     QTextDocument *newDocument();
     // Keeps the paragraphs' RTF of TextRTF up to date with their changes.
     void watchDocument();
-    mutable qsizetype m_lastRtfSize = 0;
+    // The last TextRTF, paragraph by paragraph, and the paragraphs changed
+    // since: the next one copies the rest from it.
+    struct RtfSnapshot;
+    std::shared_ptr<RtfSnapshot> m_rtfSnapshot;
     RtfDocument documentRange(int from, int to, int runsTo = -1,
                               const std::function<bool(int)> &onColor = {}, bool scanTail = true) const;
     void insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument);
