@@ -350,8 +350,15 @@ QString RichTextBox::TextRTF() const
     const int prefix = reuse ? std::clamp(last.changedFrom, 0, std::min(count, oldCount) - 1) : 0;
     int suffix = reuse ? std::clamp(last.unchangedAtEnd, 0, std::min(count - prefix - 1, oldCount - prefix - 1)) : 0;
 
+    // Written after the header of the tables as given, which they stay
+    // unless a colour or font turns up that they lack (see the end).
+    RtfDocument given;
+    given.colors = known;
+    given.fonts = {{0, defaultFamily}};
     QString body;
     body.reserve(last.rtf.size() + 1024);
+    RtfWriter::appendHeader(body, given, defaultSize);
+    const qsizetype bodyStart = body.size();
     RtfWriter::State state(defaultSize);
     RtfCharFormat lastFormat;
     bool haveLast = false;
@@ -436,7 +443,7 @@ QString RichTextBox::TextRTF() const
                 block.setUserData(entry);
             }
         }
-        ends.push_back(body.size());
+        ends.push_back(body.size() - bodyStart);
         exitingWriter.push_back(state.current);
         exitingLast.push_back(lastFormat);
     }
@@ -444,7 +451,7 @@ QString RichTextBox::TextRTF() const
         // The unchanged paragraphs at the end, moved by what changed before them.
         const size_t from = size_t(oldCount - suffix);
         const qsizetype oldStart = last.ends[from - 1];
-        const qsizetype shift = body.size() - oldStart;
+        const qsizetype shift = body.size() - bodyStart - oldStart;
         body += QStringView(last.rtf).mid(last.bodyStart + oldStart, last.ends.back() - oldStart);
         for (size_t i = from; i < size_t(oldCount); ++i) {
             ends.push_back(last.ends[i] + shift);
@@ -459,20 +466,21 @@ QString RichTextBox::TextRTF() const
         last.valid = false;
         return TextRTF();
     }
-    RtfDocument tablesOnly;
-    tablesOnly.colors = converter.colors();
-    tablesOnly.fonts = converter.fonts();
-    QString out;
-    out.reserve(body.size() + 512);
-    RtfWriter::appendHeader(out, tablesOnly, defaultSize);
-    const qsizetype bodyStart = out.size();
-    out += body;
-    RtfWriter::appendEnd(out, state, RtfWriter::Extent::WholeDocument);
+    RtfWriter::appendEnd(body, state, RtfWriter::Extent::WholeDocument);
+    QString out = body;
+    if (!converter.tablesAsGiven()) {
+        RtfDocument tablesOnly;
+        tablesOnly.colors = converter.colors();
+        tablesOnly.fonts = converter.fonts();
+        out.clear();
+        RtfWriter::appendHeader(out, tablesOnly, defaultSize);
+        out += QStringView(body).mid(bodyStart);
+    }
 
     last.valid = converter.tablesAsGiven();
     last.tables = tables;
     last.rtf = out;
-    last.bodyStart = bodyStart;
+    last.bodyStart = out.size() - (body.size() - bodyStart);
     last.ends = std::move(ends);
     last.exitingWriter = std::move(exitingWriter);
     last.exitingLast = std::move(exitingLast);
