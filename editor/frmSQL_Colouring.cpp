@@ -69,7 +69,6 @@ void frmSQL::FixText(bool ForceFix, bool CheckForChanges, int BulkSelection)
 
     m_inFixText = true;
     KillFix = true;
-    txtSQL->setUpdatesEnabled(false);
     const ScrollKeeper scroll(txtSQL);
     const long long S0 = txtSQL->SelStart();
     const long long N0 = txtSQL->SelLength();
@@ -92,7 +91,6 @@ void frmSQL::FixText(bool ForceFix, bool CheckForChanges, int BulkSelection)
     txtSQL->SetSelLength(N0);
     m_fixedLength = L;
     scroll.restore();
-    txtSQL->setUpdatesEnabled(true);
     KillFix = false;
     m_inFixText = false;
 }

@@ -1,5 +1,6 @@
 #include "platform/controls/RichTextBox.h"
 
+#include "platform/controls/RichTextBoxLayout.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
 
@@ -38,6 +39,7 @@ void checkNotNegative(long long value, const char *property)
 
 RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 {
+    setDocument(newDocument());
     setAcceptRichText(false);
     setLineWrapMode(QTextEdit::NoWrap);
     setContextMenuPolicy(Qt::NoContextMenu);
@@ -49,6 +51,17 @@ RichTextBox::RichTextBox(QWidget *parent) : QTextEdit(parent)
 }
 
 RichTextBox::~RichTextBox() = default;
+
+QTextDocument *RichTextBox::newDocument()
+{
+    const QTextDocument *old = document();
+    auto *fresh = new QTextDocument(this);
+    fresh->setDefaultFont(font());
+    fresh->setDefaultTextOption(old->defaultTextOption());
+    fresh->setDocumentMargin(old->documentMargin());
+    useRichTextBoxLayout(fresh);
+    return fresh;
+}
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <QTextFormat>
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
 class QPrinter;
@@ -213,9 +214,14 @@ private:
     // The box's colour table as a write starts from.
     QList<QColor> knownColors() const;
     friend class RichTextBoxTestAccess;
+    // An empty document in the box's font, options and layout, not shown yet.
+    QTextDocument *newDocument();
     // Keeps the paragraphs' RTF of TextRTF up to date with their changes.
     void watchDocument();
-    mutable qsizetype m_lastRtfSize = 0;
+    // The last TextRTF, paragraph by paragraph, and the paragraphs changed
+    // since: the next one copies the rest from it.
+    struct RtfSnapshot;
+    std::shared_ptr<RtfSnapshot> m_rtfSnapshot;
     RtfDocument documentRange(int from, int to, int runsTo = -1,
                               const std::function<bool(int)> &onColor = {}, bool scanTail = true) const;
     void insertDocument(QTextCursor &cursor, const RtfDocument &doc, bool wholeDocument);

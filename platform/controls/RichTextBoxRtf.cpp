@@ -10,6 +10,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace ctl {
@@ -302,12 +303,34 @@ void RichTextBox::insertDocument(QTextCursor &cursor, const RtfDocument &doc, bo
     }
 }
 
+// What TextRTF last wrote: the whole text, and for each paragraph where its
+// RTF ends (counted from the body's start) and the writer's state behind it.
+struct RichTextBox::RtfSnapshot {
+    bool valid = false;
+    size_t tables = 0;
+    QString rtf;
+    qsizetype bodyStart = 0;
+    std::vector<qsizetype> ends;
+    std::vector<RtfCharFormat> exitingWriter;
+    std::vector<RtfCharFormat> exitingLast;
+    // Paragraphs changed since, counted from the start and from the end.
+    int changedFrom = 0;
+    int unchangedAtEnd = 0;
+    void changed(int first, int fromEnd)
+    {
+        changedFrom = std::min(changedFrom, first);
+        unchangedAtEnd = std::min(unchangedAtEnd, fromEnd);
+    }
+};
+
 QString RichTextBox::TextRTF() const
 {
     // Each paragraph's RTF is kept with the paragraph (see watchDocument),
-    // so that a long text costs little more than copying it out again. A
-    // paragraph is written afresh when it changed, when the tables or the
-    // defaults changed, or when the text before it ends in another format.
+    // and the paragraphs before and behind the changes since the last call
+    // are copied from what it wrote, so that a long text costs little more
+    // than copying it out again. A paragraph is written afresh when it
+    // changed, when the tables or the defaults changed, or when the text
+    // before it ends in another format.
     QTextDocument *doc = document();
     const QList<QColor> known = knownColors();
     const QString defaultFamily = font().family();
@@ -317,13 +340,55 @@ QString RichTextBox::TextRTF() const
         tables = qHashMulti(tables, c.rgba());
     FormatConverter converter(known, m_foreColor, defaultFamily, defaultSize, ColorIndexProperty);
 
+    RtfSnapshot &last = *m_rtfSnapshot;
+    const int count = doc->blockCount();
+    const int oldCount = int(last.ends.size());
+    const bool reuse = last.valid && last.tables == tables && oldCount > 0;
+    if (reuse && last.changedFrom >= count && last.unchangedAtEnd >= count && oldCount == count)
+        return last.rtf;
+    // Paragraphs copied from the start, and at most from the end.
+    const int prefix = reuse ? std::clamp(last.changedFrom, 0, std::min(count, oldCount) - 1) : 0;
+    int suffix = reuse ? std::clamp(last.unchangedAtEnd, 0, std::min(count - prefix - 1, oldCount - prefix - 1)) : 0;
+
+    // Written after the header of the tables as given, which they stay
+    // unless a colour or font turns up that they lack (see the end).
+    RtfDocument given;
+    given.colors = known;
+    given.fonts = {{0, defaultFamily}};
     QString body;
-    body.reserve(m_lastRtfSize + 1024);
+    body.reserve(last.rtf.size() + 1024);
+    RtfWriter::appendHeader(body, given, defaultSize);
+    const qsizetype bodyStart = body.size();
     RtfWriter::State state(defaultSize);
     RtfCharFormat lastFormat;
     bool haveLast = false;
+    std::vector<qsizetype> ends;
+    std::vector<RtfCharFormat> exitingWriter;
+    std::vector<RtfCharFormat> exitingLast;
+    ends.reserve(size_t(count));
+    exitingWriter.reserve(size_t(count));
+    exitingLast.reserve(size_t(count));
+    if (prefix > 0) {
+        body += QStringView(last.rtf).mid(last.bodyStart, last.ends[size_t(prefix - 1)]);
+        ends.assign(last.ends.begin(), last.ends.begin() + prefix);
+        exitingWriter.assign(last.exitingWriter.begin(), last.exitingWriter.begin() + prefix);
+        exitingLast.assign(last.exitingLast.begin(), last.exitingLast.begin() + prefix);
+        state.current = exitingWriter.back();
+        state.first = false;
+        lastFormat = exitingLast.back();
+        haveLast = true;
+    }
+
     QList<RtfRun> runs;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    int number = prefix;
+    for (QTextBlock block = doc->findBlockByNumber(prefix); block.isValid(); block = block.next(), ++number) {
+        // The rest as it was written, when it was entered in the same state.
+        if (suffix > 0 && number == count - suffix) {
+            const size_t before = size_t(oldCount - suffix - 1);
+            if (last.exitingWriter[before] == state.current && last.exitingLast[before] == lastFormat)
+                break;
+            --suffix;
+        }
         const bool lastBlock = !block.next().isValid();
         // Only between paragraphs of the tables given: the first one always
         // names its colour, and a colour or font met on the way renumbers.
@@ -334,60 +399,93 @@ QString RichTextBox::TextRTF() const
             body += kept->rtf;
             state.current = kept->exitingWriter;
             lastFormat = kept->exitingLast;
-            continue;
+        } else {
+            const RtfCharFormat enteringWriter = state.current;
+            const RtfCharFormat enteringLast = lastFormat;
+            runs.clear();
+            const QString text = block.text();
+            const int blockPosition = block.position();
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                const QTextFragment fragment = it.fragment();
+                if (fragment.length() <= 0)
+                    continue;
+                const RtfCharFormat format = converter.fragment(fragment);
+                const QStringView piece =
+                    QStringView(text).mid(fragment.position() - blockPosition, fragment.length());
+                if (!runs.isEmpty() && runs.last().format == format)
+                    runs.last().text += piece;
+                else
+                    runs.append(RtfRun{piece.toString(), format});
+                lastFormat = format;
+                haveLast = true;
+            }
+            if (!lastBlock) {
+                const RtfCharFormat format =
+                    haveLast ? lastFormat : converter.convert(block.charFormat(), -1 - block.blockNumber());
+                if (!runs.isEmpty() && runs.last().format == format)
+                    runs.last().text += QLatin1Char('\n');
+                else
+                    runs.append(RtfRun{QStringLiteral("\n"), format});
+                lastFormat = format;
+                haveLast = true;
+            }
+            const qsizetype start = body.size();
+            for (const RtfRun &run : std::as_const(runs))
+                RtfWriter::appendRun(body, run, state);
+            if (keepable && converter.tablesAsGiven()) {
+                auto *entry = new BlockRtf;
+                entry->tables = tables;
+                entry->enteringWriter = enteringWriter;
+                entry->enteringLast = enteringLast;
+                entry->exitingWriter = state.current;
+                entry->exitingLast = lastFormat;
+                entry->rtf = body.mid(start);
+                block.setUserData(entry);
+            }
         }
-        const RtfCharFormat enteringWriter = state.current;
-        const RtfCharFormat enteringLast = lastFormat;
-        runs.clear();
-        const QString text = block.text();
-        const int blockPosition = block.position();
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (fragment.length() <= 0)
-                continue;
-            const RtfCharFormat format = converter.fragment(fragment);
-            const QStringView piece = QStringView(text).mid(fragment.position() - blockPosition, fragment.length());
-            if (!runs.isEmpty() && runs.last().format == format)
-                runs.last().text += piece;
-            else
-                runs.append(RtfRun{piece.toString(), format});
-            lastFormat = format;
-            haveLast = true;
+        ends.push_back(body.size() - bodyStart);
+        exitingWriter.push_back(state.current);
+        exitingLast.push_back(lastFormat);
+    }
+    if (number < count) {
+        // The unchanged paragraphs at the end, moved by what changed before them.
+        const size_t from = size_t(oldCount - suffix);
+        const qsizetype oldStart = last.ends[from - 1];
+        const qsizetype shift = body.size() - bodyStart - oldStart;
+        body += QStringView(last.rtf).mid(last.bodyStart + oldStart, last.ends.back() - oldStart);
+        for (size_t i = from; i < size_t(oldCount); ++i) {
+            ends.push_back(last.ends[i] + shift);
+            exitingWriter.push_back(last.exitingWriter[i]);
+            exitingLast.push_back(last.exitingLast[i]);
         }
-        if (!lastBlock) {
-            const RtfCharFormat format =
-                haveLast ? lastFormat : converter.convert(block.charFormat(), -1 - block.blockNumber());
-            if (!runs.isEmpty() && runs.last().format == format)
-                runs.last().text += QLatin1Char('\n');
-            else
-                runs.append(RtfRun{QStringLiteral("\n"), format});
-            lastFormat = format;
-            haveLast = true;
-        }
-        const qsizetype start = body.size();
-        for (const RtfRun &run : std::as_const(runs))
-            RtfWriter::appendRun(body, run, state);
-        if (keepable && converter.tablesAsGiven()) {
-            auto *entry = new BlockRtf;
-            entry->tables = tables;
-            entry->enteringWriter = enteringWriter;
-            entry->enteringLast = enteringLast;
-            entry->exitingWriter = state.current;
-            entry->exitingLast = lastFormat;
-            entry->rtf = body.mid(start);
-            block.setUserData(entry);
-        }
+        state.current = exitingWriter.back();
+        state.first = false;
+    }
+    if (reuse && !converter.tablesAsGiven()) {
+        // A colour or font the tables lacked renumbers what was copied.
+        last.valid = false;
+        return TextRTF();
     }
     RtfWriter::appendEnd(body, state, RtfWriter::Extent::WholeDocument);
+    QString out = body;
+    if (!converter.tablesAsGiven()) {
+        RtfDocument tablesOnly;
+        tablesOnly.colors = converter.colors();
+        tablesOnly.fonts = converter.fonts();
+        out.clear();
+        RtfWriter::appendHeader(out, tablesOnly, defaultSize);
+        out += QStringView(body).mid(bodyStart);
+    }
 
-    RtfDocument tablesOnly;
-    tablesOnly.colors = converter.colors();
-    tablesOnly.fonts = converter.fonts();
-    QString out;
-    out.reserve(body.size() + 512);
-    RtfWriter::appendHeader(out, tablesOnly, defaultSize);
-    out += body;
-    m_lastRtfSize = body.size();
+    last.valid = converter.tablesAsGiven();
+    last.tables = tables;
+    last.rtf = out;
+    last.bodyStart = out.size() - (body.size() - bodyStart);
+    last.ends = std::move(ends);
+    last.exitingWriter = std::move(exitingWriter);
+    last.exitingLast = std::move(exitingLast);
+    last.changedFrom = INT_MAX;
+    last.unchangedAtEnd = INT_MAX;
     return out;
 }
 
@@ -397,13 +495,20 @@ void RichTextBox::watchDocument()
     // touched (a paragraph joined to the one before counts from there).
     // Called once for each document the box shows.
     QTextDocument *doc = document();
-    connect(doc, &QTextDocument::contentsChange, this, [doc](int position, int, int charsAdded) {
-        QTextBlock block = doc->findBlock(std::max(0, position));
-        if (block.isValid() && block.previous().isValid())
-            block = block.previous();
-        for (; block.isValid() && block.position() <= position + charsAdded; block = block.next())
-            block.setUserData(nullptr);
-    });
+    m_rtfSnapshot = std::make_shared<RtfSnapshot>();
+    connect(doc, &QTextDocument::contentsChange, this,
+            [doc, snapshot = m_rtfSnapshot](int position, int, int charsAdded) {
+                QTextBlock block = doc->findBlock(std::max(0, position));
+                if (block.isValid() && block.previous().isValid())
+                    block = block.previous();
+                QTextBlock lastChanged = doc->findBlock(position + charsAdded);
+                if (!lastChanged.isValid())
+                    lastChanged = doc->lastBlock();
+                snapshot->changed(block.isValid() ? block.blockNumber() : 0,
+                                  doc->blockCount() - 1 - lastChanged.blockNumber());
+                for (; block.isValid() && block.position() <= position + charsAdded; block = block.next())
+                    block.setUserData(nullptr);
+            });
 }
 
 QString RichTextBox::TextRTFHead() const
@@ -458,14 +563,10 @@ void RichTextBox::SetTextRTF(const QString &rtf)
 {
     const RtfDocument doc = RtfReader::read(rtf);
     writeByProgram([&] {
-        // The content is built in a document that has no layout yet and then
-        // shown: filling a document while a layout watches it costs several
-        // times as much as laying it out once.
+        // The content is built in a document not shown yet and then shown:
+        // its layout takes the new paragraphs as they come into view.
         QTextDocument *old = document();
-        auto *fresh = new QTextDocument(this);
-        fresh->setDefaultFont(font());
-        fresh->setDefaultTextOption(old->defaultTextOption());
-        fresh->setDocumentMargin(old->documentMargin());
+        QTextDocument *fresh = newDocument();
         fresh->setUndoRedoEnabled(false);
         QTextCursor c(fresh);
         c.beginEditBlock();

@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QScrollBar>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QMimeData>
 #include <QPrinter>
 #include <QSignalSpy>
@@ -428,6 +429,108 @@ private slots:
         const long long first = box->GetFirstVisibleLine();
         QVERIFY(first > 150);
         QVERIFY(first < 200);
+    }
+
+    // The box lays its paragraphs out itself, only as they are needed: after
+    // each edit every paragraph stands where Qt's own layout puts it in a
+    // text edit showing the same text, and a click finds the same character.
+    void layoutMatchesQtsOwnAfterEdits_data()
+    {
+        QTest::addColumn<int>("line");   // where the caret goes first
+        QTest::addColumn<int>("length"); // characters then selected
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("letter") << 150 << 0 << QStringLiteral("x");
+        QTest::newRow("new line") << 10 << 0 << QStringLiteral("\n");
+        QTest::newRow("lines joined") << 50 << -1 << QString();
+        QTest::newRow("lines deleted") << 20 << 200 << QString();
+        QTest::newRow("many lines pasted") << 5 << 0 << QStringLiteral("p\n").repeated(60);
+        QTest::newRow("at the end") << 199 << 9 << QStringLiteral("end\nmore");
+    }
+    void layoutMatchesQtsOwnAfterEdits()
+    {
+        QFETCH(int, line);
+        QFETCH(int, length);
+        QFETCH(QString, typed);
+        QStringList lines;
+        for (int i = 0; i < 200; ++i)
+            lines << QStringLiteral("line %1 %2").arg(i).arg(QString(i % 7, QLatin1Char('w')));
+        box->SetText(lines.join(QStringLiteral("\r\n")));
+        QTextEdit qts;
+        qts.setFont(box->Font());
+        qts.document()->setDefaultFont(box->Font());
+        qts.setLineWrapMode(QTextEdit::NoWrap);
+        qts.setTabStopDistance(box->tabStopDistance());
+        qts.resize(box->size());
+        qts.setPlainText(lines.join(QLatin1Char('\n')));
+        qts.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&qts));
+
+        for (QTextEdit *edit : {static_cast<QTextEdit *>(box.get()), &qts}) {
+            QTextCursor c(edit->document()->findBlockByNumber(line));
+            if (length < 0)
+                c.movePosition(QTextCursor::PreviousCharacter, QTextCursor::KeepAnchor);
+            else
+                c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor, length);
+            c.insertText(typed);
+            edit->setTextCursor(c);
+            edit->ensureCursorVisible();
+        }
+        QCOMPARE(box->document()->toPlainText(), qts.document()->toPlainText());
+        QCOMPARE(box->cursorRect(), qts.cursorRect());
+        QCOMPARE(box->verticalScrollBar()->value(), qts.verticalScrollBar()->value());
+        const QAbstractTextDocumentLayout *ours = box->document()->documentLayout();
+        const QAbstractTextDocumentLayout *theirs = qts.document()->documentLayout();
+        // Paragraphs stand one under another, each as high as Qt lays out a
+        // line of this text, whether the box laid them out or not, and a
+        // click inside one finds the character under it.
+        const QTextBlock firstOfTheirs = qts.document()->begin();
+        const QRectF firstRect = theirs->blockBoundingRect(firstOfTheirs);
+        const qreal lineHeight = firstRect.height();
+        const qreal margin = qts.document()->documentMargin();
+        QCOMPARE(ours->documentSize().height(), box->document()->blockCount() * lineHeight + 2 * margin);
+        for (int n = 0; n < box->document()->blockCount(); n += 7) {
+            const QTextBlock block = box->document()->findBlockByNumber(n);
+            const QRectF a = ours->blockBoundingRect(block);
+            QCOMPARE(a.top(), margin + n * lineHeight);
+            QCOMPARE(a.height(), lineHeight);
+            const int hit = ours->hitTest(a.topLeft() + QPointF(30, a.height() / 2), Qt::FuzzyHit);
+            QVERIFY(block.contains(hit));
+            // The character 30 pixels into the line, measured on its own.
+            QTextLayout alone(block.text(), box->Font());
+            alone.beginLayout();
+            const QTextLine line = alone.createLine();
+            alone.endLayout();
+            QCOMPARE(hit - block.position(), line.xToCursor(30));
+        }
+    }
+
+    // A change of format alone (a colour far down the text, bold that widens
+    // a line) shows at once.
+    void formatChangesShowOnFarLines()
+    {
+        box->SetFont(QFont(QStringLiteral("DejaVu Sans"), 10)); // bold is wider
+        QStringList lines;
+        for (int i = 0; i < 300; ++i)
+            lines << QStringLiteral("line %1 of the text").arg(i);
+        box->SetText(lines.join(QStringLiteral("\r\n")));
+        const QTextBlock far = box->document()->findBlockByNumber(295);
+        box->SetSelStart(far.position() + far.blockNumber());
+        box->SetSelLength(far.length() - 1);
+        box->ensureCursorVisible();
+        QApplication::processEvents();
+        const QAbstractTextDocumentLayout *layout = box->document()->documentLayout();
+        const qreal plainWidth = layout->blockBoundingRect(far).width();
+        box->SetSelBold(true);
+        QVERIFY(layout->blockBoundingRect(far).width() > plainWidth);
+        box->SetSelColor(QColor(255, 0, 0));
+        box->SetSelStart(0); // the selection's own colours out of the way
+        box->verticalScrollBar()->setValue(box->verticalScrollBar()->maximum());
+        const QImage shown = box->viewport()->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                red += shown.pixelColor(x, y).red() > 200 && shown.pixelColor(x, y).green() < 80 ? 1 : 0;
+        QVERIFY(red > 20);
     }
 
     void setTextRtfOfPlainTextKeepsIt()
