@@ -158,37 +158,37 @@ QString insertScript(const QString &table)
 
 // --- The plain loops: the same reads, every piece appended to one string ---
 
-QString plainDataDefinition(const QStringList &tables)
+// The generator writes each column with the type the database declares:
+// the same two reads a table (the probe, then the declared types), appended
+// piece by piece.
+QString plainDataDefinition(const QStringList &tables, const Backend &b)
 {
+    const bool sqlite = b.name == QLatin1String("SQLite");
+    const QString declared =
+        sqlite ? QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid")
+               : QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
+                                "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+                                "ORDER BY a.attnum");
     QString out;
     for (const QString &table : tables) {
         const QString quoted = modSQLMaipulation::QuoteName(table);
-        ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" WHERE 1=0"));
+        modMain::gConn->Execute(QStringLiteral("SELECT * FROM ") + quoted + QStringLiteral(" WHERE 1=0"), nullptr,
+                                ado::adExecuteNoScan);
         out += kCrLf;
         out += kCrLf;
         out += QStringLiteral("CREATE TABLE ");
         out += quoted;
         out += QStringLiteral(" (");
         out += kCrLf;
-        for (ado::Field &f : rs->Fields()) {
-            const QString name = f.Name();
+        const QVariant name = sqlite ? QVariant(table) : QVariant(quoted);
+        for (ado::RecordsetPtr rs = modMain::gConn->Execute(declared, {name}, nullptr, ado::adExecuteNoScan);
+             !rs->Eof(); rs->MoveNext()) {
             out += QLatin1Char('\t');
-            if (name.contains(QLatin1Char(' ')))
-                out += QLatin1Char('[') + name + QLatin1Char(']');
-            else
-                out += name;
-            out += QLatin1Char(' ');
-            out += modSQLMaipulation::GetFieldTypeName(f.Type(), false);
-            if (modSQLMaipulation::FieldTypeHasSize(f.Type())) {
-                out += QLatin1Char('(');
-                if (modSQLMaipulation::FieldTypeHasScale(f.Type())) {
-                    out += QString::number(f.Precision());
-                    out += QLatin1Char(',');
-                    out += QString::number(f.NumericScale());
-                } else {
-                    out += QString::number(f.DefinedSize());
-                }
-                out += QLatin1Char(')');
+            out += modSQLMaipulation::QuoteName(rs->Fields()[0].Value().toString());
+            const QString type = rs->Fields()[1].Value().toString();
+            if (!type.isEmpty()) {
+                out += QLatin1Char(' ');
+                out += type;
             }
             out += QLatin1Char(',');
             out += kCrLf;
@@ -238,7 +238,7 @@ int measure(const QString &generator, const QString &side, const Backend &b)
     const bool plain = side == QLatin1String("plain");
     const auto run = [&]() -> QString {
         if (generator == QLatin1String("ddl"))
-            return plain ? plainDataDefinition(tables) : dataDefinition(tables);
+            return plain ? plainDataDefinition(tables, b) : dataDefinition(tables);
         return plain ? plainInsertScript(wideName(b)) : insertScript(wideName(b));
     };
     std::vector<double> times;
