@@ -88,7 +88,7 @@ public:
 
     // Runs one catalogue function and collects its rows.
     template<typename Sink = TableSink, typename Call>
-    Sink run(Call call) const
+    Sink run(Call call, ResultShape *shape = nullptr) const
     {
         // One statement serves the calls of a listing in turn (a listing may
         // call once per table). It is kept only after a call that ended
@@ -110,7 +110,7 @@ public:
             st.check(rc);
         }
         Sink sink;
-        readResult(SQL_NULL_HDBC, st.handle(), sink);
+        readResult(SQL_NULL_HDBC, st.handle(), sink, shape);
         if (succeeded(SQLFreeStmt(st.handle(), SQL_CLOSE)))
             drop.dismiss();
         return sink;
@@ -378,11 +378,15 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
 }
 
 template<typename Sink = TableSink>
-Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, const Arg &table)
+Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, const Arg &table,
+                   ResultShape *shape = nullptr)
 {
-    return cat.run<Sink>([&](SQLHSTMT h) {
-        return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len());
-    });
+    return cat.run<Sink>(
+        [&](SQLHSTMT h) {
+            return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
+                                   table.len());
+        },
+        shape);
 }
 
 void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -393,9 +397,10 @@ void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
     else
         tables = cat.tablesNamed(r, 0, 1, 2, Arg(QStringLiteral("TABLE")));
     RowBatch out(8);
+    ResultShape shape;
     for (const Row &t : tables) {
         cat.forListedTable(t, [&] {
-            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]));
+            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape);
             forEachRow(k.batches, 6, [&](const Cell *s) {
                 out.beginRow();
                 for (int i = 0; i < 4; ++i)
