@@ -3,6 +3,8 @@
 #include "tests/platform/ado/AdoTestDb.h"
 #include "tests/support/QwTest.h"
 
+#include <QScopeGuard>
+
 using namespace ado;
 using namespace Qt::StringLiterals;
 using adotest::TestDb;
@@ -179,6 +181,13 @@ private slots:
                                "note TEXT DEFAULT 'n/a', price DECIMAL(9,2) DEFAULT NULL, flag BOOLEAN, made TIMESTAMP, "
                                "data %2, ratio DOUBLE PRECISION DEFAULT 1.5, PRIMARY KEY (\"Teil ü\", id))")
                     .arg(table, db.isPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")));
+        // The test database drops its tables by their names unquoted.
+        const auto drop = qScopeGuard([&] {
+            try {
+                db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+            } catch (const rt::Error &) {
+            }
+        });
         const QString filter = QStringLiteral("TABLE_NAME='%1'").arg(table);
         const RecordsetPtr columns = db.conn().OpenSchema(4);
         const RecordsetPtr primary = db.conn().OpenSchema(28);
