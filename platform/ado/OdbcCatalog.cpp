@@ -10,6 +10,8 @@
 
 #include <QScopeGuard>
 #include <QSet>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <memory>
 #include <sqlext.h>
 
@@ -85,8 +87,8 @@ public:
     }
 
     // Runs one catalogue function and collects its rows.
-    template<typename Call>
-    TableSink run(Call call) const
+    template<typename Sink = TableSink, typename Call>
+    Sink run(Call call, ResultShape *shape = nullptr) const
     {
         // One statement serves the calls of a listing in turn (a listing may
         // call once per table). It is kept only after a call that ended
@@ -107,8 +109,8 @@ public:
                 throw notSupported();
             st.check(rc);
         }
-        TableSink sink;
-        readResult(SQL_NULL_HDBC, st.handle(), sink);
+        Sink sink;
+        readResult(SQL_NULL_HDBC, st.handle(), sink, shape);
         if (succeeded(SQLFreeStmt(st.handle(), SQL_CLOSE)))
             drop.dismiss();
         return sink;
@@ -188,7 +190,7 @@ struct OutColumn {
     int type;
 };
 
-void deliver(RowSink &sink, const QVector<OutColumn> &columns, const QVector<Row> &rows)
+void describeOut(RowSink &sink, const QVector<OutColumn> &columns)
 {
     QVector<ColumnInfo> infos;
     for (const OutColumn &c : columns) {
@@ -209,6 +211,11 @@ void deliver(RowSink &sink, const QVector<OutColumn> &columns, const QVector<Row
         infos.append(info);
     }
     sink.columns(infos);
+}
+
+void deliver(RowSink &sink, const QVector<OutColumn> &columns, const QVector<Row> &rows)
+{
+    describeOut(sink, columns);
     RowBatch batch(int(columns.size()));
     for (const Row &row : rows)
         batch.appendRow(row);
@@ -247,68 +254,139 @@ void schemaViews(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
             rows);
 }
 
+using Cell = RowBatch::Cell;
+
+// Calls each with the cells of every row of a catalogue result in turn; a
+// cell past the result's columns (an older driver's shorter rows) reads as
+// a null, as reading past a row's values does.
+template<typename Each>
+void forEachRow(const std::vector<RowBatch> &batches, int width, Each each)
+{
+    for (const RowBatch &batch : batches) {
+        QVarLengthArray<Cell, 32> cells(qMax(width, batch.columnCount()));
+        for (int row = 0; row < batch.rowCount(); ++row) {
+            batch.rowCells(row, cells.data());
+            each(cells.data());
+        }
+    }
+}
+
+qsizetype rowCountOf(const std::vector<RowBatch> &batches)
+{
+    qsizetype rows = 0;
+    for (const RowBatch &batch : batches)
+        rows += batch.rowCount();
+    return rows;
+}
+
+// Adds text(value of cell): a null or plain ASCII text as it is stored,
+// anything else through its value.
+void addTextOf(RowBatch &out, const Cell &cell)
+{
+    if (cell.type() == RowBatch::CellType::Null || cell.isAsciiText())
+        return out.addCell(cell);
+    out.addVariant(text(cell.value()));
+}
+
+// Adds integer(value of cell).
+void addIntegerOf(RowBatch &out, const Cell &cell)
+{
+    if (cell.type() == RowBatch::CellType::Null || cell.type() == RowBatch::CellType::Integer)
+        return out.addCell(cell);
+    out.addVariant(integer(cell.value()));
+}
+
+void addNulls(RowBatch &out, int count)
+{
+    for (int i = 0; i < count; ++i)
+        out.addNull();
+}
+
 void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
 {
     const Arg column = cat.pattern(restriction(r, 3));
     const auto columnsOf = [&](const Arg &catalog, const Arg &schemaName, const Arg &tableName) {
         const Arg schema = cat.pattern(schemaName);
         const Arg table = cat.pattern(tableName);
-        return cat.run([&](SQLHSTMT h) {
+        return cat.run<BatchListSink>([&](SQLHSTMT h) {
             return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
                                column.ptr(), column.len());
         });
     };
-    TableSink t;
+    std::vector<RowBatch> batches;
     if (restriction(r, 2).isNull()) {
-        t = columnsOf(restriction(r, 0), restriction(r, 1), Arg());
+        batches = columnsOf(restriction(r, 0), restriction(r, 1), Arg()).batches;
     } else {
         for (const Row &listed : cat.tablesNamed(r, 0, 1, 2, Arg()))
             cat.forListedTable(listed, [&] {
-                t.table += columnsOf(argOf(listed[0]), argOf(listed[1]), argOf(listed[2])).table;
+                for (RowBatch &batch : columnsOf(argOf(listed[0]), argOf(listed[1]), argOf(listed[2])).batches)
+                    batches.push_back(std::move(batch));
             });
     }
-    QVector<Row> rows;
+    constexpr int OutColumns = 20;
+    RowBatch out(OutColumns);
+    out.reserve(int(rowCountOf(batches)), 0);
     // Positions are counted here: some drivers number them across tables
     // when no table is named. Rows come table by table, in column order.
     int ordinal = 0;
-    Row previousTable;
-    for (const Row &s : t.table) {
-        const Row table{s.value(0), s.value(1), s.value(2)};
-        ordinal = table == previousTable ? ordinal + 1 : 1;
-        previousTable = table;
-        SQLSMALLINT sqlType = SQLSMALLINT(s.value(4).toInt());
-        qint64 precision = s.value(6).toLongLong();
-        int scale = s.value(8).toInt();
-        correctDeclaredDecimal(s.value(5).toString(), sqlType, precision, scale);
+    Cell previousTable[3];
+    forEachRow(batches, 16, [&](const Cell *s) {
+        const bool sameTable = s[0] == previousTable[0] && s[1] == previousTable[1] && s[2] == previousTable[2];
+        ordinal = ordinal && sameTable ? ordinal + 1 : 1;
+        std::copy(s, s + 3, previousTable);
+        SQLSMALLINT sqlType = SQLSMALLINT(s[4].value().toInt());
+        qint64 precision = s[6].value().toLongLong();
+        int scale = s[8].value().toInt();
+        correctDeclaredDecimal(s[5].value().toString(), sqlType, precision, scale);
         const int adoType = odbc::adoType(sqlType);
         const bool isText = adoType == adChar || adoType == adVarChar || adoType == adWChar || adoType == adVarWChar
             || adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adBinary
             || adoType == adVarBinary || adoType == adLongVarBinary;
         const bool isNumber = !isText && adoType != adDBDate && adoType != adDBTime && adoType != adDBTimeStamp
             && adoType != adGUID && adoType != adBoolean;
-        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(), QVariant(),
-                     QVariant(ordinal), QVariant(!s.value(12).isNull()), text(s.value(12)), QVariant(),
-                     QVariant(s.value(10).toInt() != SQL_NO_NULLS), QVariant(adoType), QVariant(),
-                     isText ? integer(s.value(6)) : QVariant(), isText ? integer(s.value(15)) : QVariant(),
-                     isNumber ? QVariant(precision) : QVariant(), isNumber ? QVariant(scale) : QVariant(),
-                     QVariant(), text(s.value(5)), text(s.value(11))});
-    }
-    deliver(sink,
-            {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
-             {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adInteger},
-             {"ORDINAL_POSITION", adInteger}, {"COLUMN_HASDEFAULT", adBoolean}, {"COLUMN_DEFAULT", adVarWChar},
-             {"COLUMN_FLAGS", adInteger}, {"IS_NULLABLE", adBoolean}, {"DATA_TYPE", adSmallInt},
-             {"TYPE_GUID", adGUID}, {"CHARACTER_MAXIMUM_LENGTH", adInteger}, {"CHARACTER_OCTET_LENGTH", adInteger},
-             {"NUMERIC_PRECISION", adInteger}, {"NUMERIC_SCALE", adSmallInt}, {"DATETIME_PRECISION", adInteger},
-             {"TYPE_NAME", adVarWChar}, {"DESCRIPTION", adVarWChar}},
-            rows);
+        out.beginRow();
+        for (int i = 0; i < 4; ++i)
+            addTextOf(out, s[i]);
+        addNulls(out, 2);
+        out.addInteger(ordinal);
+        out.addBool(s[12].type() != RowBatch::CellType::Null);
+        addTextOf(out, s[12]);
+        out.addNull();
+        out.addBool(s[10].value().toInt() != SQL_NO_NULLS);
+        out.addInteger(adoType);
+        out.addNull();
+        for (const Cell &length : {s[6], s[15]})
+            isText ? addIntegerOf(out, length) : out.addNull();
+        isNumber ? out.addInteger(precision) : out.addNull();
+        isNumber ? out.addInteger(scale) : out.addNull();
+        out.addNull();
+        addTextOf(out, s[5]);
+        addTextOf(out, s[11]);
+        out.endRow();
+    });
+    out.squeeze();
+    describeOut(sink,
+                {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+                 {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adInteger},
+                 {"ORDINAL_POSITION", adInteger}, {"COLUMN_HASDEFAULT", adBoolean}, {"COLUMN_DEFAULT", adVarWChar},
+                 {"COLUMN_FLAGS", adInteger}, {"IS_NULLABLE", adBoolean}, {"DATA_TYPE", adSmallInt},
+                 {"TYPE_GUID", adGUID}, {"CHARACTER_MAXIMUM_LENGTH", adInteger},
+                 {"CHARACTER_OCTET_LENGTH", adInteger}, {"NUMERIC_PRECISION", adInteger},
+                 {"NUMERIC_SCALE", adSmallInt}, {"DATETIME_PRECISION", adInteger}, {"TYPE_NAME", adVarWChar},
+                 {"DESCRIPTION", adVarWChar}});
+    sink.rows(std::move(out));
 }
 
-TableSink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, const Arg &table)
+template<typename Sink = TableSink>
+Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, const Arg &table,
+                   ResultShape *shape = nullptr)
 {
-    return cat.run([&](SQLHSTMT h) {
-        return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len());
-    });
+    return cat.run<Sink>(
+        [&](SQLHSTMT h) {
+            return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
+                                   table.len());
+        },
+        shape);
 }
 
 void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -318,20 +396,28 @@ void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
         tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
     else
         tables = cat.tablesNamed(r, 0, 1, 2, Arg(QStringLiteral("TABLE")));
-    QVector<Row> rows;
+    RowBatch out(8);
+    ResultShape shape;
     for (const Row &t : tables) {
         cat.forListedTable(t, [&] {
-            const TableSink k = primaryKeysOf(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]));
-            for (const Row &s : k.table)
-                rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), QVariant(),
-                             QVariant(), integer(s.value(4)), text(s.value(5))});
+            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape);
+            forEachRow(k.batches, 6, [&](const Cell *s) {
+                out.beginRow();
+                for (int i = 0; i < 4; ++i)
+                    addTextOf(out, s[i]);
+                addNulls(out, 2);
+                addIntegerOf(out, s[4]);
+                addTextOf(out, s[5]);
+                out.endRow();
+            });
         });
     }
-    deliver(sink,
-            {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
-             {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adInteger},
-             {"ORDINAL", adInteger}, {"PK_NAME", adVarWChar}},
-            rows);
+    out.squeeze();
+    describeOut(sink,
+                {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+                 {"COLUMN_NAME", adVarWChar}, {"COLUMN_GUID", adGUID}, {"COLUMN_PROPID", adInteger},
+                 {"ORDINAL", adInteger}, {"PK_NAME", adVarWChar}});
+    sink.rows(std::move(out));
 }
 
 QVariant ruleText(const QVariant &rule)

@@ -494,56 +494,97 @@ void prepareStatement(SQLHDBC dbc, SQLHSTMT statement)
     SQLSetStmtAttr(statement, SQL_ATTR_CURSOR_TYPE, reinterpret_cast<SQLPOINTER>(SQL_CURSOR_STATIC), 0);
 }
 
+namespace {
+
+// What the driver says of one column of a result.
+struct DescribedColumn {
+    SQLWCHAR name[512] = {};
+    SQLSMALLINT nameLength = 0;
+    SQLSMALLINT sqlType = 0;
+    SQLULEN size = 0;
+    SQLSMALLINT digits = 0;
+    SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
+
+    bool operator==(const DescribedColumn &o) const
+    {
+        return nameLength == o.nameLength && sqlType == o.sqlType && size == o.size && digits == o.digits
+            && nullable == o.nullable && std::memcmp(name, o.name, sizeof name) == 0;
+    }
+};
+
+DescribedColumn describedColumn(SQLHSTMT statement, SQLUSMALLINT n)
+{
+    DescribedColumn d;
+    check(SQLDescribeColW(statement, n, d.name, SQLSMALLINT(std::size(d.name)), &d.nameLength, &d.sqlType, &d.size,
+                          &d.digits, &d.nullable),
+          SQL_HANDLE_STMT, statement);
+    return d;
+}
+
+} // namespace
+
+struct ResultShape::Described {
+    std::vector<DescribedColumn> columns;
+    std::vector<DescribedColumn> scratch; // the current result's, before they are compared
+};
+
+ResultShape::ResultShape() = default;
+ResultShape::~ResultShape() = default;
+
+namespace {
+
+ColumnInfo describeColumnOf(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT n, const DescribedColumn &d)
+{
+    const SQLWCHAR *name = d.name;
+    SQLSMALLINT sqlType = d.sqlType;
+    SQLULEN size = d.size;
+    SQLSMALLINT digits = d.digits;
+    const SQLSMALLINT nullable = d.nullable;
+    if (mayHideADecimal(sqlType)) {
+        QString typeName = columnText(statement, n, SQL_DESC_TYPE_NAME);
+        // PostgreSQL's driver reports booleans as text unless told otherwise.
+        if ((sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) && typeName == QLatin1String("bool"))
+            sqlType = SQL_BIT;
+        // SQLite names a result column DECIMAL or NUMERIC without the
+        // precision and scale it was declared with; its table keeps them.
+        qint64 namedPrecision = -1;
+        int namedScale = 0;
+        bool namesScale = false;
+        qint64 precision = qint64(size);
+        int scale = digits;
+        if (isDeclaredDecimal(typeName, namedPrecision, namedScale, namesScale) && namedPrecision < 0) {
+            const DeclaredColumn declared = declaredColumn(dbc, statement, n);
+            if (!declared.typeName.isEmpty())
+                typeName = declared.typeName;
+            scale = declared.digits.value_or(scale);
+        }
+        correctDeclaredDecimal(typeName, sqlType, precision, scale);
+        size = SQLULEN(precision);
+        digits = SQLSMALLINT(scale);
+    }
+    ColumnInfo info;
+    info.name = fromWide(name);
+    info.nullable = nullable != SQL_NO_NULLS;
+    describeColumn(info, sqlType, size, digits);
+    // A catalogue function's result (read without the connection) comes
+    // from no table of the user's: there is no base table to ask for.
+    if (dbc != SQL_NULL_HDBC) {
+        info.baseTable = columnText(statement, n, SQL_DESC_BASE_TABLE_NAME);
+        info.baseColumn = columnText(statement, n, SQL_DESC_BASE_COLUMN_NAME);
+        info.baseSchema = columnText(statement, n, SQL_DESC_SCHEMA_NAME);
+        info.baseCatalog = columnText(statement, n, SQL_DESC_CATALOG_NAME);
+    }
+    return info;
+}
+
+} // namespace
+
 QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT columnCount)
 {
     QVector<ColumnInfo> result;
     result.reserve(columnCount);
-    for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n) {
-        SQLWCHAR name[512] = {};
-        SQLSMALLINT nameLength = 0;
-        SQLSMALLINT sqlType = 0;
-        SQLULEN size = 0;
-        SQLSMALLINT digits = 0;
-        SQLSMALLINT nullable = SQL_NULLABLE_UNKNOWN;
-        check(SQLDescribeColW(statement, n, name, SQLSMALLINT(std::size(name)), &nameLength, &sqlType, &size,
-                              &digits, &nullable),
-              SQL_HANDLE_STMT, statement);
-        if (mayHideADecimal(sqlType)) {
-            QString typeName = columnText(statement, n, SQL_DESC_TYPE_NAME);
-            // PostgreSQL's driver reports booleans as text unless told otherwise.
-            if ((sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) && typeName == QLatin1String("bool"))
-                sqlType = SQL_BIT;
-            // SQLite names a result column DECIMAL or NUMERIC without the
-            // precision and scale it was declared with; its table keeps them.
-            qint64 namedPrecision = -1;
-            int namedScale = 0;
-            bool namesScale = false;
-            qint64 precision = qint64(size);
-            int scale = digits;
-            if (isDeclaredDecimal(typeName, namedPrecision, namedScale, namesScale) && namedPrecision < 0) {
-                const DeclaredColumn declared = declaredColumn(dbc, statement, n);
-                if (!declared.typeName.isEmpty())
-                    typeName = declared.typeName;
-                scale = declared.digits.value_or(scale);
-            }
-            correctDeclaredDecimal(typeName, sqlType, precision, scale);
-            size = SQLULEN(precision);
-            digits = SQLSMALLINT(scale);
-        }
-        ColumnInfo info;
-        info.name = fromWide(name);
-        info.nullable = nullable != SQL_NO_NULLS;
-        describeColumn(info, sqlType, size, digits);
-        // A catalogue function's result (read without the connection) comes
-        // from no table of the user's: there is no base table to ask for.
-        if (dbc != SQL_NULL_HDBC) {
-            info.baseTable = columnText(statement, n, SQL_DESC_BASE_TABLE_NAME);
-            info.baseColumn = columnText(statement, n, SQL_DESC_BASE_COLUMN_NAME);
-            info.baseSchema = columnText(statement, n, SQL_DESC_SCHEMA_NAME);
-            info.baseCatalog = columnText(statement, n, SQL_DESC_CATALOG_NAME);
-        }
-        result.append(info);
-    }
+    for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n)
+        result.append(describeColumnOf(dbc, statement, n, describedColumn(statement, n)));
     return result;
 }
 
@@ -574,11 +615,36 @@ bool narrowTextIsUtf8(SQLHDBC dbc)
 
 } // namespace
 
-void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink)
+void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink, ResultShape *shape)
 {
     SQLSMALLINT columnCount = 0;
     check(SQLNumResultCols(statement, &columnCount), SQL_HANDLE_STMT, statement);
-    const QVector<ColumnInfo> infos = describeResult(dbc, statement, columnCount);
+    QVector<ColumnInfo> infos;
+    if (!shape || dbc != SQL_NULL_HDBC) {
+        infos = describeResult(dbc, statement, columnCount);
+    } else {
+        // The columns are described again each time; what is worked out from
+        // that beyond (the driver's type names) is taken from the last result
+        // where the driver said the same of every column.
+        if (!shape->m_described)
+            shape->m_described = std::make_unique<ResultShape::Described>();
+        std::vector<DescribedColumn> &known = shape->m_described->columns;
+        std::vector<DescribedColumn> &described = shape->m_described->scratch;
+        bool same = known.size() == size_t(columnCount);
+        described.resize(size_t(columnCount));
+        for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n) {
+            described[n - 1] = describedColumn(statement, n);
+            same = same && described[n - 1] == known[n - 1];
+        }
+        if (!same) {
+            QVector<ColumnInfo> worked;
+            for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n)
+                worked.append(describeColumnOf(dbc, statement, n, described[n - 1]));
+            shape->m_infos = std::move(worked);
+            known = described;
+        }
+        infos = shape->m_infos;
+    }
     sink.columns(infos);
 
     const SQLUINTEGER extensions = getDataExtensions(dbc);

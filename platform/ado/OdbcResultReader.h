@@ -6,6 +6,7 @@
 
 #include "platform/ado/Session.h"
 
+#include <memory>
 #include <sql.h>
 
 namespace ado::odbc {
@@ -19,7 +20,23 @@ void prepareStatement(SQLHDBC connection, SQLHSTMT statement);
 // connection (a catalogue function's result), without their base tables.
 QVector<ColumnInfo> describeResult(SQLHDBC connection, SQLHSTMT statement, SQLSMALLINT columnCount);
 
-// Fetches every row of the current result into sink (columns first).
-void readResult(SQLHDBC connection, SQLHSTMT statement, RowSink &sink);
+// What describing the columns of a catalogue function's results found, kept
+// for its next results on the same connection.
+class ResultShape {
+public:
+    ResultShape();
+    ~ResultShape();
+
+private:
+    friend void readResult(SQLHDBC, SQLHSTMT, RowSink &, ResultShape *);
+    struct Described;
+    std::unique_ptr<Described> m_described;
+    QVector<ColumnInfo> m_infos;
+};
+
+// Fetches every row of the current result into sink (columns first). A
+// catalogue function's result (without the connection) may be given the
+// shape of the function's last result to spare describing it again.
+void readResult(SQLHDBC connection, SQLHSTMT statement, RowSink &sink, ResultShape *shape = nullptr);
 
 } // namespace ado::odbc

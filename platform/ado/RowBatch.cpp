@@ -236,6 +236,42 @@ QVector<QVariant> RowBatch::rowValues(int row) const
     return values;
 }
 
+void RowBatch::rowCells(int row, Cell *cells) const
+{
+    Q_ASSERT(row >= 0 && row < rowCount());
+    const char *p = m_data.data() + rowStarts()[row];
+    const char *end = m_data.data() + m_size;
+    for (int c = 0; c < m_columns; ++c) {
+        cells[c].begin = p;
+        p = skipCell(p, end);
+        cells[c].end = p;
+    }
+}
+
+QVariant RowBatch::Cell::value() const
+{
+    return decodeCell(begin, end);
+}
+
+bool RowBatch::Cell::isAsciiText() const
+{
+    if (type() != CellType::Text)
+        return false;
+    quint64 length = 0;
+    const char *p = getVarint(begin + 1, end, length);
+    for (; p && p < end; ++p) {
+        if (quint8(*p) >= 0x80)
+            return false;
+    }
+    return p != nullptr;
+}
+
+void RowBatch::addCell(const Cell &cell)
+{
+    std::memcpy(room(cell.size()), cell.begin, size_t(cell.size()));
+    m_size += cell.size();
+}
+
 void RowBatch::beginRow()
 {
     if (qsizetype(m_rows + 1) * qsizetype(sizeof(quint32)) > m_rowStarts.capacity())

@@ -16,6 +16,7 @@
 #include <QTime>
 #include <QVariant>
 #include <QVector>
+#include <cstring>
 
 namespace ado {
 
@@ -59,6 +60,30 @@ public:
     bool isNull(int row, int column) const;
     CellType cellType(int row, int column) const;
 
+    // One cell's bytes as stored, to compare, copy or read the cells of a
+    // row found in one pass without making values of them all. A cell made
+    // by default is a null.
+    struct Cell {
+        const char *begin = &NullTag;
+        const char *end = &NullTag + 1;
+        CellType type() const { return CellType(quint8(*begin)); }
+        qsizetype size() const { return end - begin; }
+        bool operator==(const Cell &other) const
+        {
+            return size() == other.size() && std::memcmp(begin, other.begin, size_t(size())) == 0;
+        }
+        // The value, as value() reads it.
+        QVariant value() const;
+        // Text that is plain ASCII: its stored bytes are what writing its
+        // value again would store.
+        bool isAsciiText() const;
+
+    private:
+        static constexpr char NullTag = char(CellType::Null);
+    };
+    // The row's cells, columnCount() of them, into cells.
+    void rowCells(int row, Cell *cells) const;
+
     // Writing a row cell by cell: beginRow, one add per column, endRow.
     void reserve(int rows, qsizetype bytes);
     void beginRow();
@@ -76,6 +101,8 @@ public:
     void addDateTime(const QDateTime &value);
     // Adds a QVariant by its type (the inverse of value()).
     void addVariant(const QVariant &value);
+    // Adds a cell of a batch as it is stored.
+    void addCell(const Cell &cell);
     void endRow();
     // Drops spare capacity once a batch is complete.
     void squeeze();

@@ -6,6 +6,8 @@
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
 
+#include <vector>
+
 namespace ado {
 
 class TableSink : public RowSink {
@@ -29,6 +31,17 @@ public:
         }
         return -1;
     }
+};
+
+// A sink that keeps a catalogue result's batches as they come, for reshaping
+// it cell by cell.
+class BatchListSink : public RowSink {
+public:
+    QVector<ColumnInfo> infos;
+    std::vector<RowBatch> batches;
+
+    void columns(const QVector<ColumnInfo> &c) override { infos = c; }
+    void rows(RowBatch &&batch) override { batches.push_back(std::move(batch)); }
 };
 
 } // namespace ado

@@ -3,7 +3,10 @@
 #include "tests/platform/ado/AdoTestDb.h"
 #include "tests/support/QwTest.h"
 
+#include <QScopeGuard>
+
 using namespace ado;
+using namespace Qt::StringLiterals;
 using adotest::TestDb;
 
 namespace {
@@ -44,6 +47,23 @@ QStringList rows(Recordset &rs, const QString &filter, const QStringList &column
         rs.MoveNext();
     }
     out.sort();
+    return out;
+}
+
+// Every field of the rows passing filter as type and value, in order.
+QStringList wholeRows(Recordset &rs, const QString &filter)
+{
+    rs.setFilter(filter);
+    QStringList out;
+    while (!rs.Eof()) {
+        QStringList cells;
+        for (int i = 0; i < rs.Fields().Count(); ++i) {
+            const QVariant v = rs.Fields().Item(i).Value();
+            cells << (v.isNull() ? QStringLiteral("-") : QLatin1String(v.typeName()) + QLatin1Char(':') + v.toString());
+        }
+        out << cells.join(QLatin1Char('|'));
+        rs.MoveNext();
+    }
     return out;
 }
 
@@ -115,6 +135,70 @@ private slots:
         const QStringList lineIndexes = rows(*indexes, QStringLiteral("Table_Name='%1'").arg(o.line),
                                              {QStringLiteral("COLUMN_NAME"), QStringLiteral("UNIQUE"), QStringLiteral("PRIMARY_KEY")});
         QCOMPARE(lineIndexes, QStringList({QStringLiteral("dept_id|true|true"), QStringLiteral("line_no|true|true")}));
+    }
+
+    // Every value of the fields and primary keys of a table whose names need
+    // quoting and whose columns have unusual types, defaults and a key of two.
+    void fieldsAndKeysKeepEveryValue_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("fields");
+        QTest::addColumn<QStringList>("keys");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite")
+            << QStringList{
+                u"QString:|QString:|QString:%1|QString:id|-|-|int:1|bool:true|QString:NULL|-|bool:false|int:3|-|-|-|int:9|int:10|-|QString:INTEGER|-"_s,
+                u"QString:|QString:|QString:%1|QString:Teil ü|-|-|int:2|bool:true|QString:NULL|-|bool:false|int:200|-|int:10|int:16384|-|-|-|QString:VARCHAR(10)|-"_s,
+                u"QString:|QString:|QString:%1|QString:note|-|-|int:3|bool:true|QString:n/a|-|bool:true|int:201|-|int:0|int:16384|-|-|-|QString:TEXT|-"_s,
+                u"QString:|QString:|QString:%1|QString:price|-|-|int:4|bool:true|QString:NULL|-|bool:true|int:131|-|-|-|int:9|int:2|-|QString:DECIMAL(9,2)|-"_s,
+                u"QString:|QString:|QString:%1|QString:flag|-|-|int:5|bool:true|QString:NULL|-|bool:true|int:11|-|-|-|-|-|-|QString:BOOLEAN|-"_s,
+                u"QString:|QString:|QString:%1|QString:made|-|-|int:6|bool:true|QString:NULL|-|bool:true|int:135|-|-|-|-|-|-|QString:TIMESTAMP|-"_s,
+                u"QString:|QString:|QString:%1|QString:data|-|-|int:7|bool:true|QString:NULL|-|bool:true|int:128|-|int:0|int:16384|-|-|-|QString:BLOB|-"_s,
+                u"QString:|QString:|QString:%1|QString:ratio|-|-|int:8|bool:true|QString:1.5|-|bool:true|int:5|-|-|-|int:53|int:10|-|QString:DOUBLE PRECISION|-"_s}
+            << QStringList{
+                u"QString:|QString:|QString:%1|QString:id|-|-|int:1|-"_s,
+                u"QString:|QString:|QString:%1|QString:Teil ü|-|-|int:2|-"_s};
+        QTest::newRow("postgres") << QStringLiteral("postgres")
+            << QStringList{
+                u"QString:%2|QString:public|QString:%1|QString:id|-|-|int:1|bool:false|-|-|bool:false|int:3|-|-|-|int:10|int:0|-|QString:int4|QString:"_s,
+                u"QString:%2|QString:public|QString:%1|QString:Teil ü|-|-|int:2|bool:false|-|-|bool:false|int:202|-|int:10|int:20|-|-|-|QString:varchar|QString:"_s,
+                u"QString:%2|QString:public|QString:%1|QString:note|-|-|int:3|bool:true|QString:'n/a'::text|-|bool:true|int:203|-|int:8190|int:16380|-|-|-|QString:text|QString:"_s,
+                u"QString:%2|QString:public|QString:%1|QString:price|-|-|int:4|bool:true|QString:NULL::numeric|-|bool:true|int:131|-|-|-|int:9|int:2|-|QString:numeric|QString:"_s,
+                u"QString:%2|QString:public|QString:%1|QString:flag|-|-|int:5|bool:false|-|-|bool:true|int:200|-|int:5|int:-1|-|-|-|QString:bool|QString:"_s,
+                u"QString:%2|QString:public|QString:%1|QString:made|-|-|int:6|bool:false|-|-|bool:true|int:135|-|-|-|-|-|-|QString:timestamp|QString:"_s,
+                u"QString:%2|QString:public|QString:%1|QString:data|-|-|int:7|bool:false|-|-|bool:true|int:205|-|int:-4|int:-4|-|-|-|QString:bytea|QString:"_s,
+                u"QString:%2|QString:public|QString:%1|QString:ratio|-|-|int:8|bool:true|QString:1.5|-|bool:true|int:5|-|-|-|int:17|int:0|-|QString:float8|QString:"_s}
+            << QStringList{
+                u"QString:%2|QString:public|QString:%1|QString:Teil ü|-|-|int:1|QString:%1_pkey"_s,
+                u"QString:%2|QString:public|QString:%1|QString:id|-|-|int:2|QString:%1_pkey"_s};
+    }
+    void fieldsAndKeysKeepEveryValue()
+    {
+        ADOTEST_OPEN(db);
+        QFETCH(QStringList, fields);
+        QFETCH(QStringList, keys);
+        const QString table = db.table(QStringLiteral("Odd Tä"));
+        db.exec(QStringLiteral("CREATE TABLE \"%1\" (id INTEGER NOT NULL, \"Teil ü\" VARCHAR(10) NOT NULL, "
+                               "note TEXT DEFAULT 'n/a', price DECIMAL(9,2) DEFAULT NULL, flag BOOLEAN, made TIMESTAMP, "
+                               "data %2, ratio DOUBLE PRECISION DEFAULT 1.5, PRIMARY KEY (\"Teil ü\", id))")
+                    .arg(table, db.isPostgres() ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")));
+        // The test database drops its tables by their names unquoted.
+        const auto drop = qScopeGuard([&] {
+            try {
+                db.exec(QStringLiteral("DROP TABLE \"%1\"").arg(table));
+            } catch (const rt::Error &) {
+            }
+        });
+        const QString filter = QStringLiteral("TABLE_NAME='%1'").arg(table);
+        const RecordsetPtr columns = db.conn().OpenSchema(4);
+        const RecordsetPtr primary = db.conn().OpenSchema(28);
+        const QStringList f = wholeRows(*columns, filter), k = wholeRows(*primary, filter);
+        const auto named = [&](QStringList lines) {
+            for (QString &line : lines)
+                line.replace(u"%1"_s, table).replace(u"%2"_s, qEnvironmentVariable("QW_PG_DATABASE"));
+            return lines;
+        };
+        QCOMPARE(f, named(fields));
+        QCOMPARE(k, named(keys));
     }
 
     void proceduresAndFunctionsAreListed()
