@@ -359,6 +359,11 @@ QByteArray RowBatch::serialize() const
 
 RowBatch RowBatch::deserialize(const QByteArray &bytes)
 {
+    return deserialize(QByteArray(bytes));
+}
+
+RowBatch RowBatch::deserialize(QByteArray &&bytes)
+{
     const auto malformed = [] { return providerError(ErrorNumber::Fail, QStringLiteral("Malformed row data.")); };
     if (bytes.size() < WireHeaderSize || quint8(bytes[0]) != WireVersion)
         throw malformed();
@@ -370,7 +375,9 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
         || (!columns && rows))
         throw malformed();
     RowBatch batch{int(columns)};
-    batch.m_data = bytes.mid(WireHeaderSize);
+    batch.m_data = std::move(bytes);
+    // Unshared bytes only move their start past the header; shared ones are copied.
+    batch.m_data.remove(0, WireHeaderSize);
     batch.m_size = batch.m_data.size();
     batch.m_rowStarts.reserve(int(rows));
     const char *begin = batch.m_data.constData();

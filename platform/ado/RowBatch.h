@@ -78,6 +78,8 @@ public:
     // malformed input instead of reading past the buffer.
     QByteArray serialize() const;
     static RowBatch deserialize(const QByteArray &bytes);
+    // The same, keeping the bytes handed over: no copy of the cells.
+    static RowBatch deserialize(QByteArray &&bytes);
 
 private:
     const char *cell(int row, int column) const;

@@ -380,22 +380,24 @@ void ServerLink::onReadyRead()
 
 void ServerLink::dispatch(Message &&message)
 {
-    BodyReader in(message.body);
+    // Read only where it is needed: a reader shares the body, and rows keep
+    // theirs without a copy only when nothing else holds it.
+    const auto in = [&message] { return BodyReader(message.body); };
     if (PendingCall *call = m_calls.value(message.id)) {
         switch (message.op) {
         case Op::Columns:
             if (call->sink)
-                call->sink->columns(readColumns(in.stream()));
+                call->sink->columns(readColumns(in().stream()));
             return;
         case Op::Rows:
             if (call->sink)
-                call->sink->rows(ado::RowBatch::deserialize(message.body));
+                call->sink->rows(ado::RowBatch::deserialize(std::move(message.body)));
             return;
         case Op::Done:
             call->results = std::move(message.body);
             break;
         case Op::Failed:
-            call->error = readError(in.stream());
+            call->error = readError(in().stream());
             break;
         default:
             return;
@@ -411,10 +413,10 @@ void ServerLink::dispatch(Message &&message)
     std::shared_ptr<RequestHandler> handler = found.value();
     switch (message.op) {
     case Op::Columns:
-        handler->columns(readColumns(in.stream()));
+        handler->columns(readColumns(in().stream()));
         break;
     case Op::Rows:
-        handler->rows(ado::RowBatch::deserialize(message.body));
+        handler->rows(ado::RowBatch::deserialize(std::move(message.body)));
         break;
     case Op::Done: {
         m_requests.remove(message.id);
@@ -427,7 +429,7 @@ void ServerLink::dispatch(Message &&message)
     }
     case Op::Failed: {
         m_requests.remove(message.id);
-        const rt::Error error = readError(in.stream());
+        const rt::Error error = readError(in().stream());
         defer([handler, error] { handler->failed(error); });
         break;
     }
