@@ -9,7 +9,9 @@
 #include <QCoreApplication>
 #include <QLocalSocket>
 
+#include <algorithm>
 #include <malloc.h>
+#include <poll.h>
 
 namespace halyard {
 
@@ -42,11 +44,14 @@ QByteArray executeResult(const ado::ExecuteResult &result)
 // request as soon as the result is complete.
 class StreamingSink : public ado::RowSink {
 public:
-    // largeResultGone runs once a result of many rows has been sent and let go.
-    StreamingSink(QLocalSocket *socket, quint32 id, std::function<void()> largeResultGone)
+    // largeResultGone runs once a result of many rows has been sent and let
+    // go; stopAsked tells, between blocks, whether the program wants no more.
+    StreamingSink(QLocalSocket *socket, quint32 id, std::function<void()> largeResultGone,
+                  std::function<bool()> stopAsked = {})
         : m_socket(socket)
         , m_id(id)
         , m_largeResultGone(std::move(largeResultGone))
+        , m_stopAsked(std::move(stopAsked))
     {
     }
 
@@ -70,9 +75,11 @@ public:
         m_bytesSent += bytes.size();
         ipc::writeMessage(m_socket, ipc::Message{Op::Rows, m_id, std::move(bytes)});
         m_socket->flush();
+        stopWhenAsked();
         while (m_socket->bytesToWrite() > SendHighWaterBytes) {
             if (!m_socket->waitForBytesWritten(-1))
                 throw rt::Error(ado::ErrorNumber::Fail, QStringLiteral("The program stopped reading the result."));
+            stopWhenAsked();
         }
     }
 
@@ -97,14 +104,48 @@ public:
     }
 
 private:
+    // Leaving by an error lets the session free the statement, so the rest
+    // of the result is never read.
+    void stopWhenAsked()
+    {
+        if (m_stopAsked && m_stopAsked())
+            throw rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled."));
+    }
+
     QLocalSocket *m_socket;
     quint32 m_id;
     std::function<void()> m_largeResultGone;
+    std::function<bool()> m_stopAsked;
     bool m_answered = false;
     qint64 m_bytesSent = 0;
 };
 
 } // namespace
+
+// Marks the fetch of one request's or call's rows, which a cancel may stop.
+class RecordsetServer::Fetching {
+public:
+    Fetching(RecordsetServer *server, quint32 id)
+        : m_server(server)
+    {
+        m_server->m_fetchingId = id;
+        m_server->m_stopFetch = false;
+    }
+    ~Fetching()
+    {
+        m_server->m_fetchingId = 0;
+        m_server->m_stopFetch = false;
+    }
+    StreamingSink sink()
+    {
+        return StreamingSink(
+            m_server->m_socket, m_server->m_fetchingId, [s = m_server] { s->trimWhenSent(); },
+            [s = m_server] { return s->stopAsked(); });
+    }
+
+private:
+    RecordsetServer *m_server;
+};
 
 RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession, QObject *parent)
     : QObject(parent)
@@ -117,7 +158,10 @@ RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession,
             trimWhenSent();
     });
     connect(&m_queue, &RequestQueue::run, this, &RecordsetServer::runRequest);
-    connect(&m_queue, &RequestQueue::release, this, &RecordsetServer::serve);
+    connect(&m_queue, &RequestQueue::release, this, [this](const ipc::Message &call) {
+        serve(call);
+        handleBacklog();
+    });
     if (m_socket->bytesAvailable() > 0)
         onReadyRead();
 }
@@ -164,10 +208,60 @@ void RecordsetServer::onReadyRead()
         m_socket->abort();
         return;
     }
-    while (std::optional<ipc::Message> message = m_reader.next())
-        handle(*message);
-    if (m_reader.corrupt())
+    while (std::optional<ipc::Message> message = m_reader.next()) {
+        if (message->op == Op::Cancel)
+            cancel(message->id);
+        else
+            m_backlog.push_back(std::move(*message));
+    }
+    if (m_reader.corrupt()) {
         m_socket->abort();
+        return;
+    }
+    handleBacklog();
+}
+
+void RecordsetServer::handleBacklog()
+{
+    // A fetch reads the socket while it waits (to see a cancel): what else
+    // came is handled once the fetch is over, in the order it came.
+    while (m_fetchingId == 0 && !m_backlog.empty()) {
+        const ipc::Message message = std::move(m_backlog.front());
+        m_backlog.pop_front();
+        handle(message);
+    }
+}
+
+void RecordsetServer::cancel(quint32 id)
+{
+    if (id != 0 && id == m_fetchingId) {
+        m_stopFetch = true;
+        return;
+    }
+    // A request that has not run: it never will, and is answered now.
+    const auto waiting = std::find_if(m_backlog.begin(), m_backlog.end(), [id](const ipc::Message &message) {
+        return message.id == id
+               && (message.op == Op::QueueStatement || message.op == Op::QueueSchema
+                   || message.op == Op::QueueTableDefinition);
+    });
+    bool dropped = false;
+    if (waiting != m_backlog.end()) {
+        m_backlog.erase(waiting);
+        dropped = true;
+    }
+    if (dropped || m_queue.remove(id))
+        fail(id, rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled.")));
+    // Otherwise it has ended, and its answer is on its way.
+}
+
+bool RecordsetServer::stopAsked()
+{
+    // Only what the program has already sent: the fetch never waits here.
+    pollfd ready{int(m_socket->socketDescriptor()), POLLIN, 0};
+    // Reading emits readyRead, whose handler notes a cancel.
+    if (!m_stopFetch && ::poll(&ready, 1, 0) > 0)
+        m_socket->waitForReadyRead(0);
+    return m_stopFetch;
 }
 
 ado::Session &RecordsetServer::session(quint32 id) const
@@ -322,7 +416,8 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         if (!in.stream().atEnd())
             in.stream() >> scan;
         ipc::requireWhole(in.stream());
-        StreamingSink sink(m_socket, message.id, [this] { trimWhenSent(); });
+        Fetching fetching(this, message.id);
+        StreamingSink sink = fetching.sink();
         sink.answer(session(sessionId).execute(
             sql, parameters, &sink, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off : ado::EscapeScan::Driver));
         return;
@@ -334,7 +429,8 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         in.stream() >> sessionId >> kind;
         restrictions = ipc::readValues(in.stream());
         ipc::requireWhole(in.stream());
-        StreamingSink sink(m_socket, message.id, [this] { trimWhenSent(); });
+        Fetching fetching(this, message.id);
+        StreamingSink sink = fetching.sink();
         session(sessionId).openSchema(ado::SchemaKind(kind), restrictions, &sink);
         break;
     }
@@ -436,12 +532,14 @@ void RecordsetServer::runRequest(const frmMAin &request)
     try {
         switch (request.kind) {
         case frmMAin::Kind::Statement: {
-            StreamingSink sink(m_socket, request.requestId, [this] { trimWhenSent(); });
+            Fetching fetching(this, request.requestId);
+            StreamingSink sink = fetching.sink();
             sink.answer(session(request.sessionId).execute(request.strSQL, {}, &sink));
             break;
         }
         case frmMAin::Kind::Schema: {
-            StreamingSink sink(m_socket, request.requestId, [this] { trimWhenSent(); });
+            Fetching fetching(this, request.requestId);
+            StreamingSink sink = fetching.sink();
             session(request.sessionId).openSchema(ado::SchemaKind(request.RecType), {}, &sink);
             send(Op::Done, request.requestId, executeResult(ado::ExecuteResult{true, -1}));
             break;
@@ -457,6 +555,7 @@ void RecordsetServer::runRequest(const frmMAin &request)
     } catch (const rt::Error &error) {
         fail(request.requestId, error);
     }
+    handleBacklog();
 }
 
 } // namespace halyard

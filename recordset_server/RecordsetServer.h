@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QObject>
+#include <deque>
 #include <functional>
 #include <memory>
 
@@ -40,6 +41,15 @@ private:
     ado::Session *openSession(quint32 id) const; // null when not open
     FieldTypeCollection &catalogue(quint32 id) const;
 
+    // Messages read while a result is fetched wait in the backlog, except
+    // a cancel, which the fetch looks for between its blocks.
+    void handleBacklog();
+    void cancel(quint32 id);
+    // Reads what the program sent meanwhile; true when it asked to stop
+    // the fetch that runs.
+    bool stopAsked();
+    class Fetching;
+
     void trimWhenSent();
     void send(ipc::Op op, quint32 id, const QByteArray &body = {});
     void fail(quint32 id, const class rt::Error &error);
@@ -51,6 +61,9 @@ private:
     QHash<quint32, std::shared_ptr<ado::Session>> m_sessions;
     QHash<quint32, std::shared_ptr<FieldTypeCollection>> m_catalogues;
     bool m_trimPending = false;
+    std::deque<ipc::Message> m_backlog;
+    quint32 m_fetchingId = 0; // the request or call whose rows are fetched; 0 for none
+    bool m_stopFetch = false;
 };
 
 } // namespace halyard

@@ -1,5 +1,7 @@
 #include "recordset_server/RequestQueue.h"
 
+#include <algorithm>
+
 namespace halyard {
 
 RequestQueue::RequestQueue(QObject *parent)
@@ -26,6 +28,22 @@ void RequestQueue::hold(ipc::Message call)
     m_queue.push_back(Entry{std::move(turn), std::move(call)});
     if (m_queue.size() == 1)
         arm();
+}
+
+bool RequestQueue::remove(quint32 requestId)
+{
+    const auto found = std::find_if(m_queue.begin(), m_queue.end(), [&](const Entry &entry) {
+        return !entry.call && entry.request.requestId == requestId;
+    });
+    if (found == m_queue.end())
+        return false;
+    const bool first = found == m_queue.begin();
+    m_queue.erase(found);
+    if (first) {
+        tmrExecute.stop();
+        arm();
+    }
+    return true;
 }
 
 void RequestQueue::arm()

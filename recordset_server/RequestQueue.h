@@ -45,6 +45,9 @@ public:
     // it is released at the next turn of the event loop.
     void hold(ipc::Message call);
     int pending() const { return int(m_queue.size()); }
+    // Takes a request that has not run yet out of the queue; false when
+    // none with that id waits.
+    bool remove(quint32 requestId);
 
 signals:
     // Runs one request; the receiver answers it.

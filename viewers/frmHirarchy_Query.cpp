@@ -30,7 +30,9 @@ void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Conn
                           const QString &strTitle)
 {
     // The previous result goes now, not when the next one is bound, so that
-    // two big results are never held at once.
+    // two big results are never held at once; one still arriving is stopped
+    // in the server, which would otherwise fetch it to its end first.
+    Halyd->CancelRec();
     releaseRecordset();
     setCursor(Qt::WaitCursor);
     mfg->setCursor(Qt::WaitCursor);

@@ -22,7 +22,9 @@
 #include <QTableView>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -42,13 +44,56 @@ QString halyardPath()
     return QDir(dir).filePath(QStringLiteral("halyard"));
 }
 
+// With QW_ROAD_STALLS set, the road tells on stderr which deliveries of
+// events held the loop longest (receiver's class and name, event type), to
+// find what a stall was doing.
+class TimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject *receiver, QEvent *event) override
+    {
+        if (!m_watch || m_depth > 0)
+            return QApplication::notify(receiver, event);
+        const QString what = QStringLiteral("%1 \"%2\" event %3")
+                                 .arg(QString::fromLatin1(receiver->metaObject()->className()), receiver->objectName())
+                                 .arg(int(event->type()));
+        QElapsedTimer timer;
+        timer.start();
+        ++m_depth;
+        const bool handled = QApplication::notify(receiver, event);
+        --m_depth;
+        const qint64 ns = timer.nsecsElapsed();
+        if (ns > kReportedNs)
+            m_long.push_back({ns, what});
+        return handled;
+    }
+
+    void report() const
+    {
+        if (!m_watch)
+            return;
+        std::vector<std::pair<qint64, QString>> longest = m_long;
+        std::sort(longest.begin(), longest.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        longest.resize(std::min<size_t>(longest.size(), 10));
+        for (const auto &[ns, what] : longest)
+            std::fprintf(stderr, "%8.1f ms  %s\n", ns / 1e6, qPrintable(what));
+    }
+
+private:
+    static constexpr qint64 kReportedNs = 20 * 1000 * 1000;
+    const bool m_watch = !qEnvironmentVariableIsEmpty("QW_ROAD_STALLS");
+    int m_depth = 0;
+    std::vector<std::pair<qint64, QString>> m_long;
+};
+
 } // namespace
 
 int roadMode(int argc, char **argv, const QString &connectionString, const QString &query)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
+    TimedApplication app(argc, argv);
     ipc::ServerLink::setProgram(halyardPath());
     ipc::UseRecordsetServer();
     modMain::gConn = std::make_shared<ado::Connection>();
@@ -121,6 +166,7 @@ int roadMode(int argc, char **argv, const QString &connectionString, const QStri
     const long serverPeak = childrenPeakKiB();
     const qint64 rows = result->mfg->Rows() - result->mfg->FixedRows();
     const double stallMs = qMax<double>(0, longestGapNs / 1e6 - kProbeIntervalMs);
+    app.report();
     std::printf("%lld %.4f %.4f %ld %.1f %ld\n", static_cast<long long>(rows), firstSeconds, completeSeconds, serverPeak,
                 stallMs, ownPeakKiB());
     std::fflush(stdout);

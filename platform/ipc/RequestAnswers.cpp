@@ -39,10 +39,24 @@ void RecordRequest::restoreCursorTo(int cursorLocation)
     m_recordedLocation = cursorLocation;
 }
 
+void RecordRequest::cancel()
+{
+    if (m_cancelled || m_ended)
+        return;
+    m_cancelled = true;
+    m_recordset.reset();
+    m_sink = nullptr;
+    ipc::ServerLink::instance().cancel(m_id);
+}
+
 void RecordRequest::columns(const QVector<ado::ColumnInfo> &columns)
 {
-    if (!m_owner || !m_conn)
-        return; // nobody will receive the rows
+    if (!m_owner) {
+        cancel(); // nobody will receive the rows: the server need not fetch them
+        return;
+    }
+    if (m_cancelled || !m_conn)
+        return;
     m_recordset = std::make_shared<ado::Recordset>();
     m_sink = &m_recordset->beginStream(m_conn->sharedSession(), m_source, ado::adLockReadOnly,
                                        m_conn->CursorLocation());
@@ -52,9 +66,9 @@ void RecordRequest::columns(const QVector<ado::ColumnInfo> &columns)
 void RecordRequest::rows(ado::RowBatch &&batch)
 {
     if (!m_owner) {
-        // The receiver is gone: the rows that came so far go with it.
-        m_recordset.reset();
-        m_sink = nullptr;
+        // The receiver is gone: the rows that came so far go with it, and
+        // the server stops fetching the rest.
+        cancel();
         return;
     }
     if (!m_sink || batch.isEmpty())
@@ -69,6 +83,11 @@ void RecordRequest::rows(ado::RowBatch &&batch)
 
 void RecordRequest::done(ipc::BodyReader &results)
 {
+    m_ended = true;
+    if (m_cancelled) {
+        restore();
+        return;
+    }
     bool hasRows = false;
     results.stream() >> hasRows;
     if (m_owner) {
@@ -86,6 +105,7 @@ void RecordRequest::done(ipc::BodyReader &results)
 
 void RecordRequest::failed(const rt::Error &error)
 {
+    m_ended = true;
     if (m_recordset)
         m_recordset->Close();
     m_recordset.reset();
@@ -100,7 +120,7 @@ void RecordRequest::failed(const rt::Error &error)
 
 void RecordRequest::raiseError(const rt::Error &error)
 {
-    if (m_owner)
+    if (m_owner && !m_cancelled)
         emit m_owner->ErrorOccured(error.Number(), error.Description());
 }
 

@@ -26,6 +26,13 @@ public:
     // Statement requests set this: the location to set back afterwards.
     // Their rows are announced while they stream (clsHalyard::RowsArrived).
     void restoreCursorTo(int cursorLocation);
+    // The id the request was posted under.
+    void setId(quint32 id) { m_id = id; }
+    // Stops the request: its rows and end reach nobody any more, and the
+    // server is told to stop fetching them. The cursor location is still
+    // set back when the server has answered.
+    void cancel();
+    bool ended() const { return m_ended; }
 
     void columns(const QVector<ado::ColumnInfo> &columns) override;
     void rows(ado::RowBatch &&batch) override;
@@ -41,6 +48,9 @@ private:
     QString m_source;
     bool m_restore = false;
     bool m_streams = false;
+    bool m_cancelled = false;
+    bool m_ended = false;
+    quint32 m_id = 0;
     int m_recordedLocation = ado::adUseServer;
     ado::RecordsetPtr m_recordset;
     ado::RowSink *m_sink = nullptr;

@@ -338,6 +338,14 @@ void ServerLink::notify(Op op, const QByteArray &body)
     m_socket->flush();
 }
 
+void ServerLink::cancel(quint32 id)
+{
+    if (!isRunning() || !m_requests.contains(id))
+        return;
+    writeMessage(m_socket, Message{Op::Cancel, id, {}});
+    m_socket->flush();
+}
+
 void ServerLink::post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler)
 {
     ensureRunning();

@@ -78,6 +78,11 @@ public:
     void notify(Op op, const QByteArray &body);
     // Sends a request (starting the server when needed); its answer goes to handler.
     void post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler);
+    // Asks the server to stop a request posted before: one that has not run
+    // never runs, one whose rows are fetched stops at the next block. The
+    // handler still gets the end (failed with CancelledNumber, or the
+    // answer that was already on its way).
+    void cancel(quint32 id);
 
     // True while the program waits for the server (a call, a start).
     bool isWaiting() const { return m_callDepth > 0; }

@@ -46,6 +46,10 @@ enum class Op : quint16 {
     QueueTableDefinition,
     // program -> server: a table definition read at once
     TableDefinitionNow = 50,
+    // program -> server: stop the request (or call) with this message's id.
+    // Not answered itself: the request is answered as failed with
+    // CancelledNumber, or as it ended when it ended first.
+    Cancel = 60,
 
     // server -> program
     Columns = 100, // result columns of a call or request
@@ -53,6 +57,10 @@ enum class Op : quint16 {
     Done,          // the call or request ended; body: its results
     Failed,        // the call or request failed; body: number, description, source
 };
+
+// The number of the failure that answers a cancelled request (the
+// runtime's "operation was cancelled").
+constexpr long CancelledNumber = -2146824576;
 
 struct Message {
     Op op = Op::Done;

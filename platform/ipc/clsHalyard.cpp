@@ -34,6 +34,10 @@ void clsHalyard::OpenRec(const QString &strSQL, const std::shared_ptr<ado::Conne
     }
     ServerLink &link = ServerLink::instance();
     const quint32 id = link.nextId();
+    request->setId(id);
+    // The link holds a request until its end: the ones it let go are over.
+    std::erase_if(m_statements, [](const std::weak_ptr<RecordRequest> &held) { return held.expired(); });
+    m_statements.push_back(request);
     BodyWriter out;
     out << ServerSessionId(Conn) << strSQL;
     try {
@@ -41,6 +45,13 @@ void clsHalyard::OpenRec(const QString &strSQL, const std::shared_ptr<ado::Conne
     } catch (const rt::Error &error) {
         QTimer::singleShot(UnqueuedAnswerDelayMs, [request, error] { request->failed(error); });
     }
+}
+
+void clsHalyard::CancelRec()
+{
+    for (const std::weak_ptr<RecordRequest> &held : std::exchange(m_statements, {}))
+        if (const std::shared_ptr<RecordRequest> request = held.lock())
+            request->cancel();
 }
 
 void clsHalyard::OpenSchemaRec(int RecType, const std::shared_ptr<ado::Connection> &Conn)

@@ -15,10 +15,13 @@
 
 #include <QObject>
 #include <memory>
+#include <vector>
 
 namespace ado { class Connection; }
 
 namespace halyard {
+
+class RecordRequest;
 
 class clsHalyard : public QObject {
     Q_OBJECT
@@ -32,6 +35,11 @@ public:
     // Queues Conn.OpenSchema(RecType); the cursor location is left alone.
     // Throws rt::Error when the request cannot be queued.
     void OpenSchemaRec(int RecType, const std::shared_ptr<ado::Connection> &Conn);
+    // Stops the statements this object asked for that have not ended: they
+    // raise no more events, and the server stops fetching their rows, so
+    // that the next request on the connection runs at once. The cursor
+    // location each one changed is still set back.
+    void CancelRec();
 
 signals:
     // A statement's rows are arriving: raised after each block, with the
@@ -43,6 +51,9 @@ signals:
     // Rec is closed when the statement returned no rows.
     void RecordsetOpened(ado::RecordsetPtr Rec);
     void ErrorOccured(long ErrorNumber, const QString &ErrorDescription);
+
+private:
+    std::vector<std::weak_ptr<RecordRequest>> m_statements; // while they run
 };
 
 } // namespace halyard

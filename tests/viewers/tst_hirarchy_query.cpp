@@ -9,6 +9,7 @@
 #include "tests/viewers/ResultLog.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QPointer>
 #include <QTabBar>
@@ -26,6 +27,18 @@ bool waitForAnswer(const QPointer<frmHirarchy> &w, const QString &title)
 QStringList messages(const frmHirarchy &w)
 {
     return logMessages(w, 2);
+}
+
+// Bytes the recordset server has written so far (to the program, mostly).
+qint64 serverBytesWritten()
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(ipc::ServerLink::instance().serverProcessId()));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("wchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
 }
 
 } // namespace
@@ -293,6 +306,61 @@ private slots:
         QCOMPARE(next->mfg->TextMatrix(1, 1), QString::number(kBigRows));
         QCOMPARE(ipc::ServerLink::instance().serverProcessId(), server);
         delete next;
+    }
+
+    // A result far larger than what the server sends ahead of the program:
+    // stopped in the server, it is never sent whole.
+    void stoppedResultIsNotFetchedToItsEnd_data()
+    {
+        QTest::addColumn<bool>("closeWindow"); // else a new statement in the same window
+        QTest::addRow("window closed") << true;
+        QTest::addRow("next statement") << false;
+    }
+    void stoppedResultIsNotFetchedToItsEnd()
+    {
+        QFETCH(bool, closeWindow);
+        constexpr int kHugeRows = 1000000;
+        auto conn = open(QStringLiteral("sqlite"));
+        conn->Execute(QStringLiteral("CREATE TABLE huge(id INTEGER PRIMARY KEY, name TEXT, amount REAL, note TEXT, "
+                                     "day TEXT)"));
+        conn->Execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                     "INSERT INTO huge SELECT x, 'name ' || x, x * 0.25, 'note ' || (x % 97), "
+                                     "'2026-12-13' FROM c")
+                          .arg(kHugeRows));
+        // What the whole result costs the server to send.
+        qint64 before = serverBytesWritten();
+        QVERIFY(before >= 0);
+        QCOMPARE(conn->Execute(QStringLiteral("SELECT * FROM huge"))->RecordCount(), kHugeRows);
+        const qint64 whole = serverBytesWritten() - before;
+
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        QPointer<frmHirarchy> next = closeWindow ? new frmHirarchy : w.data();
+        next->show();
+        bool stopped = false;
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] {
+            if (std::exchange(stopped, true))
+                return;
+            if (closeWindow)
+                w->close();
+            next->ShowRec(QStringLiteral("SELECT count(*), max(name) FROM huge"), conn,
+                          QStringLiteral("SQL Result: next"));
+        });
+        before = serverBytesWritten();
+        w->ShowRec(QStringLiteral("SELECT * FROM huge"), conn, QStringLiteral("SQL Result: huge"));
+        QVERIFY(waitForAnswer(next, QStringLiteral("SQL Result: next")));
+        QVERIFY(stopped);
+        const qint64 sent = serverBytesWritten() - before;
+        QVERIFY2(sent < whole / 2, qPrintable(QStringLiteral("%1 of %2 bytes").arg(sent).arg(whole)));
+        QVERIFY(closeWindow ? QTest::qWaitFor([&] { return w.isNull(); }) : !w->isStreaming());
+        // The next statement's own result, and nothing of the stopped one.
+        QCOMPARE(next->mfg->Rows(), 2);
+        QCOMPARE(next->mfg->TextMatrix(1, 1), QString::number(kHugeRows));
+        QCOMPARE(next->mfg->TextMatrix(1, 2), QStringLiteral("name 999999"));
+        QCOMPARE(next->panelText(3), QStringLiteral("Record Count= 1"));
+        QVERIFY(!messages(*next).join('\n').contains(QStringLiteral("Error")));
+        delete next;
+        delete w;
     }
 
     void killOnErrorClosesTheWindow()

@@ -249,6 +249,47 @@ private slots:
         QCOMPARE(firstValue(events.recordsets.at(0)).toInt(), 2);
     }
 
+    // A statement stopped before its turn never runs and raises nothing;
+    // the cursor location it changed is set back, and the requests after
+    // it run.
+    void cancelledStatementNeverRuns()
+    {
+        auto conn = open(QStringLiteral("sqlite"));
+        conn->Execute(QStringLiteral("CREATE TEMPORARY TABLE never_filled (id INTEGER)"));
+        conn->setCursorLocation(ado::adUseClient);
+        clsHalyard halyd;
+        Events events(halyd, conn);
+        halyd.OpenRec(QStringLiteral("INSERT INTO never_filled VALUES (1)"), conn, ado::adUseServer);
+        halyd.CancelRec();
+        QTRY_COMPARE(conn->CursorLocation(), ado::adUseClient);
+        QVERIFY(events.log.isEmpty());
+        halyd.OpenRec(QStringLiteral("SELECT count(*) FROM never_filled"), conn);
+        QTRY_COMPARE(events.log, QStringList{"opened"});
+        QCOMPARE(firstValue(events.recordsets.at(0)).toInt(), 0);
+
+        // Stopped while it waits behind a result being fetched (itself
+        // stopped then): neither ends with events, and the server goes on.
+        clsHalyard streaming, waiting;
+        Events streamed(streaming, conn), waited(waiting, conn);
+        int blocks = 0;
+        connect(&streaming, &clsHalyard::RowsArrived, this, [&] {
+            if (++blocks > 1)
+                return;
+            waiting.CancelRec();
+            streaming.CancelRec();
+        });
+        streaming.OpenRec(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                         "WHERE x < 3000000) SELECT x, 'a row of the long result ' || x FROM c"),
+                          conn);
+        waiting.OpenRec(QStringLiteral("INSERT INTO never_filled VALUES (2)"), conn);
+        QTRY_COMPARE_WITH_TIMEOUT(blocks, 1, 20000);
+        waiting.OpenRec(QStringLiteral("SELECT count(*) FROM never_filled"), conn);
+        QTRY_COMPARE_WITH_TIMEOUT(waited.log, QStringList{"opened"}, 20000);
+        QCOMPARE(firstValue(waited.recordsets.at(0)).toInt(), 0);
+        QCOMPARE(streamed.log, QStringList());
+        QCOMPARE(blocks, 1);
+    }
+
     void closedConnectionIsReportedWhenTheRequestRuns()
     {
         auto conn = std::make_shared<ado::Connection>();
