@@ -204,9 +204,15 @@ bool RecordsetServer::queueable(const ipc::Message &message, BodyReader &in)
 
 void RecordsetServer::onReadyRead()
 {
+    if (takeIncoming())
+        handleBacklog();
+}
+
+bool RecordsetServer::takeIncoming()
+{
     if (!m_reader.readFrom(m_socket)) {
         m_socket->abort();
-        return;
+        return false;
     }
     while (std::optional<ipc::Message> message = m_reader.next()) {
         if (message->op == Op::Cancel)
@@ -216,9 +222,9 @@ void RecordsetServer::onReadyRead()
     }
     if (m_reader.corrupt()) {
         m_socket->abort();
-        return;
+        return false;
     }
-    handleBacklog();
+    return true;
 }
 
 void RecordsetServer::handleBacklog()
@@ -258,9 +264,13 @@ bool RecordsetServer::stopAsked()
 {
     // Only what the program has already sent: the fetch never waits here.
     pollfd ready{int(m_socket->socketDescriptor()), POLLIN, 0};
-    // Reading emits readyRead, whose handler notes a cancel.
-    if (!m_stopFetch && ::poll(&ready, 1, 0) > 0)
+    // The bytes are taken here, not left to readyRead: a fetch that runs
+    // inside the readyRead handler gets no second signal for them, and a
+    // message left in the socket's buffer would never be answered.
+    if (!m_stopFetch && ::poll(&ready, 1, 0) > 0) {
         m_socket->waitForReadyRead(0);
+        takeIncoming();
+    }
     return m_stopFetch;
 }
 

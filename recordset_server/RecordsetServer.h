@@ -30,6 +30,9 @@ public:
 
 private:
     void onReadyRead();
+    // Reads what the program has sent: cancels act at once, the rest waits
+    // in the backlog. False when the stream is broken (the socket is closed).
+    bool takeIncoming();
     void handle(const ipc::Message &message);
     // Answers a message whose turn has come.
     void serve(const ipc::Message &message);
