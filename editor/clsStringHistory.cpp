@@ -1,9 +1,19 @@
 #include "editor/clsStringHistory.h"
 
+#include <cstring>
+
 namespace {
 
 // The length of a piece copied afresh.
 constexpr qsizetype kPieceLength = 4096;
+
+// Whether text holds piece at from; compared as bytes, the C library's
+// comparison being the faster one over long runs of equal text.
+bool holds(QStringView text, qsizetype from, const QString &piece)
+{
+    return from >= 0 && piece.size() <= text.size() - from
+           && std::memcmp(text.data() + from, piece.constData(), size_t(piece.size()) * sizeof(QChar)) == 0;
+}
 
 } // namespace
 
@@ -20,7 +30,7 @@ void clsStringHistory::AddChange(const QString &strBody, long long Position, lon
     qsizetype headPieces = 0;
     for (; headPieces < last.size(); ++headPieces) {
         const QString &piece = last.at(headPieces);
-        if (piece.size() > body.size() - head || body.sliced(head, piece.size()) != piece)
+        if (!holds(body, head, piece))
             break;
         head += piece.size();
     }
@@ -29,8 +39,7 @@ void clsStringHistory::AddChange(const QString &strBody, long long Position, lon
     qsizetype tailPieces = 0;
     for (; tailPieces < last.size() - headPieces; ++tailPieces) {
         const QString &piece = last.at(last.size() - 1 - tailPieces);
-        if (piece.size() > body.size() - head - tail
-            || body.sliced(body.size() - tail - piece.size(), piece.size()) != piece)
+        if (piece.size() > body.size() - head - tail || !holds(body, body.size() - tail - piece.size(), piece))
             break;
         tail += piece.size();
     }
