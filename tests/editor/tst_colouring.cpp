@@ -443,6 +443,38 @@ private slots:
         QCOMPARE(undone, (QStringList{QStringLiteral("new"), QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("0")}));
     }
 
+    // Long texts that share most of their lines with the one before come
+    // back exactly, whatever changed and wherever.
+    void historyKeepsLongTextsExactly()
+    {
+        QStringList lines;
+        for (int i = 0; i < 3000; ++i)
+            lines << QStringLiteral("\\cf1 select\\cf0  col%1 from t%2\\par\r\n").arg(i).arg(i % 7);
+        const QString base = lines.join(QString());
+        QStringList texts{base};
+        auto edited = [&](auto edit) {
+            QStringList copy = lines;
+            edit(copy);
+            texts << copy.join(QString());
+        };
+        edited([](QStringList &l) { l[1500] += QStringLiteral("x"); });
+        edited([](QStringList &l) { l.insert(0, QStringLiteral("new first\\par\r\n")); });
+        edited([](QStringList &l) { l.removeAt(2999); });
+        edited([](QStringList &l) { l.last().chop(2); });
+        edited([](QStringList &l) { l.fill(QStringLiteral("same\\par\r\n")); });
+        edited([](QStringList &l) { l = QStringList{l.join(QString()).remove(QLatin1Char('\n'))}; });
+        texts << QString() << QStringLiteral("one line, no break");
+        clsStringHistory h;
+        for (int i = 0; i < texts.size(); ++i)
+            h.AddChange(texts.at(i), i, 0);
+        for (int i = int(texts.size()) - 1; i >= 0; --i) {
+            const auto e = h.GetUndo();
+            QVERIFY(e);
+            QCOMPARE(e->Format, QString::number(i));
+            QVERIFY2(e->Key == texts.at(i), qPrintable(QStringLiteral("snapshot %1").arg(i)));
+        }
+    }
+
     void undoRestoresColoursSelectionAndScroll()
     {
         frmSQL editor;
