@@ -20,8 +20,8 @@
 namespace {
 
 // Design size of the window's client area, in twips.
-constexpr int kDesignWidthTwips = 9600;
-constexpr int kDesignHeightTwips = 6000;
+constexpr int kChartDesignWidthTwips = 9600;
+constexpr int kChartDesignHeightTwips = 6000;
 
 QList<int> numbers(const QString &list)
 {
@@ -65,7 +65,7 @@ frmChart::~frmChart() = default;
 
 QSize frmChart::sizeHint() const
 {
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
+    return {rt::TwipsToPixelsX(kChartDesignWidthTwips), rt::TwipsToPixelsY(kChartDesignHeightTwips)};
 }
 
 void frmChart::resizeEvent(QResizeEvent *event)

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int kGridTab = 0;
+constexpr int kQueryGridTab = 0;
 // The cursor location a result window asks the server for: client side, so
 // that the whole result comes over.
 constexpr int kClientCursor = 3;
@@ -97,7 +97,7 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
         [&] { setWindowStateNormal(); },
         [&] { SpanColumns(false); },
         [&] {
-            showTab(kGridTab);
+            showTab(kQueryGridTab);
             unsetCursor();
             setWindowTitle(m_title);
         },
@@ -106,7 +106,7 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
             AppendMessage(panelText(3));
         },
         [&] {
-            showTab(kGridTab);
+            showTab(kQueryGridTab);
             showOnTop();
             rt::Beep();
         },

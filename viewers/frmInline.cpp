@@ -18,8 +18,8 @@
 namespace {
 
 // Design size of the window's client area, in twips.
-constexpr int kDesignWidthTwips = 9000;
-constexpr int kDesignHeightTwips = 5400;
+constexpr int kInlineDesignWidthTwips = 9000;
+constexpr int kInlineDesignHeightTwips = 5400;
 
 } // namespace
 
@@ -57,7 +57,7 @@ frmInline::~frmInline() = default;
 
 QSize frmInline::sizeHint() const
 {
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
+    return {rt::TwipsToPixelsX(kInlineDesignWidthTwips), rt::TwipsToPixelsY(kInlineDesignHeightTwips)};
 }
 
 void frmInline::resizeEvent(QResizeEvent *event)

@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kDesignWidthTwips = 7830;
-constexpr int kDesignHeightTwips = 4155;
+constexpr int kTextOutputDesignWidthTwips = 7830;
+constexpr int kTextOutputDesignHeightTwips = 4155;
 
 // The colour of ordinary text in the program's colour table.
 const QString kDefaultColorKey = QStringLiteral("D");
@@ -57,7 +57,7 @@ frmTextOutput::~frmTextOutput() = default;
 
 QSize frmTextOutput::sizeHint() const
 {
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
+    return {rt::TwipsToPixelsX(kTextOutputDesignWidthTwips), rt::TwipsToPixelsY(kTextOutputDesignHeightTwips)};
 }
 
 void frmTextOutput::resizeEvent(QResizeEvent *event)

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kDesignWidthTwips = 5610;
-constexpr int kDesignHeightTwips = 8580;
+constexpr int kTreeDesignWidthTwips = 5610;
+constexpr int kTreeDesignHeightTwips = 8580;
 // The loader's image numbers count the pictures from 1.
 constexpr int kTableImage = 1;
 constexpr int kColumnImage = 2;
@@ -76,7 +76,7 @@ frmTree::~frmTree() = default;
 
 QSize frmTree::sizeHint() const
 {
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
+    return {rt::TwipsToPixelsX(kTreeDesignWidthTwips), rt::TwipsToPixelsY(kTreeDesignHeightTwips)};
 }
 
 void frmTree::resizeEvent(QResizeEvent *event)
