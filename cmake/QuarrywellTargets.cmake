@@ -9,6 +9,37 @@ function(qw_add_library name)
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
   target_compile_options(${name} PRIVATE -Wall -Wextra)
+  qw_unity_build(${name})
+endfunction()
+
+# qw_unity_build(<target>)
+# Compiles a library's sources in batches, one translation unit per batch:
+# the Qt headers are parsed once a batch instead of once a file, which is
+# most of the build's time. Sources that open a namespace with
+# `using namespace` are kept out of the batches, so that nothing they bring
+# into view reaches the files after them. QW_UNITY_BUILD=OFF builds file by
+# file again.
+set(QW_UNITY_BATCH_SIZE 8 CACHE STRING "Sources per batch of a library's unity build")
+option(QW_UNITY_BUILD "Compile each library's sources in batches" ON)
+function(qw_unity_build target)
+  if(NOT QW_UNITY_BUILD)
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES
+    UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QW_UNITY_BATCH_SIZE})
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "\\.cpp$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir})
+    file(STRINGS ${src} opens REGEX "^[ \t]*using[ \t]+namespace[ \t]")
+    if(opens)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target}
+        PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
 endfunction()
 
 # qw_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])

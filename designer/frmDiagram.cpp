@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr int kDesignWidthTwips = 10635;
-constexpr int kDesignHeightTwips = 5895;
+constexpr int kDiagramDesignWidthTwips = 10635;
+constexpr int kDiagramDesignHeightTwips = 5895;
 // Command-bar buttons that belong to the diagram carry this ItemData.
 constexpr int kDiagramButtons = 2;
 
@@ -67,7 +67,7 @@ frmDiagram::~frmDiagram() = default;
 
 QSize frmDiagram::sizeHint() const
 {
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
+    return {rt::TwipsToPixelsX(kDiagramDesignWidthTwips), rt::TwipsToPixelsY(kDiagramDesignHeightTwips)};
 }
 
 void frmDiagram::Form_Load()

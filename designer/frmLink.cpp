@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr int kDesignWidthTwips = 9510;
-constexpr int kDesignHeightTwips = 5220;
+constexpr int kLinkDesignWidthTwips = 9510;
+constexpr int kLinkDesignHeightTwips = 5220;
 constexpr int kLegendWidthTwips = 1575;
 constexpr int kLegendHeightTwips = 975;
 constexpr int kLineWidthPixels = 2;
@@ -168,7 +168,7 @@ frmLink::~frmLink() = default;
 
 QSize frmLink::sizeHint() const
 {
-    return {px(kDesignWidthTwips), py(kDesignHeightTwips)};
+    return {px(kLinkDesignWidthTwips), py(kLinkDesignHeightTwips)};
 }
 
 void frmLink::SetLinkColors()

@@ -42,7 +42,7 @@ QString sourceReference(const QString &source, long aliasNumber)
     return modSQLMaipulation::QuoteName(source) + QLatin1Char(' ') + alias;
 }
 
-void place(QWidget *w, int left, int top, int width = -1)
+void placeAt(QWidget *w, int left, int top, int width = -1)
 {
     w->move(rt::TwipsToPixelsX(left), rt::TwipsToPixelsY(top));
     if (width > 0)
@@ -68,33 +68,33 @@ ucJoin::ucJoin(QWidget *parent)
                   {"Field", 480, 960}, {"Operator", 2640, 960}, {"Join Type", 2640, 240}};
     for (int i = 0; i < 7; ++i) {
         lblRemark[i] = new QLabel(QString::fromLatin1(labels[i].caption), this);
-        place(lblRemark[i], labels[i].left, labels[i].top);
+        placeAt(lblRemark[i], labels[i].left, labels[i].top);
     }
 
     cmbJoin = new QComboBox(this);
     cmbJoin->addItems({QStringLiteral("Cross Join"), QStringLiteral("Inner Join"), QStringLiteral("Left Join"),
                        QStringLiteral("Outter Join"), QStringLiteral("Right Join")});
     cmbJoin->setCurrentText(QStringLiteral("Inner Join"));
-    place(cmbJoin, 2640, 480, 1095);
+    placeAt(cmbJoin, 2640, 480, 1095);
     cmbField[1] = new QComboBox(this);
     cmbField[1]->setEditable(true);
-    place(cmbField[1], 3840, 1200, 2055);
+    placeAt(cmbField[1], 3840, 1200, 2055);
     cmbField[0] = new QComboBox(this);
     cmbField[0]->setEditable(true);
-    place(cmbField[0], 480, 1200, 2055);
+    placeAt(cmbField[0], 480, 1200, 2055);
     txtPrevious = new QLineEdit(QStringLiteral("Previous"), this);
     txtPrevious->setReadOnly(true);
-    place(txtPrevious, 480, 480, 2055);
+    placeAt(txtPrevious, 480, 480, 2055);
     cmbTable = new QComboBox(this);
     cmbTable->setEditable(true);
     cmbTable->setInsertPolicy(QComboBox::NoInsert);
-    place(cmbTable, 3840, 480, 2055);
+    placeAt(cmbTable, 3840, 480, 2055);
     cmbOperator = new QComboBox(this);
     cmbOperator->setEditable(true);
     cmbOperator->addItems({QStringLiteral("<"), QStringLiteral("<="), QStringLiteral("<>"), QStringLiteral("="),
                            QStringLiteral(">"), QStringLiteral(">=")});
     cmbOperator->setCurrentText(QStringLiteral("="));
-    place(cmbOperator, 2640, 1200, 1095);
+    placeAt(cmbOperator, 2640, 1200, 1095);
     setTabOrder(cmbJoin, cmbField[1]);
     setTabOrder(cmbField[1], cmbField[0]);
     setTabOrder(cmbField[0], txtPrevious);

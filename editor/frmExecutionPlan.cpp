@@ -16,15 +16,15 @@
 namespace {
 
 // Design, in twips.
-constexpr int kClientWidth = 9720;
-constexpr int kClientHeight = 6045;
+constexpr int kPlanClientWidth = 9720;
+constexpr int kPlanClientHeight = 6045;
 constexpr int kSplitTop = 3000;
 constexpr int kSplitHeight = 75;
 // Room kept under the grid, above the status bar (twips).
 constexpr int kGridGap = 50;
 // The splitter keeps this far from the window's top and bottom (pixels),
 // and this far from the bottom once the window is laid out.
-constexpr long kSplitBorder = 100;
+constexpr long kPlanSplitBorder = 100;
 constexpr long kSplitBorderBottomAfterLayout = 50;
 // Palette colours of the plan tree: back, text, and the full-scan highlight.
 constexpr int kTreeBack = 5;
@@ -141,15 +141,15 @@ frmExecutionPlan::frmExecutionPlan(QWidget *parent)
 
     m_splitter.SetOrientation(cSplitDDC::Horizontal);
     m_splitter.SetSplitObject(picSplit);
-    m_splitter.SetBorder(cSplitDDC::BorderBottom, kSplitBorder);
-    m_splitter.SetBorder(cSplitDDC::BorderTop, kSplitBorder);
+    m_splitter.SetBorder(cSplitDDC::BorderBottom, kPlanSplitBorder);
+    m_splitter.SetBorder(cSplitDDC::BorderTop, kPlanSplitBorder);
     modSkin::ApplySkin(this, QStringLiteral("TV"));
     DisplayError();
 }
 
 QSize frmExecutionPlan::sizeHint() const
 {
-    return QSize(rt::TwipsToPixelsX(kClientWidth), rt::TwipsToPixelsY(kClientHeight));
+    return QSize(rt::TwipsToPixelsX(kPlanClientWidth), rt::TwipsToPixelsY(kPlanClientHeight));
 }
 
 void frmExecutionPlan::clearTree()

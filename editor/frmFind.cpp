@@ -25,8 +25,8 @@ QRect twips(int left, int top, int width, int height)
                  rt::TwipsToPixelsY(height));
 }
 
-constexpr int kClientWidth = 5970;
-constexpr int kClientHeight = 1920;
+constexpr int kFindClientWidth = 5970;
+constexpr int kFindClientHeight = 1920;
 // Design columns: labels, boxes, option check boxes, buttons.
 constexpr int kLabelLeft = 60;
 constexpr int kBoxLeft = 1200;
@@ -53,7 +53,7 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
     setObjectName(QStringLiteral("frmFind"));
     setWindowTitle(QStringLiteral("Find"));
     rt::SetFixedBorder(*this, rt::FixedBorder::Single, false);
-    setFixedSize(rt::TwipsToPixelsX(kClientWidth), rt::TwipsToPixelsY(kClientHeight));
+    setFixedSize(rt::TwipsToPixelsX(kFindClientWidth), rt::TwipsToPixelsY(kFindClientHeight));
 
     auto combo = [this](const char *name, QRect geometry, bool editable) {
         auto *box = new QComboBox(this);
@@ -163,10 +163,10 @@ void frmFind::FitCaptions()
     const Columns columns = fitColumns();
     const int leftBottom = placeLeftRows();
     const int rightBottom = placeButtons(columns);
-    const int rightMargin = rt::TwipsToPixelsX(kClientWidth - kButtonLeft - kButtonWidth);
+    const int rightMargin = rt::TwipsToPixelsX(kFindClientWidth - kButtonLeft - kButtonWidth);
     const int bottomMargin = rt::TwipsToPixelsY(kRowGap * 2);
-    setFixedSize(std::max(rt::TwipsToPixelsX(kClientWidth), columns.buttonLeft + columns.buttonWidth + rightMargin),
-                 std::max({rt::TwipsToPixelsY(kClientHeight), leftBottom + bottomMargin, rightBottom + bottomMargin}));
+    setFixedSize(std::max(rt::TwipsToPixelsX(kFindClientWidth), columns.buttonLeft + columns.buttonWidth + rightMargin),
+                 std::max({rt::TwipsToPixelsY(kFindClientHeight), leftBottom + bottomMargin, rightBottom + bottomMargin}));
 }
 
 // The columns' lefts and widths in this font; the left part's widgets take them.

@@ -21,8 +21,8 @@
 namespace {
 
 // Design client area, twips.
-constexpr int kWidth = 8400;
-constexpr int kHeight = 5400;
+constexpr int kScriptMaskWidth = 8400;
+constexpr int kScriptMaskHeight = 5400;
 const QString kMaskKey = QStringLiteral("Mask");
 const QString kDefaultMask = QStringLiteral("\"");
 const QString kTitle = QStringLiteral("Masked Script");
@@ -51,7 +51,7 @@ frmScriptMask::frmScriptMask(QWidget *parent)
                         QStringLiteral("\\cf1* the [@] sign is used as a wild card that will be replaced by the field name") +
                         modDataShape::GetCodeFooterRTF());
     modSkin::ApplySkin(this);
-    CodeWindowParts::fixSize(this, kWidth, kHeight);
+    CodeWindowParts::fixSize(this, kScriptMaskWidth, kScriptMaskHeight);
 
     connect(cmdRun, &QPushButton::clicked, this, &frmScriptMask::cmdRun_Click);
     connect(cmdClipBoard, &QPushButton::clicked, this, [this] { m_parts.copyToClipboard(); });

@@ -18,8 +18,8 @@
 namespace {
 
 // Client area and the picture box, in twips.
-constexpr int kDesignWidth = 5865;
-constexpr int kDesignHeight = 2925;
+constexpr int kAboutDesignWidth = 5865;
+constexpr int kAboutDesignHeight = 2925;
 constexpr int kIconWidth = 1110;
 constexpr int kIconHeight = 2655;
 constexpr int kProductPicturePixels = 64;
@@ -86,7 +86,7 @@ frmAbout::frmAbout(QWidget *parent)
     layout->setRowStretch(2, 1);
     layout->setContentsMargins(0, 0, 8, 8);
 
-    setFixedSize(rt::TwipsToPixels(QSize(kDesignWidth, kDesignHeight)));
+    setFixedSize(rt::TwipsToPixels(QSize(kAboutDesignWidth, kAboutDesignHeight)));
 
     // As the box loads.
     modSkin::ApplySkin(this);

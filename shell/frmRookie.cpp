@@ -10,8 +10,8 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kDesignWidth = 5520; // twips, client area
-constexpr int kDesignHeight = 2790;
+constexpr int kRookieDesignWidth = 5520; // twips, client area
+constexpr int kRookieDesignHeight = 2790;
 } // namespace
 
 frmRookie::frmRookie(QWidget *parent) : QDialog(parent), cmdOK(new QPushButton(QStringLiteral("OK"), this))
@@ -58,6 +58,6 @@ frmRookie::frmRookie(QWidget *parent) : QDialog(parent), cmdOK(new QPushButton(Q
 
     // The design width, and as much height as the wrapped text needs with
     // the fonts in use (never less than the design height).
-    const QSize design = rt::TwipsToPixels(QSize(kDesignWidth, kDesignHeight));
+    const QSize design = rt::TwipsToPixels(QSize(kRookieDesignWidth, kRookieDesignHeight));
     setFixedSize(design.width(), qMax(design.height(), layout->heightForWidth(design.width())));
 }

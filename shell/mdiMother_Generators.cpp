@@ -24,8 +24,8 @@
 namespace {
 
 const QString kStatementTag = QStringLiteral("mnuGenerateASP");
-const QString kAllTables = QStringLiteral("<All Tables>");
-constexpr int kSchemaTables = 20;
+const QString kGeneratorAllTables = QStringLiteral("<All Tables>");
+constexpr int kGeneratorSchemaTables = 20;
 
 // The picker on the global connection's objects, without a Tag.
 QString pick(bool showViews, bool showTables)
@@ -38,7 +38,7 @@ QString pick(bool showViews, bool showTables)
 QStringList allTables()
 {
     QStringList names;
-    ado::RecordsetPtr tables = modMain::gConn->OpenSchema(kSchemaTables);
+    ado::RecordsetPtr tables = modMain::gConn->OpenSchema(kGeneratorSchemaTables);
     for (; !tables->Eof(); tables->MoveNext())
         if (tables->Fields().Item(QStringLiteral("Table_Type")).Value().toString() == QLatin1String("TABLE"))
             names.append(tables->Fields().Item(QStringLiteral("Table_Name")).Value().toString());
@@ -94,10 +94,10 @@ void mdiMother::mnuDDL_Click()
     if (!modMain::IsConnected(false))
         return;
     try {
-        const QString chosen = TakeObject(kTablesTag, false, true, kAllTables);
+        const QString chosen = TakeObject(kTablesTag, false, true, kGeneratorAllTables);
         if (chosen.isEmpty())
             return;
-        const QStringList tables = chosen == kAllTables && Tag(kTablesTag).isEmpty() ? allTables() : QStringList{chosen};
+        const QStringList tables = chosen == kGeneratorAllTables && Tag(kTablesTag).isEmpty() ? allTables() : QStringList{chosen};
         SetStatusText(QStringLiteral("Generating DDL..."));
         // The scripts are gathered into one text and handed over once.
         const QString text = modSQLMaipulation::ScriptCreateTables(tables);

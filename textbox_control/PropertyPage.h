@@ -28,6 +28,11 @@ signals:
     void ChangedFlag(bool changed);
 
 protected:
+    // The size of every page of the control's property sheet and of the
+    // picture a page shows, in twips.
+    static constexpr int PageWidth = 5925;
+    static constexpr int PageHeight = 3495;
+    static constexpr int PictureSize = 720;
     // The first selected control, the one a page reads and writes; null when
     // nothing is selected.
     QObject *FirstSelected() const;

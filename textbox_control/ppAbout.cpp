@@ -8,12 +8,6 @@
 
 namespace kestrelpad {
 
-namespace {
-constexpr int PageWidth = 5925;
-constexpr int PageHeight = 3495;
-constexpr int PictureSize = 720;
-} // namespace
-
 ppAbout::ppAbout(QWidget *parent) : PropertyPage(parent)
 {
     setWindowTitle(QStringLiteral("About Us"));

@@ -12,10 +12,7 @@
 namespace kestrelpad {
 
 namespace {
-constexpr int PageWidth = 5925;
-constexpr int PageHeight = 3495;
 constexpr int TextBoxWidth = 3615;
-constexpr int PictureSize = 720;
 constexpr long TypeMismatch = rt::ErrorNumber::TypeMismatch;
 
 // A Boolean property shown in a check box: True (any odd value) checks it.

@@ -34,7 +34,7 @@ constexpr qint64 kPreviewMilliseconds = 500;
 constexpr qsizetype kPreviewCellChars = 1000;
 // The preview stops reading once its cells hold this many characters.
 constexpr qsizetype kPreviewChars = 16 * 1024 * 1024;
-constexpr int kToleranceLength = 6;
+constexpr int kFlatFileToleranceLength = 6;
 
 QString cellText(const QVariant &field)
 {
@@ -68,7 +68,7 @@ frmImportFlatFile::frmImportFlatFile(QWidget *parent)
     cmbDilimiter->setCurrentIndex(-1);
     cmbDilimiter->setEditText(QString());
     txtErrorCount->setObjectName(QStringLiteral("txtErrorCount"));
-    txtErrorCount->setMaxLength(kToleranceLength);
+    txtErrorCount->setMaxLength(kFlatFileToleranceLength);
     mfg->setObjectName(QStringLiteral("mfg"));
     cmdNext->setObjectName(QStringLiteral("cmdNext"));
     cmdNext->setEnabled(false);

@@ -18,8 +18,8 @@
 namespace {
 
 // Design size of the window's client area, in twips.
-constexpr int kDesignWidthTwips = 9600;
-constexpr int kDesignHeightTwips = 6000;
+constexpr int kChartDesignWidthTwips = 9600;
+constexpr int kChartDesignHeightTwips = 6000;
 
 QList<int> numbers(const QString &list)
 {
@@ -40,7 +40,7 @@ QString joinedLabel(const QStringList &parts)
 
 } // namespace
 
-frmChart::frmChart(QWidget *parent) : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
+frmChart::frmChart(QWidget *parent) : FilledWindow(kChartDesignWidthTwips, kChartDesignHeightTwips, parent)
 {
     setWindowTitle(QStringLiteral("Chart"));
     setAttribute(Qt::WA_DeleteOnClose);

@@ -26,9 +26,9 @@
 
 namespace {
 
-constexpr int kStatusPanels = 4;
-constexpr int kDesignWidthTwips = 9600;
-constexpr int kDesignHeightTwips = 5400;
+constexpr int kGridStatusPanels = 4;
+constexpr int kGridDesignWidthTwips = 9600;
+constexpr int kGridDesignHeightTwips = 5400;
 // The server-side cursor the list-grid asks the server for.
 constexpr int kServerCursor = 2;
 // Room the list keeps beside its columns, and the narrowest spread column.
@@ -56,7 +56,7 @@ frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
 
     SB = new QStatusBar(this);
     SB->setObjectName(QStringLiteral("SB"));
-    m_panels = viewers::AddStatusPanels(SB, kStatusPanels, this);
+    m_panels = viewers::AddStatusPanels(SB, kGridStatusPanels, this);
 
     m_menuSettings = std::make_shared<clsMenuSettings>();
     m_menuSettings->blnCopy = true;
@@ -74,7 +74,7 @@ frmGrid::~frmGrid() = default;
 
 QSize frmGrid::sizeHint() const
 {
-    return {rt::TwipsToPixelsX(kDesignWidthTwips), rt::TwipsToPixelsY(kDesignHeightTwips)};
+    return {rt::TwipsToPixelsX(kGridDesignWidthTwips), rt::TwipsToPixelsY(kGridDesignHeightTwips)};
 }
 
 QString frmGrid::panelText(int panel) const

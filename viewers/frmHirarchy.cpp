@@ -27,14 +27,14 @@
 namespace {
 
 // Design size of the window's client area, in twips.
-constexpr int kDesignWidthTwips = 11850;
-constexpr int kDesignHeightTwips = 5820;
+constexpr int kHirarchyDesignWidthTwips = 11850;
+constexpr int kHirarchyDesignHeightTwips = 5820;
 // Grids and the drill-down pane sit this far inside the tab strip (twips).
 constexpr int kPaneLeftTwips = 50;
 constexpr int kPaneTopTwips = 360;
 constexpr int kPaneWidthMarginTwips = 100;
 constexpr int kPaneHeightMarginTwips = 700;
-constexpr int kStatusPanels = 4;
+constexpr int kHirarchyStatusPanels = 4;
 constexpr int kStatusBarHeightTwips = 255;
 // The busy animation's size, in twips.
 constexpr int kAniWidthTwips = 495;
@@ -63,7 +63,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Data Shape Hirarchy"));
     setAttribute(Qt::WA_DeleteOnClose);
-    resize(px(kDesignWidthTwips), pxY(kDesignHeightTwips));
+    resize(px(kHirarchyDesignWidthTwips), pxY(kHirarchyDesignHeightTwips));
 
     ts = new QTabBar(this);
     ts->addTab(QStringLiteral("Data Grid"));
@@ -86,7 +86,7 @@ frmHirarchy::frmHirarchy(QWidget *parent)
     txtData->hide();
 
     SB = new QStatusBar(this);
-    m_panels = viewers::AddStatusPanels(SB, kStatusPanels, this);
+    m_panels = viewers::AddStatusPanels(SB, kHirarchyStatusPanels, this);
     fitStatusBarToFont();
 
     ani = new ctl::Animation(this);
@@ -190,7 +190,7 @@ void frmHirarchy::layoutControls()
 
 QSize frmHirarchy::sizeHint() const
 {
-    return {px(kDesignWidthTwips), pxY(kDesignHeightTwips)};
+    return {px(kHirarchyDesignWidthTwips), pxY(kHirarchyDesignHeightTwips)};
 }
 
 // An MDI sub-window activates itself, and takes the keyboard, when it or its

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kGridTab = 0;
+constexpr int kQueryGridTab = 0;
 // The cursor location a result window asks the server for: client side, so
 // that the whole result comes over.
 constexpr int kClientCursor = 3;
@@ -94,7 +94,7 @@ void frmHirarchy::Halyd_RowsArrived(const ado::RecordsetPtr &Rec)
         [&] { bindRecordset(Rec); },
         [&] { setWindowStateNormal(); },
         [&] { SpanColumns(false); },
-        [&] { showTab(kGridTab); },
+        [&] { showTab(kQueryGridTab); },
     });
 }
 
@@ -128,7 +128,7 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
                 SpanColumns(false);
         },
         [&] {
-            showTab(kGridTab);
+            showTab(kQueryGridTab);
             unsetCursor();
             setWindowTitle(m_title);
         },
@@ -137,7 +137,7 @@ void frmHirarchy::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
             AppendMessage(panelText(3));
         },
         [&] {
-            showTab(kGridTab);
+            showTab(kQueryGridTab);
             showOnTop();
             rt::Beep();
         },

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kMessageTab = 1;
+constexpr int kShapeMessageTab = 1;
 // The number of top-level rows MountShape fabricates; the j-th row of a
 // level gets j rows in its chapter.
 constexpr long kDummySeed = 3;
@@ -58,7 +58,7 @@ void frmHirarchy::SetDataSource(const QString &strShape)
         SpanColumns(true);
     } catch (const rt::Error &e) {
         AppendMessage(QStringLiteral("Error: ") + e.Description());
-        showTab(kMessageTab);
+        showTab(kShapeMessageTab);
     }
 }
 

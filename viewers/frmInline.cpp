@@ -18,12 +18,12 @@
 namespace {
 
 // Design size of the window's client area, in twips.
-constexpr int kDesignWidthTwips = 9000;
-constexpr int kDesignHeightTwips = 5400;
+constexpr int kInlineDesignWidthTwips = 9000;
+constexpr int kInlineDesignHeightTwips = 5400;
 
 } // namespace
 
-frmInline::frmInline(QWidget *parent) : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
+frmInline::frmInline(QWidget *parent) : FilledWindow(kInlineDesignWidthTwips, kInlineDesignHeightTwips, parent)
 {
     setWindowTitle(QStringLiteral("Inline Data Manipulation"));
     setAttribute(Qt::WA_DeleteOnClose);

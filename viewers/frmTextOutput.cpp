@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr int kDesignWidthTwips = 7830;
-constexpr int kDesignHeightTwips = 4155;
+constexpr int kTextOutputDesignWidthTwips = 7830;
+constexpr int kTextOutputDesignHeightTwips = 4155;
 
 // The colour of ordinary text in the program's colour table.
 const QString kDefaultColorKey = QStringLiteral("D");
@@ -35,7 +35,7 @@ void frmTextOutput::SetFindRoutine(FindRoutine routine)
 }
 
 frmTextOutput::frmTextOutput(QWidget *parent)
-    : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
+    : FilledWindow(kTextOutputDesignWidthTwips, kTextOutputDesignHeightTwips, parent)
 {
     setObjectName(QStringLiteral("frmTextOutput"));
     setWindowTitle(QStringLiteral("Results"));

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr int kDesignWidthTwips = 5610;
-constexpr int kDesignHeightTwips = 8580;
+constexpr int kTreeDesignWidthTwips = 5610;
+constexpr int kTreeDesignHeightTwips = 8580;
 // The loader's image numbers count the pictures from 1.
 constexpr int kTableImage = 1;
 constexpr int kColumnImage = 2;
@@ -46,7 +46,7 @@ QIcon drawIcon(bool table)
 } // namespace
 
 frmTree::frmTree(QWidget *parent)
-    : FilledWindow(kDesignWidthTwips, kDesignHeightTwips, parent)
+    : FilledWindow(kTreeDesignWidthTwips, kTreeDesignHeightTwips, parent)
 {
     setObjectName(QStringLiteral("frmTree"));
     setWindowTitle(QStringLiteral("Tree"));

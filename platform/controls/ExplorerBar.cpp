@@ -14,7 +14,7 @@
 namespace ctl {
 
 namespace {
-constexpr int kIconSize = 16;
+constexpr int kExplorerIconSize = 16;
 constexpr int kMargin = 6;
 // Room around a line's text, as an item's style sheet gives it.
 constexpr int kLinePadding = 2;
@@ -147,7 +147,7 @@ ExplorerBarItem::ExplorerBarItem(ExplorerBarGroup *group, const QString &key)
     setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     setAutoRaise(true);
     setCursor(Qt::PointingHandCursor);
-    setIconSize(QSize(kIconSize, kIconSize));
+    setIconSize(QSize(kExplorerIconSize, kExplorerIconSize));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(this, &QToolButton::clicked, this, [this] { emit m_group->Bar()->ItemClick(this); });
     // Reported once the mouse handler has returned: a receiver may remove the
@@ -164,7 +164,7 @@ void ExplorerBarItem::SetIconIndex(int index)
     if (icon.isNull()) {
         // A button without a picture centres its caption: an empty picture
         // keeps it in line with the captions of the items that have one.
-        QPixmap blank(kIconSize, kIconSize);
+        QPixmap blank(kExplorerIconSize, kExplorerIconSize);
         blank.fill(Qt::transparent);
         icon = QIcon(blank);
     }
@@ -219,7 +219,7 @@ void ExplorerBarGroup::SetTitleIcon(int index)
 {
     ImageList *titles = m_bar->TitleImages();
     const QIcon icon = titles ? titles->Image(index) : QIcon();
-    m_titleIcon->setPixmap(icon.pixmap(kIconSize, kIconSize));
+    m_titleIcon->setPixmap(icon.pixmap(kExplorerIconSize, kExplorerIconSize));
     m_titleIcon->setVisible(!icon.isNull());
 }
 

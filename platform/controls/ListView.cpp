@@ -13,7 +13,6 @@
 namespace ctl {
 
 namespace {
-constexpr long kIndexOutOfBounds = 35600;
 // Room above and below an item's text, both together.
 constexpr int kRowPaddingPixels = 4;
 }
@@ -115,21 +114,21 @@ void ListView::ClearItems() { m_model->removeAllItems(); }
 QString ListView::SubItem(int index, int subItem) const
 {
     if (subItem < 1)
-        throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
+        throw rt::Error(ListViewModel::kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     return m_model->cellText(index - 1, subItem);
 }
 
 void ListView::SetSubItem(int index, int subItem, const QString &text)
 {
     if (subItem < 1)
-        throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
+        throw rt::Error(ListViewModel::kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     m_model->setCellText(index - 1, subItem, text);
 }
 
 QModelIndex ListView::itemIndex(int index) const
 {
     if (index < 1 || index > ListItemCount())
-        throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
+        throw rt::Error(ListViewModel::kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
     m_model->publishPending();
     return m_model->index(index - 1, 0);
 }

@@ -11,7 +11,6 @@ namespace ctl {
 
 namespace {
 // The list control's own error numbers, as its callers trap them.
-constexpr long kIndexOutOfBounds = 35600;
 constexpr long kKeyNotUnique = 35602;
 // Cells a row can hold: the cell count is kept in 16 bits.
 constexpr int kMaxColumns = std::numeric_limits<quint16>::max();

@@ -27,6 +27,9 @@ public:
 
     // The type of the text a drag of items carries (also as plain text).
     static const char *const kDragMimeType;
+    // The error number for an item or column index outside the list, as
+    // the list control's callers trap it.
+    static constexpr long kIndexOutOfBounds = 35600;
 
     // Column headers.
     int headerCount() const { return int(m_headers.size()); }
