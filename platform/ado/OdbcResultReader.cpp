@@ -26,15 +26,14 @@ constexpr qsizetype BoundBufferBudget = 8 * 1024 * 1024;
 constexpr SQLULEN MaxBoundLength = 4000;
 // A batch is handed to the sink once it holds this many bytes or rows, so
 // that rows stream to the recordset server's client while the fetch goes on.
-// The first batch is small, so that the first rows arrive soon; the later
-// ones fill a buffer of whole huge pages (see RowBatchBuffer).
-constexpr qsizetype FirstBatchBytes = 256 * 1024;
-constexpr int FirstBatchRows = 16384;
+// Batches stay small all along: larger ones (whole huge pages) stored a
+// result faster in process, but through the recordset server they made the
+// first rows on screen three times later and the whole result slower.
+constexpr qsizetype BatchBytes = 256 * 1024;
+constexpr int BatchRows = 16384;
 // The last row of a batch may run past its bytes by this much before the
 // buffer has to grow.
 constexpr qsizetype BatchSlack = 16 * 1024;
-constexpr qsizetype BatchBytes = RowBatchBuffer::MappedSize - BatchSlack;
-constexpr int BatchRows = 65536;
 // First piece of a long value read by one SQLGetData call; once the driver
 // has said how long the rest is, the rest is read in one call (drivers that
 // convert text convert what is left on every call, so reading in fixed pieces
@@ -264,7 +263,7 @@ public:
     void rowDone()
     {
         m_batch.endRow();
-        if (m_batch.rowCount() >= m_rows || m_batch.dataSize() >= m_bytes)
+        if (m_batch.rowCount() >= BatchRows || m_batch.dataSize() >= BatchBytes)
             flush();
     }
     void flush()
@@ -273,8 +272,6 @@ public:
             return;
         m_batch.squeeze();
         m_sink.rows(std::move(m_batch));
-        m_rows = BatchRows;
-        m_bytes = BatchBytes;
         startBatch();
     }
 
@@ -284,13 +281,11 @@ private:
         m_batch = RowBatch(m_columns);
         // Room for a full batch up front, so that rows are appended without
         // the buffer being moved as it grows.
-        m_batch.reserve(m_rows, m_bytes + BatchSlack);
+        m_batch.reserve(BatchRows, BatchBytes + BatchSlack);
     }
 
     RowSink &m_sink;
     int m_columns;
-    int m_rows = FirstBatchRows;
-    qsizetype m_bytes = FirstBatchBytes;
     RowBatch m_batch;
 };
 
