@@ -11,6 +11,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Interaction.h"
 #include "tests/support/QwTest.h"
+#include "tests/viewers/OpenCharts.h"
 #include "viewers/frmChart.h"
 #include "viewers/frmChartSetup.h"
 #include "viewers/frmHirarchy.h"
@@ -29,16 +30,6 @@ void select(ChartFieldList *list, const QStringList &texts)
     for (int i = 0; i < list->topLevelItemCount(); ++i)
         if (texts.contains(list->topLevelItem(i)->text(0)))
             list->topLevelItem(i)->setSelected(true);
-}
-
-// The chart windows open now, newest last.
-QList<frmChart *> charts()
-{
-    QList<frmChart *> found;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *c = qobject_cast<frmChart *>(w); c && c->isVisible())
-            found << c;
-    return found;
 }
 
 // The labels the chart reads out one by one: it selects each of count
@@ -79,7 +70,7 @@ class TestChart : public QObject {
 private slots:
     void cleanup()
     {
-        for (frmChart *c : charts())
+        for (frmChart *c : openCharts())
             delete c;
     }
 
@@ -163,8 +154,8 @@ private slots:
         });
         w.mnuChart();
         QCOMPARE(offered, QStringList({"name", "amount", "tail"}));
-        QCOMPARE(charts().size(), 1);
-        frmChart &c = *charts().first();
+        QCOMPARE(openCharts().size(), 1);
+        frmChart &c = *openCharts().first();
         QCOMPARE(c.windowTitle(), QStringLiteral("Chart - Totals"));
         QCOMPARE(columnLabels(*c.Chart), QStringList({"amount"}));
         QCOMPARE(rowLabels(*c.Chart), QStringList({"x", "z", "q"}));
@@ -183,7 +174,7 @@ private slots:
         // Cancelled set-up: no chart.
         script.answerModal([](QDialog &d) { static_cast<frmChartSetup &>(d).cmdCancel->click(); });
         w.mnuChart();
-        QCOMPARE(charts().size(), 1);
+        QCOMPARE(openCharts().size(), 1);
     }
 
     void chartOfARecordset()

@@ -7,6 +7,7 @@
 #include "editor/FindDialogHook.h"
 #include "editor/frmFind.h"
 #include "platform/ado/Connection.h"
+#include "platform/controls/Chart.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Interaction.h"
@@ -14,7 +15,9 @@
 #include "session_state/modMain.h"
 #include "tests/platform/ado/AdoTestDb.h"
 #include "tests/support/QwTest.h"
+#include "tests/viewers/OpenCharts.h"
 #include "viewers/DataGrid.h"
+#include "viewers/frmChartSetup.h"
 #include "viewers/frmInline.h"
 
 #include <QCheckBox>
@@ -369,6 +372,47 @@ private slots:
         }
         QCOMPARE(rowsOf(db.conn(), QStringLiteral("SELECT name, note FROM %1 ORDER BY id").arg(t)),
                  QStringList({"Ann|NULL", "Bob|ab", "Cy|x"}));
+    }
+
+    // The chart menu offers the grid's columns without the statement box and
+    // charts the rows; a cancelled set-up opens no chart.
+    void chartsItsRows_data() { qwtest::addBackendRows(); }
+    void chartsItsRows()
+    {
+        ADOTEST_OPEN(db);
+        const QString t = makePeople(db);
+        modMain::gConn = openConnection(db.connectionString());
+        auto w = open(t);
+        const auto choose = [](ChartFieldList *list, const QString &text) {
+            list->clearSelection();
+            list->findItems(text, Qt::MatchExactly).first()->setSelected(true);
+        };
+        QStringList offered;
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &d = static_cast<frmChartSetup &>(dialog);
+            offered = d.lvFields->Texts();
+            QVERIFY(!d.chkShowSQL->isEnabled());
+            QVERIFY(!d.chkShowSQL->isChecked());
+            choose(d.lvFields, QStringLiteral("name"));
+            d.cmdAddSeries_Click();
+            choose(d.lvFields, QStringLiteral("age"));
+            d.cmdAddData_Click();
+            d.cmdOK->click();
+        });
+        w->mnuChart();
+        QCOMPARE(offered, QStringList({"id", "name", "age", "note"}));
+        QCOMPARE(openCharts().size(), 1);
+        ctl::Chart &chart = *openCharts().first()->Chart;
+        QCOMPARE(chart.RowCount(), 3);
+        chart.SetRow(3);
+        chart.SetColumn(1);
+        QCOMPARE(chart.RowLabel(), QStringLiteral("Cy"));
+        QCOMPARE(chart.Data(), 50.0);
+        script.answerModal([](QDialog &d) { static_cast<frmChartSetup &>(d).cmdCancel->click(); });
+        w->mnuChart();
+        QCOMPARE(openCharts().size(), 1);
+        qDeleteAll(openCharts());
     }
 
     // A table in a second schema beside one of the same name: the editor
