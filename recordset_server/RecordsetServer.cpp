@@ -67,13 +67,14 @@ public:
     {
         if (batch.isEmpty())
             return; // nothing to carry
-        QByteArray bytes = batch.serialize();
-        if (quint64(bytes.size()) + ipc::HeaderBytes > ipc::MaxMessageBytes)
+        const QByteArray header = batch.wireHeader();
+        const qsizetype bytes = header.size() + batch.dataSize();
+        if (quint64(bytes) + ipc::HeaderBytes > ipc::MaxMessageBytes)
             throw rt::Error(ado::ErrorNumber::Fail,
                             QStringLiteral("A row of the result is too large to pass to the program (over %1 MB).")
                                 .arg(ipc::MaxMessageBytes / (1024 * 1024)));
-        m_bytesSent += bytes.size();
-        ipc::writeMessage(m_socket, ipc::Message{Op::Rows, m_id, std::move(bytes)});
+        m_bytesSent += bytes;
+        ipc::writeMessage(m_socket, Op::Rows, m_id, {header, QByteArrayView(batch.cellData(), batch.dataSize())});
         m_socket->flush();
         stopWhenAsked();
         while (m_socket->bytesToWrite() > SendHighWaterBytes) {

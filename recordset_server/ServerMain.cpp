@@ -9,13 +9,28 @@
 
 #include <csignal>
 #include <cstdio>
+#include <malloc.h>
 #include <sys/prctl.h>
+#include <sys/socket.h>
 
 namespace halyard {
 
 namespace {
 // How long the server tries to reach the program that started it.
 constexpr int ConnectTimeoutMs = 10000;
+// The allocator keeps this much memory freed at the top of its heap, and
+// serves blocks up to the mapping size from the heap. A result passes
+// through in blocks of a few hundred KiB that are made, sent and freed one
+// after the other; with the allocator's own settings each of them was mapped
+// and unmapped, or the heap grown and shrunk, so every block faulted in fresh
+// pages, which cost the server about a sixth of its time on a large result.
+// A large result's memory still goes back once it is sent (trimWhenSent).
+constexpr int KeptFreeBytes = 4 * 1024 * 1024;
+constexpr int HeapBlockBytes = 1024 * 1024;
+// Bytes the connection holds on their way to the program: room for a few
+// blocks of rows, so that a block goes out in one write while the program
+// reads the one before (the system may grant less).
+constexpr int SendBufferBytes = 1024 * 1024;
 }
 
 int ServerMain(int argc, char **argv)
@@ -23,6 +38,8 @@ int ServerMain(int argc, char **argv)
     // A program that dies without closing its socket still takes its server
     // with it, even while a long statement keeps the server busy.
     prctl(PR_SET_PDEATHSIG, SIGTERM);
+    mallopt(M_TRIM_THRESHOLD, KeptFreeBytes);
+    mallopt(M_MMAP_THRESHOLD, HeapBlockBytes);
 
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("halyard"));
@@ -41,6 +58,8 @@ int ServerMain(int argc, char **argv)
         return 3;
     }
 
+    const int sendBuffer = SendBufferBytes;
+    setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
     RecordsetServer server(&socket, [] { return std::make_unique<ado::OdbcSession>(); });
     QObject::connect(&socket, &QLocalSocket::disconnected, &app, &QCoreApplication::quit);
     if (socket.state() != QLocalSocket::ConnectedState)

@@ -450,16 +450,20 @@ void RowBatch::appendRow(const QVector<QVariant> &values)
     endRow();
 }
 
+QByteArray RowBatch::wireHeader() const
+{
+    QByteArray out(WireHeaderSize, Qt::Uninitialized);
+    out[0] = char(WireVersion);
+    qToLittleEndian(quint32(m_columns), out.data() + 1);
+    qToLittleEndian(quint32(rowCount()), out.data() + 5);
+    return out;
+}
+
 QByteArray RowBatch::serialize() const
 {
     QByteArray out;
     out.reserve(WireHeaderSize + m_size);
-    out.append(char(WireVersion));
-    char buf[4];
-    qToLittleEndian(quint32(m_columns), buf);
-    out.append(buf, 4);
-    qToLittleEndian(quint32(rowCount()), buf);
-    out.append(buf, 4);
+    out.append(wireHeader());
     out.append(m_data.data(), m_size);
     return out;
 }

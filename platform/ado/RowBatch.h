@@ -114,6 +114,10 @@ public:
     // malformed input instead of reading past the buffer.
     QByteArray serialize() const;
     static RowBatch deserialize(const QByteArray &bytes);
+    // The wire form in two pieces, for a writer that sends the cells from
+    // where they are: wireHeader(), then dataSize() bytes from cellData().
+    QByteArray wireHeader() const;
+    const char *cellData() const { return m_data.data(); }
 
 private:
     const char *cell(int row, int column) const;

@@ -5,13 +5,20 @@
 #include "platform/runtime/Error.h"
 
 #include <QIODevice>
+#include <QLocalSocket>
 #include <QtEndian>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <sys/uio.h>
 
 namespace ipc {
 
 namespace {
-// Once this much of the buffer has been consumed it is compacted.
-constexpr qsizetype CompactAfterBytes = 4 * 1024 * 1024;
+// Room made for a body before its bytes arrive, at most: a longer body
+// grows as its bytes come, so that a header alone never reserves much.
+constexpr qsizetype BodyReserveBytes = 16 * 1024 * 1024;
 
 // The fewest bytes a value takes on the wire: its type and its null flag.
 constexpr quint32 MinimumValueBytes = sizeof(quint32) + sizeof(qint8);
@@ -51,54 +58,147 @@ bool isScalarType(int typeId)
 }
 } // namespace
 
+namespace {
+void frameHeader(char *header, qsizetype bodyBytes, Op op, quint32 id)
+{
+    qToBigEndian<quint32>(quint32(bodyBytes + sizeof(quint16) + sizeof(quint32)), header);
+    qToBigEndian<quint16>(quint16(op), header + 4);
+    qToBigEndian<quint32>(id, header + 6);
+}
+
+// Writes what the descriptor takes at once; a peer that has gone makes an
+// error, never a signal that ends the process. Returns the bytes written.
+qsizetype writeNow(int descriptor, const iovec *vectors, int count)
+{
+    sigset_t pipe, previous;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
+    ssize_t n = 0;
+    do {
+        n = ::writev(descriptor, vectors, count);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0 && errno == EPIPE) {
+        // The signal this write raised stays pending while blocked: take it.
+        const timespec now{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    return qMax<qsizetype>(n, 0);
+}
+} // namespace
+
 void writeMessage(QIODevice *device, const Message &message)
 {
     char header[HeaderBytes];
-    qToBigEndian<quint32>(quint32(message.body.size() + sizeof(quint16) + sizeof(quint32)), header);
-    qToBigEndian<quint16>(quint16(message.op), header + 4);
-    qToBigEndian<quint32>(message.id, header + 6);
+    frameHeader(header, message.body.size(), message.op, message.id);
     device->write(header, HeaderBytes);
     if (!message.body.isEmpty())
         device->write(message.body);
 }
 
+void writeMessage(QLocalSocket *socket, Op op, quint32 id, std::initializer_list<QByteArrayView> body)
+{
+    constexpr size_t MaxPieces = 4;
+    Q_ASSERT(body.size() < MaxPieces);
+    char header[HeaderBytes];
+    qsizetype bodyBytes = 0;
+    for (const QByteArrayView &part : body)
+        bodyBytes += part.size();
+    frameHeader(header, bodyBytes, op, id);
+    QByteArrayView pieces[MaxPieces] = {QByteArrayView(header, HeaderBytes)};
+    size_t count = 1;
+    for (const QByteArrayView &part : body)
+        if (!part.isEmpty())
+            pieces[count++] = part;
+
+    qsizetype sent = 0;
+    // The socket's descriptor never blocks; an error is left to the socket,
+    // which reports it when it writes the rest.
+    if (socket->bytesToWrite() == 0 && socket->state() == QLocalSocket::ConnectedState) {
+        iovec vectors[MaxPieces];
+        for (size_t i = 0; i < count; ++i)
+            vectors[i] = iovec{const_cast<char *>(pieces[i].data()), size_t(pieces[i].size())};
+        sent = writeNow(int(socket->socketDescriptor()), vectors, int(count));
+    }
+    for (size_t i = 0; i < count; ++i) {
+        const QByteArrayView piece = pieces[i];
+        if (sent >= piece.size()) {
+            sent -= piece.size();
+            continue;
+        }
+        socket->write(piece.data() + sent, piece.size() - sent);
+        sent = 0;
+    }
+}
+
+bool FrameReader::beginMessage()
+{
+    const quint32 length = qFromBigEndian<quint32>(m_header);
+    if (length > MaxMessageBytes || length < sizeof(quint16) + sizeof(quint32))
+        return false;
+    Message &message = m_reading.emplace();
+    message.op = Op(qFromBigEndian<quint16>(m_header + 4));
+    message.id = qFromBigEndian<quint32>(m_header + 6);
+    m_bodyBytes = length - sizeof(quint16) - sizeof(quint32);
+    message.body.reserve(qMin(m_bodyBytes, BodyReserveBytes));
+    return true;
+}
+
 bool FrameReader::readFrom(QIODevice *device)
 {
-    const qint64 available = device->bytesAvailable();
-    if (available > 0) {
-        if (m_offset >= CompactAfterBytes || (m_offset > 0 && m_offset == m_buffer.size())) {
-            m_buffer.remove(0, m_offset);
-            m_offset = 0;
+    while (!m_corrupt && !m_badHeader) {
+        if (!m_reading) {
+            const qint64 got = device->bytesAvailable() > 0
+                ? device->read(m_header + m_headerRead, HeaderBytes - m_headerRead)
+                : 0;
+            if (got <= 0) {
+                m_corrupt = got < 0;
+                break;
+            }
+            m_headerRead += got;
+            if (m_headerRead < HeaderBytes)
+                continue;
+            m_headerRead = 0;
+            if (!beginMessage()) {
+                m_badHeader = true;
+                break;
+            }
         }
-        const qsizetype old = m_buffer.size();
-        m_buffer.resize(old + available);
-        const qint64 got = device->read(m_buffer.data() + old, available);
-        m_buffer.resize(old + qMax<qint64>(got, 0));
-        if (got < 0)
-            m_corrupt = true;
+        QByteArray &body = m_reading->body;
+        const qsizetype missing = m_bodyBytes - body.size();
+        if (missing > 0) {
+            const qint64 available = device->bytesAvailable();
+            if (available <= 0)
+                break;
+            const qsizetype had = body.size();
+            body.resize(had + qMin<qint64>(missing, available));
+            const qint64 got = device->read(body.data() + had, body.size() - had);
+            body.resize(had + qMax<qint64>(got, 0));
+            if (got <= 0) {
+                m_corrupt = got < 0;
+                break;
+            }
+            if (got < missing)
+                continue;
+        }
+        m_ready.push_back(std::move(*m_reading));
+        m_reading.reset();
     }
     return !m_corrupt;
 }
 
 std::optional<Message> FrameReader::next()
 {
-    const qsizetype pending = m_buffer.size() - m_offset;
-    if (m_corrupt || pending < HeaderBytes)
+    if (m_corrupt)
         return std::nullopt;
-    const char *at = m_buffer.constData() + m_offset;
-    const quint32 length = qFromBigEndian<quint32>(at);
-    if (length > MaxMessageBytes || length < sizeof(quint16) + sizeof(quint32)) {
-        m_corrupt = true;
+    if (m_ready.empty()) {
+        m_corrupt = m_badHeader;
         return std::nullopt;
     }
-    if (pending < qsizetype(sizeof(quint32) + length))
-        return std::nullopt;
-    Message message;
-    message.op = Op(qFromBigEndian<quint16>(at + 4));
-    message.id = qFromBigEndian<quint32>(at + 6);
-    const qsizetype bodyBytes = length - sizeof(quint16) - sizeof(quint32);
-    message.body = QByteArray(at + HeaderBytes, bodyBytes);
-    m_offset += HeaderBytes + bodyBytes;
+    Message message = std::move(m_ready.front());
+    m_ready.pop_front();
     return message;
 }
 

@@ -6,13 +6,17 @@
 // a fixed stream version, written and read by the helpers below.
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDataStream>
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <deque>
+#include <initializer_list>
 #include <optional>
 
 class QIODevice;
+class QLocalSocket;
 
 namespace rt { class Error; }
 namespace ado { struct ColumnInfo; struct RowWriteResult; struct StatementOutcome; }
@@ -81,7 +85,14 @@ constexpr quint32 MaxMessageBytes = 512u * 1024u * 1024u;
 // Writes one framed message.
 void writeMessage(QIODevice *device, const Message &message);
 
-// Collects bytes from a device and hands out whole messages.
+// Writes one framed message whose body is the parts one after the other.
+// When nothing waits in the socket's buffer the bytes go to the connection
+// from where they are, and only what it does not take at once is copied
+// into that buffer: a block of rows is sent without being copied first.
+void writeMessage(QLocalSocket *socket, Op op, quint32 id, std::initializer_list<QByteArrayView> body);
+
+// Collects bytes from a device and hands out whole messages. A body is read
+// from the device straight into the message that carries it.
 class FrameReader {
 public:
     // Reads what the device has; false once the stream is corrupt.
@@ -92,8 +103,19 @@ public:
     bool corrupt() const { return m_corrupt; }
 
 private:
-    QByteArray m_buffer;
-    qsizetype m_offset = 0;
+    // Starts the message whose header has been read; false when the header
+    // cannot be a message's.
+    bool beginMessage();
+
+    std::deque<Message> m_ready;
+    char m_header[HeaderBytes] = {};
+    qsizetype m_headerRead = 0;
+    // The message whose body is being read, once its header is in.
+    std::optional<Message> m_reading;
+    qsizetype m_bodyBytes = 0;
+    // A header that cannot be a message's: the stream is corrupt once the
+    // messages before it have been handed out.
+    bool m_badHeader = false;
     bool m_corrupt = false;
 };
 
