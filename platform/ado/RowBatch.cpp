@@ -287,6 +287,26 @@ void RowBatch::squeeze()
     m_rowStarts.resize(m_rows * qsizetype(sizeof(quint32)), m_rows * qsizetype(sizeof(quint32)));
 }
 
+bool RowBatch::appendInPlace(const RowBatch &other)
+{
+    Q_ASSERT(other.m_columns == m_columns);
+    const qsizetype rowCapacity = m_rowStarts.capacity() / qsizetype(sizeof(quint32));
+    if (m_size + other.m_size > m_data.capacity() || m_rows + qsizetype(other.m_rows) > rowCapacity
+        || m_size + other.m_size > qsizetype(std::numeric_limits<quint32>::max())
+        || qsizetype(m_rows) + other.m_rows > std::numeric_limits<int>::max())
+        return false;
+    if (other.m_size)
+        std::memcpy(m_data.data() + m_size, other.m_data.data(), size_t(other.m_size));
+    quint32 *starts = rowStarts() + m_rows;
+    const quint32 *from = other.rowStarts();
+    const quint32 base = quint32(m_size);
+    for (int r = 0; r < other.m_rows; ++r)
+        starts[r] = from[r] + base;
+    m_size += other.m_size;
+    m_rows += other.m_rows;
+    return true;
+}
+
 void RowBatch::addTag(CellType type)
 {
     *room(1) = char(type);

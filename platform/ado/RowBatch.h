@@ -106,6 +106,10 @@ public:
     void endRow();
     // Drops spare capacity once a batch is complete.
     void squeeze();
+    // Adds every row of other (same columns) as stored, into the room
+    // reserve() made: false, and nothing added, when they do not fit there,
+    // so that the buffers never move.
+    bool appendInPlace(const RowBatch &other);
 
     // Convenience for small sets: a whole row from values.
     void appendRow(const QVector<QVariant> &values);

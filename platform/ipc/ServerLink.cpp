@@ -380,23 +380,27 @@ void ServerLink::onReadyRead()
 
 void ServerLink::dispatch(Message &&message)
 {
-    BodyReader in(message.body);
     if (PendingCall *call = m_calls.value(message.id)) {
         switch (message.op) {
         case Op::Columns:
-            if (call->sink)
+            if (call->sink) {
+                BodyReader in(message.body);
                 call->sink->columns(readColumns(in.stream()));
+            }
             return;
         case Op::Rows:
             if (call->sink)
                 call->sink->rows(ado::RowBatch::deserialize(message.body));
+            m_reader.recycle(std::move(message.body));
             return;
         case Op::Done:
             call->results = std::move(message.body);
             break;
-        case Op::Failed:
+        case Op::Failed: {
+            BodyReader in(message.body);
             call->error = readError(in.stream());
             break;
+        }
         default:
             return;
         }
@@ -410,11 +414,14 @@ void ServerLink::dispatch(Message &&message)
         return; // the receiver is gone: dropped quietly
     std::shared_ptr<RequestHandler> handler = found.value();
     switch (message.op) {
-    case Op::Columns:
+    case Op::Columns: {
+        BodyReader in(message.body);
         handler->columns(readColumns(in.stream()));
         break;
+    }
     case Op::Rows:
         handler->rows(ado::RowBatch::deserialize(message.body));
+        m_reader.recycle(std::move(message.body));
         break;
     case Op::Done: {
         m_requests.remove(message.id);
@@ -427,6 +434,7 @@ void ServerLink::dispatch(Message &&message)
     }
     case Op::Failed: {
         m_requests.remove(message.id);
+        BodyReader in(message.body);
         const rt::Error error = readError(in.stream());
         defer([handler, error] { handler->failed(error); });
         break;

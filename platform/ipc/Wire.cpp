@@ -142,6 +142,10 @@ bool FrameReader::beginMessage()
     message.op = Op(qFromBigEndian<quint16>(m_header + 4));
     message.id = qFromBigEndian<quint32>(m_header + 6);
     m_bodyBytes = length - sizeof(quint16) - sizeof(quint32);
+    if (m_bodyBytes > 0 && m_spare.capacity() > 0) {
+        message.body = std::exchange(m_spare, QByteArray());
+        message.body.resize(0); // keeps its memory
+    }
     message.body.reserve(qMin(m_bodyBytes, BodyReserveBytes));
     return true;
 }
@@ -187,6 +191,14 @@ bool FrameReader::readFrom(QIODevice *device)
         m_reading.reset();
     }
     return !m_corrupt;
+}
+
+void FrameReader::recycle(QByteArray &&body)
+{
+    // Only memory of its own, never one shared with a message still held.
+    if (!body.isDetached() || body.capacity() <= m_spare.capacity())
+        return;
+    m_spare = std::move(body);
 }
 
 std::optional<Message> FrameReader::next()

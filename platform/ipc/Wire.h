@@ -101,6 +101,10 @@ public:
     // stream is corrupt (corrupt() tells which).
     std::optional<Message> next();
     bool corrupt() const { return m_corrupt; }
+    // Takes back the body of a message that has been read, to read the next
+    // body into its memory: a stream of large bodies then reuses one buffer
+    // instead of faulting in fresh memory for each.
+    void recycle(QByteArray &&body);
 
 private:
     // Starts the message whose header has been read; false when the header
@@ -113,6 +117,7 @@ private:
     // The message whose body is being read, once its header is in.
     std::optional<Message> m_reading;
     qsizetype m_bodyBytes = 0;
+    QByteArray m_spare;
     // A header that cannot be a message's: the stream is corrupt once the
     // messages before it have been handed out.
     bool m_badHeader = false;

@@ -45,6 +45,11 @@ const QStringList &backends();
 // begin.
 void checkAFailedCommitEndsTheTransaction(TestDb &db);
 
+// A result of several megabytes, which reaches the recordset in many
+// batches, with one value in the middle longer than a batch: every value of
+// every type comes back as stored, in order, NULLs included.
+void checkManyBatchesKeepEveryValue(TestDb &db);
+
 // ADO schema numbers the tests open.
 constexpr int SchemaTables = 20;
 

@@ -238,47 +238,7 @@ private slots:
     void rowsOfManyBatchesKeepEveryValue()
     {
         ADOTEST_OPEN(db);
-        constexpr int Rows = 100000;
-        constexpr int LongRow = Rows / 2;
-        constexpr int LongLength = 3000000;
-        const QString table = db.table(QStringLiteral("batches"));
-        if (db.isPostgres()) {
-            db.exec(QStringLiteral("CREATE TABLE %1 (id integer PRIMARY KEY, i bigint, d double precision, t text, "
-                                   "dt date, ts timestamp)").arg(table));
-            db.exec(QStringLiteral("INSERT INTO %1 SELECT i, -i * 1000003::bigint, i / 8.0, CASE WHEN i % 7 = 0 THEN "
-                                   "NULL WHEN i = %3 THEN repeat('z', %4) ELSE 'ë' || i END, date '2000-01-01' + "
-                                   "i % 10000, timestamp '2000-01-01' + i * interval '1 second' FROM "
-                                   "generate_series(0, %2 - 1) AS i")
-                        .arg(table).arg(Rows).arg(LongRow).arg(LongLength));
-        } else {
-            db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, i BIGINT, d DOUBLE, t VARCHAR(40), "
-                                   "dt DATE, ts TIMESTAMP)").arg(table));
-            db.exec(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i + 1 < %2) "
-                                   "INSERT INTO %1 SELECT i, -i * 1000003, i / 8.0, CASE WHEN i % 7 = 0 THEN NULL "
-                                   "WHEN i = %3 THEN replace(hex(zeroblob(%4 / 2)), '00', 'zz') ELSE 'ë' || i END, "
-                                   "date('2000-01-01', '+' || (i % 10000) || ' days'), "
-                                   "datetime('2000-01-01 00:00:00', '+' || i || ' seconds') FROM n")
-                        .arg(table).arg(Rows).arg(LongRow).arg(LongLength));
-        }
-        RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT i, d, t, dt, ts FROM %1 ORDER BY id").arg(table));
-        QCOMPARE(rs->RecordCount(), Rows);
-        FieldCollection &fields = rs->Fields();
-        const QDate day0(2000, 1, 1);
-        for (int i = 0; !rs->Eof(); ++i, rs->MoveNext()) {
-            QCOMPARE(fields.Item(0).Value(), QVariant(qlonglong(-i) * 1000003));
-            QCOMPARE(fields.Item(1).Value(), QVariant(i / 8.0));
-            const QVariant text = fields.Item(2).Value();
-            if (i % 7 == 0)
-                QVERIFY(text.isNull());
-            else if (i == LongRow)
-                QVERIFY(text.toString() == QString(LongLength, QLatin1Char('z')));
-            else
-                QCOMPARE(text, QVariant(QStringLiteral("ë%1").arg(i)));
-            QCOMPARE(fields.Item(3).Value(), QVariant(day0.addDays(i % 10000)));
-            const QDateTime ts = fields.Item(4).Value().toDateTime();
-            QCOMPARE(ts.date(), day0.addDays(i / 86400));
-            QCOMPARE(ts.time(), QTime(0, 0).addSecs(i % 86400));
-        }
+        adotest::checkManyBatchesKeepEveryValue(db);
     }
 
     // Text is read as UTF-8 where the driver hands it out so; values whose

@@ -97,6 +97,14 @@ private slots:
         QCOMPARE(check->Fields().Item(1).Value().toDouble(), 0.75);
     }
 
+    // Through the server the rows cross the wire block by block.
+    void rowsOfManyBatchesKeepEveryValue_data() { qwtest::addBackendRows(); }
+    void rowsOfManyBatchesKeepEveryValue()
+    {
+        ADOTEST_OPEN(db);
+        adotest::checkManyBatchesKeepEveryValue(db);
+    }
+
     void aFailedCommitEndsTheTransaction_data() { qwtest::addBackendRows(); }
     void aFailedCommitEndsTheTransaction()
     {
