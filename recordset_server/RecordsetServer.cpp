@@ -3,6 +3,7 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
+#include "platform/ipc/SocketWriting.h"
 #include "recordset_server/FieldTypeCollection.h"
 #include "recordset_server/TableDefinitionReader.h"
 

@@ -5,20 +5,14 @@
 #include "platform/runtime/Error.h"
 
 #include <QIODevice>
-#include <QLocalSocket>
 #include <QtEndian>
-
-#include <cerrno>
-#include <csignal>
-#include <ctime>
-#include <sys/uio.h>
 
 namespace ipc {
 
 namespace {
 // Room made for a body before its bytes arrive, at most: a longer body
 // grows as its bytes come, so that a header alone never reserves much.
-constexpr qsizetype BodyReserveBytes = 16 * 1024 * 1024;
+constexpr qsizetype BodyReserveBytes = 1024 * 1024;
 
 // The fewest bytes a value takes on the wire: its type and its null flag.
 constexpr quint32 MinimumValueBytes = sizeof(quint32) + sizeof(qint8);
@@ -58,79 +52,20 @@ bool isScalarType(int typeId)
 }
 } // namespace
 
-namespace {
-void frameHeader(char *header, qsizetype bodyBytes, Op op, quint32 id)
+void writeFrameHeader(char *header, qsizetype bodyBytes, Op op, quint32 id)
 {
     qToBigEndian<quint32>(quint32(bodyBytes + sizeof(quint16) + sizeof(quint32)), header);
     qToBigEndian<quint16>(quint16(op), header + 4);
     qToBigEndian<quint32>(id, header + 6);
 }
 
-// Writes what the descriptor takes at once; a peer that has gone makes an
-// error, never a signal that ends the process. Returns the bytes written.
-qsizetype writeNow(int descriptor, const iovec *vectors, int count)
-{
-    sigset_t pipe, previous;
-    sigemptyset(&pipe);
-    sigaddset(&pipe, SIGPIPE);
-    pthread_sigmask(SIG_BLOCK, &pipe, &previous);
-    ssize_t n = 0;
-    do {
-        n = ::writev(descriptor, vectors, count);
-    } while (n < 0 && errno == EINTR);
-    if (n < 0 && errno == EPIPE) {
-        // The signal this write raised stays pending while blocked: take it.
-        const timespec now{0, 0};
-        while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
-        }
-    }
-    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
-    return qMax<qsizetype>(n, 0);
-}
-} // namespace
-
 void writeMessage(QIODevice *device, const Message &message)
 {
     char header[HeaderBytes];
-    frameHeader(header, message.body.size(), message.op, message.id);
+    writeFrameHeader(header, message.body.size(), message.op, message.id);
     device->write(header, HeaderBytes);
     if (!message.body.isEmpty())
         device->write(message.body);
-}
-
-void writeMessage(QLocalSocket *socket, Op op, quint32 id, std::initializer_list<QByteArrayView> body)
-{
-    constexpr size_t MaxPieces = 4;
-    Q_ASSERT(body.size() < MaxPieces);
-    char header[HeaderBytes];
-    qsizetype bodyBytes = 0;
-    for (const QByteArrayView &part : body)
-        bodyBytes += part.size();
-    frameHeader(header, bodyBytes, op, id);
-    QByteArrayView pieces[MaxPieces] = {QByteArrayView(header, HeaderBytes)};
-    size_t count = 1;
-    for (const QByteArrayView &part : body)
-        if (!part.isEmpty())
-            pieces[count++] = part;
-
-    qsizetype sent = 0;
-    // The socket's descriptor never blocks; an error is left to the socket,
-    // which reports it when it writes the rest.
-    if (socket->bytesToWrite() == 0 && socket->state() == QLocalSocket::ConnectedState) {
-        iovec vectors[MaxPieces];
-        for (size_t i = 0; i < count; ++i)
-            vectors[i] = iovec{const_cast<char *>(pieces[i].data()), size_t(pieces[i].size())};
-        sent = writeNow(int(socket->socketDescriptor()), vectors, int(count));
-    }
-    for (size_t i = 0; i < count; ++i) {
-        const QByteArrayView piece = pieces[i];
-        if (sent >= piece.size()) {
-            sent -= piece.size();
-            continue;
-        }
-        socket->write(piece.data() + sent, piece.size() - sent);
-        sent = 0;
-    }
 }
 
 bool FrameReader::beginMessage()

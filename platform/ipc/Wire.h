@@ -6,17 +6,14 @@
 // a fixed stream version, written and read by the helpers below.
 
 #include <QByteArray>
-#include <QByteArrayView>
 #include <QDataStream>
 #include <QString>
 #include <QVariant>
 #include <QVector>
 #include <deque>
-#include <initializer_list>
 #include <optional>
 
 class QIODevice;
-class QLocalSocket;
 
 namespace rt { class Error; }
 namespace ado { struct ColumnInfo; struct RowWriteResult; struct StatementOutcome; }
@@ -85,11 +82,8 @@ constexpr quint32 MaxMessageBytes = 512u * 1024u * 1024u;
 // Writes one framed message.
 void writeMessage(QIODevice *device, const Message &message);
 
-// Writes one framed message whose body is the parts one after the other.
-// When nothing waits in the socket's buffer the bytes go to the connection
-// from where they are, and only what it does not take at once is copied
-// into that buffer: a block of rows is sent without being copied first.
-void writeMessage(QLocalSocket *socket, Op op, quint32 id, std::initializer_list<QByteArrayView> body);
+// The bytes of a frame before its body, for a body of bodyBytes.
+void writeFrameHeader(char *header, qsizetype bodyBytes, Op op, quint32 id);
 
 // Collects bytes from a device and hands out whole messages. A body is read
 // from the device straight into the message that carries it.
