@@ -3,9 +3,14 @@
 
 #include "tests/support/QwTest.h"
 
+#include "platform/ipc/SocketWriting.h"
 #include "platform/ipc/Wire.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QTemporaryDir>
 
 using ipc::FrameReader;
 using ipc::Message;
@@ -91,6 +96,56 @@ private slots:
         const QVector<Message> got = readInChunks(good + header + QByteArray(16, '\0'), 4, &corrupt);
         QVERIFY(corrupt);
         QCOMPARE(got.size(), 1); // what came before the bad frame is kept
+    }
+
+    // Messages written from their pieces to a real socket whose reader has
+    // not read yet: the connection takes part of the first at once and the
+    // socket keeps the rest, so every later message waits behind it. All
+    // arrive whole and in order, however much the connection took.
+    void piecesWrittenToASocketArriveWholeAndInOrder()
+    {
+        QTemporaryDir dir;
+        QLocalServer listener;
+        QVERIFY(listener.listen(dir.filePath(QStringLiteral("wire"))));
+        QLocalSocket writer;
+        writer.connectToServer(listener.fullServerName());
+        QVERIFY(writer.waitForConnected(5000));
+        QVERIFY(listener.waitForNewConnection(5000));
+        QLocalSocket *reader = listener.nextPendingConnection();
+        QVERIFY(reader);
+
+        // Larger than any socket buffer, with bytes that tell their place.
+        QByteArray large(24 * 1024 * 1024, Qt::Uninitialized);
+        for (qsizetype i = 0; i < large.size(); ++i)
+            large[i] = char(i * 7 + i / 4093);
+        const QByteArray head("head");
+        ipc::writeMessage(&writer, Op::Rows, 1, {head, large});
+        QVERIFY(writer.bytesToWrite() > 0); // the connection did not take it all
+        // The reader empties the connection while the rest still waits in
+        // the writer's socket: the next message must not overtake it.
+        FrameReader frames;
+        QVERIFY(reader->waitForReadyRead(5000));
+        QVERIFY(frames.readFrom(reader));
+        ipc::writeMessage(&writer, Op::Rows, 2, {QByteArrayView("small"), QByteArrayView("")});
+        ipc::writeMessage(&writer, Message{Op::Done, 3, "end"});
+
+        QVector<Message> got;
+        QElapsedTimer clock;
+        clock.start();
+        while (got.size() < 3 && clock.elapsed() < 20000) {
+            writer.waitForBytesWritten(10);
+            reader->waitForReadyRead(10);
+            QVERIFY(frames.readFrom(reader));
+            while (std::optional<Message> m = frames.next())
+                got.append(*m);
+        }
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got.at(0).id, 1u);
+        QVERIFY(got.at(0).body == head + large);
+        QCOMPARE(got.at(1).id, 2u);
+        QCOMPARE(got.at(1).body, QByteArray("small"));
+        QCOMPARE(got.at(2).op, Op::Done);
+        QCOMPARE(got.at(2).body, QByteArray("end"));
     }
 };
 
