@@ -13,6 +13,9 @@ namespace {
 // Room made for a body before its bytes arrive, at most: a longer body
 // grows as its bytes come, so that a header alone never reserves much.
 constexpr qsizetype BodyReserveBytes = 1024 * 1024;
+// The largest body kept for the next one to be read into: a row message is
+// far smaller, and the memory of a rare huge one goes back at once.
+constexpr qsizetype KeptBodyBytes = 4 * 1024 * 1024;
 
 // The fewest bytes a value takes on the wire: its type and its null flag.
 constexpr quint32 MinimumValueBytes = sizeof(quint32) + sizeof(qint8);
@@ -131,7 +134,7 @@ bool FrameReader::readFrom(QIODevice *device)
 void FrameReader::recycle(QByteArray &&body)
 {
     // Only memory of its own, never one shared with a message still held.
-    if (!body.isDetached() || body.capacity() <= m_spare.capacity())
+    if (!body.isDetached() || body.capacity() <= m_spare.capacity() || body.capacity() > KeptBodyBytes)
         return;
     m_spare = std::move(body);
 }
