@@ -83,29 +83,33 @@ RowBatch::RowBatch(int columnCount) : m_columns(columnCount) {}
 
 RowBatch::RowBatch(const RowBatch &other) : m_columns(other.m_columns)
 {
-    m_data.resize(other.m_size, 0);
+    const qsizetype startBytes = qsizetype(other.m_rows) * qsizetype(sizeof(quint32));
+    m_buffer.resize(other.m_size + startBytes, 0);
     if (other.m_size)
-        std::memcpy(m_data.data(), other.m_data.data(), size_t(other.m_size));
+        std::memcpy(m_buffer.data(), other.m_buffer.data(), size_t(other.m_size));
+    if (startBytes)
+        std::memcpy(m_buffer.data() + other.m_size, other.m_buffer.data() + other.m_startsAt, size_t(startBytes));
     m_size = other.m_size;
-    reserveRows(other.m_rows);
-    if (other.m_rows)
-        std::memcpy(rowStarts(), other.rowStarts(), size_t(other.m_rows) * sizeof(quint32));
+    m_startsAt = other.m_size;
     m_rows = other.m_rows;
+    m_rowCapacity = other.m_rows;
 }
 
 RowBatch::RowBatch(RowBatch &&other) noexcept
-    : m_columns(other.m_columns), m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0)),
-      m_rowStarts(std::move(other.m_rowStarts)), m_rows(std::exchange(other.m_rows, 0))
+    : m_columns(other.m_columns), m_buffer(std::move(other.m_buffer)), m_size(std::exchange(other.m_size, 0)),
+      m_startsAt(std::exchange(other.m_startsAt, 0)), m_rows(std::exchange(other.m_rows, 0)),
+      m_rowCapacity(std::exchange(other.m_rowCapacity, 0))
 {
 }
 
 RowBatch &RowBatch::operator=(RowBatch &&other) noexcept
 {
     m_columns = other.m_columns;
-    m_data = std::move(other.m_data);
+    m_buffer = std::move(other.m_buffer);
     m_size = std::exchange(other.m_size, 0);
-    m_rowStarts = std::move(other.m_rowStarts);
+    m_startsAt = std::exchange(other.m_startsAt, 0);
     m_rows = std::exchange(other.m_rows, 0);
+    m_rowCapacity = std::exchange(other.m_rowCapacity, 0);
     return *this;
 }
 
@@ -118,41 +122,50 @@ RowBatch &RowBatch::operator=(const RowBatch &other)
 
 qsizetype RowBatch::byteSize() const
 {
-    return m_data.capacity() + m_rowStarts.capacity();
+    return m_buffer.capacity();
+}
+
+void RowBatch::grow(qsizetype cellBytes, qsizetype rows)
+{
+    Q_ASSERT(cellBytes >= m_startsAt && rows >= m_rowCapacity);
+    const qsizetype startBytes = qsizetype(m_rows) * qsizetype(sizeof(quint32));
+    const qsizetype capacity = cellBytes + rows * qsizetype(sizeof(quint32));
+    if (startBytes == 0 || cellBytes == m_startsAt) {
+        // The row starts, if any, stay where they are.
+        m_buffer.resize(capacity, startBytes ? m_startsAt + startBytes : m_size);
+    } else {
+        // The row starts move up behind the larger room for cells.
+        m_buffer.resize(capacity, m_startsAt + startBytes);
+        std::memmove(m_buffer.data() + cellBytes, m_buffer.data() + m_startsAt, size_t(startBytes));
+    }
+    m_startsAt = cellBytes;
+    m_rowCapacity = rows;
 }
 
 void RowBatch::reserve(int rows, qsizetype bytes)
 {
-    // A batch whose cells take a mapping of their own gives its row starts
-    // one as well, and so the same few faults; squeeze() gives the unused
-    // part back.
-    const qsizetype startBytes = rows * qsizetype(sizeof(quint32));
-    if (bytes >= RowBatchBuffer::MappedSize && startBytes > m_rowStarts.capacity())
-        m_rowStarts.resize(qMax(startBytes, RowBatchBuffer::MappedSize), m_rows * qsizetype(sizeof(quint32)));
-    reserveRows(rows);
-    if (bytes > m_data.capacity())
-        m_data.resize(bytes, m_size);
+    if (bytes > m_startsAt || rows > m_rowCapacity)
+        grow(qMax(bytes, m_startsAt), qMax<qsizetype>(rows, m_rowCapacity));
 }
 
 void RowBatch::reserveRows(qsizetype rows)
 {
-    const qsizetype bytes = rows * qsizetype(sizeof(quint32));
-    if (bytes > m_rowStarts.capacity())
-        m_rowStarts.resize(bytes, m_rows * qsizetype(sizeof(quint32)));
+    if (rows > m_rowCapacity)
+        grow(m_startsAt, rows);
 }
 
 char *RowBatch::room(qsizetype bytes)
 {
-    if (m_size + bytes > m_data.capacity())
-        m_data.resize(qMax(m_size + bytes, 2 * m_data.capacity()), m_size);
-    return m_data.data() + m_size;
+    if (m_size + bytes > m_startsAt)
+        grow(qMax(m_size + bytes, 2 * m_startsAt), m_rowCapacity);
+    return m_buffer.data() + m_size;
 }
 
 const char *RowBatch::cell(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < m_columns);
-    const char *p = m_data.data() + rowStarts()[row];
-    const char *end = m_data.data() + m_size;
+    const char *p = m_buffer.data() + rowStart(row);
+    const char *end = m_buffer.data() + m_size;
     for (int c = 0; c < column; ++c)
         p = skipCell(p, end);
     return p;
@@ -220,15 +233,15 @@ QVariant decodeCell(const char *p, const char *end)
 
 QVariant RowBatch::value(int row, int column) const
 {
-    return decodeCell(cell(row, column), m_data.data() + m_size);
+    return decodeCell(cell(row, column), m_buffer.data() + m_size);
 }
 
 QVector<QVariant> RowBatch::rowValues(int row) const
 {
     Q_ASSERT(row >= 0 && row < rowCount());
     QVector<QVariant> values(m_columns);
-    const char *p = m_data.data() + rowStarts()[row];
-    const char *end = m_data.data() + m_size;
+    const char *p = m_buffer.data() + rowStart(row);
+    const char *end = m_buffer.data() + m_size;
     for (int c = 0; c < m_columns; ++c) {
         values[c] = decodeCell(p, end);
         p = skipCell(p, end);
@@ -239,8 +252,8 @@ QVector<QVariant> RowBatch::rowValues(int row) const
 void RowBatch::rowCells(int row, Cell *cells) const
 {
     Q_ASSERT(row >= 0 && row < rowCount());
-    const char *p = m_data.data() + rowStarts()[row];
-    const char *end = m_data.data() + m_size;
+    const char *p = m_buffer.data() + rowStart(row);
+    const char *end = m_buffer.data() + m_size;
     for (int c = 0; c < m_columns; ++c) {
         cells[c].begin = p;
         p = skipCell(p, end);
@@ -274,17 +287,24 @@ void RowBatch::addCell(const Cell &cell)
 
 void RowBatch::beginRow()
 {
-    if (qsizetype(m_rows + 1) * qsizetype(sizeof(quint32)) > m_rowStarts.capacity())
+    if (m_rows == m_rowCapacity)
         reserveRows(qMax<qsizetype>(64, 2 * qsizetype(m_rows)));
-    rowStarts()[m_rows++] = quint32(m_size);
+    qToUnaligned(quint32(m_size), m_buffer.data() + m_startsAt + qsizetype(m_rows) * qsizetype(sizeof(quint32)));
+    ++m_rows;
 }
 
 void RowBatch::endRow() {}
 
 void RowBatch::squeeze()
 {
-    m_data.resize(m_size, m_size);
-    m_rowStarts.resize(m_rows * qsizetype(sizeof(quint32)), m_rows * qsizetype(sizeof(quint32)));
+    // The row starts move down behind the cells, and the room after them
+    // goes back.
+    const qsizetype startBytes = qsizetype(m_rows) * qsizetype(sizeof(quint32));
+    if (m_startsAt != m_size && startBytes)
+        std::memmove(m_buffer.data() + m_size, m_buffer.data() + m_startsAt, size_t(startBytes));
+    m_startsAt = m_size;
+    m_rowCapacity = m_rows;
+    m_buffer.resize(m_size + startBytes, m_size + startBytes);
 }
 
 void RowBatch::addTag(CellType type)
@@ -460,7 +480,7 @@ QByteArray RowBatch::serialize() const
     out.append(buf, 4);
     qToLittleEndian(quint32(rowCount()), buf);
     out.append(buf, 4);
-    out.append(m_data.data(), m_size);
+    out.append(m_buffer.data(), m_size);
     return out;
 }
 
@@ -477,16 +497,16 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
         || (!columns && rows))
         throw malformed();
     RowBatch batch{int(columns)};
-    batch.m_data.resize(dataSize, 0);
+    batch.grow(dataSize, qsizetype(rows));
     if (dataSize)
-        std::memcpy(batch.m_data.data(), bytes.constData() + WireHeaderSize, size_t(dataSize));
+        std::memcpy(batch.m_buffer.data(), bytes.constData() + WireHeaderSize, size_t(dataSize));
     batch.m_size = dataSize;
-    batch.reserveRows(qsizetype(rows));
-    const char *begin = batch.m_data.data();
+    const char *begin = batch.m_buffer.data();
+    char *starts = batch.m_buffer.data() + batch.m_startsAt;
     const char *end = begin + batch.m_size;
     const char *p = begin;
     for (quint32 r = 0; r < rows; ++r) {
-        batch.rowStarts()[batch.m_rows++] = quint32(p - begin);
+        qToUnaligned(quint32(p - begin), starts + qsizetype(batch.m_rows++) * qsizetype(sizeof(quint32)));
         for (quint32 c = 0; c < columns; ++c) {
             p = skipCell(p, end);
             if (!p)

@@ -16,6 +16,7 @@
 #include <QTime>
 #include <QVariant>
 #include <QVector>
+#include <QtEndian>
 #include <cstring>
 
 namespace ado {
@@ -127,17 +128,22 @@ private:
     char *beginSized(CellType type, qsizetype length);
     void addSized(CellType type, const char *bytes, qsizetype length);
 
-    int m_columns = 0;
-    // The cell data is m_data's first m_size bytes; the rest is room to grow.
-    RowBatchBuffer m_data;
-    qsizetype m_size = 0;
-    // Where each row's cells start in m_data, m_rows of them: a buffer of
-    // its own too, so that dropping its spare room at the end moves nothing.
-    RowBatchBuffer m_rowStarts;
-    int m_rows = 0;
-    quint32 *rowStarts() { return reinterpret_cast<quint32 *>(m_rowStarts.data()); }
-    const quint32 *rowStarts() const { return reinterpret_cast<const quint32 *>(m_rowStarts.data()); }
+    // Where the row starts are, and room for how many: cells fill the buffer
+    // from its start, the row starts follow the room kept for cells.
+    void grow(qsizetype cellBytes, qsizetype rows);
     void reserveRows(qsizetype rows);
+    quint32 rowStart(int row) const { return qFromUnaligned<quint32>(m_buffer.data() + m_startsAt + row * qsizetype(sizeof(quint32))); }
+
+    int m_columns = 0;
+    // One buffer: the cell data is its first m_size bytes, and the row starts,
+    // m_rows of them, begin at m_startsAt (unaligned). A complete batch keeps
+    // them right after its cells; while it fills, the room between is where
+    // cells are written.
+    RowBatchBuffer m_buffer;
+    qsizetype m_size = 0;
+    qsizetype m_startsAt = 0;
+    int m_rows = 0;
+    qsizetype m_rowCapacity = 0;
 };
 
 } // namespace ado
