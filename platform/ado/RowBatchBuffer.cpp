@@ -58,7 +58,8 @@ char *mapAligned(qsizetype size, qsizetype alignment)
 // the current mapping; the last one taken can grow or shrink where it is
 // (a batch being filled, then squeezed), and freeing the last one makes its
 // room available again. A mapping whose slices are all freed goes back to
-// the system, except the current one, which is emptied and used again.
+// the system, except the current one while a result is being read, which is
+// emptied and used again.
 class SharedMappings {
 public:
     char *take(qsizetype size)
@@ -105,10 +106,28 @@ public:
             header->top = at;
         if (--header->live > 0)
             return;
-        if (header == m_current)
+        if (header == m_current && m_filling > 0) {
             header->top = HeaderSize;
-        else
-            unmap(header);
+            return;
+        }
+        if (header == m_current)
+            m_current = nullptr;
+        unmap(header);
+    }
+
+    void beginFilling()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        ++m_filling;
+    }
+
+    void endFilling()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (--m_filling == 0 && m_current && m_current->live == 0) {
+            unmap(m_current);
+            m_current = nullptr;
+        }
     }
 
     qsizetype mappedBytes()
@@ -137,6 +156,7 @@ private:
     std::mutex m_mutex;
     Header *m_current = nullptr;
     qsizetype m_mapped = 0;
+    int m_filling = 0;
 };
 
 SharedMappings &sharedMappings()
@@ -168,6 +188,16 @@ RowBatchBuffer &RowBatchBuffer::operator=(RowBatchBuffer &&other) noexcept
         m_kind = std::exchange(other.m_kind, Kind::None);
     }
     return *this;
+}
+
+RowBatchBuffer::Filling::Filling()
+{
+    sharedMappings().beginFilling();
+}
+
+RowBatchBuffer::Filling::~Filling()
+{
+    sharedMappings().endFilling();
 }
 
 qsizetype RowBatchBuffer::sharedBytes()

@@ -8,8 +8,8 @@
 // - a batch-sized buffer is a slice of a shared mapping of a few huge pages,
 //   handed out one after another, so that the batches of a result fill the
 //   same pages; a mapping goes back to the system once its last slice is
-//   freed (only the one slices are currently taken from stays, emptied, for
-//   the next batch);
+//   freed (while a result is read, the one slices are taken from stays,
+//   emptied, for the next batch);
 // - small buffers come from the heap, so that a small result kept open never
 //   holds a shared mapping.
 
@@ -45,6 +45,18 @@ public:
 
     // Bytes of the shared mappings slices are taken from, all together.
     static qsizetype sharedBytes();
+
+    // While one lives, a shared mapping whose slices are all freed stays for
+    // the next ones if slices are currently taken from it: batches passed on
+    // and freed one by one as a result is read then fill the same pages
+    // again instead of fresh ones. Once none lives, an empty mapping goes.
+    class Filling {
+    public:
+        Filling();
+        ~Filling();
+        Filling(const Filling &) = delete;
+        Filling &operator=(const Filling &) = delete;
+    };
 
 private:
     enum class Kind : quint8 { None, Heap, Mapped, Slice };

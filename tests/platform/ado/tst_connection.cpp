@@ -230,10 +230,10 @@ private slots:
         }
     }
 
-    // A result of several megabytes reaches the recordset in many batches,
-    // the later ones in buffers of their own; one value in the middle is
-    // longer than such a buffer. Every value of every type comes back as
-    // stored, NULLs included.
+    // A result of several megabytes reaches the recordset in many batches
+    // sharing mappings; one value in the middle is longer than a mapping.
+    // Every value of every type comes back as stored, NULLs included, and the
+    // closed result gives its memory back.
     void rowsOfManyBatchesKeepEveryValue_data() { qwtest::addBackendRows(); }
     void rowsOfManyBatchesKeepEveryValue()
     {
@@ -279,6 +279,9 @@ private slots:
             QCOMPARE(ts.date(), day0.addDays(i / 86400));
             QCOMPARE(ts.time(), QTime(0, 0).addSecs(i % 86400));
         }
+        QVERIFY(ado::RowBatchBuffer::sharedBytes() > 0);
+        rs.reset();
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
     }
 
     // Text is read as UTF-8 where the driver hands it out so; values whose

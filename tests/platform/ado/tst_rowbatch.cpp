@@ -105,8 +105,7 @@ private slots:
 
     // Batches filled the way a fetch fills them share mappings. Growing one
     // that others follow, squeezing, and freeing them out of order keep
-    // every cell of every batch; once all are freed the mappings go back,
-    // all but the one the next batch will use.
+    // every cell of every batch; once all are freed the mappings go back.
     void batchesSharingMappingsKeepTheirCellsAndGiveThemBack()
     {
         struct Filled {
@@ -127,7 +126,7 @@ private slots:
             if (f.grown)
                 QCOMPARE(batch.value(f.rows, 1), QVariant(longValue));
         };
-        QVERIFY(ado::RowBatchBuffer::sharedBytes() <= ado::RowBatchBuffer::SharedSize);
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
 
         std::vector<Filled> filled;
         for (int id = 0; id < 40; ++id) {
@@ -165,8 +164,41 @@ private slots:
                 check(filled[i], int(i));
             filled[i].batch.reset();
         }
-        QVERIFY2(ado::RowBatchBuffer::sharedBytes() <= ado::RowBatchBuffer::SharedSize,
-                 qPrintable(QString::number(ado::RowBatchBuffer::sharedBytes())));
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
+    }
+
+    // While a result is read, batches passed on and freed one by one fill
+    // the same mapping again; once the reading is over and the last batch
+    // is gone, so is the mapping.
+    void aMappingStaysWhileAResultIsRead()
+    {
+        const auto passOn = [](int id) {
+            RowBatch batch(1);
+            batch.reserve(16384, 272 * 1024);
+            for (int r = 0; r < 20000; ++r)
+                batch.appendRow({QVariant(qlonglong(id) * 100000 + r)});
+            batch.squeeze();
+            QCOMPARE(batch.value(19999, 0), QVariant(qlonglong(id) * 100000 + 19999));
+        };
+        RowBatch kept;
+        {
+            const ado::RowBatchBuffer::Filling filling;
+            for (int id = 0; id < 3; ++id) {
+                passOn(id);
+                QCOMPARE(ado::RowBatchBuffer::sharedBytes(), ado::RowBatchBuffer::SharedSize);
+            }
+            kept = RowBatch(1);
+            kept.reserve(16384, 272 * 1024);
+            kept.appendRow({QStringLiteral("last")});
+        }
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), ado::RowBatchBuffer::SharedSize);
+        kept = RowBatch();
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
+        {
+            const ado::RowBatchBuffer::Filling filling;
+            passOn(3);
+        }
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
     }
 
     // A small batch kept while larger ones come and go does not hold their
@@ -191,8 +223,7 @@ private slots:
         for (int i = 0; i < 40; ++i)
             addLarge();
         large.clear();
-        QVERIFY2(ado::RowBatchBuffer::sharedBytes() <= ado::RowBatchBuffer::SharedSize,
-                 qPrintable(QString::number(ado::RowBatchBuffer::sharedBytes())));
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
         QCOMPARE(small.value(0, 0), QVariant(QStringLiteral("kept")));
     }
 
