@@ -15,22 +15,7 @@ namespace {
 constexpr quint8 WireVersion = 1;
 constexpr int WireHeaderSize = 1 + 4 + 4; // version, columns, rows
 
-inline quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
 inline qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
-
-// Bytes a varint takes at most.
-constexpr qsizetype MaxVarint = 10;
-
-// Writes a varint at out; returns the byte after it.
-inline char *putVarint(char *out, quint64 v)
-{
-    while (v >= 0x80) {
-        *out++ = char(v | 0x80);
-        v >>= 7;
-    }
-    *out++ = char(v);
-    return out;
-}
 
 // Reads a varint; returns nullptr when it runs past end.
 inline const char *getVarint(const char *p, const char *end, quint64 &v)
@@ -154,11 +139,9 @@ void RowBatch::reserveRows(qsizetype rows)
         grow(m_startsAt, rows);
 }
 
-char *RowBatch::room(qsizetype bytes)
+void RowBatch::growCells(qsizetype bytes)
 {
-    if (m_size + bytes > m_startsAt)
-        grow(qMax(m_size + bytes, 2 * m_startsAt), m_rowCapacity);
-    return m_buffer.data() + m_size;
+    grow(qMax(m_size + bytes, 2 * m_startsAt), m_rowCapacity);
 }
 
 const char *RowBatch::cell(int row, int column) const
@@ -285,16 +268,6 @@ void RowBatch::addCell(const Cell &cell)
     m_size += cell.size();
 }
 
-void RowBatch::beginRow()
-{
-    if (m_rows == m_rowCapacity)
-        reserveRows(qMax<qsizetype>(64, 2 * qsizetype(m_rows)));
-    qToUnaligned(quint32(m_size), m_buffer.data() + m_startsAt + qsizetype(m_rows) * qsizetype(sizeof(quint32)));
-    ++m_rows;
-}
-
-void RowBatch::endRow() {}
-
 void RowBatch::squeeze()
 {
     // The row starts move down behind the cells, and the room after them
@@ -307,63 +280,9 @@ void RowBatch::squeeze()
     m_buffer.resize(m_size + startBytes, m_size + startBytes);
 }
 
-void RowBatch::addTag(CellType type)
-{
-    *room(1) = char(type);
-    ++m_size;
-}
-
-void RowBatch::addNull()
-{
-    addTag(CellType::Null);
-}
-
-void RowBatch::addBool(bool value)
-{
-    addTag(value ? CellType::True : CellType::False);
-}
-
-void RowBatch::addVarintCell(CellType type, quint64 value)
-{
-    char *start = room(1 + MaxVarint);
-    *start = char(type);
-    m_size += putVarint(start + 1, value) - start;
-}
-
-void RowBatch::addInteger(qint64 value)
-{
-    addVarintCell(CellType::Integer, zigzag(value));
-}
-
-void RowBatch::addDouble(double value)
-{
-    char *out = room(1 + 8);
-    *out = char(CellType::Double);
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    qToLittleEndian(bits, out + 1);
-    m_size += 1 + 8;
-}
-
 void RowBatch::addText(QStringView value)
 {
     addUtf16(reinterpret_cast<const char16_t *>(value.utf16()), value.size());
-}
-
-char *RowBatch::beginSized(CellType type, qsizetype length)
-{
-    char *start = room(1 + MaxVarint + length);
-    *start = char(type);
-    char *payload = putVarint(start + 1, quint64(length));
-    m_size += (payload - start) + length;
-    return payload;
-}
-
-void RowBatch::addSized(CellType type, const char *bytes, qsizetype length)
-{
-    char *payload = beginSized(type, length);
-    if (length)
-        std::memcpy(payload, bytes, size_t(length));
 }
 
 void RowBatch::addUtf16(const char16_t *units, qsizetype length)
@@ -382,21 +301,6 @@ void RowBatch::addUtf16(const char16_t *units, qsizetype length)
     m_size = start;
     const QByteArray utf8 = QStringView(units, length).toUtf8();
     addUtf8(utf8.constData(), utf8.size());
-}
-
-void RowBatch::addUtf8(const char *bytes, qsizetype length)
-{
-    addSized(CellType::Text, bytes, length);
-}
-
-void RowBatch::addBytes(const char *bytes, qsizetype length)
-{
-    addSized(CellType::Bytes, bytes, length);
-}
-
-void RowBatch::addDecimal(const char *ascii, qsizetype length)
-{
-    addSized(CellType::Decimal, ascii, length);
 }
 
 void RowBatch::addDate(const QDate &value)

@@ -87,16 +87,32 @@ public:
 
     // Writing a row cell by cell: beginRow, one add per column, endRow.
     void reserve(int rows, qsizetype bytes);
-    void beginRow();
-    void addNull();
-    void addBool(bool value);
-    void addInteger(qint64 value);
-    void addDouble(double value);
+    // The appenders a fetch calls for every cell are inline: called across
+    // the library they would each cost more than writing the cell.
+    void beginRow()
+    {
+        if (Q_UNLIKELY(m_rows == m_rowCapacity))
+            reserveRows(qMax<qsizetype>(64, 2 * qsizetype(m_rows)));
+        qToUnaligned(quint32(m_size), m_buffer.data() + m_startsAt + qsizetype(m_rows) * qsizetype(sizeof(quint32)));
+        ++m_rows;
+    }
+    void addNull() { addTag(CellType::Null); }
+    void addBool(bool value) { addTag(value ? CellType::True : CellType::False); }
+    void addInteger(qint64 value) { addVarintCell(CellType::Integer, zigzag(value)); }
+    void addDouble(double value)
+    {
+        char *out = room(1 + 8);
+        *out = char(CellType::Double);
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        qToLittleEndian(bits, out + 1);
+        m_size += 1 + 8;
+    }
     void addText(QStringView value);
     void addUtf16(const char16_t *units, qsizetype length);
-    void addUtf8(const char *bytes, qsizetype length);
-    void addBytes(const char *bytes, qsizetype length);
-    void addDecimal(const char *ascii, qsizetype length);
+    void addUtf8(const char *bytes, qsizetype length) { addSized(CellType::Text, bytes, length); }
+    void addBytes(const char *bytes, qsizetype length) { addSized(CellType::Bytes, bytes, length); }
+    void addDecimal(const char *ascii, qsizetype length) { addSized(CellType::Decimal, ascii, length); }
     void addDate(const QDate &value);
     void addTime(const QTime &value);
     void addDateTime(const QDateTime &value);
@@ -104,7 +120,7 @@ public:
     void addVariant(const QVariant &value);
     // Adds a cell of a batch as it is stored.
     void addCell(const Cell &cell);
-    void endRow();
+    void endRow() {}
     // Drops spare capacity once a batch is complete.
     void squeeze();
 
@@ -118,18 +134,59 @@ public:
 
 private:
     const char *cell(int row, int column) const;
+    // Bytes a varint takes at most.
+    static constexpr qsizetype MaxVarint = 10;
+    static quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
+    // Writes a varint at out; returns the byte after it.
+    static char *putVarint(char *out, quint64 v)
+    {
+        while (v >= 0x80) {
+            *out++ = char(v | 0x80);
+            v >>= 7;
+        }
+        *out++ = char(v);
+        return out;
+    }
+
     // Room for bytes more at the end of the cell data; cells are written
     // there and m_size moved past them.
-    char *room(qsizetype bytes);
-    void addTag(CellType type);
-    void addVarintCell(CellType type, quint64 value);
+    char *room(qsizetype bytes)
+    {
+        if (Q_UNLIKELY(m_size + bytes > m_startsAt))
+            growCells(bytes);
+        return m_buffer.data() + m_size;
+    }
+    void growCells(qsizetype bytes);
+    void addTag(CellType type)
+    {
+        *room(1) = char(type);
+        ++m_size;
+    }
+    void addVarintCell(CellType type, quint64 value)
+    {
+        char *start = room(1 + MaxVarint);
+        *start = char(type);
+        m_size += putVarint(start + 1, value) - start;
+    }
     // Writes the tag and length of a cell of length bytes and returns where
     // its bytes go.
-    char *beginSized(CellType type, qsizetype length);
-    void addSized(CellType type, const char *bytes, qsizetype length);
+    char *beginSized(CellType type, qsizetype length)
+    {
+        char *start = room(1 + MaxVarint + length);
+        *start = char(type);
+        char *payload = putVarint(start + 1, quint64(length));
+        m_size += (payload - start) + length;
+        return payload;
+    }
+    void addSized(CellType type, const char *bytes, qsizetype length)
+    {
+        char *payload = beginSized(type, length);
+        if (length)
+            std::memcpy(payload, bytes, size_t(length));
+    }
 
-    // Where the row starts are, and room for how many: cells fill the buffer
-    // from its start, the row starts follow the room kept for cells.
+    // Gives the buffer room for cellBytes of cells, from its start, and then
+    // for rows row starts.
     void grow(qsizetype cellBytes, qsizetype rows);
     void reserveRows(qsizetype rows);
     quint32 rowStart(int row) const { return qFromUnaligned<quint32>(m_buffer.data() + m_startsAt + row * qsizetype(sizeof(quint32))); }
