@@ -661,6 +661,7 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink, ResultShape *sha
 
     const Stmt st{statement};
 
+    const RowBatchBuffer::Filling filling;
     BatchEmitter out(sink, int(infos.size()));
     if (anyLong || columns.empty())
         readRowByRow(st, columns, out);

@@ -1,22 +1,8 @@
 #include "platform/ado/RecordStore.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace ado {
-
-namespace {
-// Fetched rows after the first batch are kept together in blocks of this
-// size, each mapped on its own (two huge pages where the system has them):
-// the batches a session hands over, a few hundred KiB each, would otherwise
-// stay in fresh heap memory that faults every 4 KiB, which cost more than
-// copying them. The first batch is kept as it came, so that the first rows
-// are there at once.
-constexpr qsizetype BlockBytes = 4 * 1024 * 1024;
-// Rows a block makes room for beyond what its first batch's rows per byte
-// foretell; a block whose rows run out before its bytes simply ends early.
-constexpr double BlockRowMargin = 1.25;
-} // namespace
 
 void RecordStore::columns(const QVector<ColumnInfo> &columns)
 {
@@ -29,33 +15,11 @@ void RecordStore::rows(RowBatch &&batch)
         return;
     // Fetched rows arrive before any row is added.
     Q_ASSERT(m_nextId == m_fetched);
-    const qint64 start = m_fetched;
+    m_batchStarts.push_back(m_fetched);
     m_fetched += batch.rowCount();
     m_nextId = m_fetched;
-    ++m_version;
-    if (m_blockOpen && m_batches.back().appendInPlace(batch))
-        return;
-    finishFetch();
-    m_batchStarts.push_back(start);
-    if (!m_batches.empty() && batch.dataSize() < BlockBytes / 2 && batch.columnCount() > 0) {
-        const double rowsPerByte = double(batch.rowCount()) / double(qMax<qsizetype>(batch.dataSize(), 1));
-        // Every cell takes a byte at least.
-        const qsizetype mostRows = BlockBytes / batch.columnCount();
-        RowBatch block(batch.columnCount());
-        block.reserve(int(qMin(qsizetype(rowsPerByte * BlockBytes * BlockRowMargin) + 1, mostRows)), BlockBytes);
-        if (block.appendInPlace(batch)) {
-            m_batches.push_back(std::move(block));
-            m_blockOpen = true;
-            return;
-        }
-    }
     m_batches.push_back(std::move(batch));
-}
-
-void RecordStore::finishFetch()
-{
-    if (std::exchange(m_blockOpen, false))
-        m_batches.back().squeeze();
+    ++m_version;
 }
 
 qsizetype RecordStore::batchBytes() const

@@ -33,8 +33,6 @@ public:
     // RowSink: how a session fills the store.
     void columns(const QVector<ColumnInfo> &columns) override;
     void rows(RowBatch &&batch) override;
-    // The last batch has arrived: the room kept for more goes back.
-    void finishFetch();
 
     qint64 fetchedCount() const { return m_fetched; }
     qint64 endId() const { return m_nextId; }
@@ -76,8 +74,6 @@ private:
 
     std::vector<RowBatch> m_batches;
     std::vector<qint64> m_batchStarts;
-    // The last batch is a block still taking the batches that come.
-    bool m_blockOpen = false;
     qint64 m_fetched = 0;
     qint64 m_nextId = 0;
     mutable size_t m_lastBatch = 0;

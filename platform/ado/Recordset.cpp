@@ -57,8 +57,6 @@ void Recordset::openWhileStreaming()
 
 void Recordset::finishStream()
 {
-    if (m_store)
-        m_store->finishFetch();
     // A set opened while it streamed keeps the position its reader gave it.
     if (!m_open) {
         m_fields.reset(int(m_store->columnInfos.size()));

@@ -15,22 +15,7 @@ namespace {
 constexpr quint8 WireVersion = 1;
 constexpr int WireHeaderSize = 1 + 4 + 4; // version, columns, rows
 
-inline quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
 inline qint64 unzigzag(quint64 v) { return qint64(v >> 1) ^ -qint64(v & 1); }
-
-// Bytes a varint takes at most.
-constexpr qsizetype MaxVarint = 10;
-
-// Writes a varint at out; returns the byte after it.
-inline char *putVarint(char *out, quint64 v)
-{
-    while (v >= 0x80) {
-        *out++ = char(v | 0x80);
-        v >>= 7;
-    }
-    *out++ = char(v);
-    return out;
-}
 
 // Reads a varint; returns nullptr when it runs past end.
 inline const char *getVarint(const char *p, const char *end, quint64 &v)
@@ -83,29 +68,33 @@ RowBatch::RowBatch(int columnCount) : m_columns(columnCount) {}
 
 RowBatch::RowBatch(const RowBatch &other) : m_columns(other.m_columns)
 {
-    m_data.resize(other.m_size, 0);
+    const qsizetype startBytes = qsizetype(other.m_rows) * qsizetype(sizeof(quint32));
+    m_buffer.resize(other.m_size + startBytes, 0);
     if (other.m_size)
-        std::memcpy(m_data.data(), other.m_data.data(), size_t(other.m_size));
+        std::memcpy(m_buffer.data(), other.m_buffer.data(), size_t(other.m_size));
+    if (startBytes)
+        std::memcpy(m_buffer.data() + other.m_size, other.m_buffer.data() + other.m_startsAt, size_t(startBytes));
     m_size = other.m_size;
-    reserveRows(other.m_rows);
-    if (other.m_rows)
-        std::memcpy(rowStarts(), other.rowStarts(), size_t(other.m_rows) * sizeof(quint32));
+    m_startsAt = other.m_size;
     m_rows = other.m_rows;
+    m_rowCapacity = other.m_rows;
 }
 
 RowBatch::RowBatch(RowBatch &&other) noexcept
-    : m_columns(other.m_columns), m_data(std::move(other.m_data)), m_size(std::exchange(other.m_size, 0)),
-      m_rowStarts(std::move(other.m_rowStarts)), m_rows(std::exchange(other.m_rows, 0))
+    : m_columns(other.m_columns), m_buffer(std::move(other.m_buffer)), m_size(std::exchange(other.m_size, 0)),
+      m_startsAt(std::exchange(other.m_startsAt, 0)), m_rows(std::exchange(other.m_rows, 0)),
+      m_rowCapacity(std::exchange(other.m_rowCapacity, 0))
 {
 }
 
 RowBatch &RowBatch::operator=(RowBatch &&other) noexcept
 {
     m_columns = other.m_columns;
-    m_data = std::move(other.m_data);
+    m_buffer = std::move(other.m_buffer);
     m_size = std::exchange(other.m_size, 0);
-    m_rowStarts = std::move(other.m_rowStarts);
+    m_startsAt = std::exchange(other.m_startsAt, 0);
     m_rows = std::exchange(other.m_rows, 0);
+    m_rowCapacity = std::exchange(other.m_rowCapacity, 0);
     return *this;
 }
 
@@ -118,41 +107,48 @@ RowBatch &RowBatch::operator=(const RowBatch &other)
 
 qsizetype RowBatch::byteSize() const
 {
-    return m_data.capacity() + m_rowStarts.capacity();
+    return m_buffer.capacity();
+}
+
+void RowBatch::grow(qsizetype cellBytes, qsizetype rows)
+{
+    Q_ASSERT(cellBytes >= m_startsAt && rows >= m_rowCapacity);
+    const qsizetype startBytes = qsizetype(m_rows) * qsizetype(sizeof(quint32));
+    const qsizetype capacity = cellBytes + rows * qsizetype(sizeof(quint32));
+    if (startBytes == 0 || cellBytes == m_startsAt) {
+        // The row starts, if any, stay where they are.
+        m_buffer.resize(capacity, startBytes ? m_startsAt + startBytes : m_size);
+    } else {
+        // The row starts move up behind the larger room for cells.
+        m_buffer.resize(capacity, m_startsAt + startBytes);
+        std::memmove(m_buffer.data() + cellBytes, m_buffer.data() + m_startsAt, size_t(startBytes));
+    }
+    m_startsAt = cellBytes;
+    m_rowCapacity = rows;
 }
 
 void RowBatch::reserve(int rows, qsizetype bytes)
 {
-    // A batch whose cells take a mapping of their own gives its row starts
-    // one as well, and so the same few faults; squeeze() gives the unused
-    // part back.
-    const qsizetype startBytes = rows * qsizetype(sizeof(quint32));
-    if (bytes >= RowBatchBuffer::MappedSize && startBytes > m_rowStarts.capacity())
-        m_rowStarts.resize(qMax(startBytes, RowBatchBuffer::MappedSize), m_rows * qsizetype(sizeof(quint32)));
-    reserveRows(rows);
-    if (bytes > m_data.capacity())
-        m_data.resize(bytes, m_size);
+    if (bytes > m_startsAt || rows > m_rowCapacity)
+        grow(qMax(bytes, m_startsAt), qMax<qsizetype>(rows, m_rowCapacity));
 }
 
 void RowBatch::reserveRows(qsizetype rows)
 {
-    const qsizetype bytes = rows * qsizetype(sizeof(quint32));
-    if (bytes > m_rowStarts.capacity())
-        m_rowStarts.resize(bytes, m_rows * qsizetype(sizeof(quint32)));
+    if (rows > m_rowCapacity)
+        grow(m_startsAt, rows);
 }
 
-char *RowBatch::room(qsizetype bytes)
+void RowBatch::growCells(qsizetype bytes)
 {
-    if (m_size + bytes > m_data.capacity())
-        m_data.resize(qMax(m_size + bytes, 2 * m_data.capacity()), m_size);
-    return m_data.data() + m_size;
+    grow(qMax(m_size + bytes, 2 * m_startsAt), m_rowCapacity);
 }
 
 const char *RowBatch::cell(int row, int column) const
 {
     Q_ASSERT(row >= 0 && row < rowCount() && column >= 0 && column < m_columns);
-    const char *p = m_data.data() + rowStarts()[row];
-    const char *end = m_data.data() + m_size;
+    const char *p = m_buffer.data() + rowStart(row);
+    const char *end = m_buffer.data() + m_size;
     for (int c = 0; c < column; ++c)
         p = skipCell(p, end);
     return p;
@@ -220,15 +216,15 @@ QVariant decodeCell(const char *p, const char *end)
 
 QVariant RowBatch::value(int row, int column) const
 {
-    return decodeCell(cell(row, column), m_data.data() + m_size);
+    return decodeCell(cell(row, column), m_buffer.data() + m_size);
 }
 
 QVector<QVariant> RowBatch::rowValues(int row) const
 {
     Q_ASSERT(row >= 0 && row < rowCount());
     QVector<QVariant> values(m_columns);
-    const char *p = m_data.data() + rowStarts()[row];
-    const char *end = m_data.data() + m_size;
+    const char *p = m_buffer.data() + rowStart(row);
+    const char *end = m_buffer.data() + m_size;
     for (int c = 0; c < m_columns; ++c) {
         values[c] = decodeCell(p, end);
         p = skipCell(p, end);
@@ -239,8 +235,8 @@ QVector<QVariant> RowBatch::rowValues(int row) const
 void RowBatch::rowCells(int row, Cell *cells) const
 {
     Q_ASSERT(row >= 0 && row < rowCount());
-    const char *p = m_data.data() + rowStarts()[row];
-    const char *end = m_data.data() + m_size;
+    const char *p = m_buffer.data() + rowStart(row);
+    const char *end = m_buffer.data() + m_size;
     for (int c = 0; c < m_columns; ++c) {
         cells[c].begin = p;
         p = skipCell(p, end);
@@ -272,98 +268,21 @@ void RowBatch::addCell(const Cell &cell)
     m_size += cell.size();
 }
 
-void RowBatch::beginRow()
-{
-    if (qsizetype(m_rows + 1) * qsizetype(sizeof(quint32)) > m_rowStarts.capacity())
-        reserveRows(qMax<qsizetype>(64, 2 * qsizetype(m_rows)));
-    rowStarts()[m_rows++] = quint32(m_size);
-}
-
-void RowBatch::endRow() {}
-
 void RowBatch::squeeze()
 {
-    m_data.resize(m_size, m_size);
-    m_rowStarts.resize(m_rows * qsizetype(sizeof(quint32)), m_rows * qsizetype(sizeof(quint32)));
-}
-
-bool RowBatch::appendInPlace(const RowBatch &other)
-{
-    Q_ASSERT(other.m_columns == m_columns);
-    const qsizetype rowCapacity = m_rowStarts.capacity() / qsizetype(sizeof(quint32));
-    if (m_size + other.m_size > m_data.capacity() || m_rows + qsizetype(other.m_rows) > rowCapacity
-        || m_size + other.m_size > qsizetype(std::numeric_limits<quint32>::max())
-        || qsizetype(m_rows) + other.m_rows > std::numeric_limits<int>::max())
-        return false;
-    if (other.m_size)
-        std::memcpy(m_data.data() + m_size, other.m_data.data(), size_t(other.m_size));
-    quint32 *starts = rowStarts() + m_rows;
-    const quint32 *from = other.rowStarts();
-    const quint32 base = quint32(m_size);
-    for (int r = 0; r < other.m_rows; ++r)
-        starts[r] = from[r] + base;
-    m_size += other.m_size;
-    m_rows += other.m_rows;
-    return true;
-}
-
-void RowBatch::addTag(CellType type)
-{
-    *room(1) = char(type);
-    ++m_size;
-}
-
-void RowBatch::addNull()
-{
-    addTag(CellType::Null);
-}
-
-void RowBatch::addBool(bool value)
-{
-    addTag(value ? CellType::True : CellType::False);
-}
-
-void RowBatch::addVarintCell(CellType type, quint64 value)
-{
-    char *start = room(1 + MaxVarint);
-    *start = char(type);
-    m_size += putVarint(start + 1, value) - start;
-}
-
-void RowBatch::addInteger(qint64 value)
-{
-    addVarintCell(CellType::Integer, zigzag(value));
-}
-
-void RowBatch::addDouble(double value)
-{
-    char *out = room(1 + 8);
-    *out = char(CellType::Double);
-    quint64 bits;
-    std::memcpy(&bits, &value, sizeof bits);
-    qToLittleEndian(bits, out + 1);
-    m_size += 1 + 8;
+    // The row starts move down behind the cells, and the room after them
+    // goes back.
+    const qsizetype startBytes = qsizetype(m_rows) * qsizetype(sizeof(quint32));
+    if (m_startsAt != m_size && startBytes)
+        std::memmove(m_buffer.data() + m_size, m_buffer.data() + m_startsAt, size_t(startBytes));
+    m_startsAt = m_size;
+    m_rowCapacity = m_rows;
+    m_buffer.resize(m_size + startBytes, m_size + startBytes);
 }
 
 void RowBatch::addText(QStringView value)
 {
     addUtf16(reinterpret_cast<const char16_t *>(value.utf16()), value.size());
-}
-
-char *RowBatch::beginSized(CellType type, qsizetype length)
-{
-    char *start = room(1 + MaxVarint + length);
-    *start = char(type);
-    char *payload = putVarint(start + 1, quint64(length));
-    m_size += (payload - start) + length;
-    return payload;
-}
-
-void RowBatch::addSized(CellType type, const char *bytes, qsizetype length)
-{
-    char *payload = beginSized(type, length);
-    if (length)
-        std::memcpy(payload, bytes, size_t(length));
 }
 
 void RowBatch::addUtf16(const char16_t *units, qsizetype length)
@@ -382,21 +301,6 @@ void RowBatch::addUtf16(const char16_t *units, qsizetype length)
     m_size = start;
     const QByteArray utf8 = QStringView(units, length).toUtf8();
     addUtf8(utf8.constData(), utf8.size());
-}
-
-void RowBatch::addUtf8(const char *bytes, qsizetype length)
-{
-    addSized(CellType::Text, bytes, length);
-}
-
-void RowBatch::addBytes(const char *bytes, qsizetype length)
-{
-    addSized(CellType::Bytes, bytes, length);
-}
-
-void RowBatch::addDecimal(const char *ascii, qsizetype length)
-{
-    addSized(CellType::Decimal, ascii, length);
 }
 
 void RowBatch::addDate(const QDate &value)
@@ -484,7 +388,7 @@ QByteArray RowBatch::serialize() const
     QByteArray out;
     out.reserve(WireHeaderSize + m_size);
     out.append(wireHeader());
-    out.append(m_data.data(), m_size);
+    out.append(m_buffer.data(), m_size);
     return out;
 }
 
@@ -501,16 +405,16 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
         || (!columns && rows))
         throw malformed();
     RowBatch batch{int(columns)};
-    batch.m_data.resize(dataSize, 0);
+    batch.grow(dataSize, qsizetype(rows));
     if (dataSize)
-        std::memcpy(batch.m_data.data(), bytes.constData() + WireHeaderSize, size_t(dataSize));
+        std::memcpy(batch.m_buffer.data(), bytes.constData() + WireHeaderSize, size_t(dataSize));
     batch.m_size = dataSize;
-    batch.reserveRows(qsizetype(rows));
-    const char *begin = batch.m_data.data();
+    const char *begin = batch.m_buffer.data();
+    char *starts = batch.m_buffer.data() + batch.m_startsAt;
     const char *end = begin + batch.m_size;
     const char *p = begin;
     for (quint32 r = 0; r < rows; ++r) {
-        batch.rowStarts()[batch.m_rows++] = quint32(p - begin);
+        qToUnaligned(quint32(p - begin), starts + qsizetype(batch.m_rows++) * qsizetype(sizeof(quint32)));
         for (quint32 c = 0; c < columns; ++c) {
             p = skipCell(p, end);
             if (!p)

@@ -16,6 +16,7 @@
 #include <QTime>
 #include <QVariant>
 #include <QVector>
+#include <QtEndian>
 #include <cstring>
 
 namespace ado {
@@ -86,16 +87,32 @@ public:
 
     // Writing a row cell by cell: beginRow, one add per column, endRow.
     void reserve(int rows, qsizetype bytes);
-    void beginRow();
-    void addNull();
-    void addBool(bool value);
-    void addInteger(qint64 value);
-    void addDouble(double value);
+    // The appenders a fetch calls for every cell are inline: called across
+    // the library they would each cost more than writing the cell.
+    void beginRow()
+    {
+        if (Q_UNLIKELY(m_rows == m_rowCapacity))
+            reserveRows(qMax<qsizetype>(64, 2 * qsizetype(m_rows)));
+        qToUnaligned(quint32(m_size), m_buffer.data() + m_startsAt + qsizetype(m_rows) * qsizetype(sizeof(quint32)));
+        ++m_rows;
+    }
+    void addNull() { addTag(CellType::Null); }
+    void addBool(bool value) { addTag(value ? CellType::True : CellType::False); }
+    void addInteger(qint64 value) { addVarintCell(CellType::Integer, zigzag(value)); }
+    void addDouble(double value)
+    {
+        char *out = room(1 + 8);
+        *out = char(CellType::Double);
+        quint64 bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        qToLittleEndian(bits, out + 1);
+        m_size += 1 + 8;
+    }
     void addText(QStringView value);
     void addUtf16(const char16_t *units, qsizetype length);
-    void addUtf8(const char *bytes, qsizetype length);
-    void addBytes(const char *bytes, qsizetype length);
-    void addDecimal(const char *ascii, qsizetype length);
+    void addUtf8(const char *bytes, qsizetype length) { addSized(CellType::Text, bytes, length); }
+    void addBytes(const char *bytes, qsizetype length) { addSized(CellType::Bytes, bytes, length); }
+    void addDecimal(const char *ascii, qsizetype length) { addSized(CellType::Decimal, ascii, length); }
     void addDate(const QDate &value);
     void addTime(const QTime &value);
     void addDateTime(const QDateTime &value);
@@ -103,13 +120,9 @@ public:
     void addVariant(const QVariant &value);
     // Adds a cell of a batch as it is stored.
     void addCell(const Cell &cell);
-    void endRow();
+    void endRow() {}
     // Drops spare capacity once a batch is complete.
     void squeeze();
-    // Adds every row of other (same columns) as stored, into the room
-    // reserve() made: false, and nothing added, when they do not fit there,
-    // so that the buffers never move.
-    bool appendInPlace(const RowBatch &other);
 
     // Convenience for small sets: a whole row from values.
     void appendRow(const QVector<QVariant> &values);
@@ -121,31 +134,77 @@ public:
     // The wire form in two pieces, for a writer that sends the cells from
     // where they are: wireHeader(), then dataSize() bytes from cellData().
     QByteArray wireHeader() const;
-    const char *cellData() const { return m_data.data(); }
+    const char *cellData() const { return m_buffer.data(); }
 
 private:
     const char *cell(int row, int column) const;
+    // Bytes a varint takes at most.
+    static constexpr qsizetype MaxVarint = 10;
+    static quint64 zigzag(qint64 v) { return (quint64(v) << 1) ^ quint64(v >> 63); }
+    // Writes a varint at out; returns the byte after it.
+    static char *putVarint(char *out, quint64 v)
+    {
+        while (v >= 0x80) {
+            *out++ = char(v | 0x80);
+            v >>= 7;
+        }
+        *out++ = char(v);
+        return out;
+    }
+
     // Room for bytes more at the end of the cell data; cells are written
     // there and m_size moved past them.
-    char *room(qsizetype bytes);
-    void addTag(CellType type);
-    void addVarintCell(CellType type, quint64 value);
+    char *room(qsizetype bytes)
+    {
+        if (Q_UNLIKELY(m_size + bytes > m_startsAt))
+            growCells(bytes);
+        return m_buffer.data() + m_size;
+    }
+    void growCells(qsizetype bytes);
+    void addTag(CellType type)
+    {
+        *room(1) = char(type);
+        ++m_size;
+    }
+    void addVarintCell(CellType type, quint64 value)
+    {
+        char *start = room(1 + MaxVarint);
+        *start = char(type);
+        m_size += putVarint(start + 1, value) - start;
+    }
     // Writes the tag and length of a cell of length bytes and returns where
     // its bytes go.
-    char *beginSized(CellType type, qsizetype length);
-    void addSized(CellType type, const char *bytes, qsizetype length);
+    char *beginSized(CellType type, qsizetype length)
+    {
+        char *start = room(1 + MaxVarint + length);
+        *start = char(type);
+        char *payload = putVarint(start + 1, quint64(length));
+        m_size += (payload - start) + length;
+        return payload;
+    }
+    void addSized(CellType type, const char *bytes, qsizetype length)
+    {
+        char *payload = beginSized(type, length);
+        if (length)
+            std::memcpy(payload, bytes, size_t(length));
+    }
+
+    // Gives the buffer room for cellBytes of cells, from its start, and then
+    // for rows row starts.
+    void grow(qsizetype cellBytes, qsizetype rows);
+    void reserveRows(qsizetype rows);
+    quint32 rowStart(int row) const { return qFromUnaligned<quint32>(m_buffer.data() + m_startsAt + row * qsizetype(sizeof(quint32))); }
 
     int m_columns = 0;
-    // The cell data is m_data's first m_size bytes; the rest is room to grow.
-    RowBatchBuffer m_data;
+    // One buffer: the cell data is its first m_size bytes, and the row starts,
+    // m_rows of them, begin at m_startsAt (unaligned). A complete batch keeps
+    // them right after its cells; while it fills, the room between is where
+    // cells are written.
+    RowBatchBuffer m_buffer;
     qsizetype m_size = 0;
-    // Where each row's cells start in m_data, m_rows of them: a buffer of
-    // its own too, so that dropping its spare room at the end moves nothing.
-    RowBatchBuffer m_rowStarts;
+    qsizetype m_startsAt = 0;
     int m_rows = 0;
-    quint32 *rowStarts() { return reinterpret_cast<quint32 *>(m_rowStarts.data()); }
-    const quint32 *rowStarts() const { return reinterpret_cast<const quint32 *>(m_rowStarts.data()); }
-    void reserveRows(qsizetype rows);
+    qsizetype m_rowCapacity = 0;
 };
 
 } // namespace ado

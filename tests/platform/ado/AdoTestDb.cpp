@@ -1,5 +1,6 @@
 #include "tests/platform/ado/AdoTestDb.h"
 
+#include "platform/ado/RowBatchBuffer.h"
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
 
@@ -56,7 +57,7 @@ const QStringList &backends()
     return list;
 }
 
-void checkManyBatchesKeepEveryValue(TestDb &db)
+void checkManyBatchesKeepEveryValue(TestDb &db, qsizetype *sharedWhileOpen)
 {
     constexpr int Rows = 100000;
     constexpr int LongRow = Rows / 2;
@@ -99,6 +100,8 @@ void checkManyBatchesKeepEveryValue(TestDb &db)
         QCOMPARE(ts.date(), day0.addDays(i / 86400));
         QCOMPARE(ts.time(), QTime(0, 0).addSecs(i % 86400));
     }
+    if (sharedWhileOpen)
+        *sharedWhileOpen = ado::RowBatchBuffer::sharedBytes();
 }
 
 void checkAFailedCommitEndsTheTransaction(TestDb &db)

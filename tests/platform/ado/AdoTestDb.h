@@ -47,8 +47,10 @@ void checkAFailedCommitEndsTheTransaction(TestDb &db);
 
 // A result of several megabytes, which reaches the recordset in many
 // batches, with one value in the middle longer than a batch: every value of
-// every type comes back as stored, in order, NULLs included.
-void checkManyBatchesKeepEveryValue(TestDb &db);
+// every type comes back as stored, in order, NULLs included. sharedWhileOpen,
+// when given, gets the bytes of shared batch mappings held before the result
+// is closed.
+void checkManyBatchesKeepEveryValue(TestDb &db, qsizetype *sharedWhileOpen = nullptr);
 
 // ADO schema numbers the tests open.
 constexpr int SchemaTables = 20;

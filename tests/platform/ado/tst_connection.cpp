@@ -230,15 +230,22 @@ private slots:
         }
     }
 
-    // A result of several megabytes reaches the recordset in many batches,
-    // the later ones in buffers of their own; one value in the middle is
-    // longer than such a buffer. Every value of every type comes back as
-    // stored, NULLs included.
+    // A result of several megabytes reaches the recordset in many batches
+    // sharing mappings; one value in the middle is longer than a mapping.
+    // Every value of every type comes back as stored, NULLs included, and the
+    // closed result gives its memory back.
     void rowsOfManyBatchesKeepEveryValue_data() { qwtest::addBackendRows(); }
     void rowsOfManyBatchesKeepEveryValue()
     {
         ADOTEST_OPEN(db);
-        adotest::checkManyBatchesKeepEveryValue(db);
+        qsizetype sharedWhileOpen = -1;
+        adotest::checkManyBatchesKeepEveryValue(db, &sharedWhileOpen);
+        if (QTest::currentTestFailed())
+            return;
+        // The result's batches sit in shared mappings, and closing it gives
+        // every one of them back.
+        QVERIFY(sharedWhileOpen > 0);
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
     }
 
     // Text is read as UTF-8 where the driver hands it out so; values whose

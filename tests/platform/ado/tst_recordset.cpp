@@ -1,6 +1,5 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/RecordStore.h"
 #include "tests/platform/ado/AdoTestDb.h"
 #include "tests/support/QwTest.h"
 
@@ -39,46 +38,6 @@ class TestRecordset : public QObject {
     Q_OBJECT
 
 private slots:
-    // Batches of every shape reach the store one after the other: short and
-    // long rows, a block whose rows run out before its bytes, a batch too
-    // large to join one. Every row keeps its values and its place.
-    void storedBatchesKeepEveryRowInItsPlace()
-    {
-        struct Run {
-            int batches, rows, textLength;
-        };
-        const QVector<Run> runs = {
-            {1, 10, 3},        // the first batch, kept as it came
-            {1, 100, 10000},   // long rows open a block expecting few rows
-            {40, 3000, 2},     // short ones fill its rows before its bytes
-            {1, 1, 3000000},   // larger than any block
-            {12, 5000, 30},
-        };
-        RecordStore store;
-        store.columns({ColumnInfo{QStringLiteral("n")}, ColumnInfo{QStringLiteral("t")}});
-        qint64 next = 0;
-        auto textOf = [](qint64 n, int length) {
-            return n % 11 == 0 ? QVariant() : QVariant(QString(length, QChar(u'a' + int(n % 26))));
-        };
-        for (const Run &run : runs)
-            for (int b = 0; b < run.batches; ++b) {
-                RowBatch batch(2);
-                for (int r = 0; r < run.rows; ++r, ++next)
-                    batch.appendRow({next, textOf(next, run.textLength)});
-                store.rows(std::move(batch));
-            }
-        store.finishFetch();
-        QCOMPARE(store.fetchedCount(), next);
-        qint64 n = 0;
-        for (const Run &run : runs)
-            for (int r = 0; r < run.batches * run.rows; ++r, ++n) {
-                QCOMPARE(store.value(n, 0), QVariant(n));
-                const QVariant text = store.value(n, 1);
-                QCOMPARE(text.isNull(), n % 11 == 0);
-                QVERIFY(text.toString() == textOf(n, run.textLength).toString());
-            }
-    }
-
     void navigationAndPositions()
     {
         QTemporaryDir dir;

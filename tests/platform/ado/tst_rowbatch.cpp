@@ -103,6 +103,130 @@ private slots:
         }
     }
 
+    // Batches filled the way a fetch fills them share mappings. Growing one
+    // that others follow, squeezing, and freeing them out of order keep
+    // every cell of every batch; once all are freed the mappings go back.
+    void batchesSharingMappingsKeepTheirCellsAndGiveThemBack()
+    {
+        struct Filled {
+            std::unique_ptr<RowBatch> batch;
+            int rows = 0;       // rows of numbers and short text
+            bool grown = false; // and after them one long value
+        };
+        const auto text = [](int id, int row) { return QStringLiteral("b%1 r%2 ë").arg(id).arg(row); };
+        const QString longValue(300 * 1024, QLatin1Char('L'));
+        const auto check = [&](const Filled &f, int id) {
+            const RowBatch &batch = *f.batch;
+            QCOMPARE(batch.rowCount(), f.rows + (f.grown ? 1 : 0));
+            for (int r = 0; r < f.rows; r += 101) {
+                QCOMPARE(batch.value(r, 0), QVariant(qlonglong(id) * 1000003 + r));
+                QCOMPARE(batch.value(r, 1), QVariant(text(id, r)));
+            }
+            QCOMPARE(batch.value(f.rows - 1, 1), QVariant(text(id, f.rows - 1)));
+            if (f.grown)
+                QCOMPARE(batch.value(f.rows, 1), QVariant(longValue));
+        };
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
+
+        std::vector<Filled> filled;
+        for (int id = 0; id < 40; ++id) {
+            Filled f;
+            f.batch = std::make_unique<RowBatch>(2);
+            f.batch->reserve(16384, 256 * 1024 + 16 * 1024);
+            f.rows = id % 7 == 3 ? 40 : 12000; // now and then a short last batch
+            for (int r = 0; r < f.rows; ++r) {
+                f.batch->beginRow();
+                f.batch->addInteger(qint64(id) * 1000003 + r);
+                f.batch->addText(text(id, r));
+                f.batch->endRow();
+            }
+            filled.push_back(std::move(f));
+            if (id % 5 == 1) {
+                // A batch another follows grows: its cells must move, not run
+                // into the next batch's.
+                Filled &earlier = filled[size_t(id - 1)];
+                earlier.batch->beginRow();
+                earlier.batch->addInteger(-1);
+                earlier.batch->addText(longValue);
+                earlier.batch->endRow();
+                earlier.grown = true;
+            }
+            filled.back().batch->squeeze();
+        }
+        QVERIFY(ado::RowBatchBuffer::sharedBytes() >= 2 * ado::RowBatchBuffer::SharedSize);
+        for (size_t i = 0; i < filled.size(); ++i)
+            check(filled[i], int(i));
+        // Every third batch goes first, then the others from the last back.
+        for (size_t i = 0; i < filled.size(); i += 3)
+            filled[i].batch.reset();
+        for (size_t i = filled.size(); i-- > 0; ) {
+            if (filled[i].batch)
+                check(filled[i], int(i));
+            filled[i].batch.reset();
+        }
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
+    }
+
+    // While a result is read, batches passed on and freed one by one fill
+    // the same mapping again; once the reading is over and the last batch
+    // is gone, so is the mapping.
+    void aMappingStaysWhileAResultIsRead()
+    {
+        const auto passOn = [](int id) {
+            RowBatch batch(1);
+            batch.reserve(16384, 272 * 1024);
+            for (int r = 0; r < 20000; ++r)
+                batch.appendRow({QVariant(qlonglong(id) * 100000 + r)});
+            batch.squeeze();
+            QCOMPARE(batch.value(19999, 0), QVariant(qlonglong(id) * 100000 + 19999));
+        };
+        RowBatch kept;
+        {
+            const ado::RowBatchBuffer::Filling filling;
+            for (int id = 0; id < 3; ++id) {
+                passOn(id);
+                QCOMPARE(ado::RowBatchBuffer::sharedBytes(), ado::RowBatchBuffer::SharedSize);
+            }
+            kept = RowBatch(1);
+            kept.reserve(16384, 272 * 1024);
+            kept.appendRow({QStringLiteral("last")});
+        }
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), ado::RowBatchBuffer::SharedSize);
+        kept = RowBatch();
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
+        {
+            const ado::RowBatchBuffer::Filling filling;
+            passOn(3);
+        }
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
+    }
+
+    // A small batch kept while larger ones come and go does not hold their
+    // mapping: it moves to the heap when squeezed.
+    void aSmallBatchHoldsNoSharedMapping()
+    {
+        std::vector<RowBatch> large;
+        const auto addLarge = [&] {
+            RowBatch batch(1);
+            batch.reserve(16384, 300 * 1024);
+            batch.beginRow();
+            batch.addBytes(QByteArray(280 * 1024, 'x').constData(), 280 * 1024);
+            batch.endRow();
+            batch.squeeze();
+            large.push_back(std::move(batch));
+        };
+        addLarge();
+        RowBatch small(1);
+        small.reserve(16384, 300 * 1024);
+        small.appendRow({QStringLiteral("kept")});
+        small.squeeze();
+        for (int i = 0; i < 40; ++i)
+            addLarge();
+        large.clear();
+        QCOMPARE(ado::RowBatchBuffer::sharedBytes(), qsizetype(0));
+        QCOMPARE(small.value(0, 0), QVariant(QStringLiteral("kept")));
+    }
+
     void malformedWireDataIsRefused_data()
     {
         QTest::addColumn<QByteArray>("bytes");
