@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,6 +50,9 @@ constexpr int kGridRows = 1000000;
 constexpr int kRepeats = 3;
 // Turns of the server and the in-process call for whole rowsets.
 constexpr int kTurns = 5;
+// Turns of the server and the driver's own calls: more, as a few
+// milliseconds of a busy machine move the ratio of a list this short.
+constexpr int kFloorTurns = 11;
 constexpr double kOneTableTargetMs = 50;
 constexpr double kServerTarget = 1.2;
 constexpr double kFillTarget = 1.5;
@@ -88,43 +92,66 @@ struct Backend {
     QString schema; // PostgreSQL: the schema the generated tables live in
 };
 
-// Fetches the rest of a result in row arrays, every column bound (integers
-// as integers, the rest as narrow text), the values dropped; the rows.
-qint64 drainBound(SQLHSTMT st)
-{
-    constexpr SQLULEN ArrayRows = 256;
-    constexpr SQLLEN TextBytes = 512;
-    SQLSMALLINT columns = 0;
-    bench::odbcCheck(SQLNumResultCols(st, &columns), SQL_HANDLE_STMT, st);
-    auto values = std::vector<std::vector<char>>(size_t(columns));
-    auto indicators = std::vector<std::vector<SQLLEN>>(size_t(columns), std::vector<SQLLEN>(ArrayRows));
-    SQLULEN fetched = 0;
-    bench::odbcCheck(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0),
-                     SQL_HANDLE_STMT, st);
-    bench::odbcCheck(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, st);
-    for (SQLSMALLINT c = 0; c < columns; ++c) {
-        SQLWCHAR name[256];
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        bench::odbcCheck(SQLDescribeColW(st, SQLUSMALLINT(c + 1), name, SQLSMALLINT(std::size(name)), &nameLength,
-                                         &type, &size, &digits, &nullable),
-                         SQL_HANDLE_STMT, st);
-        const bool integer = type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_BIGINT || type == SQL_TINYINT;
-        const SQLLEN width = integer ? SQLLEN(sizeof(SQLBIGINT)) : TextBytes;
-        values[size_t(c)].resize(size_t(width) * ArrayRows);
-        bench::odbcCheck(SQLBindCol(st, SQLUSMALLINT(c + 1), integer ? SQL_C_SBIGINT : SQL_C_CHAR,
-                                    values[size_t(c)].data(), width, indicators[size_t(c)].data()),
-                         SQL_HANDLE_STMT, st);
+// Buffers bound to a statement for the results of one catalogue function:
+// its columns are fixed by the function, so they are described and bound
+// once for all its results on that statement (bindings outlive closing the
+// cursor), and each result is fetched in row arrays, every column bound
+// (integers as integers, the rest as narrow text), the values dropped.
+class BoundResult {
+public:
+    explicit BoundResult(SQLHSTMT st) : m_st(st) {}
+    ~BoundResult() { SQLFreeStmt(m_st, SQL_UNBIND); }
+
+    // Fetches the rest of the current result and closes it; the rows.
+    qint64 drain()
+    {
+        if (m_values.empty())
+            bind();
+        qint64 rows = 0;
+        SQLRETURN rc;
+        while (SQL_SUCCEEDED(rc = SQLFetchScroll(m_st, SQL_FETCH_NEXT, 0)))
+            rows += qint64(m_fetched);
+        bench::odbcCheck(rc, SQL_HANDLE_STMT, m_st);
+        SQLFreeStmt(m_st, SQL_CLOSE);
+        return rows;
     }
-    qint64 rows = 0;
-    SQLRETURN rc;
-    while (SQL_SUCCEEDED(rc = SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
-        rows += qint64(fetched);
-    bench::odbcCheck(rc, SQL_HANDLE_STMT, st);
-    SQLFreeStmt(st, SQL_CLOSE);
-    SQLFreeStmt(st, SQL_UNBIND);
-    return rows;
-}
+
+private:
+    static constexpr SQLULEN ArrayRows = 256;
+    static constexpr SQLLEN TextBytes = 512;
+
+    void bind()
+    {
+        SQLSMALLINT columns = 0;
+        bench::odbcCheck(SQLNumResultCols(m_st, &columns), SQL_HANDLE_STMT, m_st);
+        m_values.resize(size_t(columns));
+        m_indicators.assign(size_t(columns), std::vector<SQLLEN>(ArrayRows));
+        bench::odbcCheck(SQLSetStmtAttr(m_st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0),
+                         SQL_HANDLE_STMT, m_st);
+        bench::odbcCheck(SQLSetStmtAttr(m_st, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0), SQL_HANDLE_STMT, m_st);
+        for (SQLSMALLINT c = 0; c < columns; ++c) {
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            bench::odbcCheck(SQLDescribeColW(m_st, SQLUSMALLINT(c + 1), name, SQLSMALLINT(std::size(name)),
+                                             &nameLength, &type, &size, &digits, &nullable),
+                             SQL_HANDLE_STMT, m_st);
+            const bool integer =
+                type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_BIGINT || type == SQL_TINYINT;
+            const SQLLEN width = integer ? SQLLEN(sizeof(SQLBIGINT)) : TextBytes;
+            // Left unfilled: only the driver writes them.
+            m_values[size_t(c)].reset(new char[size_t(width) * ArrayRows]);
+            bench::odbcCheck(SQLBindCol(m_st, SQLUSMALLINT(c + 1), integer ? SQL_C_SBIGINT : SQL_C_CHAR,
+                                        m_values[size_t(c)].get(), width, m_indicators[size_t(c)].data()),
+                             SQL_HANDLE_STMT, m_st);
+        }
+    }
+
+    SQLHSTMT m_st;
+    std::vector<std::unique_ptr<char[]>> m_values;
+    std::vector<std::vector<SQLLEN>> m_indicators;
+    SQLULEN m_fetched = 0;
+};
 
 // The floor of the fields: one SQLColumns over every table.
 qint64 rawFields(SQLHDBC dbc)
@@ -132,7 +159,7 @@ qint64 rawFields(SQLHDBC dbc)
     SQLHSTMT st = SQL_NULL_HSTMT;
     bench::odbcCheck(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc);
     bench::odbcCheck(SQLColumnsW(st, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, st);
-    const qint64 rows = drainBound(st);
+    const qint64 rows = BoundResult(st).drain();
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     return rows;
 }
@@ -164,12 +191,15 @@ qint64 rawPrimaryKeys(SQLHDBC dbc)
     SQLFreeStmt(st, SQL_CLOSE);
     SQLFreeStmt(st, SQL_UNBIND);
     qint64 rows = 0;
-    for (Name &t : tables) {
-        const auto arg = [](SQLWCHAR *text, SQLLEN length) { return length == SQL_NULL_DATA ? nullptr : text; };
-        bench::odbcCheck(SQLPrimaryKeysW(st, arg(t.catalog, t.catalogLength), SQL_NTS, arg(t.schema, t.schemaLength),
-                                         SQL_NTS, t.table, SQL_NTS),
-                         SQL_HANDLE_STMT, st);
-        rows += drainBound(st);
+    {
+        BoundResult keys(st);
+        for (Name &t : tables) {
+            const auto arg = [](SQLWCHAR *text, SQLLEN length) { return length == SQL_NULL_DATA ? nullptr : text; };
+            bench::odbcCheck(SQLPrimaryKeysW(st, arg(t.catalog, t.catalogLength), SQL_NTS,
+                                             arg(t.schema, t.schemaLength), SQL_NTS, t.table, SQL_NTS),
+                             SQL_HANDLE_STMT, st);
+            rows += keys.drain();
+        }
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     return rows;
@@ -243,7 +273,11 @@ void benchLists(const Backend &b)
     rawSession.open(b.connectionString);
     const QString middle = tableName(kTables / 2);
 
+    // QW_BENCH_LIST names the one list to measure ("fields", "primary keys", ...).
+    const QString only = qEnvironmentVariable("QW_BENCH_LIST");
     for (const ListKind &kind : kLists) {
+        if (!only.isEmpty() && only != QLatin1String(kind.name))
+            continue;
         const QString what = QStringLiteral("%1 %2").arg(b.name, QString::fromLatin1(kind.name));
         qint64 rows = 0;
         const qint64 one = bestOf([&] {
@@ -267,7 +301,7 @@ void benchLists(const Backend &b)
         if (kind.floor) {
             qint64 floorRows = 0;
             const bench::Ratios raw = bench::alternate(
-                kTurns, [&] { remote->OpenSchema(kind.schema)->RecordCount(); },
+                kFloorTurns, [&] { remote->OpenSchema(kind.schema)->RecordCount(); },
                 [&] { floorRows = kind.floor(rawSession.handle()); });
             report(QStringLiteral("%1, whole rowset vs the driver's calls (%2 rows)").arg(what).arg(floorRows), raw,
                    kServerTarget);
@@ -338,6 +372,38 @@ void benchGridFill(const QString &dir)
     Q_UNUSED(characters);
 }
 
+// One side of a list comparison run alone, for a profiler: `--profile
+// <SQLite|PostgreSQL> <list> <reader|floor>` runs the in-process reader or
+// the driver's calls a few times in profileRun, which callgrind can be told to
+// count alone (--toggle-collect='*profileRun*').
+Q_NEVER_INLINE void profileRun(const std::function<void()> &run) { run(); }
+
+int profile(const Backend &b, const QString &list, const QString &side)
+{
+    const ListKind *kind = nullptr;
+    for (const ListKind &k : kLists) {
+        if (list == QLatin1String(k.name))
+            kind = &k;
+    }
+    if (!kind || (side == QLatin1String("floor") && !kind->floor)) {
+        std::printf("no such list or floor: %s %s\n", qPrintable(list), qPrintable(side));
+        return 2;
+    }
+    generateSchema(b);
+    auto local = open(b, true);
+    ado::OdbcSession rawSession;
+    rawSession.open(b.connectionString);
+    qint64 rows = 0;
+    const std::function<void()> run = side == QLatin1String("floor")
+        ? std::function<void()>([&] { rows = kind->floor(rawSession.handle()); })
+        : std::function<void()>([&] { rows = local->OpenSchema(kind->schema)->RecordCount(); });
+    run(); // the driver's and the reader's first-call costs stay out
+    for (int i = 0; i < kRepeats; ++i)
+        profileRun(run);
+    std::printf("%s %s %s: %lld rows\n", qPrintable(b.name), qPrintable(list), qPrintable(side), (long long)rows);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -356,14 +422,27 @@ int main(int argc, char **argv)
                                   qEnvironmentVariable("QW_PG_USER"), qEnvironmentVariable("QW_PG_PASSWORD"),
                                   qEnvironmentVariable("QW_PG_DATABASE")),
                          QStringLiteral("qw_bench_schema")});
-    // "grid" on the command line runs the list-grid part alone.
-    const bool gridOnly = app.arguments().contains(QStringLiteral("grid"));
+    // "grid" on the command line runs the list-grid part alone, "lists" the
+    // schema lists alone.
+    const QStringList args = app.arguments();
+    const bool gridOnly = args.contains(QStringLiteral("grid"));
+    const bool listsOnly = args.contains(QStringLiteral("lists"));
     try {
+        const qsizetype at = args.indexOf(QStringLiteral("--profile"));
+        if (at > 0 && at + 3 < args.size()) {
+            for (const Backend &b : backends) {
+                if (b.name == args[at + 1])
+                    return profile(b, args[at + 2], args[at + 3]);
+            }
+            std::printf("no such database: %s\n", qPrintable(args[at + 1]));
+            return 2;
+        }
         for (const Backend &b : gridOnly ? QList<Backend>() : backends) {
             generateSchema(b);
             benchLists(b);
         }
-        benchGridFill(dir.path());
+        if (!listsOnly)
+            benchGridFill(dir.path());
     } catch (const std::exception &e) {
         std::printf("failed: %s\n", e.what());
         return 1;

@@ -1,6 +1,7 @@
 #include "platform/ado/OdbcCatalog.h"
 
 #include "platform/ado/AdoEnums.h"
+#include "platform/ado/OdbcCatalogReader.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcResultReader.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <sqlext.h>
+#include <type_traits>
 
 namespace ado::odbc {
 
@@ -86,35 +88,53 @@ public:
         return Arg(text);
     }
 
-    // Runs one catalogue function and collects its rows.
+    // Runs one catalogue function and collects its rows. A listing that
+    // calls the function once per table passes the function's reader, which
+    // keeps its buffers bound from call to call.
     template<typename Sink = TableSink, typename Call>
-    Sink run(Call call, ResultShape *shape = nullptr) const
+    Sink run(Call call, ResultShape *shape = nullptr, CatalogResultReader *reader = nullptr) const
     {
         // One statement serves the calls of a listing in turn (a listing may
         // call once per table). It is kept only after a call that ended
         // cleanly: a failure may leave it set up for buffers that are gone.
         if (!m_statement)
             m_statement = std::make_unique<Statement>(m_dbc);
-        auto drop = qScopeGuard([this] { m_statement.reset(); });
+        auto drop = qScopeGuard([this] {
+            if (m_bound)
+                m_bound->forget();
+            m_bound = nullptr;
+            m_statement.reset();
+        });
         const Statement &st = *m_statement;
-        const SQLRETURN rc = call(st.handle());
-        if (!succeeded(rc)) {
-            SQLWCHAR state[6] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            SQLWCHAR text[2];
-            SQLGetDiagRecW(SQL_HANDLE_STMT, st.handle(), 1, state, &native, text, 2, &length);
-            const QString s = fromWide(state, 5);
-            if (s == QLatin1String("IM001") || s == QLatin1String("HYC00"))
-                throw notSupported();
-            st.check(rc);
+        // Another function's buffers come off first: its result has other columns.
+        if (m_bound && m_bound != reader) {
+            m_bound->unbind();
+            m_bound = nullptr;
         }
+        execute(st, call);
         Sink sink;
-        readResult(SQL_NULL_HDBC, st.handle(), sink, shape);
+        bool read = false;
+        if constexpr (std::is_same_v<Sink, BatchListSink>) {
+            if (reader) {
+                read = reader->read(st.handle(), sink);
+                m_bound = reader->isBound() ? reader : nullptr;
+                if (!read) {
+                    // The general reader takes this result from its start.
+                    st.check(SQLFreeStmt(st.handle(), SQL_CLOSE));
+                    execute(st, call);
+                }
+            }
+        }
+        if (!read)
+            readResult(SQL_NULL_HDBC, st.handle(), sink, shape);
         if (succeeded(SQLFreeStmt(st.handle(), SQL_CLOSE)))
             drop.dismiss();
         return sink;
     }
+
+    // The readers of the functions a listing calls once per table.
+    CatalogResultReader &primaryKeysReader() const { return m_primaryKeysReader; }
+    CatalogResultReader &columnsReader() const { return m_columnsReader; }
 
     TableSink tables(const Arg &catalog, const Arg &schema, const Arg &table, const Arg &type) const
     {
@@ -179,9 +199,30 @@ public:
     }
 
 private:
+    template<typename Call>
+    static void execute(const Statement &st, Call call)
+    {
+        const SQLRETURN rc = call(st.handle());
+        if (!succeeded(rc)) {
+            SQLWCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            SQLWCHAR text[2];
+            SQLGetDiagRecW(SQL_HANDLE_STMT, st.handle(), 1, state, &native, text, 2, &length);
+            const QString s = fromWide(state, 5);
+            if (s == QLatin1String("IM001") || s == QLatin1String("HYC00"))
+                throw notSupported();
+            st.check(rc);
+        }
+    }
+
     SQLHDBC m_dbc;
     QString m_escape;
     QString m_dbms;
+    mutable CatalogResultReader m_primaryKeysReader;
+    mutable CatalogResultReader m_columnsReader;
+    // The reader whose buffers are bound to the statement, if any.
+    mutable CatalogResultReader *m_bound = nullptr;
     mutable std::unique_ptr<Statement> m_statement;
 };
 
@@ -308,10 +349,12 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
     const auto columnsOf = [&](const Arg &catalog, const Arg &schemaName, const Arg &tableName) {
         const Arg schema = cat.pattern(schemaName);
         const Arg table = cat.pattern(tableName);
-        return cat.run<BatchListSink>([&](SQLHSTMT h) {
-            return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
-                               column.ptr(), column.len());
-        });
+        return cat.run<BatchListSink>(
+            [&](SQLHSTMT h) {
+                return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
+                                   table.len(), column.ptr(), column.len());
+            },
+            nullptr, &cat.columnsReader());
     };
     std::vector<RowBatch> batches;
     if (restriction(r, 2).isNull()) {
@@ -379,14 +422,14 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
 
 template<typename Sink = TableSink>
 Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, const Arg &table,
-                   ResultShape *shape = nullptr)
+                   ResultShape *shape = nullptr, CatalogResultReader *reader = nullptr)
 {
     return cat.run<Sink>(
         [&](SQLHSTMT h) {
             return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
                                    table.len());
         },
-        shape);
+        shape, reader);
 }
 
 void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -400,7 +443,8 @@ void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
     ResultShape shape;
     for (const Row &t : tables) {
         cat.forListedTable(t, [&] {
-            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape);
+            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape,
+                                                                       &cat.primaryKeysReader());
             forEachRow(k.batches, 6, [&](const Cell *s) {
                 out.beginRow();
                 for (int i = 0; i < 4; ++i)
