@@ -63,7 +63,9 @@ Arg argOf(const QVariant &v)
 
 class Catalog {
 public:
-    Catalog(SQLHDBC dbc) : m_dbc(dbc)
+    Catalog(SQLHDBC dbc)
+        : m_dbc(dbc), m_utf8Narrow(narrowTextIsDatabaseUtf8(dbc)), m_primaryKeysReader(m_utf8Narrow),
+          m_columnsReader(m_utf8Narrow)
     {
         SQLWCHAR escape[8] = {};
         SQLSMALLINT length = 0;
@@ -219,6 +221,7 @@ private:
     SQLHDBC m_dbc;
     QString m_escape;
     QString m_dbms;
+    bool m_utf8Narrow;
     mutable CatalogResultReader m_primaryKeysReader;
     mutable CatalogResultReader m_columnsReader;
     // The reader whose buffers are bound to the statement, if any.

@@ -4,6 +4,7 @@
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcResultReader.h"
 
+#include <QRegularExpression>
 #include <cstring>
 #include <sqlext.h>
 
@@ -26,6 +27,10 @@ constexpr qsizetype IntegerCellMaxBytes = 11;
 // Stored bytes of a text cell besides its characters at most: the tag and
 // a five-byte length.
 constexpr qsizetype TextCellOverheadBytes = 6;
+
+// Bytes of UTF-8 per character of a declared length, for characters of the
+// basic plane; a value that needs more does not fit its buffer.
+constexpr SQLULEN CatalogUtf8BytesPerChar = 3;
 
 enum class BoundKind { Integer, Text, Other };
 
@@ -63,7 +68,31 @@ SQLULEN boundChars(const ColumnInfo &info)
     return isLong ? CatalogLongTextChars : qMin(SQLULEN(info.definedSize), CatalogNameChars);
 }
 
+// Adds narrow text as the general reader, reading it wide, stores it:
+// plain ASCII as it is, other text by its characters (what is not UTF-8
+// turns into replacement characters rather than being stored as it is).
+void addUtf8Text(RowBatch &batch, const char *bytes, qsizetype length)
+{
+    for (qsizetype i = 0; i < length; ++i) {
+        if (quint8(bytes[i]) >= 0x80)
+            return batch.addText(QString::fromUtf8(bytes, length));
+    }
+    batch.addUtf8(bytes, length);
+}
+
 } // namespace
+
+bool narrowTextIsDatabaseUtf8(SQLHDBC connection)
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (!succeeded(SQLGetInfoW(connection, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return false;
+    // The driver's file, as "libsqlite3odbc-0.9998.so" or "psqlodbcw.so".
+    const QString file = fromWide(name).section(QLatin1Char('/'), -1);
+    static const QRegularExpression utf8Drivers(QStringLiteral("^(lib)?(sqlite3odbc|psqlodbcw)([.-]|$)"));
+    return utf8Drivers.match(file).hasMatch();
+}
 
 struct CatalogResultReader::Column {
     bool integer = false; // else text
@@ -72,7 +101,7 @@ struct CatalogResultReader::Column {
     std::unique_ptr<SQLLEN[]> indicators;
 };
 
-CatalogResultReader::CatalogResultReader() = default;
+CatalogResultReader::CatalogResultReader(bool utf8Narrow) : m_narrow(utf8Narrow) {}
 CatalogResultReader::~CatalogResultReader() = default;
 
 bool CatalogResultReader::bind(SQLHSTMT statement)
@@ -93,8 +122,10 @@ bool CatalogResultReader::bind(SQLHSTMT statement)
                 m_usable = false;
                 return false;
             }
+            const SQLULEN chars = boundChars(m_infos[c]);
             column.width = column.integer ? SQLLEN(sizeof(SQLBIGINT))
-                                                        : SQLLEN((boundChars(m_infos[c]) + 1) * sizeof(SQLWCHAR));
+                : m_narrow                ? SQLLEN(chars * CatalogUtf8BytesPerChar + 1)
+                                          : SQLLEN((chars + 1) * sizeof(SQLWCHAR));
             // Left unfilled: the driver writes each value before it is read.
             column.values.reset(new char[size_t(column.width) * CatalogArrayRows]);
             column.indicators.reset(new SQLLEN[CatalogArrayRows]);
@@ -110,7 +141,8 @@ bool CatalogResultReader::bind(SQLHSTMT statement)
     for (size_t c = 0; ok && c < m_columns.size(); ++c) {
         Column &column = m_columns[c];
         ok = succeeded(SQLBindCol(statement, SQLUSMALLINT(c + 1),
-                                  column.integer ? SQL_C_SBIGINT : SQL_C_WCHAR, column.values.get(),
+                                  column.integer ? SQL_C_SBIGINT : m_narrow ? SQL_C_CHAR : SQL_C_WCHAR,
+                                  column.values.get(),
                                   column.width, column.indicators.get()));
     }
     if (!ok)
@@ -152,6 +184,7 @@ bool CatalogResultReader::read(SQLHSTMT statement, BatchListSink &sink)
         unbind();
         return false;
     };
+    const SQLLEN terminator = m_narrow ? 1 : SQLLEN(sizeof(SQLWCHAR));
     RowBatch batch(int(m_columns.size()));
     qsizetype rows = 0;
     qsizetype bytes = 0;
@@ -173,11 +206,10 @@ bool CatalogResultReader::read(SQLHSTMT statement, BatchListSink &sink)
                     bytes += 1;
                 else if (column.integer)
                     bytes += IntegerCellMaxBytes;
-                else if (indicator == SQL_NO_TOTAL || indicator < 0
-                         || indicator > column.width - SQLLEN(sizeof(SQLWCHAR)))
+                else if (indicator == SQL_NO_TOTAL || indicator < 0 || indicator > column.width - terminator)
                     return giveUp();
                 else
-                    bytes += TextCellOverheadBytes + indicator / SQLLEN(sizeof(SQLWCHAR));
+                    bytes += TextCellOverheadBytes + (m_narrow ? indicator : indicator / SQLLEN(sizeof(SQLWCHAR)));
             }
         }
         rows += qsizetype(fetched);
@@ -193,6 +225,8 @@ bool CatalogResultReader::read(SQLHSTMT statement, BatchListSink &sink)
                     SQLBIGINT v;
                     std::memcpy(&v, value, sizeof v);
                     batch.addInteger(v);
+                } else if (m_narrow) {
+                    addUtf8Text(batch, value, indicator);
                 } else {
                     batch.addUtf16(reinterpret_cast<const char16_t *>(value),
                                    indicator / qsizetype(sizeof(SQLWCHAR)));

@@ -14,9 +14,15 @@
 
 namespace ado::odbc {
 
+// Whether the connection's driver hands out narrow text as the database's
+// UTF-8 whatever the locale (SQLite's, and PostgreSQL's Unicode driver).
+bool narrowTextIsDatabaseUtf8(SQLHDBC connection);
+
 class CatalogResultReader {
 public:
-    CatalogResultReader();
+    // utf8Narrow: the driver hands out narrow text as the database's UTF-8,
+    // so text is bound narrow, sparing the driver a conversion of every cell.
+    explicit CatalogResultReader(bool utf8Narrow = false);
     ~CatalogResultReader();
     CatalogResultReader(const CatalogResultReader &) = delete;
     CatalogResultReader &operator=(const CatalogResultReader &) = delete;
@@ -38,6 +44,7 @@ private:
     struct Column;
     bool bind(SQLHSTMT statement);
 
+    bool m_narrow;
     QVector<ColumnInfo> m_infos;
     std::vector<Column> m_columns;
     // False once a result showed columns not bound here: the function's
