@@ -340,6 +340,62 @@ void addIntegerOf(RowBatch &out, const Cell &cell)
     out.addVariant(integer(cell.value()));
 }
 
+// Reads the varint after a cell's tag (an integer's zig-zag value, a text's
+// length) into v; returns the byte after it.
+const char *afterVarint(const Cell &cell, quint64 &v)
+{
+    v = 0;
+    const char *p = cell.begin + 1;
+    for (int shift = 0; p < cell.end && shift < 64; shift += 7) {
+        const quint8 b = quint8(*p++);
+        v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return p;
+}
+
+// A cell's value as value().toLongLong() reads it; an integer cell is read
+// as it is stored, without a value made of it.
+qint64 longOf(const Cell &cell)
+{
+    switch (cell.type()) {
+    case RowBatch::CellType::Null:
+        return 0;
+    case RowBatch::CellType::Integer: {
+        quint64 v;
+        afterVarint(cell, v);
+        return qint64(v >> 1) ^ -qint64(v & 1);
+    }
+    default:
+        return cell.value().toLongLong();
+    }
+}
+
+// A cell's value as value().toInt() reads it.
+int intOf(const Cell &cell)
+{
+    const RowBatch::CellType type = cell.type();
+    return type == RowBatch::CellType::Null || type == RowBatch::CellType::Integer ? int(longOf(cell))
+                                                                                  : cell.value().toInt();
+}
+
+// Whether a column's type name may be a declared decimal: plain ASCII text
+// that does not start, past its spaces, with DECIMAL or NUMERIC is none, and
+// needs no text made of it to tell; neither is a null.
+bool mayBeDeclaredDecimal(const Cell &cell)
+{
+    if (!cell.isAsciiText())
+        return cell.type() != RowBatch::CellType::Null;
+    quint64 length;
+    const char *p = afterVarint(cell, length);
+    while (p < cell.end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    const QLatin1String name(p, cell.end - p);
+    return name.startsWith(QLatin1String("DECIMAL"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("NUMERIC"), Qt::CaseInsensitive);
+}
+
 void addNulls(RowBatch &out, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -380,10 +436,11 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
         const bool sameTable = s[0] == previousTable[0] && s[1] == previousTable[1] && s[2] == previousTable[2];
         ordinal = ordinal && sameTable ? ordinal + 1 : 1;
         std::copy(s, s + 3, previousTable);
-        SQLSMALLINT sqlType = SQLSMALLINT(s[4].value().toInt());
-        qint64 precision = s[6].value().toLongLong();
-        int scale = s[8].value().toInt();
-        correctDeclaredDecimal(s[5].value().toString(), sqlType, precision, scale);
+        SQLSMALLINT sqlType = SQLSMALLINT(intOf(s[4]));
+        qint64 precision = longOf(s[6]);
+        int scale = intOf(s[8]);
+        if (mayBeDeclaredDecimal(s[5]))
+            correctDeclaredDecimal(s[5].value().toString(), sqlType, precision, scale);
         const int adoType = odbc::adoType(sqlType);
         const bool isText = adoType == adChar || adoType == adVarChar || adoType == adWChar || adoType == adVarWChar
             || adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adBinary
@@ -398,7 +455,7 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
         out.addBool(s[12].type() != RowBatch::CellType::Null);
         addTextOf(out, s[12]);
         out.addNull();
-        out.addBool(s[10].value().toInt() != SQL_NO_NULLS);
+        out.addBool(intOf(s[10]) != SQL_NO_NULLS);
         out.addInteger(adoType);
         out.addNull();
         for (const Cell &length : {s[6], s[15]})
