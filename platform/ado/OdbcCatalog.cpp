@@ -61,11 +61,36 @@ Arg argOf(const QVariant &v)
     return v.isNull() || v.toString().isEmpty() ? Arg() : Arg(v.toString());
 }
 
+using Cell = RowBatch::Cell;
+
+// Calls each with the cells of every row of a catalogue result in turn; a
+// cell past the result's columns (an older driver's shorter rows) reads as
+// a null, as reading past a row's values does.
+template<typename Each>
+void forEachRow(const std::vector<RowBatch> &batches, int width, Each each)
+{
+    for (const RowBatch &batch : batches) {
+        QVarLengthArray<Cell, 32> cells(qMax(width, batch.columnCount()));
+        for (int row = 0; row < batch.rowCount(); ++row) {
+            batch.rowCells(row, cells.data());
+            each(cells.data());
+        }
+    }
+}
+
+qsizetype rowCountOf(const std::vector<RowBatch> &batches)
+{
+    qsizetype rows = 0;
+    for (const RowBatch &batch : batches)
+        rows += batch.rowCount();
+    return rows;
+}
+
 class Catalog {
 public:
     Catalog(SQLHDBC dbc)
-        : m_dbc(dbc), m_utf8Narrow(narrowTextIsDatabaseUtf8(dbc)), m_primaryKeysReader(m_utf8Narrow),
-          m_columnsReader(m_utf8Narrow)
+        : m_dbc(dbc), m_utf8Narrow(narrowTextIsDatabaseUtf8(dbc)), m_tablesReader(m_utf8Narrow),
+          m_primaryKeysReader(m_utf8Narrow), m_columnsReader(m_utf8Narrow)
     {
         SQLWCHAR escape[8] = {};
         SQLSMALLINT length = 0;
@@ -134,7 +159,8 @@ public:
         return sink;
     }
 
-    // The readers of the functions a listing calls once per table.
+    // The readers of the functions a listing calls once per table, and of
+    // the table list it calls them for.
     CatalogResultReader &primaryKeysReader() const { return m_primaryKeysReader; }
     CatalogResultReader &columnsReader() const { return m_columnsReader; }
 
@@ -154,12 +180,18 @@ public:
     }
 
     // The base tables a per-table catalogue function is called for.
-    QVector<Row> baseTables(const Arg &catalog, const Arg &schema, const Arg &table) const
+    QVector<Row> baseTables(const Arg &catalog, const Arg &schemaName, const Arg &tableName) const
     {
-        const TableSink t = tables(catalog, schema, table, Arg(QStringLiteral("TABLE")));
+        const Arg schema = pattern(schemaName), table = pattern(tableName), type(QStringLiteral("TABLE"));
+        const BatchListSink t = run<BatchListSink>(
+            [&](SQLHSTMT h) {
+                return SQLTablesW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
+                                  table.len(), type.ptr(), type.len());
+            },
+            nullptr, &m_tablesReader);
         QVector<Row> list;
-        for (const Row &row : t.table)
-            list.append({row.value(0), row.value(1), row.value(2)});
+        list.reserve(rowCountOf(t.batches));
+        forEachRow(t.batches, 3, [&](const Cell *s) { list.append({s[0].value(), s[1].value(), s[2].value()}); });
         return list;
     }
 
@@ -222,6 +254,7 @@ private:
     QString m_escape;
     QString m_dbms;
     bool m_utf8Narrow;
+    mutable CatalogResultReader m_tablesReader;
     mutable CatalogResultReader m_primaryKeysReader;
     mutable CatalogResultReader m_columnsReader;
     // The reader whose buffers are bound to the statement, if any.
@@ -296,31 +329,6 @@ void schemaViews(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
              {"VIEW_DEFINITION", adVarWChar}, {"CHECK_OPTION", adBoolean}, {"IS_UPDATABLE", adBoolean},
              {"DESCRIPTION", adVarWChar}, {"DATE_CREATED", adDBTimeStamp}, {"DATE_MODIFIED", adDBTimeStamp}},
             rows);
-}
-
-using Cell = RowBatch::Cell;
-
-// Calls each with the cells of every row of a catalogue result in turn; a
-// cell past the result's columns (an older driver's shorter rows) reads as
-// a null, as reading past a row's values does.
-template<typename Each>
-void forEachRow(const std::vector<RowBatch> &batches, int width, Each each)
-{
-    for (const RowBatch &batch : batches) {
-        QVarLengthArray<Cell, 32> cells(qMax(width, batch.columnCount()));
-        for (int row = 0; row < batch.rowCount(); ++row) {
-            batch.rowCells(row, cells.data());
-            each(cells.data());
-        }
-    }
-}
-
-qsizetype rowCountOf(const std::vector<RowBatch> &batches)
-{
-    qsizetype rows = 0;
-    for (const RowBatch &batch : batches)
-        rows += batch.rowCount();
-    return rows;
 }
 
 // Adds text(value of cell): a null or plain ASCII text as it is stored,
