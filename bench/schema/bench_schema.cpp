@@ -172,24 +172,34 @@ qint64 rawPrimaryKeys(SQLHDBC dbc)
     bench::odbcCheck(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc);
     SQLWCHAR type[] = {u'T', u'A', u'B', u'L', u'E', 0};
     bench::odbcCheck(SQLTablesW(st, nullptr, 0, nullptr, 0, nullptr, 0, type, SQL_NTS), SQL_HANDLE_STMT, st);
+    // The names, bound row by row in arrays of them.
     struct Name {
         SQLWCHAR catalog[129], schema[129], table[129];
         SQLLEN catalogLength, schemaLength, tableLength;
     };
-    std::vector<Name> tables;
-    Name name{};
-    bench::odbcCheck(SQLBindCol(st, 1, SQL_C_WCHAR, name.catalog, sizeof name.catalog, &name.catalogLength),
+    constexpr SQLULEN ArrayRows = 256;
+    std::vector<Name> tables, block(ArrayRows);
+    SQLULEN fetched = 0;
+    const auto set = [&](SQLINTEGER attribute, SQLPOINTER value) {
+        bench::odbcCheck(SQLSetStmtAttr(st, attribute, value, 0), SQL_HANDLE_STMT, st);
+    };
+    set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(Name)));
+    set(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows));
+    set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
+    Name &first = block[0];
+    bench::odbcCheck(SQLBindCol(st, 1, SQL_C_WCHAR, first.catalog, sizeof first.catalog, &first.catalogLength),
                      SQL_HANDLE_STMT, st);
-    bench::odbcCheck(SQLBindCol(st, 2, SQL_C_WCHAR, name.schema, sizeof name.schema, &name.schemaLength),
+    bench::odbcCheck(SQLBindCol(st, 2, SQL_C_WCHAR, first.schema, sizeof first.schema, &first.schemaLength),
                      SQL_HANDLE_STMT, st);
-    bench::odbcCheck(SQLBindCol(st, 3, SQL_C_WCHAR, name.table, sizeof name.table, &name.tableLength),
+    bench::odbcCheck(SQLBindCol(st, 3, SQL_C_WCHAR, first.table, sizeof first.table, &first.tableLength),
                      SQL_HANDLE_STMT, st);
     SQLRETURN rc;
-    while (SQL_SUCCEEDED(rc = SQLFetch(st)))
-        tables.push_back(name);
+    while (SQL_SUCCEEDED(rc = SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
+        tables.insert(tables.end(), block.begin(), block.begin() + qsizetype(fetched));
     bench::odbcCheck(rc, SQL_HANDLE_STMT, st);
     SQLFreeStmt(st, SQL_CLOSE);
     SQLFreeStmt(st, SQL_UNBIND);
+    set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN));
     qint64 rows = 0;
     {
         BoundResult keys(st);
