@@ -383,9 +383,9 @@ void benchGridFill(const QString &dir)
 }
 
 // One side of a list comparison run alone, for a profiler: `--profile
-// <SQLite|PostgreSQL> <list> <reader|floor>` runs the in-process reader or
-// the driver's calls a few times in profileRun, which callgrind can be told to
-// count alone (--toggle-collect='*profileRun*').
+// <SQLite|PostgreSQL> <list> <reader|server|floor>` runs the in-process
+// reader, the server's or the driver's calls a few times in profileRun,
+// which callgrind can be told to count alone (--toggle-collect='*profileRun*').
 Q_NEVER_INLINE void profileRun(const std::function<void()> &run) { run(); }
 
 int profile(const Backend &b, const QString &list, const QString &side)
@@ -400,7 +400,7 @@ int profile(const Backend &b, const QString &list, const QString &side)
         return 2;
     }
     generateSchema(b);
-    auto local = open(b, true);
+    auto local = open(b, side != QLatin1String("server"));
     ado::OdbcSession rawSession;
     rawSession.open(b.connectionString);
     qint64 rows = 0;

@@ -143,8 +143,12 @@ public:
         bool read = false;
         if constexpr (std::is_same_v<Sink, BatchListSink>) {
             if (reader) {
+                // Counted as bound first, so that a read that throws leaves
+                // it forgetting the statement along with the rest.
+                m_bound = reader;
                 read = reader->read(st.handle(), sink);
-                m_bound = reader->isBound() ? reader : nullptr;
+                if (!reader->isBound())
+                    m_bound = nullptr;
                 if (!read) {
                     // The general reader takes this result from its start.
                     st.check(SQLFreeStmt(st.handle(), SQL_CLOSE));
