@@ -15,8 +15,10 @@ namespace {
 // Rows fetched per driver call. A per-table result has a few; one over
 // every table (the fields) has thousands.
 constexpr SQLULEN CatalogArrayRows = 256;
-// Characters bound per text cell: catalogue names are short, and longer
-// values (a long default, a long remark) are read by the general reader.
+// Characters bound per text cell: at least enough for a long name whatever
+// size the driver declares (a driver may not hold names to it), and at most
+// enough for a long default or remark; a longer value is read by the
+// general reader.
 constexpr SQLULEN CatalogNameChars = 255;
 constexpr SQLULEN CatalogLongTextChars = 1024;
 // Text whose declared size is above this is long text, as the general
@@ -65,7 +67,8 @@ SQLULEN boundChars(const ColumnInfo &info)
 {
     const bool isLong = info.type == adLongVarChar || info.type == adLongVarWChar || info.definedSize <= 0
         || SQLULEN(info.definedSize) > CatalogMaxShortText;
-    return isLong ? CatalogLongTextChars : qMin(SQLULEN(info.definedSize), CatalogNameChars);
+    return isLong ? CatalogLongTextChars
+                  : qBound(CatalogNameChars, SQLULEN(info.definedSize), CatalogLongTextChars);
 }
 
 // Adds narrow text as the general reader, reading it wide, stores it:
@@ -133,17 +136,17 @@ bool CatalogResultReader::bind(SQLHSTMT statement)
         m_status.reset(new SQLUSMALLINT[CatalogArrayRows]);
     }
     m_bound = statement;
-    bool ok = succeeded(SQLSetStmtAttr(statement, SQL_ATTR_ROW_BIND_TYPE,
-                                       reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN), 0))
-        && succeeded(SQLSetStmtAttr(statement, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(CatalogArrayRows), 0))
-        && succeeded(SQLSetStmtAttr(statement, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0))
-        && succeeded(SQLSetStmtAttr(statement, SQL_ATTR_ROW_STATUS_PTR, m_status.get(), 0));
+    const auto set = [statement](SQLINTEGER attribute, SQLPOINTER value) {
+        return succeeded(SQLSetStmtAttr(statement, attribute, value, 0));
+    };
+    bool ok = set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN))
+        && set(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(CatalogArrayRows))
+        && set(SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched) && set(SQL_ATTR_ROW_STATUS_PTR, m_status.get());
     for (size_t c = 0; ok && c < m_columns.size(); ++c) {
         Column &column = m_columns[c];
-        ok = succeeded(SQLBindCol(statement, SQLUSMALLINT(c + 1),
-                                  column.integer ? SQL_C_SBIGINT : m_narrow ? SQL_C_CHAR : SQL_C_WCHAR,
-                                  column.values.get(),
-                                  column.width, column.indicators.get()));
+        const SQLSMALLINT cType = column.integer ? SQL_C_SBIGINT : m_narrow ? SQL_C_CHAR : SQL_C_WCHAR;
+        ok = succeeded(SQLBindCol(statement, SQLUSMALLINT(c + 1), cType, column.values.get(), column.width,
+                                  column.indicators.get()));
     }
     if (!ok)
         unbind();
@@ -209,7 +212,7 @@ bool CatalogResultReader::read(SQLHSTMT statement, BatchListSink &sink)
                 else if (indicator == SQL_NO_TOTAL || indicator < 0 || indicator > column.width - terminator)
                     return giveUp();
                 else
-                    bytes += TextCellOverheadBytes + (m_narrow ? indicator : indicator / SQLLEN(sizeof(SQLWCHAR)));
+                    bytes += TextCellOverheadBytes + indicator / (m_narrow ? 1 : SQLLEN(sizeof(SQLWCHAR)));
             }
         }
         rows += qsizetype(fetched);
