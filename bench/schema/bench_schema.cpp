@@ -35,7 +35,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -92,6 +94,11 @@ struct Backend {
     QString schema; // PostgreSQL: the schema the generated tables live in
 };
 
+// Rows a floor fetches per driver call: of 256, 64, 32, 8 and 1, 8 and 32
+// were the fastest (the bound buffers of fewer rows stay in the caches), 8
+// by a little.
+constexpr SQLULEN kFloorArrayRows = 8;
+
 // Buffers bound to a statement for the results of one catalogue function:
 // its columns are fixed by the function, so they are described and bound
 // once for all its results on that statement (bindings outlive closing the
@@ -117,7 +124,7 @@ public:
     }
 
 private:
-    static constexpr SQLULEN ArrayRows = 256;
+    static constexpr SQLULEN ArrayRows = kFloorArrayRows;
     static constexpr SQLLEN TextBytes = 512;
 
     void bind()
@@ -177,14 +184,13 @@ qint64 rawPrimaryKeys(SQLHDBC dbc)
         SQLWCHAR catalog[129], schema[129], table[129];
         SQLLEN catalogLength, schemaLength, tableLength;
     };
-    constexpr SQLULEN ArrayRows = 256;
-    std::vector<Name> tables, block(ArrayRows);
+    std::vector<Name> tables, block(kFloorArrayRows);
     SQLULEN fetched = 0;
     const auto set = [&](SQLINTEGER attribute, SQLPOINTER value) {
         bench::odbcCheck(SQLSetStmtAttr(st, attribute, value, 0), SQL_HANDLE_STMT, st);
     };
     set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(Name)));
-    set(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows));
+    set(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kFloorArrayRows));
     set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
     Name &first = block[0];
     bench::odbcCheck(SQLBindCol(st, 1, SQL_C_WCHAR, first.catalog, sizeof first.catalog, &first.catalogLength),
@@ -408,9 +414,29 @@ int profile(const Backend &b, const QString &list, const QString &side)
         ? std::function<void()>([&] { rows = kind->floor(rawSession.handle()); })
         : std::function<void()>([&] { rows = local->OpenSchema(kind->schema)->RecordCount(); });
     run(); // the driver's and the reader's first-call costs stay out
-    for (int i = 0; i < kRepeats; ++i)
+    // QW_BENCH_RUNS runs (3 unless told), timed; their median is printed.
+    const int runs = qMax(1, qEnvironmentVariableIntValue("QW_BENCH_RUNS"));
+    // Wall time and this process's processor time (the in-process reader's
+    // and the floor's whole work, whatever else the machine runs).
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> ms, cpu;
+    for (int i = 0; i < (qEnvironmentVariableIsSet("QW_BENCH_RUNS") ? runs : kRepeats); ++i) {
+        QElapsedTimer t;
+        t.start();
+        const double cpuStart = cpuMs();
         profileRun(run);
-    std::printf("%s %s %s: %lld rows\n", qPrintable(b.name), qPrintable(list), qPrintable(side), (long long)rows);
+        cpu.push_back(cpuMs() - cpuStart);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%s %s %s: %lld rows, medians of %d runs: %.2f ms, processor %.2f ms\n", qPrintable(b.name),
+                qPrintable(list), qPrintable(side), (long long)rows, int(ms.size()), ms[ms.size() / 2],
+                cpu[cpu.size() / 2]);
     return 0;
 }
 

@@ -13,8 +13,10 @@ namespace ado::odbc {
 namespace {
 
 // Rows fetched per driver call. A per-table result has a few; one over
-// every table (the fields) has thousands.
-constexpr SQLULEN CatalogArrayRows = 256;
+// every table (the fields) has thousands, and those are read faster in
+// blocks of a few rows whose buffers stay in the caches than in blocks of
+// hundreds (256 rows took a fifth longer than 8).
+constexpr SQLULEN CatalogArrayRows = 8;
 // Characters bound per text cell: at least enough for a long name whatever
 // size the driver declares (a driver may not hold names to it), and at most
 // enough for a long default or remark; a longer value is read by the
@@ -215,8 +217,10 @@ bool CatalogResultReader::read(SQLHSTMT statement, BatchListSink &sink)
                     bytes += TextCellOverheadBytes + indicator / (m_narrow ? 1 : SQLLEN(sizeof(SQLWCHAR)));
             }
         }
+        // Room for the first block; the batch grows as later ones are added.
+        if (rows == 0)
+            batch.reserve(int(fetched), bytes);
         rows += qsizetype(fetched);
-        batch.reserve(int(rows), bytes);
         for (SQLULEN r = 0; r < fetched; ++r) {
             batch.beginRow();
             for (const Column &column : m_columns) {
