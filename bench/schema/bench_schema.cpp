@@ -11,13 +11,19 @@
 //   to get the same rows through the same driver: its catalogue functions
 //   called on an open connection, every column bound and the rows fetched in
 //   arrays and dropped (SQLColumns for every table; SQLTables for the base
-//   tables, then SQLPrimaryKeys for each, as ODBC asks a table of it), in
-//   turns with the server (target: at most 1.2 times). The comparison with
+//   tables, then SQLPrimaryKeys for each, as ODBC asks a table of it, the
+//   columns bound once for all the tables), in turns with the server
+//   (target: at most 1.2 times). The comparison with
 //   the session in process times only the hop to the server, both sides
 //   running the same reader; this one times the whole reader too;
 // - the list-grid window filling 1,000,000 rows of 5 columns against a loop
 //   that turns every cell into text (target: at most 1.5 times), and the
 //   bytes a row takes in the list (target: 150 or less).
+//
+// "lists" on the command line runs the schema lists alone, "grid" the list
+// grid alone; QW_BENCH_LIST names one list to run ("fields", "primary keys",
+// "foreign keys", "indexes"). `--profile <SQLite|PostgreSQL> <list>
+// <reader|server|floor>` runs one side alone for a profiler (see profile()).
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSession.h"

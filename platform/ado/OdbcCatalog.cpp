@@ -1,8 +1,8 @@
 #include "platform/ado/OdbcCatalog.h"
 
 #include "platform/ado/AdoEnums.h"
-#include "platform/ado/OdbcCatalogReader.h"
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/OdbcCatalogReader.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/OdbcTypes.h"
@@ -163,8 +163,7 @@ public:
         return sink;
     }
 
-    // The readers of the functions a listing calls once per table, and of
-    // the table list it calls them for.
+    // The readers of the functions a listing calls once per table.
     CatalogResultReader &primaryKeysReader() const { return m_primaryKeysReader; }
     CatalogResultReader &columnsReader() const { return m_columnsReader; }
 
