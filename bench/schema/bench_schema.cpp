@@ -421,7 +421,8 @@ int profile(const Backend &b, const QString &list, const QString &side)
         : std::function<void()>([&] { rows = local->OpenSchema(kind->schema)->RecordCount(); });
     run(); // the driver's and the reader's first-call costs stay out
     // QW_BENCH_RUNS runs (3 unless told), timed; their median is printed.
-    const int runs = qMax(1, qEnvironmentVariableIntValue("QW_BENCH_RUNS"));
+    const int runs =
+        qEnvironmentVariableIsSet("QW_BENCH_RUNS") ? qMax(1, qEnvironmentVariableIntValue("QW_BENCH_RUNS")) : kRepeats;
     // Wall time and this process's processor time (the in-process reader's
     // and the floor's whole work, whatever else the machine runs).
     const auto cpuMs = [] {
@@ -430,7 +431,7 @@ int profile(const Backend &b, const QString &list, const QString &side)
         return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
     };
     std::vector<double> ms, cpu;
-    for (int i = 0; i < (qEnvironmentVariableIsSet("QW_BENCH_RUNS") ? runs : kRepeats); ++i) {
+    for (int i = 0; i < runs; ++i) {
         QElapsedTimer t;
         t.start();
         const double cpuStart = cpuMs();
