@@ -11,13 +11,19 @@
 //   to get the same rows through the same driver: its catalogue functions
 //   called on an open connection, every column bound and the rows fetched in
 //   arrays and dropped (SQLColumns for every table; SQLTables for the base
-//   tables, then SQLPrimaryKeys for each, as ODBC asks a table of it), in
-//   turns with the server (target: at most 1.2 times). The comparison with
+//   tables, then SQLPrimaryKeys for each, as ODBC asks a table of it, the
+//   columns bound once for all the tables), in turns with the server
+//   (target: at most 1.2 times). The comparison with
 //   the session in process times only the hop to the server, both sides
 //   running the same reader; this one times the whole reader too;
 // - the list-grid window filling 1,000,000 rows of 5 columns against a loop
 //   that turns every cell into text (target: at most 1.5 times), and the
 //   bytes a row takes in the list (target: 150 or less).
+//
+// "lists" on the command line runs the schema lists alone, "grid" the list
+// grid alone; QW_BENCH_LIST names one list to run ("fields", "primary keys",
+// "foreign keys", "indexes"). `--profile <SQLite|PostgreSQL> <list>
+// <reader|server|floor>` runs one side alone for a profiler (see profile()).
 
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSession.h"
@@ -35,8 +41,11 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -49,6 +58,9 @@ constexpr int kGridRows = 1000000;
 constexpr int kRepeats = 3;
 // Turns of the server and the in-process call for whole rowsets.
 constexpr int kTurns = 5;
+// Turns of the server and the driver's own calls: more, as a few
+// milliseconds of a busy machine move the ratio of a list this short.
+constexpr int kFloorTurns = 11;
 constexpr double kOneTableTargetMs = 50;
 constexpr double kServerTarget = 1.2;
 constexpr double kFillTarget = 1.5;
@@ -88,43 +100,71 @@ struct Backend {
     QString schema; // PostgreSQL: the schema the generated tables live in
 };
 
-// Fetches the rest of a result in row arrays, every column bound (integers
-// as integers, the rest as narrow text), the values dropped; the rows.
-qint64 drainBound(SQLHSTMT st)
-{
-    constexpr SQLULEN ArrayRows = 256;
-    constexpr SQLLEN TextBytes = 512;
-    SQLSMALLINT columns = 0;
-    bench::odbcCheck(SQLNumResultCols(st, &columns), SQL_HANDLE_STMT, st);
-    auto values = std::vector<std::vector<char>>(size_t(columns));
-    auto indicators = std::vector<std::vector<SQLLEN>>(size_t(columns), std::vector<SQLLEN>(ArrayRows));
-    SQLULEN fetched = 0;
-    bench::odbcCheck(SQLSetStmtAttr(st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0),
-                     SQL_HANDLE_STMT, st);
-    bench::odbcCheck(SQLSetStmtAttr(st, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0), SQL_HANDLE_STMT, st);
-    for (SQLSMALLINT c = 0; c < columns; ++c) {
-        SQLWCHAR name[256];
-        SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-        SQLULEN size = 0;
-        bench::odbcCheck(SQLDescribeColW(st, SQLUSMALLINT(c + 1), name, SQLSMALLINT(std::size(name)), &nameLength,
-                                         &type, &size, &digits, &nullable),
-                         SQL_HANDLE_STMT, st);
-        const bool integer = type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_BIGINT || type == SQL_TINYINT;
-        const SQLLEN width = integer ? SQLLEN(sizeof(SQLBIGINT)) : TextBytes;
-        values[size_t(c)].resize(size_t(width) * ArrayRows);
-        bench::odbcCheck(SQLBindCol(st, SQLUSMALLINT(c + 1), integer ? SQL_C_SBIGINT : SQL_C_CHAR,
-                                    values[size_t(c)].data(), width, indicators[size_t(c)].data()),
-                         SQL_HANDLE_STMT, st);
+// Rows a floor fetches per driver call: of 256, 64, 32, 8 and 1, 8 and 32
+// were the fastest (the bound buffers of fewer rows stay in the caches), 8
+// by a little.
+constexpr SQLULEN kFloorArrayRows = 8;
+
+// Buffers bound to a statement for the results of one catalogue function:
+// its columns are fixed by the function, so they are described and bound
+// once for all its results on that statement (bindings outlive closing the
+// cursor), and each result is fetched in row arrays, every column bound
+// (integers as integers, the rest as narrow text), the values dropped.
+class BoundResult {
+public:
+    explicit BoundResult(SQLHSTMT st) : m_st(st) {}
+    ~BoundResult() { SQLFreeStmt(m_st, SQL_UNBIND); }
+
+    // Fetches the rest of the current result and closes it; the rows.
+    qint64 drain()
+    {
+        if (m_values.empty())
+            bind();
+        qint64 rows = 0;
+        SQLRETURN rc;
+        while (SQL_SUCCEEDED(rc = SQLFetchScroll(m_st, SQL_FETCH_NEXT, 0)))
+            rows += qint64(m_fetched);
+        bench::odbcCheck(rc, SQL_HANDLE_STMT, m_st);
+        SQLFreeStmt(m_st, SQL_CLOSE);
+        return rows;
     }
-    qint64 rows = 0;
-    SQLRETURN rc;
-    while (SQL_SUCCEEDED(rc = SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
-        rows += qint64(fetched);
-    bench::odbcCheck(rc, SQL_HANDLE_STMT, st);
-    SQLFreeStmt(st, SQL_CLOSE);
-    SQLFreeStmt(st, SQL_UNBIND);
-    return rows;
-}
+
+private:
+    static constexpr SQLULEN ArrayRows = kFloorArrayRows;
+    static constexpr SQLLEN TextBytes = 512;
+
+    void bind()
+    {
+        SQLSMALLINT columns = 0;
+        bench::odbcCheck(SQLNumResultCols(m_st, &columns), SQL_HANDLE_STMT, m_st);
+        m_values.resize(size_t(columns));
+        m_indicators.assign(size_t(columns), std::vector<SQLLEN>(ArrayRows));
+        bench::odbcCheck(SQLSetStmtAttr(m_st, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(ArrayRows), 0),
+                         SQL_HANDLE_STMT, m_st);
+        bench::odbcCheck(SQLSetStmtAttr(m_st, SQL_ATTR_ROWS_FETCHED_PTR, &m_fetched, 0), SQL_HANDLE_STMT, m_st);
+        for (SQLSMALLINT c = 0; c < columns; ++c) {
+            SQLWCHAR name[256];
+            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
+            SQLULEN size = 0;
+            bench::odbcCheck(SQLDescribeColW(m_st, SQLUSMALLINT(c + 1), name, SQLSMALLINT(std::size(name)),
+                                             &nameLength, &type, &size, &digits, &nullable),
+                             SQL_HANDLE_STMT, m_st);
+            const bool integer =
+                type == SQL_INTEGER || type == SQL_SMALLINT || type == SQL_BIGINT || type == SQL_TINYINT;
+            const SQLLEN width = integer ? SQLLEN(sizeof(SQLBIGINT)) : TextBytes;
+            // Left unfilled: only the driver writes them.
+            m_values[size_t(c)].reset(new char[size_t(width) * ArrayRows]);
+            bench::odbcCheck(SQLBindCol(m_st, SQLUSMALLINT(c + 1), integer ? SQL_C_SBIGINT : SQL_C_CHAR,
+                                        m_values[size_t(c)].get(), width, m_indicators[size_t(c)].data()),
+                             SQL_HANDLE_STMT, m_st);
+        }
+    }
+
+    SQLHSTMT m_st;
+    std::vector<std::unique_ptr<char[]>> m_values;
+    std::vector<std::vector<SQLLEN>> m_indicators;
+    SQLULEN m_fetched = 0;
+};
 
 // The floor of the fields: one SQLColumns over every table.
 qint64 rawFields(SQLHDBC dbc)
@@ -132,7 +172,7 @@ qint64 rawFields(SQLHDBC dbc)
     SQLHSTMT st = SQL_NULL_HSTMT;
     bench::odbcCheck(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc);
     bench::odbcCheck(SQLColumnsW(st, nullptr, 0, nullptr, 0, nullptr, 0, nullptr, 0), SQL_HANDLE_STMT, st);
-    const qint64 rows = drainBound(st);
+    const qint64 rows = BoundResult(st).drain();
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     return rows;
 }
@@ -145,31 +185,43 @@ qint64 rawPrimaryKeys(SQLHDBC dbc)
     bench::odbcCheck(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &st), SQL_HANDLE_DBC, dbc);
     SQLWCHAR type[] = {u'T', u'A', u'B', u'L', u'E', 0};
     bench::odbcCheck(SQLTablesW(st, nullptr, 0, nullptr, 0, nullptr, 0, type, SQL_NTS), SQL_HANDLE_STMT, st);
+    // The names, bound row by row in arrays of them.
     struct Name {
         SQLWCHAR catalog[129], schema[129], table[129];
         SQLLEN catalogLength, schemaLength, tableLength;
     };
-    std::vector<Name> tables;
-    Name name{};
-    bench::odbcCheck(SQLBindCol(st, 1, SQL_C_WCHAR, name.catalog, sizeof name.catalog, &name.catalogLength),
+    std::vector<Name> tables, block(kFloorArrayRows);
+    SQLULEN fetched = 0;
+    const auto set = [&](SQLINTEGER attribute, SQLPOINTER value) {
+        bench::odbcCheck(SQLSetStmtAttr(st, attribute, value, 0), SQL_HANDLE_STMT, st);
+    };
+    set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(sizeof(Name)));
+    set(SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kFloorArrayRows));
+    set(SQL_ATTR_ROWS_FETCHED_PTR, &fetched);
+    Name &first = block[0];
+    bench::odbcCheck(SQLBindCol(st, 1, SQL_C_WCHAR, first.catalog, sizeof first.catalog, &first.catalogLength),
                      SQL_HANDLE_STMT, st);
-    bench::odbcCheck(SQLBindCol(st, 2, SQL_C_WCHAR, name.schema, sizeof name.schema, &name.schemaLength),
+    bench::odbcCheck(SQLBindCol(st, 2, SQL_C_WCHAR, first.schema, sizeof first.schema, &first.schemaLength),
                      SQL_HANDLE_STMT, st);
-    bench::odbcCheck(SQLBindCol(st, 3, SQL_C_WCHAR, name.table, sizeof name.table, &name.tableLength),
+    bench::odbcCheck(SQLBindCol(st, 3, SQL_C_WCHAR, first.table, sizeof first.table, &first.tableLength),
                      SQL_HANDLE_STMT, st);
     SQLRETURN rc;
-    while (SQL_SUCCEEDED(rc = SQLFetch(st)))
-        tables.push_back(name);
+    while (SQL_SUCCEEDED(rc = SQLFetchScroll(st, SQL_FETCH_NEXT, 0)))
+        tables.insert(tables.end(), block.begin(), block.begin() + qsizetype(fetched));
     bench::odbcCheck(rc, SQL_HANDLE_STMT, st);
     SQLFreeStmt(st, SQL_CLOSE);
     SQLFreeStmt(st, SQL_UNBIND);
+    set(SQL_ATTR_ROW_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_BIND_BY_COLUMN));
     qint64 rows = 0;
-    for (Name &t : tables) {
-        const auto arg = [](SQLWCHAR *text, SQLLEN length) { return length == SQL_NULL_DATA ? nullptr : text; };
-        bench::odbcCheck(SQLPrimaryKeysW(st, arg(t.catalog, t.catalogLength), SQL_NTS, arg(t.schema, t.schemaLength),
-                                         SQL_NTS, t.table, SQL_NTS),
-                         SQL_HANDLE_STMT, st);
-        rows += drainBound(st);
+    {
+        BoundResult keys(st);
+        for (Name &t : tables) {
+            const auto arg = [](SQLWCHAR *text, SQLLEN length) { return length == SQL_NULL_DATA ? nullptr : text; };
+            bench::odbcCheck(SQLPrimaryKeysW(st, arg(t.catalog, t.catalogLength), SQL_NTS,
+                                             arg(t.schema, t.schemaLength), SQL_NTS, t.table, SQL_NTS),
+                             SQL_HANDLE_STMT, st);
+            rows += keys.drain();
+        }
     }
     SQLFreeHandle(SQL_HANDLE_STMT, st);
     return rows;
@@ -243,7 +295,11 @@ void benchLists(const Backend &b)
     rawSession.open(b.connectionString);
     const QString middle = tableName(kTables / 2);
 
+    // QW_BENCH_LIST names the one list to measure ("fields", "primary keys", ...).
+    const QString only = qEnvironmentVariable("QW_BENCH_LIST");
     for (const ListKind &kind : kLists) {
+        if (!only.isEmpty() && only != QLatin1String(kind.name))
+            continue;
         const QString what = QStringLiteral("%1 %2").arg(b.name, QString::fromLatin1(kind.name));
         qint64 rows = 0;
         const qint64 one = bestOf([&] {
@@ -267,7 +323,7 @@ void benchLists(const Backend &b)
         if (kind.floor) {
             qint64 floorRows = 0;
             const bench::Ratios raw = bench::alternate(
-                kTurns, [&] { remote->OpenSchema(kind.schema)->RecordCount(); },
+                kFloorTurns, [&] { remote->OpenSchema(kind.schema)->RecordCount(); },
                 [&] { floorRows = kind.floor(rawSession.handle()); });
             report(QStringLiteral("%1, whole rowset vs the driver's calls (%2 rows)").arg(what).arg(floorRows), raw,
                    kServerTarget);
@@ -338,6 +394,59 @@ void benchGridFill(const QString &dir)
     Q_UNUSED(characters);
 }
 
+// One side of a list comparison run alone, for a profiler: `--profile
+// <SQLite|PostgreSQL> <list> <reader|server|floor>` runs the in-process
+// reader, the server's or the driver's calls a few times in profileRun,
+// which callgrind can be told to count alone (--toggle-collect='*profileRun*').
+Q_NEVER_INLINE void profileRun(const std::function<void()> &run) { run(); }
+
+int profile(const Backend &b, const QString &list, const QString &side)
+{
+    const ListKind *kind = nullptr;
+    for (const ListKind &k : kLists) {
+        if (list == QLatin1String(k.name))
+            kind = &k;
+    }
+    if (!kind || (side == QLatin1String("floor") && !kind->floor)) {
+        std::printf("no such list or floor: %s %s\n", qPrintable(list), qPrintable(side));
+        return 2;
+    }
+    generateSchema(b);
+    auto local = open(b, side != QLatin1String("server"));
+    ado::OdbcSession rawSession;
+    rawSession.open(b.connectionString);
+    qint64 rows = 0;
+    const std::function<void()> run = side == QLatin1String("floor")
+        ? std::function<void()>([&] { rows = kind->floor(rawSession.handle()); })
+        : std::function<void()>([&] { rows = local->OpenSchema(kind->schema)->RecordCount(); });
+    run(); // the driver's and the reader's first-call costs stay out
+    // QW_BENCH_RUNS runs (3 unless told), timed; their median is printed.
+    const int runs =
+        qEnvironmentVariableIsSet("QW_BENCH_RUNS") ? qMax(1, qEnvironmentVariableIntValue("QW_BENCH_RUNS")) : kRepeats;
+    // Wall time and this process's processor time (the in-process reader's
+    // and the floor's whole work, whatever else the machine runs).
+    const auto cpuMs = [] {
+        timespec t{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+        return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+    };
+    std::vector<double> ms, cpu;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        const double cpuStart = cpuMs();
+        profileRun(run);
+        cpu.push_back(cpuMs() - cpuStart);
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(ms.begin(), ms.end());
+    std::sort(cpu.begin(), cpu.end());
+    std::printf("%s %s %s: %lld rows, medians of %d runs: %.2f ms, processor %.2f ms\n", qPrintable(b.name),
+                qPrintable(list), qPrintable(side), (long long)rows, int(ms.size()), ms[ms.size() / 2],
+                cpu[cpu.size() / 2]);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -356,14 +465,27 @@ int main(int argc, char **argv)
                                   qEnvironmentVariable("QW_PG_USER"), qEnvironmentVariable("QW_PG_PASSWORD"),
                                   qEnvironmentVariable("QW_PG_DATABASE")),
                          QStringLiteral("qw_bench_schema")});
-    // "grid" on the command line runs the list-grid part alone.
-    const bool gridOnly = app.arguments().contains(QStringLiteral("grid"));
+    // "grid" on the command line runs the list-grid part alone, "lists" the
+    // schema lists alone.
+    const QStringList args = app.arguments();
+    const bool gridOnly = args.contains(QStringLiteral("grid"));
+    const bool listsOnly = args.contains(QStringLiteral("lists"));
     try {
+        const qsizetype at = args.indexOf(QStringLiteral("--profile"));
+        if (at > 0 && at + 3 < args.size()) {
+            for (const Backend &b : backends) {
+                if (b.name == args[at + 1])
+                    return profile(b, args[at + 2], args[at + 3]);
+            }
+            std::printf("no such database: %s\n", qPrintable(args[at + 1]));
+            return 2;
+        }
         for (const Backend &b : gridOnly ? QList<Backend>() : backends) {
             generateSchema(b);
             benchLists(b);
         }
-        benchGridFill(dir.path());
+        if (!listsOnly)
+            benchGridFill(dir.path());
     } catch (const std::exception &e) {
         std::printf("failed: %s\n", e.what());
         return 1;

@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/OdbcCatalogReader.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/OdbcTypes.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <memory>
 #include <sqlext.h>
+#include <type_traits>
 
 namespace ado::odbc {
 
@@ -59,9 +61,36 @@ Arg argOf(const QVariant &v)
     return v.isNull() || v.toString().isEmpty() ? Arg() : Arg(v.toString());
 }
 
+using Cell = RowBatch::Cell;
+
+// Calls each with the cells of every row of a catalogue result in turn; a
+// cell past the result's columns (an older driver's shorter rows) reads as
+// a null, as reading past a row's values does.
+template<typename Each>
+void forEachRow(const std::vector<RowBatch> &batches, int width, Each each)
+{
+    for (const RowBatch &batch : batches) {
+        QVarLengthArray<Cell, 32> cells(qMax(width, batch.columnCount()));
+        for (int row = 0; row < batch.rowCount(); ++row) {
+            batch.rowCells(row, cells.data());
+            each(cells.data());
+        }
+    }
+}
+
+qsizetype rowCountOf(const std::vector<RowBatch> &batches)
+{
+    qsizetype rows = 0;
+    for (const RowBatch &batch : batches)
+        rows += batch.rowCount();
+    return rows;
+}
+
 class Catalog {
 public:
-    Catalog(SQLHDBC dbc) : m_dbc(dbc)
+    Catalog(SQLHDBC dbc)
+        : m_dbc(dbc), m_utf8Narrow(narrowTextIsDatabaseUtf8(dbc)), m_tablesReader(m_utf8Narrow),
+          m_primaryKeysReader(m_utf8Narrow), m_columnsReader(m_utf8Narrow)
     {
         SQLWCHAR escape[8] = {};
         SQLSMALLINT length = 0;
@@ -86,35 +115,57 @@ public:
         return Arg(text);
     }
 
-    // Runs one catalogue function and collects its rows.
+    // Runs one catalogue function and collects its rows. A listing that
+    // calls the function once per table passes the function's reader, which
+    // keeps its buffers bound from call to call.
     template<typename Sink = TableSink, typename Call>
-    Sink run(Call call, ResultShape *shape = nullptr) const
+    Sink run(Call call, ResultShape *shape = nullptr, CatalogResultReader *reader = nullptr) const
     {
         // One statement serves the calls of a listing in turn (a listing may
         // call once per table). It is kept only after a call that ended
         // cleanly: a failure may leave it set up for buffers that are gone.
         if (!m_statement)
             m_statement = std::make_unique<Statement>(m_dbc);
-        auto drop = qScopeGuard([this] { m_statement.reset(); });
+        auto drop = qScopeGuard([this] {
+            if (m_bound)
+                m_bound->forget();
+            m_bound = nullptr;
+            m_statement.reset();
+        });
         const Statement &st = *m_statement;
-        const SQLRETURN rc = call(st.handle());
-        if (!succeeded(rc)) {
-            SQLWCHAR state[6] = {};
-            SQLINTEGER native = 0;
-            SQLSMALLINT length = 0;
-            SQLWCHAR text[2];
-            SQLGetDiagRecW(SQL_HANDLE_STMT, st.handle(), 1, state, &native, text, 2, &length);
-            const QString s = fromWide(state, 5);
-            if (s == QLatin1String("IM001") || s == QLatin1String("HYC00"))
-                throw notSupported();
-            st.check(rc);
+        // Another function's buffers come off first: its result has other columns.
+        if (m_bound && m_bound != reader) {
+            m_bound->unbind();
+            m_bound = nullptr;
         }
+        execute(st, call);
         Sink sink;
-        readResult(SQL_NULL_HDBC, st.handle(), sink, shape);
+        bool read = false;
+        if constexpr (std::is_same_v<Sink, BatchListSink>) {
+            if (reader) {
+                // Counted as bound first, so that a read that throws leaves
+                // it forgetting the statement along with the rest.
+                m_bound = reader;
+                read = reader->read(st.handle(), sink);
+                if (!reader->isBound())
+                    m_bound = nullptr;
+                if (!read) {
+                    // The general reader takes this result from its start.
+                    st.check(SQLFreeStmt(st.handle(), SQL_CLOSE));
+                    execute(st, call);
+                }
+            }
+        }
+        if (!read)
+            readResult(SQL_NULL_HDBC, st.handle(), sink, shape);
         if (succeeded(SQLFreeStmt(st.handle(), SQL_CLOSE)))
             drop.dismiss();
         return sink;
     }
+
+    // The readers of the functions a listing calls once per table.
+    CatalogResultReader &primaryKeysReader() const { return m_primaryKeysReader; }
+    CatalogResultReader &columnsReader() const { return m_columnsReader; }
 
     TableSink tables(const Arg &catalog, const Arg &schema, const Arg &table, const Arg &type) const
     {
@@ -132,12 +183,18 @@ public:
     }
 
     // The base tables a per-table catalogue function is called for.
-    QVector<Row> baseTables(const Arg &catalog, const Arg &schema, const Arg &table) const
+    QVector<Row> baseTables(const Arg &catalog, const Arg &schemaName, const Arg &tableName) const
     {
-        const TableSink t = tables(catalog, schema, table, Arg(QStringLiteral("TABLE")));
+        const Arg schema = pattern(schemaName), table = pattern(tableName), type(QStringLiteral("TABLE"));
+        const BatchListSink t = run<BatchListSink>(
+            [&](SQLHSTMT h) {
+                return SQLTablesW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
+                                  table.len(), type.ptr(), type.len());
+            },
+            nullptr, &m_tablesReader);
         QVector<Row> list;
-        for (const Row &row : t.table)
-            list.append({row.value(0), row.value(1), row.value(2)});
+        list.reserve(rowCountOf(t.batches));
+        forEachRow(t.batches, 3, [&](const Cell *s) { list.append({s[0].value(), s[1].value(), s[2].value()}); });
         return list;
     }
 
@@ -179,9 +236,32 @@ public:
     }
 
 private:
+    template<typename Call>
+    static void execute(const Statement &st, Call call)
+    {
+        const SQLRETURN rc = call(st.handle());
+        if (!succeeded(rc)) {
+            SQLWCHAR state[6] = {};
+            SQLINTEGER native = 0;
+            SQLSMALLINT length = 0;
+            SQLWCHAR text[2];
+            SQLGetDiagRecW(SQL_HANDLE_STMT, st.handle(), 1, state, &native, text, 2, &length);
+            const QString s = fromWide(state, 5);
+            if (s == QLatin1String("IM001") || s == QLatin1String("HYC00"))
+                throw notSupported();
+            st.check(rc);
+        }
+    }
+
     SQLHDBC m_dbc;
     QString m_escape;
     QString m_dbms;
+    bool m_utf8Narrow;
+    mutable CatalogResultReader m_tablesReader;
+    mutable CatalogResultReader m_primaryKeysReader;
+    mutable CatalogResultReader m_columnsReader;
+    // The reader whose buffers are bound to the statement, if any.
+    mutable CatalogResultReader *m_bound = nullptr;
     mutable std::unique_ptr<Statement> m_statement;
 };
 
@@ -254,31 +334,6 @@ void schemaViews(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
             rows);
 }
 
-using Cell = RowBatch::Cell;
-
-// Calls each with the cells of every row of a catalogue result in turn; a
-// cell past the result's columns (an older driver's shorter rows) reads as
-// a null, as reading past a row's values does.
-template<typename Each>
-void forEachRow(const std::vector<RowBatch> &batches, int width, Each each)
-{
-    for (const RowBatch &batch : batches) {
-        QVarLengthArray<Cell, 32> cells(qMax(width, batch.columnCount()));
-        for (int row = 0; row < batch.rowCount(); ++row) {
-            batch.rowCells(row, cells.data());
-            each(cells.data());
-        }
-    }
-}
-
-qsizetype rowCountOf(const std::vector<RowBatch> &batches)
-{
-    qsizetype rows = 0;
-    for (const RowBatch &batch : batches)
-        rows += batch.rowCount();
-    return rows;
-}
-
 // Adds text(value of cell): a null or plain ASCII text as it is stored,
 // anything else through its value.
 void addTextOf(RowBatch &out, const Cell &cell)
@@ -296,6 +351,62 @@ void addIntegerOf(RowBatch &out, const Cell &cell)
     out.addVariant(integer(cell.value()));
 }
 
+// Reads the varint after a cell's tag (an integer's zig-zag value, a text's
+// length) into v; returns the byte after it.
+const char *afterVarint(const Cell &cell, quint64 &v)
+{
+    v = 0;
+    const char *p = cell.begin + 1;
+    for (int shift = 0; p < cell.end && shift < 64; shift += 7) {
+        const quint8 b = quint8(*p++);
+        v |= quint64(b & 0x7f) << shift;
+        if (!(b & 0x80))
+            break;
+    }
+    return p;
+}
+
+// A cell's value as value().toLongLong() reads it; an integer cell is read
+// as it is stored, without a value made of it.
+qint64 longOf(const Cell &cell)
+{
+    switch (cell.type()) {
+    case RowBatch::CellType::Null:
+        return 0;
+    case RowBatch::CellType::Integer: {
+        quint64 v;
+        afterVarint(cell, v);
+        return qint64(v >> 1) ^ -qint64(v & 1);
+    }
+    default:
+        return cell.value().toLongLong();
+    }
+}
+
+// A cell's value as value().toInt() reads it.
+int intOf(const Cell &cell)
+{
+    const RowBatch::CellType type = cell.type();
+    return type == RowBatch::CellType::Null || type == RowBatch::CellType::Integer ? int(longOf(cell))
+                                                                                  : cell.value().toInt();
+}
+
+// Whether a column's type name may be a declared decimal: plain ASCII text
+// that does not start, past its spaces, with DECIMAL or NUMERIC is none, and
+// needs no text made of it to tell; neither is a null.
+bool mayBeDeclaredDecimal(const Cell &cell)
+{
+    if (!cell.isAsciiText())
+        return cell.type() != RowBatch::CellType::Null;
+    quint64 length;
+    const char *p = afterVarint(cell, length);
+    while (p < cell.end && (*p == ' ' || (*p >= '\t' && *p <= '\r')))
+        ++p;
+    const QLatin1String name(p, cell.end - p);
+    return name.startsWith(QLatin1String("DECIMAL"), Qt::CaseInsensitive)
+        || name.startsWith(QLatin1String("NUMERIC"), Qt::CaseInsensitive);
+}
+
 void addNulls(RowBatch &out, int count)
 {
     for (int i = 0; i < count; ++i)
@@ -308,10 +419,12 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
     const auto columnsOf = [&](const Arg &catalog, const Arg &schemaName, const Arg &tableName) {
         const Arg schema = cat.pattern(schemaName);
         const Arg table = cat.pattern(tableName);
-        return cat.run<BatchListSink>([&](SQLHSTMT h) {
-            return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
-                               column.ptr(), column.len());
-        });
+        return cat.run<BatchListSink>(
+            [&](SQLHSTMT h) {
+                return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
+                                   table.len(), column.ptr(), column.len());
+            },
+            nullptr, &cat.columnsReader());
     };
     std::vector<RowBatch> batches;
     if (restriction(r, 2).isNull()) {
@@ -334,10 +447,11 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
         const bool sameTable = s[0] == previousTable[0] && s[1] == previousTable[1] && s[2] == previousTable[2];
         ordinal = ordinal && sameTable ? ordinal + 1 : 1;
         std::copy(s, s + 3, previousTable);
-        SQLSMALLINT sqlType = SQLSMALLINT(s[4].value().toInt());
-        qint64 precision = s[6].value().toLongLong();
-        int scale = s[8].value().toInt();
-        correctDeclaredDecimal(s[5].value().toString(), sqlType, precision, scale);
+        SQLSMALLINT sqlType = SQLSMALLINT(intOf(s[4]));
+        qint64 precision = longOf(s[6]);
+        int scale = intOf(s[8]);
+        if (mayBeDeclaredDecimal(s[5]))
+            correctDeclaredDecimal(s[5].value().toString(), sqlType, precision, scale);
         const int adoType = odbc::adoType(sqlType);
         const bool isText = adoType == adChar || adoType == adVarChar || adoType == adWChar || adoType == adVarWChar
             || adoType == adLongVarChar || adoType == adLongVarWChar || adoType == adBinary
@@ -352,7 +466,7 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
         out.addBool(s[12].type() != RowBatch::CellType::Null);
         addTextOf(out, s[12]);
         out.addNull();
-        out.addBool(s[10].value().toInt() != SQL_NO_NULLS);
+        out.addBool(intOf(s[10]) != SQL_NO_NULLS);
         out.addInteger(adoType);
         out.addNull();
         for (const Cell &length : {s[6], s[15]})
@@ -379,14 +493,14 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
 
 template<typename Sink = TableSink>
 Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, const Arg &table,
-                   ResultShape *shape = nullptr)
+                   ResultShape *shape = nullptr, CatalogResultReader *reader = nullptr)
 {
     return cat.run<Sink>(
         [&](SQLHSTMT h) {
             return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
                                    table.len());
         },
-        shape);
+        shape, reader);
 }
 
 void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -400,7 +514,8 @@ void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
     ResultShape shape;
     for (const Row &t : tables) {
         cat.forListedTable(t, [&] {
-            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape);
+            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape,
+                                                                       &cat.primaryKeysReader());
             forEachRow(k.batches, 6, [&](const Cell *s) {
                 out.beginRow();
                 for (int i = 0; i < 4; ++i)

@@ -201,6 +201,48 @@ private slots:
         QCOMPARE(k, named(keys));
     }
 
+    // Names and defaults longer than catalogue names usually are come back
+    // whole, in the listing of every table and of one, and the tables listed
+    // after them keep theirs.
+    void longNamesAndDefaultsAreListedWhole_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<int>("nameLength"); // PostgreSQL cuts names at 63 bytes
+        // The default of the table's note column as listed, %1 its text:
+        // PostgreSQL's driver marks a long one as cut.
+        QTest::addColumn<QString>("longDefault");
+        QTest::addColumn<QString>("shortDefault");
+        QTest::newRow("sqlite") << QStringLiteral("sqlite") << 300 << QStringLiteral("%1") << QStringLiteral("%1");
+        QTest::newRow("postgres") << QStringLiteral("postgres") << 63 << QStringLiteral("TRUNCATE")
+                                  << QStringLiteral("'%1'::text");
+    }
+    void longNamesAndDefaultsAreListedWhole()
+    {
+        ADOTEST_OPEN(db);
+        QFETCH(int, nameLength);
+        QFETCH(QString, longDefault);
+        QFETCH(QString, shortDefault);
+        const QString key = QStringLiteral("k").repeated(nameLength);
+        const QString text = QStringLiteral("d").repeated(3000);
+        const QString longer = db.table(QStringLiteral("lng"));
+        const QString plain = db.table(QStringLiteral("pln"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (%2 INTEGER PRIMARY KEY, note TEXT DEFAULT '%3')").arg(longer, key, text));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, note TEXT DEFAULT 'x')").arg(plain));
+        const QString both = QStringLiteral("TABLE_NAME='%1' OR TABLE_NAME='%2'").arg(longer, plain);
+        const QStringList nameAndColumn{QStringLiteral("TABLE_NAME"), QStringLiteral("COLUMN_NAME")};
+        const QStringList keys{longer + u'|' + key, plain + QStringLiteral("|id")};
+        QCOMPARE(rows(*db.conn().OpenSchema(28), both, nameAndColumn), keys);
+        QCOMPARE(rows(*db.conn().OpenSchema(28, {QVariant(), QVariant(), longer}), both, nameAndColumn), keys.mid(0, 1));
+
+        const QStringList defaults{longer + u'|' + longDefault.replace(u"%1"_s, text),
+                                   plain + u'|' + shortDefault.replace(u"%1"_s, u"x"_s)};
+        const QStringList nameAndDefault{QStringLiteral("TABLE_NAME"), QStringLiteral("COLUMN_DEFAULT")};
+        const QString notes = QStringLiteral("(%1) AND COLUMN_NAME='note'").arg(both);
+        QCOMPARE(rows(*db.conn().OpenSchema(4), notes, nameAndDefault), defaults);
+        QCOMPARE(rows(*db.conn().OpenSchema(4, {QVariant(), QVariant(), longer}), notes, nameAndDefault),
+                 defaults.mid(0, 1));
+    }
+
     void proceduresAndFunctionsAreListed()
     {
         QW_REQUIRE_POSTGRES();
