@@ -4,7 +4,6 @@
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcResultReader.h"
 
-#include <QRegularExpression>
 #include <cstring>
 #include <sqlext.h>
 
@@ -86,18 +85,6 @@ void addUtf8Text(RowBatch &batch, const char *bytes, qsizetype length)
 }
 
 } // namespace
-
-bool narrowTextIsDatabaseUtf8(SQLHDBC connection)
-{
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (!succeeded(SQLGetInfoW(connection, SQL_DRIVER_NAME, name, sizeof name, &length)))
-        return false;
-    // The driver's file, as "libsqlite3odbc-0.9998.so" or "psqlodbcw.so".
-    const QString file = fromWide(name).section(QLatin1Char('/'), -1);
-    static const QRegularExpression utf8Drivers(QStringLiteral("^(lib)?(sqlite3odbc|psqlodbcw)([.-]|$)"));
-    return utf8Drivers.match(file).hasMatch();
-}
 
 struct CatalogResultReader::Column {
     bool integer = false; // else text

@@ -14,10 +14,6 @@
 
 namespace ado::odbc {
 
-// Whether the connection's driver hands out narrow text as the database's
-// UTF-8 whatever the locale (SQLite's, and PostgreSQL's Unicode driver).
-bool narrowTextIsDatabaseUtf8(SQLHDBC connection);
-
 class CatalogResultReader {
 public:
     // utf8Narrow: the driver hands out narrow text as the database's UTF-8,

@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoErrors.h"
 
+#include <QRegularExpression>
 #include <mutex>
 
 namespace ado::odbc {
@@ -79,6 +80,18 @@ Statement::~Statement()
 {
     if (m_handle != SQL_NULL_HSTMT)
         SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
+}
+
+bool narrowTextIsDatabaseUtf8(SQLHDBC connection)
+{
+    SQLWCHAR name[256] = {};
+    SQLSMALLINT length = 0;
+    if (connection == SQL_NULL_HDBC || !succeeded(SQLGetInfoW(connection, SQL_DRIVER_NAME, name, sizeof name, &length)))
+        return false;
+    // The driver's file, as "libsqlite3odbc-0.9998.so" or "psqlodbcw.so".
+    const QString file = fromWide(name).section(QLatin1Char('/'), -1);
+    static const QRegularExpression utf8Drivers(QStringLiteral("^(lib)?(sqlite3odbc|psqlodbcw)([.-]|$)"));
+    return utf8Drivers.match(file).hasMatch();
 }
 
 } // namespace ado::odbc

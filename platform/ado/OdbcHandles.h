@@ -25,6 +25,12 @@ inline void turnEscapeScanningOff(SQLHSTMT statement)
 // The one ODBC environment of the process (ODBC 3 behaviour).
 SQLHENV environment();
 
+// Whether the connection's driver hands out narrow text as the database's
+// UTF-8 whatever the locale: the SQLite driver hands out the database's own
+// UTF-8, and the PostgreSQL Unicode driver passes on what the server sends.
+// Such text can be bound narrow, sparing a conversion to UTF-16 and back.
+bool narrowTextIsDatabaseUtf8(SQLHDBC connection);
+
 inline const SQLWCHAR *wide(const QString &text)
 {
     return reinterpret_cast<const SQLWCHAR *>(text.utf16());

@@ -42,12 +42,6 @@ constexpr SQLLEN GetDataChunk = 8192;
 // Bytes of UTF-8 per character of a declared length, for characters of the
 // basic plane; a value that needs more is read again whole.
 constexpr SQLLEN MaxUtf8BytesPerChar = 3;
-// Drivers (by their file's base name) whose narrow text is UTF-8 whatever the
-// locale: the SQLite driver hands out the database's own UTF-8, and the
-// PostgreSQL Unicode driver talks UTF-8 to the server and passes it on.
-// Their text is bound narrow, which spares the driver and this reader a
-// conversion to UTF-16 and back for every cell.
-constexpr const char *Utf8NarrowDrivers[] = {"sqlite3odbc", "psqlodbcw"};
 // Characters bound per cell of a long text column when the driver can read a
 // bound value again: most values fit, and the few longer ones are read again
 // whole, instead of every cell being read with SQLGetData.
@@ -583,33 +577,6 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
     return result;
 }
 
-namespace {
-
-// Whether the connection's driver hands out narrow text as UTF-8.
-bool narrowTextIsUtf8(SQLHDBC dbc)
-{
-    SQLWCHAR name[256] = {};
-    SQLSMALLINT length = 0;
-    if (dbc == SQL_NULL_HDBC || !succeeded(SQLGetInfoW(dbc, SQL_DRIVER_NAME, name, sizeof name, &length)))
-        return false;
-    QString base = fromWide(name).section(QLatin1Char('/'), -1);
-    if (base.startsWith(QLatin1String("lib")))
-        base.remove(0, 3);
-    for (qsizetype i = 0; i < base.size(); ++i) {
-        if (base.at(i) == QLatin1Char('.') || base.at(i) == QLatin1Char('-')) {
-            base.truncate(i);
-            break;
-        }
-    }
-    for (const char *driver : Utf8NarrowDrivers) {
-        if (base == QLatin1String(driver))
-            return true;
-    }
-    return false;
-}
-
-} // namespace
-
 void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink, ResultShape *shape)
 {
     SQLSMALLINT columnCount = 0;
@@ -645,7 +612,7 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink, ResultShape *sha
     const SQLUINTEGER extensions = getDataExtensions(dbc);
     // Narrow text only where a bound cell can be read again whole (a value
     // longer than its buffer: in UTF-8 longer than its character count).
-    const bool narrowText = (extensions & SQL_GD_BOUND) && narrowTextIsUtf8(dbc);
+    const bool narrowText = (extensions & SQL_GD_BOUND) && narrowTextIsDatabaseUtf8(dbc);
     std::vector<Column> columns;
     columns.reserve(size_t(infos.size()));
     bool anyLong = false;
