@@ -110,7 +110,7 @@ void ListViewModel::checkRow(int row) const
         throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
 }
 
-int ListViewModel::appendItem(const QString &text, const QString &key)
+ListViewModel::Row ListViewModel::newRow(const QString &key)
 {
     if (!key.isEmpty() && m_idOfKey.contains(key))
         throw rt::Error(kKeyNotUnique, QStringLiteral("Key is not unique in collection"));
@@ -118,17 +118,66 @@ int ListViewModel::appendItem(const QString &text, const QString &key)
         throw rt::Error(7, QStringLiteral("Out of memory"));
     Row row;
     row.firstCell = quint32(m_cells.size());
-    row.cellCount = 1;
-    row.id = m_nextId++;
-    m_cells.push_back(store(text));
+    return row;
+}
+
+void ListViewModel::addRow(const Row &row, const QString &key)
+{
     m_rows.push_back(row);
+    m_rows.back().id = m_nextId++;
     if (!key.isEmpty()) {
-        m_idOfKey.insert(key, row.id);
-        m_keyOfId.insert(row.id, key);
+        m_idOfKey.insert(key, m_rows.back().id);
+        m_keyOfId.insert(m_rows.back().id, key);
     }
     if (m_published + 1 == m_rows.size())
         emit rowsPending();
+}
+
+int ListViewModel::appendItem(const QString &text, const QString &key)
+{
+    Row row = newRow(key);
+    row.cellCount = 1;
+    m_cells.push_back(store(text));
+    addRow(row, key);
     return itemCount() - 1;
+}
+
+int ListViewModel::appendRow(const QString *cells, int count, const QString &key, const QColor &color)
+{
+    if (count > kMaxColumns)
+        throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
+    Row row = newRow(key);
+    // An item always has its text, empty or not.
+    row.cellCount = quint16(std::max(count, 1));
+    const size_t first = m_cells.size();
+    m_cells.resize(first + row.cellCount);
+    try {
+        for (int c = 0; c < count; ++c)
+            m_cells[first + size_t(c)] = store(cells[c]);
+    } catch (...) {
+        m_cells.resize(first);
+        throw;
+    }
+    if (color.isValid()) {
+        row.flags |= HasColor;
+        row.color = color.rgb();
+    }
+    addRow(row, key);
+    return itemCount() - 1;
+}
+
+void ListViewModel::reserveRows(qint64 rows, int cellsPerRow)
+{
+    if (rows <= 0)
+        return;
+    // Never below twice what is held: loads appended one after another
+    // still grow the tables geometrically.
+    const auto grow = [](auto &table, qint64 wanted) {
+        if (qint64(table.capacity()) < wanted)
+            table.reserve(size_t(std::max(wanted, qint64(table.capacity()) * 2)));
+    };
+    grow(m_rows, qint64(m_rows.size()) + rows);
+    grow(m_cells, qint64(m_cells.size()) + rows * std::max(cellsPerRow, 1));
 }
 
 void ListViewModel::removeItem(int row)
