@@ -62,6 +62,7 @@ frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
     m_menuSettings->blnCopy = true;
     m_menuSettings->blnCanSave = true;
     Halyd = new halyard::clsHalyard(this);
+    connect(Halyd, &halyard::clsHalyard::RowsArrived, this, &frmGrid::Halyd_RowsArrived);
     connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this, &frmGrid::Halyd_RecordsetOpened);
     connect(Halyd, &halyard::clsHalyard::ErrorOccured, this, &frmGrid::Halyd_ErrorOccured);
     KillOnError = true;
@@ -158,25 +159,75 @@ void frmGrid::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connecti
     Halyd->OpenRec(strSQL, Conn, kServerCursor);
 }
 
+void frmGrid::appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents)
+{
+    basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), 0, QString(), QString(), 0, QString(),
+                        QString(), clear, pumpEvents, 0, nullptr);
+}
+
+// Each block of rows joins the list as it comes; the first also sets up the
+// columns and shows the window, under the "Loading Results..." caption that
+// stays until the result is complete. Nothing here pumps events or calls
+// the server: blocks can arrive while the program waits for a call.
+void frmGrid::Halyd_RowsArrived(const ado::RecordsetPtr &Rec)
+{
+    if (m_streamed && Rec == m_streamed) {
+        rt::SkipErrors({[&] { appendRecords(Rec, false, false); }});
+        return;
+    }
+    m_streamed = Rec;
+    rt::SkipErrors({
+        [&] {
+            m_streamCaption = windowTitle();
+            setWindowTitle(QStringLiteral("Loading Results..."));
+        },
+        [&] { basLV::SetColumnHeaders(Rec, lvResults); },
+        [&] { Rec->MoveFirst(); },
+        [&] { appendRecords(Rec, true, false); },
+        [&] {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+                sub->showNormal();
+        },
+        [&] { SpanColomns(false); },
+        [&] { lvResults->Flush(); },
+        [&] {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+                sub->show();
+            show();
+        },
+    });
+}
+
 void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
 {
-    QString caption;
+    // Rows shown while they arrived stay where the user scrolled them, in
+    // columns as wide as they were made.
+    const bool streamed = m_streamed && Rec == m_streamed;
+    QString caption = streamed ? m_streamCaption : QString();
     // Events run while the list fills: the user may close the window.
     QPointer<frmGrid> alive(this);
     rt::SkipErrors({
         [&] { setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(m_started.elapsed() / 1000.0)); },
         [&] {
-            caption = windowTitle();
+            if (!streamed)
+                caption = windowTitle();
             setWindowTitle(QStringLiteral("Loading Results..."));
         },
         [&] { setUpdatesEnabled(false); },
-        [&] { Rec->MoveLast(); },
-        [&] { basLV::SetColumnHeaders(Rec, lvResults); },
-        [&] { Rec->MoveFirst(); },
         [&] {
-            basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), 0, QString(), QString(), 0,
-                                QString(), QString(), true, true, 0, nullptr);
+            if (!streamed)
+                Rec->MoveLast();
         },
+        [&] {
+            if (!streamed)
+                basLV::SetColumnHeaders(Rec, lvResults);
+        },
+        [&] {
+            if (!streamed)
+                Rec->MoveFirst();
+        },
+        // Whatever came after the last block shown (normally nothing).
+        [&] { appendRecords(Rec, !streamed, true); },
     });
     if (!alive)
         return;
@@ -185,7 +236,10 @@ void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
             if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
                 sub->showNormal();
         },
-        [&] { SpanColomns(false); },
+        [&] {
+            if (!streamed)
+                SpanColomns(false);
+        },
         [&] {
             unsetCursor();
             setWindowTitle(caption);
@@ -199,17 +253,50 @@ void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
             show();
         },
     });
+    endStream(true);
 }
 
 void frmGrid::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription)
 {
     Q_UNUSED(ErrorNumber);
+    // Rows shown before a failure were never a whole result: they go, with
+    // the work that waited for the result.
+    if (m_streamed)
+        rt::SkipErrors({[&] {
+            endStream(false);
+            lvResults->ClearItems();
+            lvResults->ClearColumnHeaders();
+            setWindowTitle(m_streamCaption);
+        }});
     unsetCursor();
     rt::MsgBox(QStringLiteral("Error: ") + ErrorDescription, rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
     if (KillOnError)
         closeWindow();
     else
         setPanelText(1, QStringLiteral("Error: ") + ErrorDescription);
+}
+
+void frmGrid::whenComplete(std::function<void()> work)
+{
+    if (m_streamed)
+        m_afterStream.push_back(std::move(work));
+    else
+        work();
+}
+
+void frmGrid::endStream(bool complete)
+{
+    m_streamed.reset();
+    const std::vector<std::function<void()>> waiting = std::exchange(m_afterStream, {});
+    if (!complete)
+        return;
+    // Work may close the window: what follows it then stays undone.
+    QPointer<frmGrid> alive(this);
+    for (const std::function<void()> &work : waiting) {
+        if (!alive)
+            return;
+        work();
+    }
 }
 
 void frmGrid::SpanColomns(bool blnForce)
@@ -225,11 +312,14 @@ void frmGrid::SpanColomns(bool blnForce)
 }
 
 // Every click flips the order, whichever column it is on.
+// A click while rows arrive sorts once all of them are in.
 void frmGrid::lvResults_ColumnClick(int column)
 {
-    lvResults->SortBy(column - 1, lvResults->SortOrder() == ctl::ListView::lvwAscending
-                                      ? ctl::ListView::lvwDescending
-                                      : ctl::ListView::lvwAscending);
+    whenComplete([this, column] {
+        lvResults->SortBy(column - 1, lvResults->SortOrder() == ctl::ListView::lvwAscending
+                                          ? ctl::ListView::lvwDescending
+                                          : ctl::ListView::lvwAscending);
+    });
 }
 
 void frmGrid::mnuCopy()
@@ -249,6 +339,8 @@ void frmGrid::mnuCopy()
 
 void frmGrid::mnuSave()
 {
+    if (m_streamed)
+        return whenComplete([this] { mnuSave(); });
     rt::FileDialogOptions options;
     options.title = QStringLiteral("Save CSV File");
     options.defaultExt = QStringLiteral("CSV");

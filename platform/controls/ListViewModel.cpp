@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -14,6 +15,14 @@ namespace {
 constexpr long kKeyNotUnique = 35602;
 // Cells a row can hold: the cell count is kept in 16 bits.
 constexpr int kMaxColumns = std::numeric_limits<quint16>::max();
+
+
+// A table reserved for a long load faults in huge pages where it can.
+template <typename Table>
+void adviseTable(const Table &table)
+{
+    adviseHugePages(table.data(), table.capacity() * sizeof(typename Table::value_type));
+}
 } // namespace
 
 const char *const ListViewModel::kDragMimeType = "application/x-quarrywell-listitems";
@@ -85,23 +94,23 @@ ListViewModel::CellRef ListViewModel::store(QStringView text)
             break;
         }
     }
-    const qsizetype length = ascii ? text.size() : text.toUtf8().size();
+    const QByteArray utf8 = ascii ? QByteArray() : text.toUtf8();
+    const qsizetype length = ascii ? text.size() : utf8.size();
     if (qint64(at) + length > qint64(std::numeric_limits<quint32>::max()))
         throw rt::Error(7, QStringLiteral("Out of memory"));
+    char *out = m_arena.append(length);
     if (ascii) {
-        m_arena.resize(at + length);
-        char *out = m_arena.data() + at;
         for (const QChar c : text)
             *out++ = char(c.unicode());
     } else {
-        m_arena.append(text.toUtf8());
+        std::memcpy(out, utf8.constData(), size_t(length));
     }
     return {quint32(at), quint32(length)};
 }
 
 QString ListViewModel::textOf(CellRef ref) const
 {
-    return ref.length == 0 ? QString() : QString::fromUtf8(m_arena.constData() + ref.offset, qsizetype(ref.length));
+    return ref.length == 0 ? QString() : QString::fromUtf8(m_arena.data() + ref.offset, qsizetype(ref.length));
 }
 
 void ListViewModel::checkRow(int row) const
@@ -178,6 +187,8 @@ void ListViewModel::reserveRows(qint64 rows, int cellsPerRow)
     };
     grow(m_rows, qint64(m_rows.size()) + rows);
     grow(m_cells, qint64(m_cells.size()) + rows * std::max(cellsPerRow, 1));
+    adviseTable(m_rows);
+    adviseTable(m_cells);
 }
 
 void ListViewModel::removeItem(int row)
@@ -207,7 +218,6 @@ void ListViewModel::removeAllItems()
     m_cells.clear();
     m_cells.shrink_to_fit();
     m_arena.clear();
-    m_arena.squeeze();
     m_keyOfId.clear();
     m_idOfKey.clear();
     m_tagOfId.clear();
@@ -248,7 +258,7 @@ void ListViewModel::setCellText(int row, int column, const QString &text)
     const QByteArray utf8 = ref.length > 0 ? text.toUtf8() : QByteArray();
     if (ref.length > 0 && utf8.size() <= qsizetype(ref.length)) {
         // Text no longer than the old overwrites it in place.
-        std::copy(utf8.cbegin(), utf8.cend(), m_arena.begin() + ref.offset);
+        std::copy(utf8.cbegin(), utf8.cend(), m_arena.data() + ref.offset);
         ref.length = quint32(utf8.size());
     } else {
         const CellRef stored = store(text);

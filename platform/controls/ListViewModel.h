@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/controls/ListViewArena.h"
+
 #include <QAbstractTableModel>
 
 class QMimeData;
@@ -123,7 +125,7 @@ private:
     std::vector<Header> m_headers;
     std::vector<Row> m_rows;
     std::vector<CellRef> m_cells;
-    QByteArray m_arena;
+    ListViewArena m_arena;
     QHash<quint32, QString> m_keyOfId;
     QHash<QString, quint32> m_idOfKey;
     QHash<quint32, QString> m_tagOfId;

@@ -1,0 +1,95 @@
+#include "platform/controls/ListViewArena.h"
+#include "platform/runtime/Error.h"
+
+#include <QtMath>
+
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+namespace ctl {
+
+namespace {
+
+// Blocks of this size or more are mapped on their own.
+constexpr qsizetype kMappedSize = 2 * 1024 * 1024;
+constexpr qsizetype kPage = 4096;
+
+[[noreturn]] void outOfMemory()
+{
+    throw rt::Error(7, QStringLiteral("Out of memory"));
+}
+
+} // namespace
+
+void adviseHugePages(const void *data, size_t bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr quintptr kHugePage = 2 * 1024 * 1024;
+    const quintptr start = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);
+    const quintptr end = (quintptr(data) + bytes) & ~(kHugePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void *>(start), size_t(end - start), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(data);
+    Q_UNUSED(bytes);
+#endif
+}
+
+ListViewArena::~ListViewArena()
+{
+    clear();
+}
+
+void ListViewArena::clear()
+{
+    if (m_mapped)
+        munmap(m_data, size_t(m_capacity));
+    else
+        std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+    m_capacity = 0;
+    m_mapped = false;
+}
+
+char *ListViewArena::append(qsizetype length)
+{
+    // Doubling, in whole powers of two: few moves, and a block the heap
+    // hands out without waste.
+    if (m_size + length > m_capacity)
+        reserve(qsizetype(qNextPowerOfTwo(quint64(m_size + length - 1))));
+    char *at = m_data + m_size;
+    m_size += length;
+    return at;
+}
+
+void ListViewArena::reserve(qsizetype capacity)
+{
+    if (capacity < kMappedSize) {
+        char *grown = static_cast<char *>(std::realloc(m_data, size_t(capacity)));
+        if (!grown)
+            outOfMemory();
+        m_data = grown;
+        m_capacity = capacity;
+        return;
+    }
+    capacity = (capacity + kPage - 1) / kPage * kPage;
+    void *block = m_mapped ? mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE)
+                           : mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (block == MAP_FAILED)
+        outOfMemory();
+    adviseHugePages(block, size_t(capacity));
+    if (!m_mapped) {
+        if (m_size > 0)
+            std::memcpy(block, m_data, size_t(m_size));
+        std::free(m_data);
+        m_mapped = true;
+    }
+    m_data = static_cast<char *>(block);
+    m_capacity = capacity;
+}
+
+} // namespace ctl
