@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +37,8 @@ constexpr double kSpanMarginTwips = 300;
 constexpr double kSpanMinimumTwips = 700;
 // Characters of the statement the caption shows while it runs.
 constexpr int kCaptionStatementChars = 30;
+// The longest the list takes rows that arrived in one go, in seconds.
+constexpr double kSliceSeconds = 0.025;
 
 } // namespace
 
@@ -159,23 +162,25 @@ void frmGrid::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connecti
     Halyd->OpenRec(strSQL, Conn, kServerCursor);
 }
 
-void frmGrid::appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents)
+void frmGrid::appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents, double timeLimit)
 {
-    basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), 0, QString(), QString(), 0, QString(),
-                        QString(), clear, pumpEvents, 0, nullptr);
+    basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), timeLimit, QString(), QString(), 0,
+                        QString(), QString(), clear, pumpEvents, 0, nullptr);
 }
 
-// Each block of rows joins the list as it comes; the first also sets up the
-// columns and shows the window, under the "Loading Results..." caption that
-// stays until the result is complete. Nothing here pumps events or calls
-// the server: blocks can arrive while the program waits for a call.
+// The first block of rows joins the list at once, sets up the columns and
+// shows the window, under the "Loading Results..." caption that stays until
+// the result is complete; later blocks join it a slice at a time. Nothing
+// here pumps events or calls the server: blocks can arrive while the
+// program waits for a call.
 void frmGrid::Halyd_RowsArrived(const ado::RecordsetPtr &Rec)
 {
     if (m_streamed && Rec == m_streamed) {
-        rt::SkipErrors({[&] { appendRecords(Rec, false, false); }});
+        loadArrivedSoon();
         return;
     }
     m_streamed = Rec;
+    m_streamComplete = false;
     rt::SkipErrors({
         [&] {
             m_streamCaption = windowTitle();
@@ -198,46 +203,80 @@ void frmGrid::Halyd_RowsArrived(const ado::RecordsetPtr &Rec)
     });
 }
 
+void frmGrid::loadArrivedSoon()
+{
+    if (std::exchange(m_loadQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] { loadArrived(); });
+}
+
+// Rows come from the server faster than the list takes them: each slice is
+// kept short, so that the window answers between slices.
+void frmGrid::loadArrived()
+{
+    m_loadQueued = false;
+    const ado::RecordsetPtr rec = m_streamed;
+    if (!rec)
+        return;
+    // A slice that failed is not tried again at once: the list keeps what
+    // it took, as a load that fails does.
+    bool took = false;
+    bool more = false;
+    rt::SkipErrors({
+        [&] {
+            appendRecords(rec, false, false, kSliceSeconds);
+            took = true;
+        },
+        [&] { more = took && !rec->Eof(); },
+    });
+    if (more)
+        loadArrivedSoon();
+    else if (m_streamComplete)
+        showComplete(m_streamCaption, false);
+}
+
 void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
 {
-    // Rows shown while they arrived stay where the user scrolled them, in
-    // columns as wide as they were made.
-    const bool streamed = m_streamed && Rec == m_streamed;
-    QString caption = streamed ? m_streamCaption : QString();
+    if (m_streamed && Rec == m_streamed) {
+        // The query time is the result's, whatever the list still has to take.
+        rt::SkipErrors({[&] {
+            setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(m_started.elapsed() / 1000.0));
+        }});
+        m_streamComplete = true;
+        loadArrived();
+        return;
+    }
+    QString caption;
     // Events run while the list fills: the user may close the window.
     QPointer<frmGrid> alive(this);
     rt::SkipErrors({
         [&] { setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(m_started.elapsed() / 1000.0)); },
         [&] {
-            if (!streamed)
-                caption = windowTitle();
+            caption = windowTitle();
             setWindowTitle(QStringLiteral("Loading Results..."));
         },
         [&] { setUpdatesEnabled(false); },
-        [&] {
-            if (!streamed)
-                Rec->MoveLast();
-        },
-        [&] {
-            if (!streamed)
-                basLV::SetColumnHeaders(Rec, lvResults);
-        },
-        [&] {
-            if (!streamed)
-                Rec->MoveFirst();
-        },
-        // Whatever came after the last block shown (normally nothing).
-        [&] { appendRecords(Rec, !streamed, true); },
+        [&] { Rec->MoveLast(); },
+        [&] { basLV::SetColumnHeaders(Rec, lvResults); },
+        [&] { Rec->MoveFirst(); },
+        [&] { appendRecords(Rec, true, true); },
     });
     if (!alive)
         return;
+    showComplete(caption, true);
+}
+
+// Rows shown while they arrived stay where the user scrolled them, in
+// columns as wide as they were made: only a result shown whole is spread.
+void frmGrid::showComplete(const QString &caption, bool spread)
+{
     rt::SkipErrors({
         [&] {
             if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
                 sub->showNormal();
         },
         [&] {
-            if (!streamed)
+            if (spread)
                 SpanColomns(false);
         },
         [&] {

@@ -70,8 +70,13 @@ private:
     void SB_PanelDblClick(int panel);
     void closeWindow();
     void layoutControls();
-    // Adds the records from Rec's current one to the end of the list.
-    void appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents);
+    // Adds the records from Rec's current one to the end of the list, or
+    // as many as a time limit in seconds allows.
+    void appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents, double timeLimit = 0);
+    void loadArrivedSoon();
+    void loadArrived();
+    // The caption, the record count and the window once the rows are all in.
+    void showComplete(const QString &caption, bool spread);
     // Runs work now, or once the rows still arriving are all in.
     void whenComplete(std::function<void()> work);
     void endStream(bool complete);
@@ -83,5 +88,7 @@ private:
     // puts back when complete.
     ado::RecordsetPtr m_streamed;
     QString m_streamCaption;
+    bool m_streamComplete = false;
+    bool m_loadQueued = false;
     std::vector<std::function<void()>> m_afterStream;
 };

@@ -24,20 +24,6 @@ constexpr qsizetype kPage = 4096;
 
 } // namespace
 
-void adviseHugePages(const void *data, size_t bytes)
-{
-#ifdef MADV_HUGEPAGE
-    constexpr quintptr kHugePage = 2 * 1024 * 1024;
-    const quintptr start = (quintptr(data) + kHugePage - 1) & ~(kHugePage - 1);
-    const quintptr end = (quintptr(data) + bytes) & ~(kHugePage - 1);
-    if (end > start)
-        madvise(reinterpret_cast<void *>(start), size_t(end - start), MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-    Q_UNUSED(bytes);
-#endif
-}
-
 ListViewArena::~ListViewArena()
 {
     clear();
@@ -60,13 +46,19 @@ char *ListViewArena::append(qsizetype length)
     // Doubling, in whole powers of two: few moves, and a block the heap
     // hands out without waste.
     if (m_size + length > m_capacity)
-        reserve(qsizetype(qNextPowerOfTwo(quint64(m_size + length - 1))));
+        reallocate(qsizetype(qNextPowerOfTwo(quint64(m_size + length - 1))));
     char *at = m_data + m_size;
     m_size += length;
     return at;
 }
 
 void ListViewArena::reserve(qsizetype capacity)
+{
+    if (capacity > m_capacity)
+        reallocate(capacity);
+}
+
+void ListViewArena::reallocate(qsizetype capacity)
 {
     if (capacity < kMappedSize) {
         char *grown = static_cast<char *>(std::realloc(m_data, size_t(capacity)));
@@ -77,17 +69,25 @@ void ListViewArena::reserve(qsizetype capacity)
         return;
     }
     capacity = (capacity + kPage - 1) / kPage * kPage;
-    void *block = m_mapped ? mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE)
-                           : mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (block == MAP_FAILED)
-        outOfMemory();
-    adviseHugePages(block, size_t(capacity));
-    if (!m_mapped) {
+    void *block = m_mapped ? mremap(m_data, size_t(m_capacity), size_t(capacity), MREMAP_MAYMOVE) : MAP_FAILED;
+    if (block == MAP_FAILED) {
+        block = mmap(nullptr, size_t(capacity), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (block == MAP_FAILED)
+            outOfMemory();
         if (m_size > 0)
             std::memcpy(block, m_data, size_t(m_size));
-        std::free(m_data);
+        if (m_mapped)
+            munmap(m_data, size_t(m_capacity));
+        else
+            std::free(m_data);
         m_mapped = true;
     }
+#ifdef MADV_HUGEPAGE
+    // The whole mapping, so that it stays one piece that can move; the
+    // system backs the whole huge pages inside it. Only advice: where huge
+    // pages are off, nothing changes.
+    madvise(block, size_t(capacity), MADV_HUGEPAGE);
+#endif
     m_data = static_cast<char *>(block);
     m_capacity = capacity;
 }

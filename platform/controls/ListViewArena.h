@@ -3,15 +3,19 @@
 #include <QtGlobal>
 
 #include <cstddef>
+#include <cstring>
+#include <new>
+#include <type_traits>
 
 namespace ctl {
 
-// The bytes of a list's cell texts: one block that grows at its end. A small
+// A block of bytes that grows at its end, for a list's storage. A small
 // block lives on the heap. A large one is mapped on its own, asked for in
 // huge pages, and grows by moving its pages rather than copying them: a
 // list filled with a million rows then faults a few hundred times instead of
 // once every 4 KiB for the new block and again for each copy, which on
-// virtual machines costs more than storing the rows does.
+// virtual machines costs more than storing the rows does, and a list that
+// grows while rows arrive never stops to copy what it holds.
 class ListViewArena {
 public:
     ListViewArena() = default;
@@ -27,11 +31,15 @@ public:
     // Adds length bytes at the end and returns where they start; raises
     // the runtime's "Out of memory" when the system has no room for them.
     char *append(qsizetype length);
+    // Drops the bytes from size on.
+    void truncate(qsizetype size) { m_size = qMin(size, m_size); }
+    // Room for capacity bytes in all, kept when more is held.
+    void reserve(qsizetype capacity);
     // Gives every byte back.
     void clear();
 
 private:
-    void reserve(qsizetype capacity);
+    void reallocate(qsizetype capacity);
 
     char *m_data = nullptr;
     qsizetype m_size = 0;
@@ -39,8 +47,43 @@ private:
     bool m_mapped = false;
 };
 
-// Asks for the whole huge pages inside a large block of memory as such.
-// Only advice: where the system keeps huge pages off, nothing changes.
-void adviseHugePages(const void *data, size_t bytes);
+// A table of plain records in such a block.
+template <typename T>
+class ListViewTable {
+    static_assert(std::is_trivially_copyable_v<T>);
+
+public:
+    size_t size() const { return size_t(m_bytes.size()) / sizeof(T); }
+    bool empty() const { return m_bytes.size() == 0; }
+    size_t capacity() const { return size_t(m_bytes.capacity()) / sizeof(T); }
+    T *data() { return reinterpret_cast<T *>(m_bytes.data()); }
+    const T *data() const { return reinterpret_cast<const T *>(m_bytes.data()); }
+    T &operator[](size_t i) { return data()[i]; }
+    const T &operator[](size_t i) const { return data()[i]; }
+    T &back() { return data()[size() - 1]; }
+
+    // By value: the record may be one of the table's own, which growing moves.
+    void push_back(T value) { new (m_bytes.append(qsizetype(sizeof(T)))) T(value); }
+    // New records are value-initialised.
+    void resize(size_t count)
+    {
+        const size_t had = size();
+        if (count <= had)
+            return m_bytes.truncate(qsizetype(count * sizeof(T)));
+        T *added = reinterpret_cast<T *>(m_bytes.append(qsizetype((count - had) * sizeof(T))));
+        for (size_t i = 0; i < count - had; ++i)
+            new (added + i) T();
+    }
+    void reserve(size_t count) { m_bytes.reserve(qsizetype(count * sizeof(T))); }
+    void erase(size_t at)
+    {
+        std::memmove(data() + at, data() + at + 1, (size() - at - 1) * sizeof(T));
+        m_bytes.truncate(m_bytes.size() - qsizetype(sizeof(T)));
+    }
+    void clear() { m_bytes.clear(); }
+
+private:
+    ListViewArena m_bytes;
+};
 
 } // namespace ctl

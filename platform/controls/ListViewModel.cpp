@@ -16,13 +16,6 @@ constexpr long kKeyNotUnique = 35602;
 // Cells a row can hold: the cell count is kept in 16 bits.
 constexpr int kMaxColumns = std::numeric_limits<quint16>::max();
 
-
-// A table reserved for a long load faults in huge pages where it can.
-template <typename Table>
-void adviseTable(const Table &table)
-{
-    adviseHugePages(table.data(), table.capacity() * sizeof(typename Table::value_type));
-}
 } // namespace
 
 const char *const ListViewModel::kDragMimeType = "application/x-quarrywell-listitems";
@@ -187,8 +180,6 @@ void ListViewModel::reserveRows(qint64 rows, int cellsPerRow)
     };
     grow(m_rows, qint64(m_rows.size()) + rows);
     grow(m_cells, qint64(m_cells.size()) + rows * std::max(cellsPerRow, 1));
-    adviseTable(m_rows);
-    adviseTable(m_cells);
 }
 
 void ListViewModel::removeItem(int row)
@@ -201,7 +192,7 @@ void ListViewModel::removeItem(int row)
     if (!key.isEmpty())
         m_idOfKey.remove(key);
     m_tagOfId.remove(id);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.erase(size_t(row));
     m_published = m_rows.size();
     endRemoveRows();
     if (m_rows.empty())
@@ -214,9 +205,7 @@ void ListViewModel::removeAllItems()
     if (shown)
         beginResetModel();
     m_rows.clear();
-    m_rows.shrink_to_fit();
     m_cells.clear();
-    m_cells.shrink_to_fit();
     m_arena.clear();
     m_keyOfId.clear();
     m_idOfKey.clear();
@@ -377,7 +366,7 @@ void ListViewModel::sortByColumn(int column, Qt::SortOrder order)
         sorted[i] = m_rows[size_t(order_[i])];
         newRowOf[size_t(order_[i])] = int(i);
     }
-    m_rows.swap(sorted);
+    std::copy(sorted.begin(), sorted.end(), m_rows.data());
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &idx : before)

@@ -123,8 +123,8 @@ private:
     void changedRow(int row, int firstColumn, int lastColumn, const QList<int> &roles = {});
 
     std::vector<Header> m_headers;
-    std::vector<Row> m_rows;
-    std::vector<CellRef> m_cells;
+    ListViewTable<Row> m_rows;
+    ListViewTable<CellRef> m_cells;
     ListViewArena m_arena;
     QHash<quint32, QString> m_keyOfId;
     QHash<QString, quint32> m_idOfKey;

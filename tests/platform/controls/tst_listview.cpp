@@ -298,8 +298,9 @@ private slots:
             return QStringList{QStringLiteral("row %1").arg(r), wide + QString::number(r),
                                r % 7 == 0 ? QStringLiteral("ünï %1 €").arg(r) : QString()};
         };
-        const int rows = 90000; // about 10 MB of text
-        lv.ReserveItems(rows / 2, 3);
+        const int rows = 230000; // about 25 MB of text
+        // Room made for fewer: the tables grow past it as well.
+        lv.ReserveItems(200000, 3);
         for (int r = 0; r < rows; ++r) {
             const QStringList cells = cellsOf(r);
             if (r % 2 == 0) {
@@ -314,7 +315,7 @@ private slots:
         QVERIFY(lv.listModel()->storageBytes() > 8 * 1024 * 1024);
         // Shorter text overwrites a cell in place.
         lv.SetSubItem(3, 1, QStringLiteral("short"));
-        for (int r : {0, 1, 2, 7, 14, 20001, 45000, 70000, rows - 2, rows - 1}) {
+        for (int r : {0, 1, 2, 7, 14, 20001, 45000, 199999, 200000, rows - 2, rows - 1}) {
             QStringList expected = cellsOf(r);
             if (r == 2)
                 expected[1] = QStringLiteral("short");
