@@ -41,15 +41,11 @@ void ListViewArena::clear()
     m_mapped = false;
 }
 
-char *ListViewArena::append(qsizetype length)
+// Doubling, in whole powers of two: few moves, and a block the heap hands
+// out without waste.
+void ListViewArena::grow(qsizetype size)
 {
-    // Doubling, in whole powers of two: few moves, and a block the heap
-    // hands out without waste.
-    if (m_size + length > m_capacity)
-        reallocate(qsizetype(qNextPowerOfTwo(quint64(m_size + length - 1))));
-    char *at = m_data + m_size;
-    m_size += length;
-    return at;
+    reallocate(qsizetype(qNextPowerOfTwo(quint64(size - 1))));
 }
 
 void ListViewArena::reserve(qsizetype capacity)

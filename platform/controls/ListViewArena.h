@@ -30,7 +30,14 @@ public:
 
     // Adds length bytes at the end and returns where they start; raises
     // the runtime's "Out of memory" when the system has no room for them.
-    char *append(qsizetype length);
+    char *append(qsizetype length)
+    {
+        if (m_size + length > m_capacity)
+            grow(m_size + length);
+        char *at = m_data + m_size;
+        m_size += length;
+        return at;
+    }
     // Drops the bytes from size on.
     void truncate(qsizetype size) { m_size = qMin(size, m_size); }
     // Room for capacity bytes in all, kept when more is held.
@@ -39,6 +46,7 @@ public:
     void clear();
 
 private:
+    void grow(qsizetype size);
     void reallocate(qsizetype capacity);
 
     char *m_data = nullptr;
