@@ -15,7 +15,6 @@ namespace {
 constexpr long kKeyNotUnique = 35602;
 // Cells a row can hold: the cell count is kept in 16 bits.
 constexpr int kMaxColumns = std::numeric_limits<quint16>::max();
-
 } // namespace
 
 const char *const ListViewModel::kDragMimeType = "application/x-quarrywell-listitems";
