@@ -22,6 +22,7 @@ namespace {
 
 // Window events are processed at most this often while a list fills.
 constexpr qint64 kPumpIntervalMs = 500;
+constexpr qint64 kPumpCheckRecords = 64;
 
 // A field name searched in a field list (exclude, date, format) as the
 // pattern "*NAME*" over the upper-cased list: the name anywhere in it, and
@@ -85,31 +86,49 @@ void LoadListView(ctl::ListView *LV, const ado::RecordsetPtr &Rec, const QString
 
     QPointer<ctl::ListView> alive(LV);
 
-    while (!Rec->Eof()) {
+    // One record's cells, reused from record to record; a skipped field's
+    // cell stays empty. The colour goes with the item's text: none when
+    // the first field is skipped.
+    std::vector<QString> cells(static_cast<size_t>(fieldCount));
+    const QColor itemColour = fieldCount > 0 && kinds[0] != Kind::Skip ? colour : QColor();
+    if (!Rec->Eof()) {
+        const qint64 position = Rec->AbsolutePosition();
+        if (position >= 1)
+            LV->ReserveItems(Rec->RecordCount() - position + 1, fieldCount);
+    }
+
+    for (qint64 record = 0; !Rec->Eof(); ++record) {
         if (dblTimeLimit > 0 && double(started.elapsed()) / 1000.0 > dblTimeLimit)
             break;
         if (blnStopLoad)
             break;
-        const int item = LV->AddItem(QString(), keyed ? BuildItemKey(Rec, strKeyFields, strKeyPrefix) : QString());
-        for (int i = 0; i < fieldCount; ++i) {
-            const Kind kind = kinds[size_t(i)];
-            if (kind == Kind::Skip)
-                continue;
-            QString text = RecordsetGridSource::valueText(fields.Item(i).Value());
-            if (kind == Kind::Date)
-                text = FormatDateText(text, lngDateStyle);
-            else if (kind == Kind::Formatted)
-                text = rt::Format(text, strFormat);
-            if (i == 0) {
-                LV->SetItemText(item, text);
-                LV->SetItemForeColor(item, colour);
-            } else {
-                LV->SetSubItem(item, i, text);
+        const QString key = keyed ? BuildItemKey(Rec, strKeyFields, strKeyPrefix) : QString();
+        int filled = 0;
+        try {
+            for (; filled < fieldCount; ++filled) {
+                const Kind kind = kinds[size_t(filled)];
+                if (kind == Kind::Skip)
+                    continue;
+                QString text = RecordsetGridSource::valueText(fields.Item(filled).Value());
+                if (kind == Kind::Date)
+                    text = FormatDateText(text, lngDateStyle);
+                else if (kind == Kind::Formatted)
+                    text = rt::Format(text, strFormat);
+                cells[size_t(filled)] = std::move(text);
             }
+        } catch (...) {
+            // The item stays with the cells read before the failure, as
+            // when each cell was set on its own.
+            for (int i = filled; i < fieldCount; ++i)
+                cells[size_t(i)].clear();
+            LV->AddRow(cells.data(), fieldCount, key, filled > 0 ? itemColour : QColor());
+            throw;
         }
+        const int item = LV->AddRow(cells.data(), fieldCount, key, itemColour);
         if (tagged)
             LV->SetItemTag(item, RecordsetGridSource::valueText(fields.Item(strTagField).Value()));
-        if (blnDoEvents && started.elapsed() - lastPumpMs > kPumpIntervalMs) {
+        // The clock is read every few records only: the pump needs no more.
+        if (blnDoEvents && record % kPumpCheckRecords == 0 && started.elapsed() - lastPumpMs > kPumpIntervalMs) {
             lastPumpMs = started.elapsed();
             rt::DoEvents(); // returns at once beneath another pump
             if (!alive)

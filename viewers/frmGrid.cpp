@@ -23,6 +23,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 
@@ -36,6 +37,8 @@ constexpr double kSpanMarginTwips = 300;
 constexpr double kSpanMinimumTwips = 700;
 // Characters of the statement the caption shows while it runs.
 constexpr int kCaptionStatementChars = 30;
+// The longest the list takes rows that arrived in one go, in seconds.
+constexpr double kSliceSeconds = 0.025;
 
 } // namespace
 
@@ -62,6 +65,7 @@ frmGrid::frmGrid(QWidget *parent) : QWidget(parent)
     m_menuSettings->blnCopy = true;
     m_menuSettings->blnCanSave = true;
     Halyd = new halyard::clsHalyard(this);
+    connect(Halyd, &halyard::clsHalyard::RowsArrived, this, &frmGrid::Halyd_RowsArrived);
     connect(Halyd, &halyard::clsHalyard::RecordsetOpened, this, &frmGrid::Halyd_RecordsetOpened);
     connect(Halyd, &halyard::clsHalyard::ErrorOccured, this, &frmGrid::Halyd_ErrorOccured);
     KillOnError = true;
@@ -158,8 +162,90 @@ void frmGrid::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connecti
     Halyd->OpenRec(strSQL, Conn, kServerCursor);
 }
 
+void frmGrid::appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents, double timeLimit)
+{
+    basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), timeLimit, QString(), QString(), 0,
+                        QString(), QString(), clear, pumpEvents, 0, nullptr);
+}
+
+// The first block of rows joins the list at once, sets up the columns and
+// shows the window, under the "Loading Results..." caption that stays until
+// the result is complete; later blocks join it a slice at a time. Nothing
+// here pumps events or calls the server: blocks can arrive while the
+// program waits for a call.
+void frmGrid::Halyd_RowsArrived(const ado::RecordsetPtr &Rec)
+{
+    if (m_streamed && Rec == m_streamed) {
+        loadArrivedSoon();
+        return;
+    }
+    m_streamed = Rec;
+    m_streamComplete = false;
+    rt::SkipErrors({
+        [&] {
+            m_streamCaption = windowTitle();
+            setWindowTitle(QStringLiteral("Loading Results..."));
+        },
+        [&] { basLV::SetColumnHeaders(Rec, lvResults); },
+        [&] { Rec->MoveFirst(); },
+        [&] { appendRecords(Rec, true, false); },
+        [&] {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+                sub->showNormal();
+        },
+        [&] { SpanColomns(false); },
+        [&] { lvResults->Flush(); },
+        [&] {
+            if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
+                sub->show();
+            show();
+        },
+    });
+}
+
+void frmGrid::loadArrivedSoon()
+{
+    if (std::exchange(m_loadQueued, true))
+        return;
+    QTimer::singleShot(0, this, [this] { loadArrived(); });
+}
+
+// Rows come from the server faster than the list takes them: each slice is
+// kept short, so that the window answers between slices.
+void frmGrid::loadArrived()
+{
+    m_loadQueued = false;
+    const ado::RecordsetPtr rec = m_streamed;
+    if (!rec)
+        return;
+    // A slice that failed is not tried again at once: the list keeps what
+    // it took, as a load that fails does.
+    bool took = false;
+    bool more = false;
+    rt::SkipErrors({
+        [&] {
+            appendRecords(rec, false, false, kSliceSeconds);
+            took = true;
+        },
+        [&] { more = took && !rec->Eof(); },
+    });
+    if (more)
+        loadArrivedSoon();
+    else if (m_streamComplete)
+        showComplete(m_streamCaption, false);
+}
+
 void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
 {
+    if (m_streamed && Rec == m_streamed) {
+        // The query time is the result's, whatever the list still has to take.
+        rt::SkipErrors({[&] {
+            setPanelText(4, QStringLiteral("QueryTime= ") + modMain::FormatElapsed(m_started.elapsed() / 1000.0));
+        }});
+        m_streamComplete = true;
+        loadArrived();
+        return;
+    }
     QString caption;
     // Events run while the list fills: the user may close the window.
     QPointer<frmGrid> alive(this);
@@ -173,19 +259,26 @@ void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
         [&] { Rec->MoveLast(); },
         [&] { basLV::SetColumnHeaders(Rec, lvResults); },
         [&] { Rec->MoveFirst(); },
-        [&] {
-            basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), 0, QString(), QString(), 0,
-                                QString(), QString(), true, true, 0, nullptr);
-        },
+        [&] { appendRecords(Rec, true, true); },
     });
     if (!alive)
         return;
+    showComplete(caption, true);
+}
+
+// Rows shown while they arrived stay where the user scrolled them, in
+// columns as wide as they were made: only a result shown whole is spread.
+void frmGrid::showComplete(const QString &caption, bool spread)
+{
     rt::SkipErrors({
         [&] {
             if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
                 sub->showNormal();
         },
-        [&] { SpanColomns(false); },
+        [&] {
+            if (spread)
+                SpanColomns(false);
+        },
         [&] {
             unsetCursor();
             setWindowTitle(caption);
@@ -199,17 +292,50 @@ void frmGrid::Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec)
             show();
         },
     });
+    endStream(true);
 }
 
 void frmGrid::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription)
 {
     Q_UNUSED(ErrorNumber);
+    // Rows shown before a failure were never a whole result: they go, with
+    // the work that waited for the result.
+    if (m_streamed)
+        rt::SkipErrors({[&] {
+            endStream(false);
+            lvResults->ClearItems();
+            lvResults->ClearColumnHeaders();
+            setWindowTitle(m_streamCaption);
+        }});
     unsetCursor();
     rt::MsgBox(QStringLiteral("Error: ") + ErrorDescription, rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Error"));
     if (KillOnError)
         closeWindow();
     else
         setPanelText(1, QStringLiteral("Error: ") + ErrorDescription);
+}
+
+void frmGrid::whenComplete(std::function<void()> work)
+{
+    if (m_streamed)
+        m_afterStream.push_back(std::move(work));
+    else
+        work();
+}
+
+void frmGrid::endStream(bool complete)
+{
+    m_streamed.reset();
+    const std::vector<std::function<void()>> waiting = std::exchange(m_afterStream, {});
+    if (!complete)
+        return;
+    // Work may close the window: what follows it then stays undone.
+    QPointer<frmGrid> alive(this);
+    for (const std::function<void()> &work : waiting) {
+        if (!alive)
+            return;
+        work();
+    }
 }
 
 void frmGrid::SpanColomns(bool blnForce)
@@ -225,11 +351,14 @@ void frmGrid::SpanColomns(bool blnForce)
 }
 
 // Every click flips the order, whichever column it is on.
+// A click while rows arrive sorts once all of them are in.
 void frmGrid::lvResults_ColumnClick(int column)
 {
-    lvResults->SortBy(column - 1, lvResults->SortOrder() == ctl::ListView::lvwAscending
-                                      ? ctl::ListView::lvwDescending
-                                      : ctl::ListView::lvwAscending);
+    whenComplete([this, column] {
+        lvResults->SortBy(column - 1, lvResults->SortOrder() == ctl::ListView::lvwAscending
+                                          ? ctl::ListView::lvwDescending
+                                          : ctl::ListView::lvwAscending);
+    });
 }
 
 void frmGrid::mnuCopy()
@@ -249,6 +378,8 @@ void frmGrid::mnuCopy()
 
 void frmGrid::mnuSave()
 {
+    if (m_streamed)
+        return whenComplete([this] { mnuSave(); });
     rt::FileDialogOptions options;
     options.title = QStringLiteral("Save CSV File");
     options.defaultExt = QStringLiteral("CSV");

@@ -5,7 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QWidget>
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QStatusBar;
@@ -15,9 +17,12 @@ namespace halyard { class clsHalyard; }
 
 // The simple result window: one query's rows in a list, with the statement,
 // the record count and the query time in its status bar. The query runs in
-// the recordset server; the list fills when the result arrives. The user can
-// sort by a column, copy the selected rows and save all rows as comma-
-// separated text. It closes on reconnection and on Esc.
+// the recordset server; the list shows the first rows as soon as they
+// arrive and takes the later ones as they come, and the counts come once
+// the result is complete. The user can sort by a column, copy the selected
+// rows and save all rows as comma-separated text (a sort or a save asked
+// for while rows arrive waits for the whole result). It closes on
+// reconnection and on Esc.
 class frmGrid : public QWidget, public IChildWindow {
     Q_OBJECT
     Q_INTERFACES(IChildWindow)
@@ -52,6 +57,7 @@ public:
     // or more, or always when forced.
     void SpanColomns(bool blnForce = false);
 
+    void Halyd_RowsArrived(const ado::RecordsetPtr &Rec);
     void Halyd_RecordsetOpened(const ado::RecordsetPtr &Rec);
     void Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescription);
 
@@ -64,8 +70,25 @@ private:
     void SB_PanelDblClick(int panel);
     void closeWindow();
     void layoutControls();
+    // Adds the records from Rec's current one to the end of the list, or
+    // as many as a time limit in seconds allows.
+    void appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents, double timeLimit = 0);
+    void loadArrivedSoon();
+    void loadArrived();
+    // The caption, the record count and the window once the rows are all in.
+    void showComplete(const QString &caption, bool spread);
+    // Runs work now, or once the rows still arriving are all in.
+    void whenComplete(std::function<void()> work);
+    void endStream(bool complete);
 
     MenuSettingsPtr m_menuSettings;
     QList<QLabel *> m_panels;
     QElapsedTimer m_started;
+    // The result whose rows show while it arrives, and the caption it
+    // puts back when complete.
+    ado::RecordsetPtr m_streamed;
+    QString m_streamCaption;
+    bool m_streamComplete = false;
+    bool m_loadQueued = false;
+    std::vector<std::function<void()>> m_afterStream;
 };

@@ -392,6 +392,22 @@ void benchGridFill(const QString &dir)
     std::printf("%-52s %7.1f bytes (reported: the list and its view)\n", "list grid resident growth a row",
                 double(resident) / kGridRows);
     Q_UNUSED(characters);
+
+    // Outside the timing: every cell the list shows is the text of its value.
+    frmGrid grid;
+    rec->MoveFirst();
+    grid.Halyd_RecordsetOpened(rec);
+    qint64 differing = grid.lvResults->ListItemCount() == kGridRows ? 0 : 1;
+    rec->MoveFirst();
+    ado::FieldCollection &fields = rec->Fields();
+    for (int item = 1; !rec->Eof() && item <= grid.lvResults->ListItemCount(); ++item, rec->MoveNext()) {
+        for (int i = 0; i < fields.Count(); ++i) {
+            const QString shown = i == 0 ? grid.lvResults->ItemText(item) : grid.lvResults->SubItem(item, i);
+            differing += shown != RecordsetGridSource::valueText(fields.Item(i).Value());
+        }
+    }
+    std::printf("%-52s %7lld\n", "list grid cells unlike their values", static_cast<long long>(differing));
+    g_over = g_over || differing > 0;
 }
 
 // One side of a list comparison run alone, for a profiler: `--profile

@@ -97,6 +97,20 @@ void ListView::spanOneColumn()
 int ListView::AddItem(const QString &text, const QString &key)
 {
     const int row = m_model->appendItem(text, key);
+    resortSoon();
+    return row + 1;
+}
+
+int ListView::AddRow(const QString *cells, int count, const QString &key, const QColor &color)
+{
+    const int row = m_model->appendRow(cells, count, key, color);
+    resortSoon();
+    return row + 1;
+}
+
+// Items added to a sorted list are sorted in once the event loop runs.
+void ListView::resortSoon()
+{
     if (m_sorted && !m_resortPending) {
         m_resortPending = true;
         QTimer::singleShot(0, this, [this] {
@@ -104,7 +118,6 @@ int ListView::AddItem(const QString &text, const QString &key)
                 applySort();
         });
     }
-    return row + 1;
 }
 
 void ListView::RemoveItem(int index) { m_model->removeItem(index - 1); }

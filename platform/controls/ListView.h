@@ -51,6 +51,11 @@ public:
     int ListItemCount() const { return m_model->itemCount(); }
     // Adds an item at the end and returns its index.
     int AddItem(const QString &text, const QString &key = {});
+    // Adds an item with its text and sub-items at once (cells[0] the text,
+    // cells[i] sub-item i) and returns its index.
+    int AddRow(const QString *cells, int count, const QString &key = {}, const QColor &color = {});
+    // Room for this many more items, before a long load.
+    void ReserveItems(qint64 items, int cellsPerItem) { m_model->reserveRows(items, cellsPerItem); }
     void RemoveItem(int index);
     void ClearItems();
     QString ItemText(int index) const { return m_model->cellText(index - 1, 0); }
@@ -146,6 +151,7 @@ private:
     QModelIndex itemIndex(int index) const;
     QPoint boxPoint(QPoint viewportPoint) const;
     void applySort();
+    void resortSoon();
     void spanOneColumn();
 
     ListViewModel *m_model;

@@ -4,6 +4,7 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <numeric>
 
@@ -85,23 +86,23 @@ ListViewModel::CellRef ListViewModel::store(QStringView text)
             break;
         }
     }
-    const qsizetype length = ascii ? text.size() : text.toUtf8().size();
+    const QByteArray utf8 = ascii ? QByteArray() : text.toUtf8();
+    const qsizetype length = ascii ? text.size() : utf8.size();
     if (qint64(at) + length > qint64(std::numeric_limits<quint32>::max()))
         throw rt::Error(7, QStringLiteral("Out of memory"));
+    char *out = m_arena.append(length);
     if (ascii) {
-        m_arena.resize(at + length);
-        char *out = m_arena.data() + at;
         for (const QChar c : text)
             *out++ = char(c.unicode());
     } else {
-        m_arena.append(text.toUtf8());
+        std::memcpy(out, utf8.constData(), size_t(length));
     }
     return {quint32(at), quint32(length)};
 }
 
 QString ListViewModel::textOf(CellRef ref) const
 {
-    return ref.length == 0 ? QString() : QString::fromUtf8(m_arena.constData() + ref.offset, qsizetype(ref.length));
+    return ref.length == 0 ? QString() : QString::fromUtf8(m_arena.data() + ref.offset, qsizetype(ref.length));
 }
 
 void ListViewModel::checkRow(int row) const
@@ -110,7 +111,7 @@ void ListViewModel::checkRow(int row) const
         throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
 }
 
-int ListViewModel::appendItem(const QString &text, const QString &key)
+ListViewModel::Row ListViewModel::newRow(const QString &key)
 {
     if (!key.isEmpty() && m_idOfKey.contains(key))
         throw rt::Error(kKeyNotUnique, QStringLiteral("Key is not unique in collection"));
@@ -118,17 +119,66 @@ int ListViewModel::appendItem(const QString &text, const QString &key)
         throw rt::Error(7, QStringLiteral("Out of memory"));
     Row row;
     row.firstCell = quint32(m_cells.size());
-    row.cellCount = 1;
-    row.id = m_nextId++;
-    m_cells.push_back(store(text));
+    return row;
+}
+
+void ListViewModel::addRow(const Row &row, const QString &key)
+{
     m_rows.push_back(row);
+    m_rows.back().id = m_nextId++;
     if (!key.isEmpty()) {
-        m_idOfKey.insert(key, row.id);
-        m_keyOfId.insert(row.id, key);
+        m_idOfKey.insert(key, m_rows.back().id);
+        m_keyOfId.insert(m_rows.back().id, key);
     }
     if (m_published + 1 == m_rows.size())
         emit rowsPending();
+}
+
+int ListViewModel::appendItem(const QString &text, const QString &key)
+{
+    Row row = newRow(key);
+    row.cellCount = 1;
+    m_cells.push_back(store(text));
+    addRow(row, key);
     return itemCount() - 1;
+}
+
+int ListViewModel::appendRow(const QString *cells, int count, const QString &key, const QColor &color)
+{
+    if (count > kMaxColumns)
+        throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
+    Row row = newRow(key);
+    // An item always has its text, empty or not.
+    row.cellCount = quint16(std::max(count, 1));
+    const size_t first = m_cells.size();
+    m_cells.resize(first + row.cellCount);
+    try {
+        for (int c = 0; c < count; ++c)
+            m_cells[first + size_t(c)] = store(cells[c]);
+    } catch (...) {
+        m_cells.resize(first);
+        throw;
+    }
+    if (color.isValid()) {
+        row.flags |= HasColor;
+        row.color = color.rgb();
+    }
+    addRow(row, key);
+    return itemCount() - 1;
+}
+
+void ListViewModel::reserveRows(qint64 rows, int cellsPerRow)
+{
+    if (rows <= 0)
+        return;
+    // Never below twice what is held: loads appended one after another
+    // still grow the tables geometrically.
+    const auto grow = [](auto &table, qint64 wanted) {
+        if (qint64(table.capacity()) < wanted)
+            table.reserve(size_t(std::max(wanted, qint64(table.capacity()) * 2)));
+    };
+    grow(m_rows, qint64(m_rows.size()) + rows);
+    grow(m_cells, qint64(m_cells.size()) + rows * std::max(cellsPerRow, 1));
 }
 
 void ListViewModel::removeItem(int row)
@@ -141,7 +191,7 @@ void ListViewModel::removeItem(int row)
     if (!key.isEmpty())
         m_idOfKey.remove(key);
     m_tagOfId.remove(id);
-    m_rows.erase(m_rows.begin() + row);
+    m_rows.erase(size_t(row));
     m_published = m_rows.size();
     endRemoveRows();
     if (m_rows.empty())
@@ -154,11 +204,8 @@ void ListViewModel::removeAllItems()
     if (shown)
         beginResetModel();
     m_rows.clear();
-    m_rows.shrink_to_fit();
     m_cells.clear();
-    m_cells.shrink_to_fit();
     m_arena.clear();
-    m_arena.squeeze();
     m_keyOfId.clear();
     m_idOfKey.clear();
     m_tagOfId.clear();
@@ -199,7 +246,7 @@ void ListViewModel::setCellText(int row, int column, const QString &text)
     const QByteArray utf8 = ref.length > 0 ? text.toUtf8() : QByteArray();
     if (ref.length > 0 && utf8.size() <= qsizetype(ref.length)) {
         // Text no longer than the old overwrites it in place.
-        std::copy(utf8.cbegin(), utf8.cend(), m_arena.begin() + ref.offset);
+        std::copy(utf8.cbegin(), utf8.cend(), m_arena.data() + ref.offset);
         ref.length = quint32(utf8.size());
     } else {
         const CellRef stored = store(text);
@@ -318,7 +365,7 @@ void ListViewModel::sortByColumn(int column, Qt::SortOrder order)
         sorted[i] = m_rows[size_t(order_[i])];
         newRowOf[size_t(order_[i])] = int(i);
     }
-    m_rows.swap(sorted);
+    std::copy(sorted.begin(), sorted.end(), m_rows.data());
     QModelIndexList after;
     after.reserve(before.size());
     for (const QModelIndex &idx : before)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/controls/ListViewArena.h"
+
 #include <QAbstractTableModel>
 
 class QMimeData;
@@ -43,6 +45,12 @@ public:
     // Items. A key, when given, is unique within the list.
     int itemCount() const { return int(m_rows.size()); }
     int appendItem(const QString &text, const QString &key = {});
+    // Adds an item with all its cells at once: cells[0] is its text, cells[c]
+    // its sub-item c; an invalid colour leaves the view's own.
+    int appendRow(const QString *cells, int count, const QString &key = {}, const QColor &color = {});
+    // Makes room for this many more items of this many cells, so that a
+    // long load stores its rows without moving them as it grows.
+    void reserveRows(qint64 rows, int cellsPerRow);
     void removeItem(int row);
     void removeAllItems();
     // Column 0 is the item's text, column c > 0 its sub-item c.
@@ -106,15 +114,18 @@ private:
     };
 
     CellRef store(QStringView text);
+    // Row checks and bookkeeping shared by the ways of adding an item.
+    Row newRow(const QString &key);
+    void addRow(const Row &row, const QString &key);
     QString textOf(CellRef ref) const;
     void checkRow(int row) const;
     int rowOfId(quint32 id) const;
     void changedRow(int row, int firstColumn, int lastColumn, const QList<int> &roles = {});
 
     std::vector<Header> m_headers;
-    std::vector<Row> m_rows;
-    std::vector<CellRef> m_cells;
-    QByteArray m_arena;
+    ListViewTable<Row> m_rows;
+    ListViewTable<CellRef> m_cells;
+    ListViewArena m_arena;
     QHash<quint32, QString> m_keyOfId;
     QHash<QString, quint32> m_idOfKey;
     QHash<quint32, QString> m_tagOfId;

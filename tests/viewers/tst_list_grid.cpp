@@ -14,10 +14,12 @@
 #include "viewers/frmHirarchy.h"
 #include "viewers/frmTextOutput.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/ipc/clsHalyard.h"
 
 #include <QHeaderView>
 #include <QPointer>
 #include <QLabel>
+#include <QScrollBar>
 #include <QStatusBar>
 
 namespace {
@@ -65,6 +67,25 @@ class TestListGrid : public QObject {
     static bool waitForTitle(const QPointer<frmGrid> &w, const QString &title)
     {
         return QTest::qWaitFor([&] { return !w || w->windowTitle() == title; }, 20000);
+    }
+
+    // The record count is the last thing a complete result sets.
+    static bool waitForCount(const QPointer<frmGrid> &w)
+    {
+        return QTest::qWaitFor([&] { return !w || !w->panelText(3).isEmpty(); }, 30000);
+    }
+
+    // Rows enough for many blocks of the server's stream.
+    static constexpr int kBigRows = 100000;
+
+    std::shared_ptr<ado::Connection> openWithBigTable()
+    {
+        auto conn = open(qwtest::sqliteConnectionString(nextSqliteFile()));
+        conn->Execute(QStringLiteral("CREATE TABLE big(id INTEGER PRIMARY KEY, name TEXT)"));
+        conn->Execute(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < %1) "
+                                     "INSERT INTO big SELECT x, 'name ' || x FROM c")
+                          .arg(kBigRows));
+        return conn;
     }
 
 private slots:
@@ -310,6 +331,138 @@ private slots:
                  qPrintable(box.text));
         QCOMPARE(box.title, QStringLiteral("Error"));
         QCOMPARE(box.buttons, int(rt::vbOKOnly | rt::vbExclamation));
+    }
+
+    // A result of many blocks shows its first rows while the rest arrives;
+    // the counts and the caption come once it is complete, and the view
+    // stays as the user made it meanwhile.
+    void rowsShowWhileTheResultStreams()
+    {
+        auto conn = openWithBigTable();
+        QPointer<frmGrid> w = new frmGrid;
+        w->show();
+        struct Seen {
+            int rows;
+            QString title, countPanel, timePanel, firstCell;
+            bool firstRowVisible;
+        };
+        QVector<Seen> seen;
+        double widened = 0;
+        int scrolled = 0;
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] {
+            ctl::ListView *lv = w->lvResults;
+            const QRect first = lv->visualRect(lv->model()->index(0, 0));
+            seen.append({lv->model()->rowCount(), w->windowTitle(), w->panelText(3), w->panelText(4),
+                         lv->model()->index(0, 0).data().toString(),
+                         w->isVisible() && !first.isEmpty() && lv->viewport()->rect().intersects(first)});
+            // The user scrolls down and widens a column while the rest arrives.
+            if (seen.size() == 1 && lv->ColumnHeaderCount() == 2) {
+                lv->verticalScrollBar()->setValue(scrolled = lv->verticalScrollBar()->maximum());
+                lv->SetColumnHeaderWidth(2, widened = lv->ColumnHeaderWidth(2) * 2);
+            }
+        });
+        w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("Big "));
+        QVERIFY(waitForCount(w));
+        QVERIFY(seen.size() > 1);
+        const Seen &firstSeen = seen.first();
+        QVERIFY2(firstSeen.rows > 0 && firstSeen.rows < kBigRows, qPrintable(QString::number(firstSeen.rows)));
+        QCOMPARE(firstSeen.title, QStringLiteral("Loading Results..."));
+        QCOMPARE(firstSeen.countPanel, QString());
+        QCOMPARE(firstSeen.timePanel, QString());
+        QCOMPARE(firstSeen.firstCell, QStringLiteral("1"));
+        QVERIFY(firstSeen.firstRowVisible);
+
+        QCOMPARE(w->windowTitle(), QStringLiteral("Big [SELECT * FROM big...]"));
+        QCOMPARE(w->panelText(3), QStringLiteral("RecordCount= %1").arg(kBigRows));
+        QVERIFY(w->panelText(4).startsWith(QStringLiteral("QueryTime= ")));
+        QCOMPARE(w->lvResults->model()->rowCount(), kBigRows);
+        QCOMPARE(row(*w->lvResults, kBigRows), QStringList({QString::number(kBigRows), QStringLiteral("name %1").arg(kBigRows)}));
+        QCOMPARE(row(*w->lvResults, 40000), QStringList({QStringLiteral("40000"), QStringLiteral("name 40000")}));
+        QCOMPARE(w->lvResults->ColumnHeaderCount(), 2);
+        QCOMPARE(w->lvResults->ColumnHeaderWidth(2), widened);
+        QCOMPARE(w->lvResults->verticalScrollBar()->value(), scrolled);
+        delete w;
+    }
+
+    // A header click and a save while rows arrive wait for the whole
+    // result: a sort of the first block would leave later rows unsorted,
+    // and a save would miss them.
+    void sortAndSaveWaitForTheWholeResult()
+    {
+        auto conn = openWithBigTable();
+        QPointer<frmGrid> w = new frmGrid;
+        w->show();
+        const QString file = m_dir.filePath(QStringLiteral("streamed.csv"));
+        rt::DialogScript script;
+        script.answerSave(file);
+        bool asked = false;
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] {
+            if (w->lvResults->ListItemCount() == 0 || std::exchange(asked, true))
+                return;
+            clickHeader(*w->lvResults, 1);
+            w->mnuSave();
+            QCOMPARE(w->lvResults->ItemText(1), QStringLiteral("1")); // not yet
+            QVERIFY(script.prompts().isEmpty());
+        });
+        w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("Sorted "));
+        QVERIFY(waitForCount(w));
+        QVERIFY(asked);
+        // The first click sorts descending, over every row (as text).
+        QCOMPARE(w->lvResults->ItemText(1), QStringLiteral("99999"));
+        QCOMPARE(w->lvResults->ItemText(kBigRows), QStringLiteral("1"));
+        QCOMPARE(script.prompts().size(), 1);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll().count('\n'), kBigRows + 1);
+        delete w;
+    }
+
+    // A failure after some blocks were shown: the rows and columns shown
+    // go, no count is given, and the error is reported as before.
+    void errorWhileRowsArriveLeavesNoPartialResult()
+    {
+        auto conn = openWithBigTable();
+        QPointer<frmGrid> w = new frmGrid;
+        w->KillOnError = false;
+        w->show();
+        int shown = 0;
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, this, [&] { shown = w->lvResults->ListItemCount(); });
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        // abs() of the smallest integer fails when the row is read.
+        w->ShowRec(QStringLiteral("SELECT id, CASE WHEN id < %1 THEN id ELSE abs(-9223372036854775807 - 1) END "
+                                  "FROM big")
+                       .arg(kBigRows - 10),
+                   conn, QStringLiteral("Broken "));
+        QVERIFY(QTest::qWaitFor([&] { return w->panelText(1).startsWith(QStringLiteral("Error: ")); }, 30000));
+        QVERIFY(shown > 0);
+        QCOMPARE(script.prompts().size(), 1);
+        QVERIFY(script.prompts().first().text.startsWith(QStringLiteral("Error: ")));
+        QCOMPARE(w->lvResults->ListItemCount(), 0);
+        QCOMPARE(w->lvResults->model()->rowCount(), 0);
+        QCOMPARE(w->lvResults->ColumnHeaderCount(), 0);
+        QCOMPARE(w->panelText(3), QString());
+        QVERIFY(w->windowTitle().startsWith(QStringLiteral("Broken [")));
+        delete w;
+    }
+
+    // Closing the window while its rows arrive: the rest is dropped, and the
+    // server and the connection serve the next window.
+    void closingWhileRowsArriveIsSafe()
+    {
+        auto conn = openWithBigTable();
+        QPointer<frmGrid> w = new frmGrid;
+        w->show();
+        connect(w->Halyd, &halyard::clsHalyard::RowsArrived, w, [&] { w->close(); });
+        w->ShowRec(QStringLiteral("SELECT * FROM big"), conn, QStringLiteral("Closed "));
+        QVERIFY(QTest::qWaitFor([&] { return w.isNull(); }, 20000));
+
+        QPointer<frmGrid> next = new frmGrid;
+        next->show();
+        next->ShowRec(QStringLiteral("SELECT count(*) AS n FROM big"), conn, QStringLiteral("Next "));
+        QVERIFY(waitForCount(next));
+        QCOMPARE(next->lvResults->ItemText(1), QString::number(kBigRows));
+        delete next;
     }
 
     void spanColumns()

@@ -284,6 +284,52 @@ private slots:
         QVERIFY2(lv.listModel()->storageBytes() / rows <= 150,
                  qPrintable(QString::number(lv.listModel()->storageBytes() / rows)));
     }
+
+    // Text past the size where the cells' storage leaves the heap and grows
+    // by moving its pages: every cell reads back as stored, before and after
+    // each move, and a cleared list starts small again.
+    void largeListsKeepEveryCell()
+    {
+        ctl::ListView lv;
+        for (int c = 0; c < 3; ++c)
+            lv.AddColumnHeader(QStringLiteral("C%1").arg(c));
+        const QString wide(90, QLatin1Char('w'));
+        const auto cellsOf = [&](int r) {
+            return QStringList{QStringLiteral("row %1").arg(r), wide + QString::number(r),
+                               r % 7 == 0 ? QStringLiteral("ünï %1 €").arg(r) : QString()};
+        };
+        const int rows = 230000; // about 25 MB of text
+        // Room made for fewer: the tables grow past it as well.
+        lv.ReserveItems(200000, 3);
+        for (int r = 0; r < rows; ++r) {
+            const QStringList cells = cellsOf(r);
+            if (r % 2 == 0) {
+                lv.AddRow(cells.constData(), int(cells.size()), QStringLiteral("k%1").arg(r),
+                          r % 3 == 0 ? QColor(Qt::red) : QColor());
+            } else {
+                const int i = lv.AddItem(cells[0]);
+                lv.SetSubItem(i, 1, cells[1]);
+                lv.SetSubItem(i, 2, cells[2]);
+            }
+        }
+        QVERIFY(lv.listModel()->storageBytes() > 8 * 1024 * 1024);
+        // Shorter text overwrites a cell in place.
+        lv.SetSubItem(3, 1, QStringLiteral("short"));
+        for (int r : {0, 1, 2, 7, 14, 20001, 45000, 199999, 200000, rows - 2, rows - 1}) {
+            QStringList expected = cellsOf(r);
+            if (r == 2)
+                expected[1] = QStringLiteral("short");
+            QStringList got{lv.ItemText(r + 1), lv.SubItem(r + 1, 1), lv.SubItem(r + 1, 2)};
+            QCOMPARE(got, expected);
+        }
+        QCOMPARE(lv.FindKey(QStringLiteral("k45000")), 45001);
+        QCOMPARE(lv.ItemForeColor(45001), QColor(Qt::red));
+        QCOMPARE(lv.ItemForeColor(45003), QColor());
+        lv.ClearItems();
+        QCOMPARE(lv.listModel()->storageBytes(), 0);
+        const int i = lv.AddItem(QStringLiteral("again"));
+        QCOMPARE(lv.ItemText(i), QStringLiteral("again"));
+    }
 };
 
 QW_TEST_MAIN(TestListView)
