@@ -30,6 +30,7 @@
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -102,16 +103,21 @@ void benchWindowExport(const ctl::HFlexGrid &grid, const QString &csv, const std
     std::fflush(stdout);
 }
 
-void benchExports(const QString &dir)
+// The table every document is made from, in docs.db under dir.
+void createTable(ado::Connection &conn, const QString &dir)
 {
-    const QString db = dir + QStringLiteral("/docs.db");
-    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1;").arg(db);
-    ado::Connection conn;
-    conn.Open(cs);
+    conn.Open(QStringLiteral("Driver=SQLite3;Database=%1/docs.db;").arg(dir));
     conn.Execute(QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, name TEXT, amount REAL, city TEXT, n INTEGER)"));
     conn.Execute(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
                                 "INSERT INTO r SELECT i, 'name \"' || i || '\"', i * 1.25, 'city ' || (i % 97), i % 1000 FROM s")
                      .arg(kRows));
+}
+
+void benchExports(const QString &dir)
+{
+    const QString db = dir + QStringLiteral("/docs.db");
+    ado::Connection conn;
+    createTable(conn, dir);
     const QString sql = QStringLiteral("SELECT id, name, amount, city, n FROM r");
     ado::RecordsetPtr rs = conn.Execute(sql);
     ctl::HFlexGrid grid;
@@ -210,12 +216,14 @@ void benchReport(const QString &dir)
     for (int i = 0; i < names.size(); ++i)
         columns.append({names[i], i * 1400, 1400});
     viewers::FitColumns(*report_, columns, QStringLiteral("SQL: bench"));
-    const QPageLayout layout = report_->pageLayout();
+    // The pages the report prints on: those of the writer's own page size.
+    const QPageLayout layout = report_->pageLayout(QPdfWriter(dir + QStringLiteral("/size.pdf")).pageLayout().pageSize());
     const int pages = report_->PageCount(layout);
     const auto engine = [&] {
         QPdfWriter pdf(dir + QStringLiteral("/report.pdf"));
         report_->Print(pdf);
     };
+    // The same texts in the same boxes: no rules, fills, colours or bold.
     const auto raw = [&] {
         QPdfWriter pdf(dir + QStringLiteral("/raw.pdf"));
         pdf.setPageLayout(layout);
@@ -224,11 +232,14 @@ void benchReport(const QString &dir)
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(165);
         painter.setFont(font);
+        const qreal lineHeight = QFontMetricsF(font, &pdf).height();
         for (int page = 1; page <= pages; ++page) {
             if (page > 1)
                 pdf.newPage();
             for (const ctl::DrawnItem &d : report_->PageItems(page, layout))
-                painter.drawText(d.rect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
+                if (d.kind != ctl::ReportItem::Line && d.rect.width() > 0)
+                    painter.drawText(ctl::Report::TextRect(d.rect, lineHeight),
+                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
         }
     };
     std::printf("report of %d rows: %d pages\n", kReportRows, pages);
@@ -274,6 +285,13 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
+    // QW_BENCH_PART=report measures the report alone.
+    if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("report")) {
+        ado::Connection conn;
+        createTable(conn, dir.path());
+        benchReport(dir.path());
+        return 0;
+    }
     benchExports(dir.path());
     // QW_BENCH_PART=exports measures the exports alone.
     if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("exports"))

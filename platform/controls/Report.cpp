@@ -2,6 +2,7 @@
 
 #include "platform/runtime/Error.h"
 
+#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
@@ -13,6 +14,9 @@ constexpr double kTwipsPerInch = 1440.0;
 constexpr double kTwipsPerPoint = 20.0;
 // Text sits this far inside its box, in twips.
 constexpr double kTextInsetTwips = 30.0;
+// A line taller than its box by less than this (a pixel on a 96 dpi
+// screen), in twips, is drawn unclipped.
+constexpr double kUnclippedOverflowTwips = 15.0;
 // The runtime's "subscript out of range" for an unknown item name.
 constexpr long kNoSuchItem = 9;
 
@@ -157,6 +161,8 @@ void Report::PaintPage(QPainter &painter, int page, const QPageLayout &layout, d
     font.setPixelSize(qRound(FontSize * kTwipsPerPoint));
     QFont bold = font;
     bold.setBold(true);
+    const qreal lineHeight = QFontMetricsF(font, painter.device()).height();
+    const qreal boldLineHeight = QFontMetricsF(bold, painter.device()).height();
     painter.setFont(font);
     bool boldSet = false;
     // The rules go out together after the texts: one path, not one a row.
@@ -178,12 +184,23 @@ void Report::PaintPage(QPainter &painter, int page, const QPageLayout &layout, d
             painter.setPen(d.foreColor);
             penColor = d.foreColor;
         }
-        painter.drawText(d.rect.adjusted(kTextInsetTwips, 0, -kTextInsetTwips, 0),
+        painter.drawText(TextRect(d.rect, boldSet ? boldLineHeight : lineHeight),
                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
     }
     painter.setPen(linePen);
     painter.drawLines(lines);
     painter.restore();
+}
+
+QRectF Report::TextRect(const QRectF &box, qreal lineHeight)
+{
+    QRectF r = box.adjusted(kTextInsetTwips, 0, -kTextInsetTwips, 0);
+    if (lineHeight > r.height() && lineHeight - r.height() < kUnclippedOverflowTwips) {
+        const qreal centre = r.center().y();
+        r.setTop(centre - lineHeight / 2);
+        r.setHeight(lineHeight);
+    }
+    return r;
 }
 
 void Report::Print(QPagedPaintDevice &device, int first, int last) const

@@ -106,6 +106,12 @@ public:
     // Prints pages first to last (1-based, 0 for all) on a printer or PDF
     // writer; the device's layout is set to the report's.
     void Print(QPagedPaintDevice &device, int first = 0, int last = 0) const;
+    // Where an item's text is drawn: inside its box by a small inset. A line
+    // of lineHeight that overflows the box by less than a screen pixel gets
+    // a box as tall as the line, centred where the old one was: the text
+    // stays where it was, and is not clipped for a sliver no one can see
+    // (a clip costs every text its own graphics state in a PDF).
+    static QRectF TextRect(const QRectF &box, qreal lineHeight);
 
 private:
     struct Pages {

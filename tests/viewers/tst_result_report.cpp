@@ -18,6 +18,8 @@
 #include "viewers/frmInline.h"
 
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QPushButton>
 #include <QToolButton>
@@ -53,6 +55,69 @@ QStringList texts(const QVector<ctl::DrawnItem> &items, ctl::ReportItem::Kind ki
             out << d.text;
     return out;
 }
+
+// A page device that keeps each text drawn on it: where its line starts
+// and whether a clip was on when it was drawn.
+class TextRecorder : public QPaintDevice {
+public:
+    struct Text {
+        QString text;
+        QPointF at;
+        bool clipped;
+    };
+    QVector<Text> texts;
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+
+protected:
+    int metric(PaintDeviceMetric m) const override
+    {
+        switch (m) {
+        case PdmWidth:
+        case PdmHeight:
+            return 12000;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 1200;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(QPaintDevice::devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+
+private:
+    class Engine : public QPaintEngine {
+    public:
+        explicit Engine(TextRecorder &owner) : QPaintEngine(AllFeatures), m_owner(owner) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &state) override
+        {
+            if (state.state() & (DirtyClipPath | DirtyClipRegion | DirtyClipEnabled))
+                m_clipped = state.isClipEnabled() && state.clipOperation() != Qt::NoClip;
+        }
+        void drawTextItem(const QPointF &p, const QTextItem &item) override
+        {
+            m_owner.texts.append({item.text(), p, m_clipped});
+        }
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawPath(const QPainterPath &) override {}
+        Type type() const override { return User; }
+
+    private:
+        TextRecorder &m_owner;
+        bool m_clipped = false;
+    };
+    mutable Engine m_engine{*this};
+};
 
 } // namespace
 
@@ -163,6 +228,56 @@ private slots:
             report->Print(writer);
         }
         QCOMPARE(pdfPages(pdf), expected);
+    }
+
+    // Each text stays where it was drawn in its box, and only a text too
+    // wide for its box is clipped: a row a hair shorter than the font's
+    // line clips nothing (a clip costs every text of a PDF its own
+    // graphics state).
+    void textsAreClippedOnlyWhenTooWide()
+    {
+        auto report = viewers::NewColumnReport();
+        report->SetDataSource(std::make_shared<viewers::RecordsetReportSource>(
+            modMain::gConn->Execute(QStringLiteral("SELECT id, name FROM t ORDER BY id"))));
+        // "name" is too narrow for "row 1".
+        viewers::FitColumns(*report, {{QStringLiteral("id"), 0, 800}, {QStringLiteral("name"), 800, 300}},
+                            QStringLiteral("SQL: x"));
+        const QPageLayout layout = report->pageLayout();
+        TextRecorder page;
+        {
+            QPainter painter(&page);
+            report->PaintPage(painter, 2, layout, 1200, 1200);
+        }
+        // The same texts drawn plainly, each clipped to its own box.
+        TextRecorder plain;
+        {
+            QPainter painter(&plain);
+            painter.scale(1200 / 1440.0, 1200 / 1440.0);
+            QFont font(report->FontName);
+            font.setPixelSize(qRound(report->FontSize * 20));
+            for (const ctl::DrawnItem &d : report->PageItems(2, layout)) {
+                if (d.kind == ctl::ReportItem::Line || d.rect.width() <= 0)
+                    continue;
+                font.setBold(d.bold);
+                painter.setFont(font);
+                painter.drawText(d.rect.adjusted(30, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+                                 d.text);
+            }
+        }
+        QCOMPARE(page.texts.size(), plain.texts.size());
+        QStringList clipped;
+        for (int i = 0; i < page.texts.size(); ++i) {
+            QCOMPARE(page.texts[i].text, plain.texts[i].text);
+            QCOMPARE(page.texts[i].at, plain.texts[i].at);
+            if (page.texts[i].clipped)
+                clipped << page.texts[i].text;
+        }
+        QVERIFY(plain.texts.first().clipped);
+        const QStringList ids = texts(report->PageItems(2, layout), ctl::ReportItem::TextBox);
+        for (const QString &text : ids) {
+            const bool name = text.startsWith(QLatin1String("row "));
+            QVERIFY2(clipped.contains(text) == name, qPrintable(text));
+        }
     }
 
     // The result window runs its statement again, as written (a comment
