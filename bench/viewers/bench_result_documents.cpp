@@ -8,7 +8,8 @@
 // - saving 10,000 changed rows of the table editor: within 1.5x the same
 //   UPDATE statements run in one transaction;
 // - a report written as PDF: within 1.2x a plain QPainter loop drawing the
-//   same texts on the same pages (100,000 rows);
+//   same texts on the same pages (100,000 rows), and printed from its
+//   preview with the event loop never waiting over 100 ms;
 // - a 1,000,000-point line chart: within 3x drawing a plain polyline of
 //   the points.
 // Sessions in process, so both sides of a comparison take the same path.
@@ -19,6 +20,8 @@
 #include "platform/controls/Chart.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/Report.h"
+#include "platform/controls/ReportPreview.h"
+#include "platform/runtime/DialogScript.h"
 #include "viewers/GridExport.h"
 #include "viewers/RecordsetGridSource.h"
 #include "viewers/ReportPrinting.h"
@@ -65,6 +68,15 @@ std::function<void()> runSqlite(const QString &db, const QString &mode, const QS
     };
 }
 
+constexpr qint64 kLongestStallMs = 100;
+
+void reportLongestWait(const char *during, qint64 longestGap)
+{
+    std::printf("longest event-loop wait during %s: %lld ms (aim <= %lld) %s\n", during, (long long)longestGap,
+                (long long)kLongestStallMs, longestGap <= kLongestStallMs ? "holds" : "does not hold");
+    std::fflush(stdout);
+}
+
 // The export as a result window runs it (the event loop turning between
 // slices, the progress shown), against `sqlite3 -csv`, the two sides
 // alternating round by round: min / median / max of the per-round ratio,
@@ -73,7 +85,6 @@ void benchWindowExport(const ctl::HFlexGrid &grid, const QString &csv, const std
 {
     constexpr int kWindowRounds = 5;
     constexpr double kAim = 4.0;
-    constexpr qint64 kLongestStallMs = 100;
     QWidget window;
     bench::Ratios ratios;
     qint64 longestGap = 0;
@@ -97,10 +108,7 @@ void benchWindowExport(const ctl::HFlexGrid &grid, const QString &csv, const std
         ratios.add(double(exported), double(t.elapsed()));
     }
     ratios.reportTimes("CSV export in the window vs sqlite3 -csv", kAim);
-    std::printf("longest event-loop wait during the window's export: %lld ms (aim <= %lld) %s\n",
-                (long long)longestGap, (long long)kLongestStallMs,
-                longestGap <= kLongestStallMs ? "holds" : "does not hold");
-    std::fflush(stdout);
+    reportLongestWait("the window's export", longestGap);
 }
 
 // The table every document is made from, in docs.db under dir.
@@ -244,6 +252,20 @@ void benchReport(const QString &dir)
     };
     std::printf("report of %d rows: %d pages\n", kReportRows, pages);
     alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop of its texts", 1.2);
+
+    // Printed from the preview as the user prints it, with a timer due
+    // every 10 ms: the longest the event loop waited meanwhile.
+    ctl::ReportPreview preview(report_);
+    rt::DialogScript script;
+    script.answerPrint(dir + QStringLiteral("/preview.pdf"));
+    qint64 longestGap = 0;
+    QElapsedTimer sinceTick;
+    QTimer probe;
+    QObject::connect(&probe, &QTimer::timeout, [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    probe.start(10);
+    sinceTick.start();
+    preview.PrintReport();
+    reportLongestWait("the preview's printing", std::max(longestGap, sinceTick.elapsed()));
 }
 
 void benchChart()

@@ -203,7 +203,7 @@ QRectF Report::TextRect(const QRectF &box, qreal lineHeight)
     return r;
 }
 
-void Report::Print(QPagedPaintDevice &device, int first, int last) const
+void Report::Print(QPagedPaintDevice &device, int first, int last, const PagePrinted &printed) const
 {
     const QPageLayout layout = pageLayout(device.pageLayout().pageSize());
     device.setPageLayout(layout);
@@ -215,6 +215,8 @@ void Report::Print(QPagedPaintDevice &device, int first, int last) const
         if (page > first)
             device.newPage();
         PaintPage(painter, page, layout, device.logicalDpiX(), device.logicalDpiY());
+        if (printed && !printed(page - first + 1, last - first + 1))
+            return;
     }
 }
 

@@ -16,6 +16,7 @@
 #include <QRectF>
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -103,9 +104,12 @@ public:
     // the painter's origin is the page's printable top left.
     void PaintPage(QPainter &painter, int page, const QPageLayout &layout, double dotsPerInchX,
                    double dotsPerInchY) const;
+    // Told after each page printed how many of how many are done; false
+    // stops the printing there.
+    using PagePrinted = std::function<bool(int printed, int total)>;
     // Prints pages first to last (1-based, 0 for all) on a printer or PDF
     // writer; the device's layout is set to the report's.
-    void Print(QPagedPaintDevice &device, int first = 0, int last = 0) const;
+    void Print(QPagedPaintDevice &device, int first = 0, int last = 0, const PagePrinted &printed = {}) const;
     // Where an item's text is drawn: inside its box by a small inset. A line
     // of lineHeight that overflows the box by less than a screen pixel gets
     // a box as tall as the line, centred where the old one was: the text

@@ -1,14 +1,20 @@
 #include "platform/controls/ReportPreview.h"
 
 #include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 
+#include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -16,6 +22,8 @@ namespace ctl {
 
 namespace {
 
+// While printing, the event loop turns at least this often.
+constexpr qint64 kMillisecondsBetweenEvents = 40;
 // The page shows at this many screen pixels per inch, with a grey border.
 constexpr double kPreviewDpi = 96.0;
 constexpr int kBorderPixels = 12;
@@ -126,7 +134,49 @@ void ReportPreview::PrintReport()
         return;
     rt::HourglassGuard hourglass;
     const bool range = printer.printRange() == QPrinter::PageRange;
-    m_report->Print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0);
+    QPointer<ReportPreview> alive(this);
+    m_printing = true;
+    setEnabled(false);
+    const auto done = qScopeGuard([&] {
+        if (!alive)
+            return;
+        m_printing = false;
+        setEnabled(true);
+        update();
+        if (m_closeAsked)
+            QTimer::singleShot(0, this, &QWidget::close);
+    });
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
+    const auto onPage = [&](int printed, int total) {
+        if (sinceEvents.elapsed() < kMillisecondsBetweenEvents)
+            return true;
+        lblPage->setText(QStringLiteral("Printing page %1 of %2").arg(printed).arg(total));
+        rt::DoEvents();
+        sinceEvents.restart();
+        // Only the program's end takes the preview away now.
+        return !alive.isNull();
+    };
+    try {
+        m_report->Print(printer, range ? printer.fromPage() : 0, range ? printer.toPage() : 0, onPage);
+    } catch (const rt::Error &e) {
+        // The rows went away while they printed (the other windows run on).
+        printer.abort();
+        rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Print"));
+        return;
+    }
+    if (!alive)
+        printer.abort();
+}
+
+void ReportPreview::closeEvent(QCloseEvent *event)
+{
+    if (m_printing) {
+        m_closeAsked = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 } // namespace ctl

@@ -35,12 +35,20 @@ public:
     QSize sizeHint() const override;
 
 public slots:
-    // The printer dialog, then the chosen pages.
+    // The printer dialog, then the chosen pages. A long report prints page
+    // by page with the program answering between: the preview shows how far
+    // it got and takes no input, and a close waits for the printing's end.
     void PrintReport();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     class Canvas;
     void update();
+
+    bool m_printing = false;
+    bool m_closeAsked = false;
 
     std::shared_ptr<Report> m_report;
     QPageLayout m_layout;

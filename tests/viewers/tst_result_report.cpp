@@ -21,7 +21,10 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPointer>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 
 namespace {
@@ -46,6 +49,24 @@ int pdfPages(const QString &path)
     return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page\r") + pdf.count("/Type /Page ")
                + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
 }
+
+// Numbered rows of an id and a name, made up as they are asked for.
+class NumberedRows : public ctl::ReportSource {
+public:
+    explicit NumberedRows(qint64 rows) : m_rows(rows) {}
+    qint64 rowCount() const override { return m_rows; }
+    int fieldIndex(const QString &name) const override
+    {
+        return name == QLatin1String("id") ? 0 : name == QLatin1String("name") ? 1 : -1;
+    }
+    QString text(qint64 row, int field) const override
+    {
+        return field == 0 ? QString::number(row + 1) : QStringLiteral("row %1").arg(row + 1);
+    }
+
+private:
+    qint64 m_rows;
+};
 
 QStringList texts(const QVector<ctl::DrawnItem> &items, ctl::ReportItem::Kind kind)
 {
@@ -278,6 +299,46 @@ private slots:
             const bool name = text.startsWith(QLatin1String("row "));
             QVERIFY2(clipped.contains(text) == name, qPrintable(text));
         }
+    }
+
+    // A long report prints with the program answering: the event loop turns
+    // between pages, the preview shows how far it got and takes no input,
+    // and a close while it prints waits for the last page.
+    void printingKeepsTheProgramAnswering()
+    {
+        auto report = viewers::NewColumnReport();
+        report->SetDataSource(std::make_shared<NumberedRows>(20000));
+        viewers::FitColumns(*report, {{QStringLiteral("id"), 0, 800}, {QStringLiteral("name"), 800, 2000}},
+                            QStringLiteral("SQL: x"));
+        viewers::ShowReport(report, nullptr);
+        QCOMPARE(previews().size(), 1);
+        QPointer<ctl::ReportPreview> p = previews().first();
+        const QString pdf = m_dir.filePath(QStringLiteral("long.pdf"));
+        rt::DialogScript script;
+        script.answerPrint(pdf);
+        int ticks = 0;
+        bool takesInput = false;
+        QStringList shown;
+        QTimer tick;
+        tick.setInterval(5);
+        connect(&tick, &QTimer::timeout, this, [&] {
+            ++ticks;
+            shown << p->lblPage->text();
+            takesInput = takesInput || p->isEnabled();
+            if (ticks == 2)
+                p->close();
+        });
+        tick.start();
+        p->cmdPrint->click();
+        tick.stop();
+        QVERIFY2(ticks >= 2, qPrintable(QString::number(ticks)));
+        QVERIFY(!takesInput);
+        QVERIFY2(shown.first().startsWith(QLatin1String("Printing page ")), qPrintable(shown.first()));
+        QPrinter printer;
+        const int pages = report->PageCount(report->pageLayout(printer.pageLayout().pageSize()));
+        QVERIFY(pages > 100);
+        QCOMPARE(pdfPages(pdf), pages);
+        QTRY_VERIFY(p.isNull());
     }
 
     // The result window runs its statement again, as written (a comment
