@@ -38,9 +38,34 @@ class ChunkWriter {
 public:
     explicit ChunkWriter(QIODevice &out) : m_out(out) { m_buffer.reserve(kChunkBytes + 1024); }
     // Encodes straight into the buffer: no text is copied on the way.
-    ChunkWriter &operator<<(QStringView text)
+    ChunkWriter &operator<<(QStringView text) { return encode<false>(text); }
+    // The same with each double quote written twice, as a quoted field
+    // holds it.
+    ChunkWriter &quotesDoubled(QStringView text) { return encode<true>(text); }
+    ChunkWriter &operator<<(QLatin1StringView text)
+    {
+        m_buffer += QByteArrayView(text.data(), text.size());
+        if (m_buffer.size() >= kChunkBytes)
+            flush();
+        return *this;
+    }
+    void flush()
+    {
+        if (m_buffer.isEmpty())
+            return;
+        const qint64 written = m_out.write(m_buffer);
+        // Keeps its room for the next chunk.
+        m_buffer.resize(0);
+        if (written < 0)
+            throw rt::Error(kFileAccessError, m_out.errorString());
+    }
+
+private:
+    template<bool DoubleQuotes>
+    ChunkWriter &encode(QStringView text)
     {
         const qsizetype start = m_buffer.size();
+        // At most three bytes a UTF-16 unit (a doubled quote takes two).
         m_buffer.resize(start + text.size() * 3);
         auto *out = reinterpret_cast<unsigned char *>(m_buffer.data() + start);
         const char16_t *in = text.utf16();
@@ -48,6 +73,8 @@ public:
         for (qsizetype i = 0; i < n; ++i) {
             char32_t c = in[i];
             if (c < 0x80) {
+                if (DoubleQuotes && c == u'"')
+                    *out++ = '"';
                 *out++ = (unsigned char)c;
                 continue;
             }
@@ -75,25 +102,7 @@ public:
             flush();
         return *this;
     }
-    ChunkWriter &operator<<(QLatin1StringView text)
-    {
-        m_buffer += QByteArrayView(text.data(), text.size());
-        if (m_buffer.size() >= kChunkBytes)
-            flush();
-        return *this;
-    }
-    void flush()
-    {
-        if (m_buffer.isEmpty())
-            return;
-        const qint64 written = m_out.write(m_buffer);
-        // Keeps its room for the next chunk.
-        m_buffer.resize(0);
-        if (written < 0)
-            throw rt::Error(kFileAccessError, m_out.errorString());
-    }
 
-private:
     QIODevice &m_out;
     QByteArray m_buffer;
 };
@@ -132,15 +141,12 @@ void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out, const Progress &progre
             // holds a comma ("10,20,30", "1,5", "$1,000") is a text and is
             // written whole, in quotes: the grid shows numbers without group
             // separators, so dropping its commas would change what it says.
-            if (!text.contains(QLatin1Char(',')) && numeric(text)) {
+            if (numeric(text) && !text.contains(QLatin1Char(','))) {
                 w << text;
                 w << QLatin1String(",");
             } else {
                 w << QLatin1String("\"");
-                if (text.contains(QLatin1Char('"')))
-                    w << QString(text).replace(QLatin1Char('"'), QLatin1String("\"\""));
-                else
-                    w << text;
+                w.quotesDoubled(text);
                 w << QLatin1String("\",");
             }
         }
