@@ -317,25 +317,13 @@ void frmGrid::Halyd_ErrorOccured(long ErrorNumber, const QString &ErrorDescripti
 
 void frmGrid::whenComplete(std::function<void()> work)
 {
-    if (m_streamed)
-        m_afterStream.push_back(std::move(work));
-    else
-        work();
+    m_afterStream.whenComplete(bool(m_streamed), std::move(work));
 }
 
 void frmGrid::endStream(bool complete)
 {
     m_streamed.reset();
-    const std::vector<std::function<void()>> waiting = std::exchange(m_afterStream, {});
-    if (!complete)
-        return;
-    // Work may close the window: what follows it then stays undone.
-    QPointer<frmGrid> alive(this);
-    for (const std::function<void()> &work : waiting) {
-        if (!alive)
-            return;
-        work();
-    }
+    m_afterStream.end(complete, this);
 }
 
 void frmGrid::SpanColomns(bool blnForce)

@@ -2,12 +2,12 @@
 
 #include "frame/IChildWindow.h"
 #include "platform/ado/Recordset.h"
+#include "viewers/WorkAfterResult.h"
 
 #include <QElapsedTimer>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 class QLabel;
 class QStatusBar;
@@ -90,5 +90,5 @@ private:
     QString m_streamCaption;
     bool m_streamComplete = false;
     bool m_loadQueued = false;
-    std::vector<std::function<void()>> m_afterStream;
+    WorkAfterResult m_afterStream;
 };

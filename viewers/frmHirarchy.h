@@ -2,13 +2,13 @@
 
 #include "frame/IChildWindow.h"
 #include "platform/ado/Recordset.h"
+#include "viewers/WorkAfterResult.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
-#include <vector>
 
 struct GridCellValue;
 namespace ctl { class Animation; }
@@ -190,7 +190,7 @@ private:
     bool m_streaming = false;
     // Lets arriving rows join the grid a few times a second, not per block.
     QTimer *m_growTimer = nullptr;
-    std::vector<std::function<void()>> m_afterStream;
+    WorkAfterResult m_afterStream;
     // True: the next header click sorts ascending.
     bool m_sortAscending = false;
 };

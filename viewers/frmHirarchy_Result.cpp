@@ -25,10 +25,7 @@ void frmHirarchy::releaseRecordset()
 
 void frmHirarchy::whenComplete(std::function<void()> work)
 {
-    if (m_streaming)
-        m_afterStream.push_back(std::move(work));
-    else
-        work();
+    m_afterStream.whenComplete(m_streaming, std::move(work));
 }
 
 void frmHirarchy::growGrid()
@@ -42,16 +39,7 @@ void frmHirarchy::endStream(bool complete)
 {
     m_growTimer->stop();
     m_streaming = false;
-    const std::vector<std::function<void()>> waiting = std::exchange(m_afterStream, {});
-    if (!complete)
-        return;
-    // Work may close the window: what follows it then stays undone.
-    QPointer<frmHirarchy> alive(this);
-    for (const std::function<void()> &work : waiting) {
-        if (!alive)
-            return;
-        work();
-    }
+    m_afterStream.end(complete, this);
 }
 
 // The log is emptied once the recordset is bound: its header and the line
