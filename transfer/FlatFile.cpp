@@ -182,40 +182,69 @@ std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
     return line;
 }
 
+QString UnclosedQuoteText(const Record &record)
+{
+    return QStringLiteral("The quote opened on line %1 of the file is never closed, so lines %2 to %3, the end of "
+                          "the file, were not imported.")
+        .arg(record.openLine)
+        .arg(record.firstLine)
+        .arg(record.firstLine + record.lines - 1);
+}
+
 RecordReader::RecordReader(FlatFileReader &lines, QString delimiter, qsizetype lineLimit)
     : m_lines(lines), m_delimiter(std::move(delimiter)), m_limit(lineLimit)
 {
 }
 
+std::optional<FileLine> RecordReader::readLine()
+{
+    std::optional<FileLine> line = m_lines.readLine(m_limit);
+    if (line)
+        ++m_lineNumber;
+    return line;
+}
+
 QString RecordReader::quotedField(FileLine &line, qsizetype &at, Record &record)
 {
     const QChar quote = QLatin1Char('"');
-    QString value;
+    // An empty text, not a Null: "" in a file is the empty text.
+    QString value(QLatin1String(""));
+    const qint64 openLine = m_lineNumber;
+    // With a limit the field keeps no more than it, however far a quote
+    // that never closes runs, so that a preview holds little of a big file.
+    const auto append = [this, &value, &record](QStringView text) {
+        if (m_limit > 0 && value.size() + text.size() > m_limit) {
+            text = text.first(qMax<qsizetype>(0, m_limit - value.size()));
+            record.cut = true;
+        }
+        value += text;
+    };
     qsizetype from = at + 1;
     for (;;) {
         const qsizetype q = line.text.indexOf(quote, from);
         if (q < 0) {
-            value += QStringView(line.text).mid(from);
+            append(QStringView(line.text).mid(from));
             at = line.text.size();
             // What was kept of a cut line ends the field; the rest was never read.
             if (line.cut)
                 return value;
             const QString ending = line.ending;
-            std::optional<FileLine> more = m_lines.readLine(m_limit);
+            std::optional<FileLine> more = readLine();
             if (!more || ending.isEmpty()) {
                 record.unclosed = true;
+                record.openLine = openLine;
                 return value;
             }
-            value += ending;
+            append(ending);
             ++record.lines;
             line = std::move(*more);
             record.cut = record.cut || line.cut;
             from = 0;
             continue;
         }
-        value += QStringView(line.text).mid(from, q - from);
+        append(QStringView(line.text).mid(from, q - from));
         if (q + 1 < line.text.size() && line.text[q + 1] == quote) {
-            value += quote;
+            append(QStringView(&quote, 1));
             from = q + 2;
             continue;
         }
@@ -228,12 +257,13 @@ std::optional<Record> RecordReader::next()
 {
     std::optional<FileLine> line;
     do {
-        line = m_lines.readLine(m_limit);
+        line = readLine();
         if (!line)
             return std::nullopt;
     } while (IsBlankLine(line->text));
     Record record;
     record.cut = line->cut;
+    record.firstLine = m_lineNumber;
     if (m_delimiter.isEmpty()) {
         record.fields << StripQuotes(line->text);
         return record;

@@ -67,6 +67,11 @@ struct Record {
     bool unclosed = false;
     // The lines of the file it was read from.
     qint64 lines = 1;
+    // The line of the file it starts on, and, when unclosed, the line where
+    // the quote that was never closed opened (both counted from 1, blank
+    // lines included).
+    qint64 firstLine = 1;
+    qint64 openLine = 0;
 
     bool operator==(const Record &other) const
     {
@@ -79,7 +84,8 @@ struct Record {
 // whose first character after any blanks is a double quote runs to the
 // matching quote: a doubled quote inside it is one quote, and delimiters and
 // line ends inside it belong to it (the record then goes on over the next
-// lines); its value is the text between the quotes. Every other field is
+// lines); its value is the text between the quotes, which holds at most the
+// line limit when one is set. Every other field is
 // cleaned with StripQuotes. An empty delimiter gives the whole line; one
 // that holds a double quote splits at every occurrence, quotes or not.
 class RecordReader {
@@ -94,10 +100,18 @@ private:
     // line and text on the line where it closes and at just past the quote.
     QString quotedField(FileLine &line, qsizetype &at, Record &record);
 
+    std::optional<FileLine> readLine();
+
     FlatFileReader &m_lines;
     QString m_delimiter;
     qsizetype m_limit;
+    // Lines read so far.
+    qint64 m_lineNumber = 0;
 };
+
+// What the user reads of a record whose quoted field never closes: the line
+// where the quote opened, and that nothing after it was imported.
+QString UnclosedQuoteText(const Record &record);
 
 // A preview line keeps this many bytes at most; a longer one is shown cut,
 // so that a file of a few huge lines previews as quickly as any other.

@@ -250,6 +250,13 @@ void frmImportFlatFile::LoadPreview()
             if (!record)
                 break;
             ++line;
+            // A quote that never closes would show the rest of the file as
+            // one cell: the preview says where it opened and stops there.
+            if (record->unclosed) {
+                rt::MsgBox(transfer::UnclosedQuoteText(*record), rt::vbOKOnly | rt::vbExclamation,
+                           QStringLiteral("Error"));
+                break;
+            }
             const QVector<QVariant> &fields = record->fields;
             if (line == 1) {
                 m_previewFirst = *record;

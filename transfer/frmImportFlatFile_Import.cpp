@@ -89,11 +89,7 @@ private:
         ++m_dataLines;
         const QVector<QVariant> &parts = record.fields;
         if (record.unclosed) {
-            block.errors.append({line, 1,
-                                 QStringLiteral("A quoted field of the line has no closing quote before the end of "
-                                                "the file, so the line and the %1 lines of the file after it were "
-                                                "not imported.")
-                                     .arg(record.lines - 1)});
+            block.errors.append({line, 1, transfer::UnclosedQuoteText(record)});
             return;
         }
         if (parts.size() > m_fileColumns) {

@@ -6,6 +6,7 @@
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/SafeWrite.h"
 #include "session_state/ShellEvents.h"
+#include "viewers/RecordsetGridSource.h"
 #include "viewers/modMFG_PnF.h"
 
 #include <QElapsedTimer>
@@ -136,7 +137,14 @@ void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out, const Progress &progre
         if (progress && r % kRowsBetweenProgress == 0)
             progress(r, rows);
         for (int c = 1; c < cols; ++c) {
-            const QString text = grid.TextMatrix(r, c);
+            const QVariant value = grid.ValueMatrix(r, c);
+            // A Null is an empty field without quotes, and an empty text is
+            // "", so that reading the file back keeps the two apart.
+            if (!value.isValid() || value.isNull()) {
+                w << QLatin1String(",");
+                continue;
+            }
+            const QString text = RecordsetGridSource::wholeValueText(value);
             // A number is written bare; a text that would pass for one but
             // holds a comma ("10,20,30", "1,5", "$1,000") is a text and is
             // written whole, in quotes: the grid shows numbers without group
@@ -201,7 +209,7 @@ void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString
         w << QLatin1String("\t   <TR>\r\n");
         for (int c = 1; c < cols; ++c) {
             w << cellStart;
-            w << HtmlEscape(grid.TextMatrix(r, c));
+            w << HtmlEscape(RecordsetGridSource::wholeValueText(grid.ValueMatrix(r, c)));
             w << QLatin1String("\r\n\t\t       </TD>\r\n");
         }
         w << QLatin1String("\t   </TR>\r\n");

@@ -1,8 +1,9 @@
 #pragma once
 
 // The result grid written out as a file: the comma-separated form (texts
-// quoted, numbers bare, every cell followed by a comma) and the HTML page.
-// Both stream row by row, so a large result needs no copy of its text.
+// quoted, numbers bare, a Null as nothing, every cell followed by a comma) and
+// the HTML page. Both write each value whole, dates with every digit, and
+// stream row by row, so a large result needs no copy of its text.
 
 #include <QString>
 #include <functional>

@@ -44,12 +44,17 @@ qint64 RecordsetGridSource::rowCount() const
 
 QString RecordsetGridSource::text(qint64 row, int column) const
 {
+    return valueText(value(row, column));
+}
+
+QVariant RecordsetGridSource::value(qint64 row, int column) const
+{
     if (!m_reader || column < 0 || column >= m_columns)
         return {};
     const qint64 position = m_firstPosition + row;
     if (m_reader->AbsolutePosition() != position)
         m_reader->setAbsolutePosition(position);
-    return valueText(m_reader->Fields().Item(m_columnFields[column]).Value());
+    return m_reader->Fields().Item(m_columnFields[column]).Value();
 }
 
 std::shared_ptr<ctl::HFlexGridSource> RecordsetGridSource::chapter(qint64 row, int index) const
@@ -87,5 +92,26 @@ QString RecordsetGridSource::valueText(const QVariant &value)
         return QString::fromLatin1(value.toByteArray().toHex());
     default:
         return value.toString();
+    }
+}
+
+QString RecordsetGridSource::wholeValueText(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    const auto timeText = [](const QTime &time) {
+        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
+    };
+    switch (value.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime when = value.toDateTime();
+        return when.date().toString(Qt::ISODate) + QLatin1Char(' ') + timeText(when.time());
+    }
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate);
+    case QMetaType::QTime:
+        return timeText(value.toTime());
+    default:
+        return valueText(value);
     }
 }

@@ -15,12 +15,18 @@ public:
     QString columnName(int column) const override;
     qint64 rowCount() const override;
     QString text(qint64 row, int column) const override;
+    QVariant value(qint64 row, int column) const override;
     // Chapter fields of a shaped recordset are not columns: each is a band.
     int chapterCount() const override { return int(m_chapterFields.size()); }
     std::shared_ptr<ctl::HFlexGridSource> chapter(qint64 row, int index) const override;
 
     // A field value as the grid writes it: Null is the empty text.
     static QString valueText(const QVariant &value);
+    // A field value as copy and export write it: whole, in a form both
+    // databases and the flat-file import read back to the same value (dates
+    // as yyyy-MM-dd HH:mm:ss with their milliseconds, the time at midnight
+    // included). Null is the null text.
+    static QString wholeValueText(const QVariant &value);
 
 private:
     ado::RecordsetPtr m_reader;

@@ -3,6 +3,7 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Numbers.h"
+#include "viewers/RecordsetGridSource.h"
 
 #include <QLocale>
 
@@ -169,13 +170,17 @@ QString GridSelectionToText(const ctl::HFlexGrid &grid)
     const Bounds rows = GetSelectedRows(grid);
     const Bounds cols = GetSelectedCols(grid);
     if (rows.low == rows.high && cols.low == cols.high)
-        return grid.Text();
+        return RecordsetGridSource::wholeValueText(grid.ValueMatrix(grid.Row(), grid.Col()));
     QString text;
     for (qint64 r = rows.low; r <= rows.high; ++r) {
         for (qint64 c = cols.low; c <= cols.high; ++c) {
             if (c > cols.low)
                 text += QLatin1Char(',');
-            QString cell = grid.TextMatrix(int(r), int(c));
+            const QVariant value = grid.ValueMatrix(int(r), int(c));
+            // A Null is an empty field without quotes, as the CSV export writes it.
+            if (!value.isValid() || value.isNull())
+                continue;
+            QString cell = RecordsetGridSource::wholeValueText(value);
             if (cell.contains(QLatin1Char('"')))
                 cell.replace(QLatin1Char('"'), QStringLiteral("\"\""));
             text += QLatin1Char('"');

@@ -27,8 +27,9 @@ struct Bounds {
 
 Bounds GetSelectedRows(const ctl::HFlexGrid &grid);
 Bounds GetSelectedCols(const ctl::HFlexGrid &grid);
-// One cell: its text as it is. More: one line a row, each cell in double
-// quotes with inner quotes doubled, separated by commas, each line ending CR LF.
+// One cell: its whole value (dates with every digit). More: one line a row,
+// each cell's whole value in double quotes with inner quotes doubled, a Null
+// as nothing, separated by commas, each line ending CR LF.
 QString GridSelectionToText(const ctl::HFlexGrid &grid);
 // The numeric test the statistics use, for one cell's text. periodDecimal:
 // the period is the locale's decimal separator (PeriodIsDecimal, read once

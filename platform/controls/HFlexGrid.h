@@ -37,6 +37,7 @@ public:
     void SetFixedCols(int cols);
 
     QString TextMatrix(int row, int col) const { return m_model->TextMatrix(row, col); }
+    QVariant ValueMatrix(int row, int col) const { return m_model->ValueMatrix(row, col); }
     void SetTextMatrix(int row, int col, const QString &text) { m_model->setTextMatrix(row, col, text); }
     // The text of the current cell (Row, Col).
     QString Text() const { return TextMatrix(m_row, m_col); }

@@ -88,6 +88,18 @@ QString HFlexGridBands::text(qint64 row, int column) const
     return e.header ? source.columnName(c) : source.text(e.row, c);
 }
 
+QVariant HFlexGridBands::value(qint64 row, int column) const
+{
+    if (row < 0 || row >= qint64(m_rows.size()))
+        return QString();
+    const Entry &e = m_rows[size_t(row)];
+    const HFlexGridSource &source = *m_sources[size_t(e.source)];
+    const int c = column - indentOf(e.band);
+    if (c < 0 || c >= source.columnCount())
+        return QString();
+    return e.header ? QVariant(source.columnName(c)) : source.value(e.row, c);
+}
+
 bool HFlexGridBands::leadsRows(qint64 row) const
 {
     const Entry &e = m_rows[size_t(row)];

@@ -37,6 +37,7 @@ public:
     QString columnName(int column) const override;
     qint64 rowCount() const override { return qint64(m_rows.size()); }
     QString text(qint64 row, int column) const override;
+    QVariant value(qint64 row, int column) const override;
     bool hasBands() const override { return true; }
     bool leadsRows(qint64 row) const override;
 

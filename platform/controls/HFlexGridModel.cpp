@@ -194,6 +194,20 @@ QString HFlexGridModel::TextMatrix(int row, int col) const
     return baseText(id, col);
 }
 
+QVariant HFlexGridModel::ValueMatrix(int row, int col) const
+{
+    if (row < m_fixedRows || row >= Rows() || col < 0 || col >= m_cols)
+        return TextMatrix(row, col);
+    const RowId id = rowId(row);
+    const auto it = m_text.constFind({id, col});
+    if (it != m_text.cend())
+        return *it;
+    const int sc = col - m_sourceColOffset;
+    if (!m_source || id < 0 || sc < 0 || sc >= m_source->columnCount())
+        return QString();
+    return m_source->value(id, sc);
+}
+
 void HFlexGridModel::cellChanged(int row, int col)
 {
     if (row < m_fixedRows || col < m_fixedCols) {

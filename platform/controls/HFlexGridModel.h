@@ -20,6 +20,10 @@ public:
     virtual qint64 rowCount() const = 0;
     // The cell's value as text; a Null is the empty text.
     virtual QString text(qint64 row, int column) const = 0;
+    // The cell's value as stored, for copy and export, which must give back
+    // what the text only shows (a Null apart from an empty text, a date's
+    // every digit); a null QVariant is a Null.
+    virtual QVariant value(qint64 row, int column) const { return text(row, column); }
 
     // Hierarchical sources flatten their bands into rows. A sort keeps each
     // data row of band 0 together with the rows of deeper bands below it;
@@ -64,6 +68,9 @@ public:
     void setFixedCols(int cols);
 
     QString TextMatrix(int row, int col) const;
+    // What TextMatrix shows, as its source stores it: the text written into
+    // the cell where there is one, else the bound value (null for a Null).
+    QVariant ValueMatrix(int row, int col) const;
     void setTextMatrix(int row, int col, const QString &text);
 
     QColor cellBackColor(int row, int col) const;

@@ -150,6 +150,19 @@ private slots:
         // Records of a cut line end where the line was cut.
         QCOMPARE(recordsOf(path, QStringLiteral(","), 1000),
                  (QList<QStringList>{{QStringLiteral("h\u00E4")}, {second->text}, {"next", "q"}}));
+
+        // A quote that never closes over many short lines keeps no more
+        // than the limit, and says on which line it opened.
+        const QByteArray shortLines = QByteArray("abcdefghi\n").repeated(3000);
+        const QString open = file(QStringLiteral("open.csv"), "x\n\n1,\"" + shortLines);
+        transfer::FlatFileReader openReader(open);
+        transfer::RecordReader openRecords(openReader, QStringLiteral(","), 1000);
+        QVERIFY(openRecords.next());
+        const std::optional<transfer::Record> unclosed = openRecords.next();
+        QVERIFY(unclosed && unclosed->unclosed && unclosed->cut);
+        QCOMPARE(unclosed->fields.value(1).toString(), QString::fromLatin1(shortLines.left(1000)));
+        QCOMPARE(unclosed->firstLine, 3);
+        QCOMPARE(unclosed->openLine, 3);
     }
 
     void lines_data()

@@ -12,6 +12,7 @@
 #include "transfer/TransferWindows.h"
 #include "transfer/frmImportFlatFile.h"
 #include "viewers/GridExport.h"
+#include "viewers/RecordsetGridSource.h"
 #include "viewers/frmTextOutput.h"
 
 #include <QAction>
@@ -246,6 +247,17 @@ private slots:
         QCOMPARE(script.prompts(rt::PromptKind::MessageBox).first().title, QStringLiteral("Error"));
         QCOMPARE(g->Rows(), 4);
         QCOMPARE(g->TextMatrix(2, 1), QStringLiteral("1"));
+
+        // A quote that never closes is named by its line; the rest of the
+        // file is not shown as one cell.
+        script.answerMsgBox(rt::vbOK);
+        transfertest::writeFile(db(QStringLiteral("open.csv")), "a,b\n1,2\n\n3,\"x\n4,5\n6,7\n");
+        dlg.txtFileName->setText(db(QStringLiteral("open.csv")));
+        leave(dlg.txtFileName);
+        QCOMPARE(messages(script).last(), QStringLiteral("The quote opened on line 4 of the file is never closed, so "
+                                                         "lines 4 to 6, the end of the file, were not imported."));
+        QCOMPARE(g->Rows(), 3);
+        QCOMPARE(g->TextMatrix(2, 2), QStringLiteral("2"));
     }
 
     // Mapping by hand through the right-button menu, kept when the tolerance
@@ -504,6 +516,50 @@ private slots:
         QCOMPARE(stored, titles);
     }
 
+    // A result exported and imported again is the table it came from: a
+    // Null stays apart from an empty text, and dates keep their time at
+    // midnight and their fractions of a second.
+    void exportedResultRoundTrip_data() { qwtest::addBackendRows(); }
+    void exportedResultRoundTrip()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("round-trip.db")))
+        transfertest::openGlobal(cs, kSchema);
+        const QString columns = QStringLiteral("(id INTEGER, t VARCHAR(20), ts TIMESTAMP, d DATE)");
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS qw_src"), QStringLiteral("DROP TABLE IF EXISTS qw_back"),
+                            QStringLiteral("CREATE TABLE qw_src ") + columns,
+                            QStringLiteral("CREATE TABLE qw_back ") + columns});
+        const QDateTime fraction(QDate(2024, 3, 5), QTime(13, 14, 15, 250));
+        const QDateTime midnight(QDate(2024, 3, 6), QTime(0, 0));
+        const QDateTime lastMilli(QDate(1999, 12, 31), QTime(23, 59, 59, 999));
+        const QList<QVector<QVariant>> rows{{1, QVariant(), fraction, QDate(2024, 3, 5)},
+                                       {2, QString(QLatin1String("")), midnight, QVariant()},
+                                       {3, QStringLiteral("say \"hi\", ok"), QVariant(), QDate(2000, 2, 29)},
+                                       {4, QStringLiteral("12"), lastMilli, QDate(1999, 12, 31)}};
+        for (const QVector<QVariant> &row : rows)
+            modMain::gConn->Execute(QStringLiteral("INSERT INTO qw_src VALUES (?, ?, ?, ?)"), row);
+
+        ctl::HFlexGrid grid;
+        grid.SetDataSource(std::make_shared<RecordsetGridSource>(
+            modMain::gConn->Execute(QStringLiteral("SELECT id, t, ts, d FROM qw_src ORDER BY id"))));
+        QByteArray bytes;
+        QBuffer out(&bytes);
+        out.open(QIODevice::WriteOnly);
+        GridExport::WriteCsv(grid, out);
+
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("round-trip.csv")), bytes), QStringLiteral("qw_back"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 4 records written, 0 rejected."});
+        for (const char *query : {"SELECT * FROM qw_src EXCEPT SELECT * FROM qw_back",
+                                  "SELECT * FROM qw_back EXCEPT SELECT * FROM qw_src"})
+            QVERIFY2(rowsOf(*modMain::gConn, QString::fromLatin1(query)).isEmpty(), qPrintable(bytes));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM qw_back WHERE t IS NULL")), QStringList{"1"});
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM qw_back WHERE t = ''")), QStringList{"2"});
+    }
+
     // Enter in the delimiter box, or OK after the delimiter changed, shows
     // the preview of the new settings and imports nothing.
     void stalePreviewIsNeverImported()
@@ -574,14 +630,17 @@ private slots:
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("previewWarns");
         for (const char *backend : {"sqlite", "postgres"}) {
             QTest::addRow("%s: NUL", backend) << QString::fromLatin1(backend)
                                               << QByteArray("id,name\n1,a\0b\n2,ok\n", 19)
-                                              << "Record 2)Field 2 of the line holds a NUL character";
+                                              << "Record 2)Field 2 of the line holds a NUL character" << false;
+            // Records are counted among non-blank lines; the quote is named
+            // by its line in the file.
             QTest::addRow("%s: open quote", backend)
-                << QString::fromLatin1(backend) << QByteArray("id,name\n2,ok\n1,\"open\n3,c\n4,d\n")
-                << "Record 3)A quoted field of the line has no closing quote before the end of the file, so the "
-                   "line and the 2 lines";
+                << QString::fromLatin1(backend) << QByteArray("id,name\n\n2,ok\n1,\"open\n3,c\n4,d\n")
+                << "Record 3)The quote opened on line 4 of the file is never closed, so lines 4 to 6, the end of "
+                   "the file, were not imported." << true;
         }
     }
     void refusedLines()
@@ -593,7 +652,9 @@ private slots:
         transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_nul"),
                                              QStringLiteral("CREATE TABLE qw_nul (id INTEGER, name TEXT)")});
         frmImportFlatFile dlg;
-        prepare(dlg, transfertest::writeFile(db(QStringLiteral("refused.csv")), bytes), QStringLiteral("qw_nul"));
+        QFETCH(bool, previewWarns);
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("refused.csv")), bytes), QStringLiteral("qw_nul"), ",",
+                true, previewWarns);
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes);
         script.answerMsgBox(rt::vbOK);
