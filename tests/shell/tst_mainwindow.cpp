@@ -511,6 +511,23 @@ private slots:
         QCOMPARE(window->SplitLeft(), 3000L);
     }
 
+    // In a window too narrow for the stored width, a drag counts from the
+    // side bar as it is shown.
+    void splitterDragInANarrowWindowCountsFromWhatIsShown()
+    {
+        auto window = startNormal(QSize(420, 400), {{QStringLiteral("WindowSplit"), QStringLiteral("9000")}});
+        QVERIFY(window);
+        const int shown = window->eb->width();
+        QVERIFY(rt::TwipsToPixelsX(9000.0) > shown);
+        QTest::mousePress(window->picSplit, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));
+        const QPoint release = window->mdiArea()->mapTo(window.get(), QPoint(-60, 50));
+        QCursor::setPos(window->mapToGlobal(release));
+        QTest::mouseMove(window.get(), release);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, release);
+        QCOMPARE(window->SideBarWidth(), rt::PixelsToTwipsX(shown) + rt::PixelsToTwipsX(-60) + 150);
+        expectClientRoom(*window);
+    }
+
     // A stored split wider than the window opens with the MDI area usable.
     void storedSplitThatLeavesNoRoomIsClamped()
     {
