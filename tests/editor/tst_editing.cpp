@@ -292,6 +292,7 @@ private slots:
                                       << QByteArray("\n-- \xE9\x80");
         QTest::newRow("control characters") << QByteArray("SELECT 'a\x0c" "b\x01\x1f\x7f' -- \x0b\r\n\tFROM\tt")
                                             << QStringLiteral("x") << QByteArray("\r\nx");
+        QTest::newRow("NUL byte") << QByteArray("SELECT 'a\0b'\r\nFROM t", 20) << QStringLiteral("x") << QByteArray("\r\nx");
         QTest::newRow("no line break") << QByteArray("SELECT 1") << QStringLiteral("x") << QByteArray("\r\nx");
         QTest::newRow("blank lines") << QByteArray("\n\nSELECT 1\n\n") << QStringLiteral("x") << QByteArray("\nx");
     }
