@@ -58,7 +58,8 @@ QList<clsBraceStacker::Delimiter> clsBraceStacker::Delimiters() const
 void clsBraceStacker::PairBraces()
 {
     const QList<Delimiter> delimiters = Delimiters();
-    const auto openings = std::count_if(delimiters.begin(), delimiters.end(), [](const Delimiter &d) { return d.opening; });
+    const auto openings =
+        std::count_if(delimiters.begin(), delimiters.end(), [](const Delimiter &d) { return d.opening; });
     m_balanced = openings * 2 == delimiters.size();
     for (const Delimiter &d : delimiters) {
         if (d.opening) {

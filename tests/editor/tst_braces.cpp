@@ -193,7 +193,8 @@ private slots:
             int steps = 0;
             while (frmSQLTestAccess::running(editor) && steps++ < 100) {
                 frmSQLTestAccess::step(editor);
-                QVERIFY2(editor.txtSQL->Text() == text, qPrintable(QStringLiteral("kind %1, step %2").arg(kind).arg(steps)));
+                QVERIFY2(editor.txtSQL->Text() == text,
+                         qPrintable(QStringLiteral("kind %1, step %2").arg(kind).arg(steps)));
             }
             QVERIFY(!frmSQLTestAccess::running(editor));
             QCOMPARE(editor.txtSQL->TextRTF(), original);
