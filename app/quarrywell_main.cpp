@@ -1,5 +1,4 @@
 #include "platform/ado/NumericLocale.h"
-#include "shell/SampleConnection.h"
 #include "shell/WindowReport.h"
 #include "shell/mdiMother.h"
 
@@ -18,18 +17,18 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Quarrywell"));
     QApplication::setOrganizationName(QStringLiteral("Quarrywell"));
 
+    mdiMother window;
     QStringList arguments = QApplication::arguments().mid(1);
     const QString sampleSwitch = QStringLiteral("--sample-connection=");
     for (auto it = arguments.begin(); it != arguments.end();) {
         if (it->startsWith(sampleSwitch)) {
-            samplecon::SaveSampleConnectionIfNone(it->mid(sampleSwitch.size()));
+            window.SampleDatabase = it->mid(sampleSwitch.size());
             it = arguments.erase(it);
         } else {
             ++it;
         }
     }
 
-    mdiMother window;
     if (!window.MDIForm_Load(arguments))
         return window.StartExitCode();
     windowreport::InstallIfAsked(window);

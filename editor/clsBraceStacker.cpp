@@ -2,6 +2,8 @@
 
 #include "platform/controls/RichTextBox.h"
 
+#include <algorithm>
+
 bool clsBraceStacker::IsBroken(long long Index) const
 {
     if (Index < 0 || Index >= m_groups.size())
@@ -23,43 +25,73 @@ void clsBraceStacker::SetTextBody(ctl::RichTextBox *RTFc, const QString &strOpen
     m_groups.append(Group{});
 }
 
-long long clsBraceStacker::CountOccurrences(const QString &what) const
+// The delimiters of the RTF text in order, each with its 1-based position.
+// RTF's escapes are read as RTF reads them: the apostrophe of a hex escape
+// (\'0c) is no quote, and a delimiter escaped by a backslash (\{, \}) is
+// found at its backslash, so that a highlight goes in front of the whole
+// escape and the text stays the same text.
+QList<clsBraceStacker::Delimiter> clsBraceStacker::Delimiters() const
 {
-    return what.isEmpty() ? 0 : m_saved.count(what);
+    QList<Delimiter> found;
+    const qsizetype n = m_saved.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        qsizetype at = i;
+        if (m_saved.at(i) == QLatin1Char('\\') && i + 1 < n) {
+            const QChar next = m_saved.at(i + 1);
+            if (next == QLatin1Char('\'')) {
+                i += 3; // the hex escape's two digits
+                continue;
+            }
+            if (next != QLatin1Char('\\') && next != QLatin1Char('{') && next != QLatin1Char('}'))
+                continue; // a control word: letters, digits and its delimiter blank
+            ++i;
+        }
+        const QStringView rest = QStringView(m_saved).mid(i);
+        if (!m_open.isEmpty() && rest.startsWith(m_open))
+            found.append(Delimiter{at + 1, true});
+        else if (!m_close.isEmpty() && rest.startsWith(m_close))
+            found.append(Delimiter{at + 1, false});
+    }
+    return found;
 }
 
 void clsBraceStacker::PairBraces()
 {
-    m_balanced = CountOccurrences(m_open) == CountOccurrences(m_close);
-    if (m_open.isEmpty() || m_close.isEmpty())
-        return;
-    for (qsizetype i = 0; i < m_saved.size(); ++i) {
-        const QStringView at = QStringView(m_saved).mid(i);
-        if (at.startsWith(m_open)) {
-            m_groups.append(Group{i + 1, 0});
-        } else if (at.startsWith(m_close)) {
-            qsizetype g = m_groups.size() - 1;
-            while (g > 0 && m_groups.at(g).close != 0)
-                --g;
-            if (g > 0 && m_groups.at(g).open != 0)
-                m_groups[g].close = i + 1;
-            else
-                m_groups.append(Group{0, i + 1});
+    const QList<Delimiter> delimiters = Delimiters();
+    const auto openings =
+        std::count_if(delimiters.begin(), delimiters.end(), [](const Delimiter &d) { return d.opening; });
+    m_balanced = openings * 2 == delimiters.size();
+    for (const Delimiter &d : delimiters) {
+        if (d.opening) {
+            m_groups.append(Group{d.position, 0});
+            continue;
         }
+        qsizetype g = m_groups.size() - 1;
+        while (g > 0 && m_groups.at(g).close != 0)
+            --g;
+        if (g > 0 && m_groups.at(g).open != 0)
+            m_groups[g].close = d.position;
+        else
+            m_groups.append(Group{0, d.position});
     }
 }
 
 void clsBraceStacker::PairQuotes()
 {
-    m_balanced = CountOccurrences(m_open) % 2 == 0;
-    if (m_open.isEmpty())
-        return;
-    for (qsizetype i = m_saved.indexOf(m_open); i >= 0; i = m_saved.indexOf(m_open, i + m_open.size())) {
+    const QList<Delimiter> quotes = Delimiters();
+    m_balanced = quotes.size() % 2 == 0;
+    for (const Delimiter &q : quotes) {
         if (m_groups.size() == 1 || m_groups.last().close != 0)
-            m_groups.append(Group{i + 1, 0});
+            m_groups.append(Group{q.position, 0});
         else
-            m_groups.last().close = i + 1;
+            m_groups.last().close = q.position;
     }
+}
+
+// The length of the delimiter at a 1-based position, its escape included.
+qsizetype clsBraceStacker::DelimiterLength(qsizetype position, const QString &delimiter) const
+{
+    return m_saved.at(position - 1) == QLatin1Char('\\') ? delimiter.size() + 1 : delimiter.size();
 }
 
 QString clsBraceStacker::FocusOnGroup(long long GroupIndex) const
@@ -70,12 +102,10 @@ QString clsBraceStacker::FocusOnGroup(long long GroupIndex) const
     QString s = m_saved;
     if (g.open && g.close) {
         // The closing delimiter first, so the opening's position still holds.
-        s.replace(g.close - 1, m_close.size(), m_close + QStringLiteral("\\b0 "));
-        s.replace(g.open - 1, m_open.size(), QStringLiteral("\\b ") + m_open);
-    } else if (g.open) {
-        s.replace(g.open - 1, m_open.size(), QStringLiteral("\\i ") + m_open);
+        s.insert(g.close - 1 + DelimiterLength(g.close, m_close), QStringLiteral("\\b0 "));
+        s.insert(g.open - 1, QStringLiteral("\\b "));
     } else {
-        s.replace(g.close - 1, m_close.size(), QStringLiteral("\\i ") + m_close);
+        s.insert((g.open ? g.open : g.close) - 1, QStringLiteral("\\i "));
     }
     return s;
 }

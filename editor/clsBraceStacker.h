@@ -6,7 +6,8 @@
 namespace ctl { class RichTextBox; }
 
 // Pairs the delimiters of one kind in a rich text box's RTF text (the RTF
-// header's own characters count too) and produces that text with one group
+// header's own characters count too, the characters of RTF's escapes do not
+// stand for themselves) and produces that text with one group
 // highlighted: a pair in bold from its opening to its closing delimiter, a
 // delimiter without partner in italics.
 class clsBraceStacker {
@@ -30,7 +31,12 @@ private:
         qsizetype open = 0;  // 1-based position in the RTF text, 0 when missing
         qsizetype close = 0;
     };
-    long long CountOccurrences(const QString &what) const;
+    struct Delimiter {
+        qsizetype position = 0; // 1-based position in the RTF text
+        bool opening = false;
+    };
+    QList<Delimiter> Delimiters() const;
+    qsizetype DelimiterLength(qsizetype position, const QString &delimiter) const;
     void PairBraces();
     void PairQuotes();
 

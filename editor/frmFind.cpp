@@ -12,6 +12,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCompleter>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
@@ -60,6 +61,11 @@ frmFind::frmFind(QWidget *parent) : QDialog(parent)
         box->setObjectName(QString::fromLatin1(name));
         box->setEditable(editable);
         box->setInsertPolicy(QComboBox::NoInsert);
+        // A recent entry completes only what matches the letters as typed,
+        // and Enter never swaps what was typed for an entry in other case:
+        // what the user typed is what is searched and written.
+        if (box->completer())
+            box->completer()->setCaseSensitivity(Qt::CaseSensitive);
         box->setGeometry(geometry);
         return box;
     };

@@ -122,6 +122,8 @@ frmSQL::frmSQL(QWidget *parent)
     connect(txtSQL, &ctl::RichTextBox::KeyDown, this, [this](int &k, int s) { Form_KeyDown(k, s); });
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { Form_KeyUp(k, s); });
     connect(txtSQL, &ctl::RichTextBox::Change, this, &frmSQL::txtSQL_Change);
+    // A paste by keys is one change for Undo, as Edit > Paste is.
+    connect(txtSQL, &ctl::RichTextBox::Pasting, this, &frmSQL::recordUndo);
     connect(txtSQL, &ctl::RichTextBox::KeyPress, this, [this](int &k) { txtSQL_KeyPress(k); });
     connect(txtSQL, &ctl::RichTextBox::KeyUp, this, [this](int &k, int s) { txtSQL_KeyUp(k, s); });
     connect(txtSQL, &ctl::RichTextBox::Validate, this, &frmSQL::txtSQL_Validate);

@@ -3,6 +3,7 @@
 #include "frame/IChildWindow.h"
 #include "session_state/cSplitDDC.h"
 #include "session_state/modMain.h"
+#include "platform/runtime/TextFile.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -196,6 +197,9 @@ private:
     std::pair<long long, QString> rewriteSelectedLines(const std::function<void(QString &)> &edit);
     bool TabPressed = false;
     QString QueryFileName;
+    // How the query file was written when it was opened: saving it writes
+    // the same line breaks, byte-order mark and code page.
+    rt::TextFileForm QueryFileForm;
 
     // Completion list (frmSQL_Completion.cpp): keywords and the tree's
     // names, sorted without regard to case; filled by each load.

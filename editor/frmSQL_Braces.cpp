@@ -85,6 +85,11 @@ void frmSQL::showBraceStep(const QString &rtf)
     const long long length = txtSQL->SelLength();
     const ScrollKeeper scroll(txtSQL);
     txtSQL->SetTextRTF(rtf);
+    // A highlight shows the same text in other letters, or not at all: one
+    // that reads back as other text (a mark in front of the document's own
+    // opening brace) gives way to the text as it was.
+    if (txtSQL->Text() != m_braceText)
+        txtSQL->SetTextRTF(m_braces->GetOriginal());
     txtSQL->SetSelStart(start);
     txtSQL->SetSelLength(length);
     scroll.restore();

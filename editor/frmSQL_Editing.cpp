@@ -231,9 +231,10 @@ void frmSQL::mnuSave()
         if (chosen.isEmpty())
             return;
         QueryFileName = chosen;
+        QueryFileForm = {};
     }
     try {
-        rt::WriteTextFile(QueryFileName, txtSQL->Text());
+        rt::WriteTextFile(QueryFileName, txtSQL->Text(), QueryFileForm);
     } catch (const rt::Error &e) {
         // The old file stays whole; the user must learn that the text is not saved.
         rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Save"));
@@ -252,8 +253,10 @@ void frmSQL::mnuOpen()
                        QStringLiteral("Open"));
             return;
         }
-        const QString text = rt::ReadTextFile(chosen);
+        rt::TextFileForm form;
+        const QString text = rt::ReadTextFile(chosen, form);
         QueryFileName = chosen;
+        QueryFileForm = form;
         txtSQL->SetText(text);
     } catch (const rt::Error &) {
         // An unreadable file leaves the editor as it was.

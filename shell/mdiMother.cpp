@@ -129,8 +129,10 @@ void mdiMother::layoutBody()
 
 void mdiMother::MDIForm_Resize()
 {
+    // The side bar takes the width the user set as far as the window has
+    // room; a window too narrow for it leaves that width as it is.
     eb->SetRedraw(false);
-    setSideBarWidth(SplitLeft());
+    layoutBody();
     eb->SetRedraw(true);
 }
 
@@ -167,8 +169,13 @@ void mdiMother::mouseReleaseEvent(QMouseEvent *event)
         // The drop counts where the splitter stopped it, inside the window,
         // not where the button was let go.
         const QPoint dropped = m_mdiArea->mapFromGlobal(m_split.DropPoint());
-        // X is measured from the MDI area's left edge, so a drop left of it shrinks the bar.
-        setSideBarWidth(qMin(m_sideBarWidth + rt::PixelsToTwipsX(dropped.x()) + kSplitDropAllowance,
+        // X is measured from the MDI area's left edge, right of the side bar
+        // as it is laid out (narrower than set in a narrow window), so a
+        // drop left of it shrinks the bar.
+        const long shown = rt::TwipsToPixelsX(double(m_sideBarWidth)) > widestSideBar()
+                               ? long(rt::PixelsToTwipsX(eb->width()))
+                               : m_sideBarWidth;
+        setSideBarWidth(qMin(shown + rt::PixelsToTwipsX(dropped.x()) + kSplitDropAllowance,
                              long(rt::PixelsToTwipsX(widestSideBar()))));
         eb->SetRedraw(true);
     }

@@ -42,6 +42,9 @@ public:
     // single-instance lock could not be taken.
     bool MDIForm_Load(const QStringList &arguments);
     int StartExitCode() const { return m_startExitCode; }
+    // A database the start-up saves a connection named "Sample" to when no
+    // connection file exists yet, once it knows no other instance runs.
+    QString SampleDatabase;
 
     // Enables or disables the fourteen menus that need a database connection.
     void SetSchemaMenuEnabled(bool Value);
@@ -114,7 +117,8 @@ public:
     // The connection string of the connection opened last.
     QString CurrentConnectionString() const { return m_currentConnection; }
     bool RookieShown() const { return m_blnRookieShown; }
-    // Width of the side bar and left of the splitter, in twips.
+    // The side bar's width the user set (stored, kept in a narrow window)
+    // and the left of the splitter as laid out, in twips.
     long SideBarWidth() const;
     long SplitLeft() const;
 

@@ -11,6 +11,7 @@
 #include "platform/runtime/TextFile.h"
 #include "platform/runtime/Twips.h"
 #include "shell/ConnectionFile.h"
+#include "shell/SampleConnection.h"
 #include "shell/SqlEditorHook.h"
 #include "shell/frmRookie.h"
 #include "session_state/modMain.h"
@@ -61,6 +62,9 @@ bool mdiMother::MDIForm_Load(const QStringList &arguments)
         m_startExitCode = kExitLockFailed;
         return false;
     }
+    // Only the one instance writes the connection file: a second start
+    // that wrote it here would have its list overwritten by the first.
+    samplecon::SaveSampleConnectionIfNone(SampleDatabase);
     // The skin's palettes on a style that honours them whatever the desktop's theme.
     QApplication::setStyle(QStringLiteral("Fusion"));
     modSkin::SetSkin(0);
@@ -143,7 +147,8 @@ bool mdiMother::SaveSettings()
         rt::SaveSetting(QStringLiteral("WindowSize"),
                         QStringLiteral("%1,%2").arg(rt::PixelsToTwipsX(width())).arg(rt::PixelsToTwipsY(height())));
     }
-    rt::SaveSetting(QStringLiteral("WindowSplit"), QString::number(SplitLeft()));
+    // What the user set, not where a narrow window had to put the splitter.
+    rt::SaveSetting(QStringLiteral("WindowSplit"), QString::number(SideBarWidth()));
     QStringList refused;
     QString error;
     const bool saved = connectionfile::Save(modMain::gConns(), connectionfile::DefaultPath(), &refused, &error);

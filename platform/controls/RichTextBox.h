@@ -151,6 +151,9 @@ signals:
     // Raised before the program writes the text or its formatting (not
     // before the user's own edits, nor again for writes made while it runs).
     void ProgramWrite();
+    // Raised before the box puts in pasted data of its own accord (Ctrl+V,
+    // Shift+Insert, the middle button, a drop no handler takes).
+    void Pasting();
     void Click();
     void DblClick();
     void GotFocus();

@@ -271,6 +271,7 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
+    emit Pasting();
     editByUser([&] {
         if (m_maxLength <= 0 || !source->hasText()) {
             QTextEdit::insertFromMimeData(source);

@@ -19,6 +19,8 @@ constexpr char16_t Windows1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
+const QByteArray kUtf8ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
+
 [[noreturn]] void accessError(const QString &path, const QString &detail)
 {
     throw Error(ErrorNumber::PathFileAccess, QStringLiteral("Path/File access error"),
@@ -62,18 +64,36 @@ QByteArray EncodeWindows1252(const QString &text)
     return bytes;
 }
 
-QString DecodeText(const QByteArray &bytes)
+namespace {
+
+// Bytes to text as DecodeText does; tells whether they were read as Windows-1252.
+QString decode(const QByteArray &bytes, bool &windows1252)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
-    if (utf8.hasError())
+    windows1252 = utf8.hasError();
+    if (windows1252)
         return DecodeWindows1252(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
     return text;
 }
 
+} // namespace
+
+QString DecodeText(const QByteArray &bytes)
+{
+    bool windows1252 = false;
+    return decode(bytes, windows1252);
+}
+
 QString ReadTextFile(const QString &path)
+{
+    TextFileForm form;
+    return ReadTextFile(path, form);
+}
+
+QString ReadTextFile(const QString &path, TextFileForm &form)
 {
     if (!QFileInfo::exists(path))
         throw Error(ErrorNumber::FileNotFound, QStringLiteral("File not found"), path);
@@ -83,7 +103,20 @@ QString ReadTextFile(const QString &path)
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         accessError(path, file.errorString());
-    return DecodeText(bytes);
+    form = TextFileForm{};
+    const QString text = decode(bytes, form.windows1252);
+    form.byteOrderMark = !form.windows1252 && bytes.startsWith(kUtf8ByteOrderMark);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n')) {
+            form.lineBreak = QStringLiteral("\n");
+            break;
+        }
+        if (text[i] == QLatin1Char('\r')) {
+            form.lineBreak = text.mid(i + 1, 1) == QLatin1String("\n") ? QStringLiteral("\r\n") : QStringLiteral("\r");
+            break;
+        }
+    }
+    return text;
 }
 
 QStringList ReadTextLines(const QString &path)
@@ -108,6 +141,21 @@ QStringList ReadTextLines(const QString &path)
 void WriteTextFile(const QString &path, const QString &text)
 {
     ReplaceFile(path, text.toUtf8());
+}
+
+void WriteTextFile(const QString &path, const QString &text, const TextFileForm &form)
+{
+    QString lines = text;
+    if (form.lineBreak != QLatin1String("\r\n"))
+        lines.replace(QLatin1String("\r\n"), form.lineBreak);
+    if (form.windows1252) {
+        const QByteArray bytes = EncodeWindows1252(lines);
+        if (DecodeWindows1252(bytes) == lines) {
+            ReplaceFile(path, bytes);
+            return;
+        }
+    }
+    ReplaceFile(path, form.byteOrderMark ? kUtf8ByteOrderMark + lines.toUtf8() : lines.toUtf8());
 }
 
 } // namespace rt

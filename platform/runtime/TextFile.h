@@ -23,6 +23,24 @@ QStringList ReadTextLines(const QString &path);
 // old file as it was and raises error 75.
 void WriteTextFile(const QString &path, const QString &text);
 
+// How a text file is written: its line break, byte-order mark and code
+// page. The default is the form of a new file.
+struct TextFileForm {
+    QString lineBreak = QStringLiteral("\r\n");
+    bool byteOrderMark = false;
+    bool windows1252 = false;
+    bool operator==(const TextFileForm &) const = default;
+};
+
+// Reads as ReadTextFile does and tells how the file was written (its line
+// break is the first one in it; a file without one takes CR LF).
+QString ReadTextFile(const QString &path, TextFileForm &form);
+
+// Writes a text whose lines end in CR LF in the form given, so that a file
+// read and written back unchanged keeps every byte. A text the code page
+// cannot hold whole is written as UTF-8 rather than lose a character.
+void WriteTextFile(const QString &path, const QString &text, const TextFileForm &form);
+
 // Bytes to text by the same rule as ReadTextFile.
 QString DecodeText(const QByteArray &bytes);
 // Windows-1252 bytes to text, and text to Windows-1252 bytes (a character

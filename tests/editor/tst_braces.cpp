@@ -1,5 +1,6 @@
 // Brace matching over the editor's RTF text, on the real editor window.
 
+#include "editor/IntColorAll.h"
 #include "editor/clsBraceStacker.h"
 #include "editor/frmSQL.h"
 #include "platform/controls/ListView.h"
@@ -157,6 +158,67 @@ private slots:
         frmSQLTestAccess::step(editor);
         QTest::keyClick(editor.txtSQL, Qt::Key_Shift);
         QVERIFY(frmSQLTestAccess::running(editor));
+    }
+
+    // A run of any kind over any text shows that same text at every step and
+    // gives it back as it was: RTF's own escapes (control characters, braces,
+    // backslashes, characters beyond ASCII) are never taken for delimiters.
+    void everyRunGivesTheTextBack_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::newRow("form feed in a literal") << QStringLiteral("select 'a\fb' from t");
+        QTest::newRow("control characters") << QStringLiteral("x = '\x01\x1f\x7f' -- \x0b(\x1b)");
+        QTest::newRow("backslashes") << QStringLiteral("select '\\' || '\\\\' || \"\\'0c\" from t");
+        QTest::newRow("braces in the text") << QStringLiteral("select '{' || \"}\" where f(a) = [b] {x {y}}");
+        QTest::newRow("beyond ASCII") << QStringLiteral("select 'straße €' from \"tä(b)le\" -- 日本");
+        QTest::newRow("RTF's own words") << QStringLiteral("\\par {\\rtf1 \\b bold} \\'41 \\u8364? '\\i'");
+        QTest::newRow("tabs and lines") << QStringLiteral("select\t'a'\r\n\r\nfrom (t)\r\n");
+    }
+    void everyRunGivesTheTextBack()
+    {
+        QFETCH(QString, text);
+        syntaxcolours::fill();
+        IntColorAll::gKeywords() = {QStringLiteral("SELECT"), QStringLiteral("FROM")};
+        frmSQL editor;
+        editor.resize(800, 300);
+        editor.show();
+        editor.KillFix = true;
+        editor.txtSQL->SetText(text);
+        editor.KillFix = false;
+        editor.FixText(true, false, 2);
+        QCOMPARE(editor.txtSQL->Text(), text);
+        const QString original = editor.txtSQL->TextRTF();
+        for (int kind = 0; kind < 5; ++kind) {
+            editor.Parse(kind);
+            int steps = 0;
+            while (frmSQLTestAccess::running(editor) && steps++ < 100) {
+                frmSQLTestAccess::step(editor);
+                QVERIFY2(editor.txtSQL->Text() == text,
+                         qPrintable(QStringLiteral("kind %1, step %2").arg(kind).arg(steps)));
+            }
+            QVERIFY(!frmSQLTestAccess::running(editor));
+            QCOMPARE(editor.txtSQL->TextRTF(), original);
+        }
+    }
+
+    // The literal that holds a control character is one group, drawn bold
+    // from quote to quote.
+    void quoteAroundAControlCharacterIsOneGroup()
+    {
+        ctl::RichTextBox box;
+        box.SetText(QStringLiteral("x 'a\fb' y"));
+        clsBraceStacker stacker;
+        stacker.SetTextBody(&box, QStringLiteral("'"), QStringLiteral("'"));
+        QCOMPARE(stacker.GetLength(), 1);
+        QVERIFY(stacker.IsBalanced());
+        ctl::RichTextBox shown;
+        shown.SetTextRTF(stacker.FocusOnGroup(1));
+        QCOMPARE(shown.Text(), box.Text());
+        for (int pos = 0; pos < 9; ++pos) {
+            shown.SetSelStart(pos);
+            shown.SetSelLength(1);
+            QCOMPARE(shown.SelBold(), pos >= 2 && pos <= 6);
+        }
     }
 
     // Whatever writes the text during a run ends the run first: what the

@@ -15,6 +15,7 @@
 #include "tests/support/QwTest.h"
 
 #include <QDragMoveEvent>
+#include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QTemporaryDir>
@@ -270,6 +271,84 @@ private slots:
             editor->mnuSave();
             QCOMPARE(rt::ReadTextFile(path), QStringLiteral("y"));
         }
+    }
+
+    // A query file opened and saved comes back byte for byte; a line the
+    // user adds is written with the file's own line break, mark and code page.
+    void queryFileKeepsItsForm_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("typed"); // after Enter at the end of the text
+        QTest::addColumn<QByteArray>("added");
+        QTest::newRow("CR LF") << QByteArray("SELECT 1\r\nFROM t\r\n") << QStringLiteral("-- é")
+                               << QByteArray("\r\n-- \xC3\xA9");
+        QTest::newRow("LF") << QByteArray("SELECT 1\nFROM t\n") << QStringLiteral("-- é") << QByteArray("\n-- \xC3\xA9");
+        QTest::newRow("CR") << QByteArray("SELECT 1\rFROM t\r") << QStringLiteral("-- é") << QByteArray("\r-- \xC3\xA9");
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBFSELECT '\xC3\xA9'\r\nFROM t")
+                                         << QStringLiteral("x") << QByteArray("\r\nx");
+        QTest::newRow("mark and LF") << QByteArray("\xEF\xBB\xBFSELECT 1\nFROM t") << QStringLiteral("x")
+                                     << QByteArray("\nx");
+        QTest::newRow("Windows-1252") << QByteArray("SELECT 'caf\xE9 \x80 \x9C'\nFROM t") << QStringLiteral("-- é€")
+                                      << QByteArray("\n-- \xE9\x80");
+        QTest::newRow("control characters") << QByteArray("SELECT 'a\x0c" "b\x01\x1f\x7f' -- \x0b\r\n\tFROM\tt")
+                                            << QStringLiteral("x") << QByteArray("\r\nx");
+        QTest::newRow("NUL byte") << QByteArray("SELECT 'a\0b'\r\nFROM t", 20) << QStringLiteral("x") << QByteArray("\r\nx");
+        QTest::newRow("no line break") << QByteArray("SELECT 1") << QStringLiteral("x") << QByteArray("\r\nx");
+        QTest::newRow("blank lines") << QByteArray("\n\nSELECT 1\n\n") << QStringLiteral("x") << QByteArray("\nx");
+    }
+    void queryFileKeepsItsForm()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, added);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sql"));
+        auto write = [&](const QByteArray &bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        auto read = [&] {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        write(file);
+        open(QString());
+        rt::DialogScript script;
+        script.answerOpen(path);
+        editor->mnuOpen();
+        editor->mnuSave();
+        QCOMPARE(read(), file);
+
+        editor->txtSQL->setFocus();
+        editor->txtSQL->SetSelStart(editor->txtSQL->TextLength());
+        QTest::keyClick(editor->txtSQL, Qt::Key_Return);
+        for (const QChar c : typed)
+            QTest::sendKeyEvent(QTest::Click, editor->txtSQL, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        editor->mnuSave();
+        QCOMPARE(read(), file + added);
+        QCOMPARE(script.prompts().size(), 1); // the open dialog alone
+    }
+
+    // A line the code page cannot hold turns the file into UTF-8 as a
+    // whole, rather than lose a character.
+    void windows1252FileTakesUtf8ForWhatItCannotHold()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("q.sql"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("SELECT 'caf\xE9'\r\n");
+        f.close();
+        open(QString());
+        rt::DialogScript script;
+        script.answerOpen(path);
+        editor->mnuOpen();
+        editor->txtSQL->SetSelStart(editor->txtSQL->TextLength());
+        editor->txtSQL->SetSelText(QStringLiteral("-- → Ω"));
+        editor->mnuSave();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("SELECT 'caf\xC3\xA9'\r\n-- \xE2\x86\x92 \xCE\xA9"));
     }
 
     void printToPdf()

@@ -10,6 +10,7 @@
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -115,6 +116,46 @@ private slots:
         editor->txtSQL->SetSelStart(0);
         editor->txtSQL->SetSelLength(1);
         QCOMPARE(editor->txtSQL->SelColor(), keyword);
+    }
+
+    // One Ctrl+Z takes back one paste, whichever way the paste came: the
+    // text typed before it stays.
+    void oneUndoTakesBackOnePaste_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("Ctrl+V") << QStringLiteral("Ctrl+V");
+        QTest::newRow("Shift+Insert") << QStringLiteral("Shift+Insert");
+        QTest::newRow("Edit > Paste") << QStringLiteral("menu");
+    }
+    void oneUndoTakesBackOnePaste()
+    {
+        QFETCH(QString, way);
+        auto window = startConnected();
+        QVERIFY(window);
+        frmSQL *editor = shelltest::firstWindowOf<frmSQL>(*window);
+        QVERIFY(editor);
+        // Ctrl+Z is the main window's shortcut: the window must be the active one.
+        window->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        editor->txtSQL->SetText(QString());
+        editor->txtSQL->setFocus();
+        const QString typed = QStringLiteral("SELECT 1 AS first FROM t");
+        for (const QString &word : typed.split(QLatin1Char(' '))) {
+            if (!editor->txtSQL->Text().isEmpty())
+                QTest::keyClick(editor->txtSQL, Qt::Key_Space);
+            QTest::keyClicks(editor->txtSQL, word);
+        }
+        QCOMPARE(editor->txtSQL->Text(), typed);
+        rt::ClipboardSetText(QStringLiteral(" JOIN u ON u.id = t.id"));
+        if (way == QLatin1String("Ctrl+V"))
+            QTest::keyClick(editor->txtSQL, Qt::Key_V, Qt::ControlModifier);
+        else if (way == QLatin1String("Shift+Insert"))
+            QTest::keyClick(editor->txtSQL, Qt::Key_Insert, Qt::ShiftModifier);
+        else
+            window->findChild<QAction *>(QStringLiteral("mnuPaste"))->trigger();
+        QCOMPARE(editor->txtSQL->Text(), typed + QStringLiteral(" JOIN u ON u.id = t.id"));
+        QTest::keyClick(editor->txtSQL, Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(editor->txtSQL->Text(), typed);
     }
 
     // A right click in the text offers the main window's Edit menu, whose

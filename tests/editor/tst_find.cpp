@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -256,6 +257,62 @@ private slots:
         editor->mnuFind();
         QApplication::setFont(desktop);
         QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QStringLiteral("; "))));
+    }
+
+    // The recent entries of the two boxes never change the case of what the
+    // user types: the text typed is what is searched, written and kept.
+    void typedTextIsTakenAsTyped_data()
+    {
+        QTest::addColumn<QString>("button"); // "Replace All", or Enter in Find What
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("typedFind");
+        QTest::addColumn<QString>("typedReplace");
+        QTest::addColumn<QString>("result");
+        QTest::addColumn<int>("selStart");
+        QTest::newRow("Replace All") << "Replace All" << "x_ = 'rokk'" << "x_" << "ROKK" << "ROKK = 'rokk'" << -1;
+        QTest::newRow("Enter, case sensitive") << "Enter" << "Rokk ROKK x_" << "ROKK" << "" << "Rokk ROKK x_" << 5;
+    }
+    void typedTextIsTakenAsTyped()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, text);
+        QFETCH(QString, typedFind);
+        QFETCH(QString, typedReplace);
+        QFETCH(QString, result);
+        QFETCH(int, selStart);
+        rt::SaveSetting(QStringLiteral("FindList0"), QStringLiteral("Rokk"));
+        rt::SaveSetting(QStringLiteral("FindList1"), QStringLiteral("X_Y"));
+        rt::SaveSetting(QStringLiteral("ReplaceList0"), QStringLiteral("Rokk"));
+        openEditor(text);
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &d) {
+            auto &f = static_cast<frmFind &>(d);
+            f.chkCase->setChecked(button == QLatin1String("Enter"));
+            for (QComboBox *box : {f.cmbCri, f.cmbReplace}) {
+                box->lineEdit()->selectAll();
+                QTest::keyClick(box->lineEdit(), Qt::Key_Delete);
+            }
+            QTest::keyClicks(f.cmbCri->lineEdit(), typedFind);
+            QTest::keyClicks(f.cmbReplace->lineEdit(), typedReplace);
+            if (button == QLatin1String("Enter")) {
+                f.cmbCri->lineEdit()->setFocus();
+                QTest::keyClick(f.cmbCri->lineEdit(), Qt::Key_Return);
+                if (f.isVisible())
+                    f.cmdFind->click();
+            } else {
+                f.cmdReplaceAll->click();
+            }
+        });
+        if (button == QLatin1String("Enter"))
+            answer(script, {QString(), Button::Cancel});
+        editor->mnuFind();
+        QCOMPARE(editor->txtSQL->Text(), result);
+        if (selStart >= 0)
+            QCOMPARE(editor->txtSQL->SelStart(), selStart);
+        QCOMPARE(rt::GetSetting(QStringLiteral("FindList0")), typedFind);
+        if (!typedReplace.isEmpty())
+            QCOMPARE(rt::GetSetting(QStringLiteral("ReplaceList0")), typedReplace);
+        QCOMPARE(script.pendingAnswers(), 0);
     }
 
     void twelveSearchesLeaveEleven()

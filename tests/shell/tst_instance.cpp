@@ -56,6 +56,37 @@ private slots:
         SingleInstance next;
         QCOMPARE(next.Acquire(), SingleInstance::Outcome::Acquired);
     }
+    // A second start asked for the sample connection finds the first one
+    // running before it writes anything: the connection file stays the
+    // first instance's to write.
+    void secondInstanceLeavesTheConnectionFileAlone()
+    {
+        QFile::remove(connectionfile::DefaultPath());
+        QFile::remove(SingleInstance::LockPath()); // left by the instance ended above
+        const QString program = qwtest::binDir() + QStringLiteral("/quarrywell");
+        const QStringList arguments{QStringLiteral("--sample-connection=") + qwtest::sampleDbPath()};
+        {
+            SingleInstance first;
+            QCOMPARE(first.Acquire(), SingleInstance::Outcome::Acquired);
+            QProcess second;
+            second.start(program, arguments);
+            QVERIFY(second.waitForFinished(20000));
+            QVERIFY(second.readAllStandardError().contains("Quarrywell is already running."));
+            QVERIFY(!QFileInfo::exists(connectionfile::DefaultPath()));
+        }
+        // Alone, the same start saves the connection.
+        QProcess alone;
+        alone.start(program, arguments);
+        QVERIFY(alone.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(SingleInstance::LockPath()), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(connectionfile::DefaultPath()), 20000);
+        alone.terminate();
+        QVERIFY(alone.waitForFinished(10000));
+        clsConns conns;
+        connectionfile::Load(conns, connectionfile::DefaultPath());
+        QVERIFY(conns.Item(QStringLiteral("Sample")));
+    }
+
     // The program as a user starts it, on the offscreen platform and without
     // the test run's variable: its first-start hint is a real window that
     // waits for the user, not a refused prompt that ends the program.

@@ -464,7 +464,8 @@ private slots:
         QTest::mouseMove(window.get(), release);
         QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, release);
         QCOMPARE(window->SideBarWidth(), before + rt::PixelsToTwipsX(40) + 150);
-        QCOMPARE(window->SplitLeft(), window->SideBarWidth());
+        // The splitter stands where that width puts it, to the pixel.
+        QCOMPARE(window->picSplit->x(), rt::TwipsToPixelsX(double(window->SideBarWidth())));
         // A release without a drag changes nothing.
         const long after = window->SideBarWidth();
         QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, release);
@@ -486,6 +487,45 @@ private slots:
         window->close();
         const long saved = rt::GetSetting(QStringLiteral("WindowSplit")).toLong();
         QVERIFY2(saved < rt::PixelsToTwipsX(window->width() - 150), qPrintable(QString::number(saved)));
+    }
+
+    // A window too narrow for the side bar lays it out narrower, activated
+    // and resized as often as it may be; the width the user set is what is
+    // stored, and the next start in a wide window shows it whole.
+    void narrowWindowKeepsTheStoredSplit()
+    {
+        {
+            auto window = startNormal(QSize(280, 400), {{QStringLiteral("WindowSplit"), QStringLiteral("3000")}});
+            QVERIFY(window);
+            window->activateWindow();
+            window->resize(260, 400);
+            window->resize(300, 420);
+            QTest::qWait(50);
+            expectClientRoom(*window);
+            QVERIFY(window->SplitLeft() < 3000);
+            window->close();
+        }
+        QCOMPARE(rt::GetSetting(QStringLiteral("WindowSplit")), QStringLiteral("3000"));
+        auto window = startNormal(QSize(900, 600));
+        QVERIFY(window);
+        QCOMPARE(window->SplitLeft(), 3000L);
+    }
+
+    // In a window too narrow for the stored width, a drag counts from the
+    // side bar as it is shown.
+    void splitterDragInANarrowWindowCountsFromWhatIsShown()
+    {
+        auto window = startNormal(QSize(420, 400), {{QStringLiteral("WindowSplit"), QStringLiteral("9000")}});
+        QVERIFY(window);
+        const int shown = window->eb->width();
+        QVERIFY(rt::TwipsToPixelsX(9000.0) > shown);
+        QTest::mousePress(window->picSplit, Qt::LeftButton, Qt::NoModifier, QPoint(1, 50));
+        const QPoint release = window->mdiArea()->mapTo(window.get(), QPoint(-60, 50));
+        QCursor::setPos(window->mapToGlobal(release));
+        QTest::mouseMove(window.get(), release);
+        QTest::mouseRelease(window.get(), Qt::LeftButton, Qt::NoModifier, release);
+        QCOMPARE(window->SideBarWidth(), rt::PixelsToTwipsX(shown) + rt::PixelsToTwipsX(-60) + 150);
+        expectClientRoom(*window);
     }
 
     // A stored split wider than the window opens with the MDI area usable.
