@@ -23,7 +23,7 @@ private slots:
 
     void endsWhenItsClientGoesAway_data()
     {
-        qwtest::addSwitchRows("sendGarbage", "client closes", "client sends a corrupt frame");
+        qwtest::addSwitchRows("sendGarbage", "client closes", "client sends a frame shorter than its header");
     }
     void endsWhenItsClientGoesAway()
     {
@@ -51,7 +51,7 @@ private slots:
         QCOMPARE(server.state(), QProcess::Running);
 
         if (sendGarbage) {
-            socket->write(QByteArray::fromHex("ffffffff0001000000010000"));
+            socket->write(QByteArray::fromHex("000000020001000000010000"));
             socket->flush();
         } else {
             socket->disconnectFromServer();
