@@ -19,6 +19,7 @@
 
 #include <sys/ioctl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 
 namespace {
 
@@ -314,7 +315,70 @@ private slots:
         stop(socket, server);
     }
 
+    // A request that cannot get the memory it needs fails with "Out of
+    // memory", whether its message is too large to hold or the block of
+    // rows it carries; the server and its sessions go on.
+    void requestWithoutMemoryFailsAlone_data()
+    {
+        QTest::addColumn<bool>("rowBlock");
+        QTest::newRow("message body") << false;
+        QTest::newRow("block of rows") << true;
+    }
+    void requestWithoutMemoryFailsAlone()
+    {
+        QFETCH(bool, rowBlock);
+        QLocalServer listener;
+        QProcess server;
+        QLocalSocket *socket = startServer(listener, server, QStringLiteral("memory-%1").arg(rowBlock));
+        QVERIFY(socket);
+        ipc::FrameReader reader;
+        QVERIFY(openTwoSessions(socket, reader));
+
+        // A block of 50 MB fits twice, as the message and the bytes read
+        // from it, but not a third time, as the rows taken from those; a
+        // plain message of 300 MB does not fit at all.
+        QByteArray body;
+        if (rowBlock) {
+            ado::RowBatch rows(1);
+            rows.appendRow({QByteArray(50 * 1000 * 1000, '\x01')});
+            ipc::BodyWriter out;
+            out << quint32(11) << QStringLiteral("INSERT INTO nowhere VALUES (?)") << rows.serialize();
+            body = out.take();
+        } else {
+            body.fill('\x01', 300 * 1000 * 1000);
+        }
+        QVERIFY(limitAddressSpace(server.processId(), 125 * 1024 * 1024));
+        std::optional<ipc::Message> answer = ask(socket, reader, ipc::Message{ipc::Op::SessionWriteRows, 3, body});
+        body.clear();
+        QVERIFY(answer);
+        QCOMPARE(answer->op, ipc::Op::Failed);
+        ipc::BodyReader failure(answer->body);
+        const rt::Error error = ipc::readError(failure.stream());
+        QCOMPARE(error.Number(), ipc::OutOfMemoryNumber);
+        QVERIFY2(error.Description().startsWith(QLatin1String("Out of memory")), qPrintable(error.Description()));
+        answer = ask(socket, reader, ipc::Message{ipc::Op::SessionExecute, 4, executeBody(12, QStringLiteral("SELECT 1"))});
+        QVERIFY(answer);
+        QCOMPARE(answer->op, ipc::Op::Done);
+        stop(socket, server);
+    }
+
 private:
+    // Lets process pid map at most bytes more than it has mapped now.
+    static bool limitAddressSpace(qint64 pid, qint64 bytes)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmSize:"))
+                continue;
+            const qint64 mapped = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+            const rlimit limit{rlim_t(mapped + bytes), rlim_t(mapped + bytes)};
+            return mapped > 0 && ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
+        }
+        return false;
+    }
+
     // A server started on a socket of its own; its connection, or null.
     QLocalSocket *startServer(QLocalServer &listener, QProcess &server, const QString &name)
     {
