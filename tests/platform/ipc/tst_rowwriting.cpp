@@ -150,6 +150,23 @@ private slots:
         QCOMPARE(storedIds(session).size(), 0);
     }
 
+    // The room a block has in its message, whatever the statement: the
+    // message around the largest block is just as large as the wire takes.
+    void roomForABlockFollowsTheStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("short") << QString::fromLatin1(kInsert);
+        QTest::newRow("long, not Latin-1") << QStringLiteral("INSERT INTO \"r\u00e9sum\u00e9\" VALUES (?) -- %1").arg(QString(5000, u'\u4e2d'));
+    }
+    void roomForABlockFollowsTheStatement()
+    {
+        QFETCH(QString, sql);
+        const QByteArray block = rowsOf({{1, "a", 0.0}}).serialize();
+        ipc::BodyWriter out;
+        out << quint32(7) << sql << block;
+        QCOMPARE(out.take().size() - block.size(), qint64(ipc::MaxBodyBytes) - ipc::RemoteSession::maxRowBlockBytes(sql));
+    }
+
     // A block over the wire's limit fails at once with a clear error and
     // is never sent: the server goes on, and so does every session on it.
     void oversizedBlockRefusedBeforeItIsSent()
