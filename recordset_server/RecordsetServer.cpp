@@ -11,6 +11,7 @@
 #include <QLocalSocket>
 
 #include <algorithm>
+#include <new>
 #include <malloc.h>
 #include <poll.h>
 
@@ -33,6 +34,14 @@ constexpr qint64 TrimAfterBytes = 4 * 1024 * 1024;
 
 // The runtime's error for a catalogue that does not exist yet.
 constexpr long ObjectVariableNotSet = 91;
+
+// The answer of a request or call that could not get the memory it needed.
+rt::Error outOfMemoryError()
+{
+    return rt::Error(ipc::OutOfMemoryNumber,
+                     QStringLiteral("Out of memory: the recordset server could not get the memory the request needs."),
+                     QStringLiteral("Halyard"));
+}
 
 QByteArray executeResult(const ado::ExecuteResult &result)
 {
@@ -70,12 +79,13 @@ public:
             return; // nothing to carry
         const QByteArray header = batch.wireHeader();
         const qsizetype bytes = header.size() + batch.dataSize();
-        if (quint64(bytes) + ipc::HeaderBytes > ipc::MaxMessageBytes)
+        if (quint64(bytes) > ipc::MaxBodyBytes)
             throw rt::Error(ado::ErrorNumber::Fail,
                             QStringLiteral("A row of the result is too large to pass to the program (over %1 MB).")
                                 .arg(ipc::MaxMessageBytes / (1024 * 1024)));
         m_bytesSent += bytes;
-        ipc::writeMessage(m_socket, Op::Rows, m_id, {header, QByteArrayView(batch.cellData(), batch.dataSize())});
+        const QByteArrayView pieces[] = {header, QByteArrayView(batch.cellData(), batch.dataSize())};
+        ipc::writeMessage(m_socket, Op::Rows, m_id, pieces);
         m_socket->flush();
         stopWhenAsked();
         while (m_socket->bytesToWrite() > SendHighWaterBytes) {
@@ -162,7 +172,7 @@ RecordsetServer::RecordsetServer(QLocalSocket *socket, SessionMaker makeSession,
     connect(&m_queue, &RequestQueue::run, this, &RecordsetServer::runRequest);
     connect(&m_queue, &RequestQueue::release, this, [this](const ipc::Message &call) {
         serve(call);
-        handleBacklog();
+        onReadyRead();
     });
     if (m_socket->bytesAvailable() > 0)
         onReadyRead();
@@ -206,8 +216,14 @@ bool RecordsetServer::queueable(const ipc::Message &message, BodyReader &in)
 
 void RecordsetServer::onReadyRead()
 {
-    if (takeIncoming())
+    // A fetch reads the socket while it waits to send; what it read into
+    // the socket's buffer brings no readyRead of its own, so it is taken
+    // here once the work in hand is done.
+    do {
+        if (!takeIncoming())
+            return;
         handleBacklog();
+    } while (m_fetchingId == 0 && m_socket->bytesAvailable() > 0);
 }
 
 bool RecordsetServer::takeIncoming()
@@ -217,7 +233,9 @@ bool RecordsetServer::takeIncoming()
         return false;
     }
     while (std::optional<ipc::Message> message = m_reader.next()) {
-        if (message->op == Op::Cancel)
+        if (message->refused != ipc::Message::Refusal::None)
+            fail(message->id, ipc::refusalError(*message)); // the one message; the stream goes on
+        else if (message->op == Op::Cancel)
             cancel(message->id);
         else
             m_backlog.push_back(std::move(*message));
@@ -264,15 +282,19 @@ void RecordsetServer::cancel(quint32 id)
 
 bool RecordsetServer::stopAsked()
 {
+    if (m_stopFetch)
+        return true;
     // Only what the program has already sent: the fetch never waits here.
+    // It is in the descriptor, or already in the socket's buffer, where a
+    // wait for the bytes sent to be written puts what arrives meanwhile.
     pollfd ready{int(m_socket->socketDescriptor()), POLLIN, 0};
+    if (::poll(&ready, 1, 0) > 0)
+        m_socket->waitForReadyRead(0);
     // The bytes are taken here, not left to readyRead: a fetch that runs
     // inside the readyRead handler gets no second signal for them, and a
     // message left in the socket's buffer would never be answered.
-    if (!m_stopFetch && ::poll(&ready, 1, 0) > 0) {
-        m_socket->waitForReadyRead(0);
+    if (m_socket->bytesAvailable() > 0)
         takeIncoming();
-    }
     return m_stopFetch;
 }
 
@@ -396,6 +418,8 @@ void RecordsetServer::serve(const ipc::Message &message)
         handleCall(message);
     } catch (const rt::Error &error) {
         fail(message.id, error);
+    } catch (const std::bad_alloc &) {
+        fail(message.id, outOfMemoryError());
     }
 }
 
@@ -566,8 +590,10 @@ void RecordsetServer::runRequest(const frmMAin &request)
         }
     } catch (const rt::Error &error) {
         fail(request.requestId, error);
+    } catch (const std::bad_alloc &) {
+        fail(request.requestId, outOfMemoryError());
     }
-    handleBacklog();
+    onReadyRead();
 }
 
 } // namespace halyard

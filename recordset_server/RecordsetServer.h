@@ -29,6 +29,8 @@ public:
     ~RecordsetServer() override;
 
 private:
+    // Takes what the program sent and serves what waits; also run once a
+    // request or held call has been served, for what came meanwhile.
     void onReadyRead();
     // Reads what the program has sent: cancels act at once, the rest waits
     // in the backlog. False when the stream is broken (the socket is closed).

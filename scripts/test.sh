@@ -16,4 +16,8 @@ pg_start
 export QW_PG_HOST QW_PG_PORT QW_PG_USER QW_PG_PASSWORD QW_PG_DATABASE
 jobs=$(nproc)
 [ "$jobs" -gt 4 ] && jobs=4
+if [ "$(id -u)" -ne 0 ]; then
+  echo "test.sh: not running as root: the full-disk and immutable-file cases are NOT TESTED" \
+       "(each says so in a SKIP line; under CI=true they fail instead)." >&2
+fi
 ctest --test-dir "$build" --output-on-failure -j"$jobs" "$@"

@@ -42,11 +42,17 @@ char *mapAligned(qsizetype size, qsizetype alignment)
         return nullptr;
     char *base = static_cast<char *>(p);
     char *aligned = reinterpret_cast<char *>(roundUp(qsizetype(reinterpret_cast<quintptr>(base)), alignment));
-    if (aligned > base)
-        munmap(base, size_t(aligned - base));
     char *end = base + size + alignment;
-    if (end > aligned + size)
-        munmap(aligned + size, size_t(end - (aligned + size)));
+    // A trim splits the mapping, which the system refuses past its count of
+    // mappings: the whole goes back then, rather than a part nobody owns.
+    if (aligned > base && munmap(base, size_t(aligned - base)) != 0) {
+        munmap(base, size_t(end - base));
+        return nullptr;
+    }
+    if (end > aligned + size && munmap(aligned + size, size_t(end - (aligned + size))) != 0) {
+        munmap(aligned, size_t(end - aligned));
+        return nullptr;
+    }
 #ifdef MADV_HUGEPAGE
     // Only advice: where huge pages are off the mapping works as before.
     madvise(aligned, size_t(size), MADV_HUGEPAGE);
@@ -149,8 +155,8 @@ private:
     }
     void unmap(Header *header)
     {
-        munmap(header, size_t(SharedSize));
-        m_mapped -= SharedSize;
+        if (munmap(header, size_t(SharedSize)) == 0)
+            m_mapped -= SharedSize;
     }
 
     std::mutex m_mutex;
@@ -278,11 +284,10 @@ void RowBatchBuffer::resize(qsizetype capacity, qsizetype keep)
     case Kind::Mapped:
         if (capacity < m_capacity) {
             // The tail goes back page by page; the start stays where it is.
+            // A tail the system refuses to split off stays, counted as before.
             const qsizetype kept = roundUp(capacity, pageSize());
-            if (kept < m_capacity) {
-                munmap(m_data + kept, size_t(m_capacity - kept));
+            if (kept < m_capacity && munmap(m_data + kept, size_t(m_capacity - kept)) == 0)
                 m_capacity = kept;
-            }
             return;
         }
         break;

@@ -29,6 +29,10 @@ public:
     void rollbackTrans() override;
 
     ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows) override;
+    // The most bytes a block of rows may take in its wire form
+    // (RowBatch::serialize) for writeRows with sql to carry it in one
+    // message; a larger block fails before anything is sent.
+    static qint64 maxRowBlockBytes(const QString &sql);
     QVector<ado::StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs) override;
 
     QVariant property(const QString &name) override;

@@ -315,8 +315,9 @@ QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
     pending.sink = sink;
     QEventLoop loop;
     pending.loop = &loop;
-    m_calls.insert(id, &pending);
+    // A body too large is refused before anything is sent.
     writeMessage(m_socket, Message{op, id, body});
+    m_calls.insert(id, &pending);
     m_socket->flush();
 
     {
@@ -349,8 +350,8 @@ void ServerLink::cancel(quint32 id)
 void ServerLink::post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler)
 {
     ensureRunning();
-    m_requests.insert(id, std::move(handler));
     writeMessage(m_socket, Message{op, id, body});
+    m_requests.insert(id, std::move(handler));
     m_socket->flush();
 }
 
@@ -368,7 +369,20 @@ void ServerLink::onReadyRead()
             std::optional<Message> message = m_reader.next();
             if (!message)
                 break;
-            dispatch(std::move(*message));
+            if (message->refused != Message::Refusal::None) {
+                giveUp(message->id, refusalError(*message));
+                continue;
+            }
+            const quint32 id = message->id;
+            try {
+                dispatch(std::move(*message));
+            } catch (const std::bad_alloc &) {
+                // The rows had no room here: that one call or request ends,
+                // the link and every other one go on.
+                giveUp(id, rt::Error(OutOfMemoryNumber,
+                                     QStringLiteral("Out of memory: the result does not fit in the memory left."),
+                                     QStringLiteral("Halyard")));
+            }
         }
         if (m_socket == socket && m_reader.corrupt())
             lose(QStringLiteral("corrupt message"));
@@ -376,6 +390,22 @@ void ServerLink::onReadyRead()
         // a batch that does not decode means the stream cannot be trusted
         lose(QStringLiteral("corrupt message"));
     }
+}
+
+void ServerLink::giveUp(quint32 id, const rt::Error &error)
+{
+    if (PendingCall *call = m_calls.take(id)) {
+        call->error = error;
+        call->finished = true;
+        call->loop->quit();
+    } else if (std::shared_ptr<RequestHandler> handler = m_requests.take(id)) {
+        defer([handler, error] { handler->failed(error); });
+    } else {
+        return; // ended already, or its receiver is gone
+    }
+    // What the server still sends for it is dropped as it arrives.
+    writeMessage(m_socket, Message{Op::Cancel, id, {}});
+    m_socket->flush();
 }
 
 void ServerLink::dispatch(Message &&message)

@@ -105,6 +105,8 @@ private:
     void start();
     void onReadyRead();
     void dispatch(Message &&message);
+    // Ends the call or request id with error and asks the server to stop it.
+    void giveUp(quint32 id, const rt::Error &error);
     void lose(const QString &reason);
     void lose(const rt::Error &error, bool announce);
     void defer(std::function<void()> step);

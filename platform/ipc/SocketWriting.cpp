@@ -3,6 +3,7 @@
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <stdexcept>
 #include <csignal>
 #include <ctime>
 #include <sys/uio.h>
@@ -34,20 +35,22 @@ qsizetype writeNow(int descriptor, const iovec *vectors, int count)
 }
 } // namespace
 
-void writeMessage(QLocalSocket *socket, Op op, quint32 id, std::initializer_list<QByteArrayView> body)
+void writePieces(QLocalSocket *socket, Op op, quint32 id, const QByteArrayView *body, std::size_t count)
 {
-    constexpr size_t MaxPieces = 4;
-    Q_ASSERT(body.size() < MaxPieces);
+    if (count > MaxBodyPieces)
+        throw std::invalid_argument("a message body goes out in at most MaxBodyPieces pieces");
+    constexpr std::size_t MaxPieces = MaxBodyPieces + 1;
     char header[HeaderBytes];
     qsizetype bodyBytes = 0;
-    for (const QByteArrayView &part : body)
-        bodyBytes += part.size();
+    for (std::size_t i = 0; i < count; ++i)
+        bodyBytes += body[i].size();
     writeFrameHeader(header, bodyBytes, op, id);
     QByteArrayView pieces[MaxPieces] = {QByteArrayView(header, HeaderBytes)};
-    size_t count = 1;
-    for (const QByteArrayView &part : body)
-        if (!part.isEmpty())
-            pieces[count++] = part;
+    size_t used = 1;
+    for (std::size_t i = 0; i < count; ++i)
+        if (!body[i].isEmpty())
+            pieces[used++] = body[i];
+    count = used;
 
     qsizetype sent = 0;
     // The socket's descriptor never blocks; an error is left to the socket,

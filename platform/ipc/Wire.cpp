@@ -7,6 +7,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <new>
+
 namespace ipc {
 
 namespace {
@@ -55,8 +57,39 @@ bool isScalarType(int typeId)
 }
 } // namespace
 
+namespace {
+QString megabytes(quint64 bytes)
+{
+    return QString::number(double(bytes) / (1024.0 * 1024.0), 'f', 0);
+}
+} // namespace
+
+rt::Error tooLargeError(quint64 bodyBytes)
+{
+    return rt::Error(ado::ErrorNumber::Fail,
+                     QStringLiteral("The data is too large to pass to or from the recordset server in one message "
+                                    "(%1 MB; at most %2 MB).")
+                         .arg(megabytes(bodyBytes), megabytes(MaxBodyBytes)),
+                     QStringLiteral("Halyard"));
+}
+
+rt::Error refusalError(const Message &message)
+{
+    if (message.refused == Message::Refusal::NoMemory)
+        return rt::Error(OutOfMemoryNumber,
+                         QStringLiteral("Out of memory: a message of %1 MB from the recordset server's other end "
+                                        "could not be held.")
+                             .arg(megabytes(message.declaredBytes)),
+                         QStringLiteral("Halyard"));
+    return tooLargeError(message.declaredBytes);
+}
+
 void writeFrameHeader(char *header, qsizetype bodyBytes, Op op, quint32 id)
 {
+    // Refused here, before a byte goes out: the 32-bit length cannot carry
+    // more than 4 GiB, and the other end holds no more than the limit.
+    if (bodyBytes < 0 || quint64(bodyBytes) > MaxBodyBytes)
+        throw tooLargeError(quint64(qMax<qsizetype>(bodyBytes, 0)));
     qToBigEndian<quint32>(quint32(bodyBytes + sizeof(quint16) + sizeof(quint32)), header);
     qToBigEndian<quint16>(quint16(op), header + 4);
     qToBigEndian<quint32>(id, header + 6);
@@ -74,18 +107,38 @@ void writeMessage(QIODevice *device, const Message &message)
 bool FrameReader::beginMessage()
 {
     const quint32 length = qFromBigEndian<quint32>(m_header);
-    if (length > MaxMessageBytes || length < sizeof(quint16) + sizeof(quint32))
+    if (length < sizeof(quint16) + sizeof(quint32))
         return false;
     Message &message = m_reading.emplace();
     message.op = Op(qFromBigEndian<quint16>(m_header + 4));
     message.id = qFromBigEndian<quint32>(m_header + 6);
     m_bodyBytes = length - sizeof(quint16) - sizeof(quint32);
+    message.declaredBytes = quint64(m_bodyBytes);
+    if (length > MaxMessageBytes) {
+        refuse(Message::Refusal::TooLarge);
+        return true;
+    }
     if (m_bodyBytes > 0 && m_spare.capacity() > 0) {
         message.body = std::exchange(m_spare, QByteArray());
         message.body.resize(0); // keeps its memory
     }
-    message.body.reserve(qMin(m_bodyBytes, BodyReserveBytes));
+    try {
+        message.body.reserve(qMin(m_bodyBytes, BodyReserveBytes));
+    } catch (const std::bad_alloc &) {
+        refuse(Message::Refusal::NoMemory);
+    }
     return true;
+}
+
+void FrameReader::refuse(Message::Refusal why)
+{
+    m_reading->refused = why;
+    m_skipBytes = m_bodyBytes - m_reading->body.size();
+    m_reading->body = QByteArray();
+    if (m_skipBytes == 0) {
+        m_ready.push_back(std::move(*m_reading));
+        m_reading.reset();
+    }
 }
 
 bool FrameReader::readFrom(QIODevice *device)
@@ -107,6 +160,23 @@ bool FrameReader::readFrom(QIODevice *device)
                 m_badHeader = true;
                 break;
             }
+            continue;
+        }
+        if (m_skipBytes > 0) {
+            const qint64 available = device->bytesAvailable();
+            if (available <= 0)
+                break;
+            const qint64 got = device->skip(qMin(m_skipBytes, available));
+            if (got <= 0) {
+                m_corrupt = got < 0;
+                break;
+            }
+            m_skipBytes -= got;
+            if (m_skipBytes == 0) {
+                m_ready.push_back(std::move(*m_reading));
+                m_reading.reset();
+            }
+            continue;
         }
         QByteArray &body = m_reading->body;
         const qsizetype missing = m_bodyBytes - body.size();
@@ -115,7 +185,12 @@ bool FrameReader::readFrom(QIODevice *device)
             if (available <= 0)
                 break;
             const qsizetype had = body.size();
-            body.resize(had + qMin<qint64>(missing, available));
+            try {
+                body.resize(had + qMin<qint64>(missing, available));
+            } catch (const std::bad_alloc &) {
+                refuse(Message::Refusal::NoMemory);
+                continue;
+            }
             const qint64 got = device->read(body.data() + had, body.size() - had);
             body.resize(had + qMax<qint64>(got, 0));
             if (got <= 0) {

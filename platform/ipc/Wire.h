@@ -62,11 +62,21 @@ enum class Op : quint16 {
 // The number of the failure that answers a cancelled request (the
 // runtime's "operation was cancelled").
 constexpr long CancelledNumber = -2146824576;
+// The runtime's "Out of memory": a message that could not get the memory it
+// needs, at either end.
+constexpr long OutOfMemoryNumber = 7;
 
 struct Message {
+    // Why a reader did not keep a message whose header it read: its body
+    // was passed over, and only its operation and id are known.
+    enum class Refusal : quint8 { None, TooLarge, NoMemory };
+
     Op op = Op::Done;
     quint32 id = 0;
     QByteArray body;
+    Refusal refused = Refusal::None;
+    // The body's length as its header gave it.
+    quint64 declaredBytes = 0;
 };
 
 // Stream version shared by both ends; they are always built together.
@@ -75,14 +85,26 @@ constexpr QDataStream::Version StreamVersion = QDataStream::Qt_6_4;
 // Bytes of a frame before its body: length, operation, id.
 constexpr quint32 HeaderBytes = sizeof(quint32) + sizeof(quint16) + sizeof(quint32);
 
-// Largest message either end accepts. A row batch is cut well below this
-// by its producer; a longer frame means a corrupt stream, not data.
+// Largest message either end accepts, so that neither end holds more than
+// this for one message. A longer frame is refused by itself: its body is
+// passed over unread and the message answered as failed, while the stream
+// and every other session on it go on.
 constexpr quint32 MaxMessageBytes = 512u * 1024u * 1024u;
+// The largest body a message carries: what a block of rows, a text or a
+// value sent in one message must stay within.
+constexpr quint32 MaxBodyBytes = MaxMessageBytes - (HeaderBytes - sizeof(quint32));
 
-// Writes one framed message.
+// The error of a body over MaxBodyBytes, refused before any of it is sent.
+rt::Error tooLargeError(quint64 bodyBytes);
+// The error that answers a message its reader refused.
+rt::Error refusalError(const Message &message);
+
+// Writes one framed message; throws tooLargeError, with nothing written,
+// for a body over MaxBodyBytes.
 void writeMessage(QIODevice *device, const Message &message);
 
-// The bytes of a frame before its body, for a body of bodyBytes.
+// The bytes of a frame before its body, for a body of bodyBytes; throws
+// tooLargeError for a body over MaxBodyBytes.
 void writeFrameHeader(char *header, qsizetype bodyBytes, Op op, quint32 id);
 
 // Collects bytes from a device and hands out whole messages. A body is read
@@ -104,6 +126,9 @@ private:
     // Starts the message whose header has been read; false when the header
     // cannot be a message's.
     bool beginMessage();
+    // Passes over the rest of the body of the message being read, which is
+    // handed out refused once its last byte has gone by.
+    void refuse(Message::Refusal why);
 
     std::deque<Message> m_ready;
     char m_header[HeaderBytes] = {};
@@ -111,6 +136,8 @@ private:
     // The message whose body is being read, once its header is in.
     std::optional<Message> m_reading;
     qsizetype m_bodyBytes = 0;
+    // Bytes of a refused body still to pass over.
+    qint64 m_skipBytes = 0;
     QByteArray m_spare;
     // A header that cannot be a message's: the stream is corrupt once the
     // messages before it have been handed out.

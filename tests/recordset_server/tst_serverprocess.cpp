@@ -3,12 +3,66 @@
 
 #include "tests/support/QwTest.h"
 
+#include "platform/ado/RowBatch.h"
+#include "platform/ipc/SocketWriting.h"
 #include "platform/ipc/Wire.h"
 #include "platform/runtime/Error.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QThread>
+#include <QtEndian>
+
+#include <sys/ioctl.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+
+namespace {
+
+// About 65 MB of rows, far more than the server holds unsent.
+const QString kLongResult = QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c "
+                                           "WHERE x < 500000) SELECT x, hex(zeroblob(60)) FROM c");
+constexpr int kLongResultRows = 500000;
+
+QByteArray openBody(quint32 session, const QString &connectionString)
+{
+    ipc::BodyWriter out;
+    out << session << connectionString << qint32(15);
+    return out.take();
+}
+
+QByteArray executeBody(quint32 session, const QString &sql)
+{
+    ipc::BodyWriter out;
+    out << session << sql << quint32(0); // no parameters
+    return out.take();
+}
+
+// Bytes the connection holds for this end to read.
+int unread(QLocalSocket *socket)
+{
+    int bytes = 0;
+    ::ioctl(int(socket->socketDescriptor()), FIONREAD, &bytes);
+    return bytes;
+}
+
+// The processor time a process has used, in clock ticks.
+qint64 processorTicks(qint64 pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray line = stat.readAll();
+    // The fields after the command name, which may hold blanks itself.
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+}
+
+} // namespace
 
 class TestServerProcess : public QObject {
     Q_OBJECT
@@ -23,7 +77,7 @@ private slots:
 
     void endsWhenItsClientGoesAway_data()
     {
-        qwtest::addSwitchRows("sendGarbage", "client closes", "client sends a corrupt frame");
+        qwtest::addSwitchRows("sendGarbage", "client closes", "client sends a frame shorter than its header");
     }
     void endsWhenItsClientGoesAway()
     {
@@ -51,7 +105,7 @@ private slots:
         QCOMPARE(server.state(), QProcess::Running);
 
         if (sendGarbage) {
-            socket->write(QByteArray::fromHex("ffffffff0001000000010000"));
+            socket->write(QByteArray::fromHex("000000020001000000010000"));
             socket->flush();
         } else {
             socket->disconnectFromServer();
@@ -122,7 +176,209 @@ private slots:
         QCOMPARE(server.exitCode(), 0);
     }
 
+    // A frame over the limit is refused alone: the server passes over its
+    // body, fails that message and goes on with every session it holds.
+    // The sender refuses such a body before a byte goes out, a length
+    // the frame's 32 bits cannot carry included.
+    void oversizedMessageIsRefusedAndTheServerGoesOn()
+    {
+        QLocalServer listener;
+        QProcess server;
+        QLocalSocket *socket = startServer(listener, server, QStringLiteral("oversized"));
+        QVERIFY(socket);
+        ipc::FrameReader reader;
+        QVERIFY(openTwoSessions(socket, reader));
+
+        for (const qint64 bytes : {qint64(600) * 1000 * 1000, qint64(5) * 1000 * 1000 * 1000}) {
+            void *mapped = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            QVERIFY(mapped != MAP_FAILED);
+            const auto unmap = qScopeGuard([&] { ::munmap(mapped, size_t(bytes)); });
+            const QByteArrayView pieces[] = {QByteArrayView("head"), QByteArrayView(static_cast<const char *>(mapped), bytes)};
+            QVERIFY_THROWS_EXCEPTION(rt::Error, ipc::writeMessage(socket, ipc::Op::SessionWriteRows, 3, pieces));
+            QCOMPARE(socket->bytesToWrite(), 0);
+        }
+
+        // The same 600 MB block from a sender that does not check.
+        constexpr quint32 bodyBytes = 600u * 1000u * 1000u;
+        QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
+        qToBigEndian<quint32>(bodyBytes + 6, header.data());
+        qToBigEndian<quint16>(quint16(ipc::Op::SessionWriteRows), header.data() + 4);
+        qToBigEndian<quint32>(4, header.data() + 6);
+        socket->write(header);
+        const QByteArray chunk(4 * 1024 * 1024, '\x01');
+        for (quint32 left = bodyBytes; left > 0;) {
+            const quint32 now = qMin<quint32>(left, quint32(chunk.size()));
+            socket->write(chunk.constData(), now);
+            left -= now;
+            while (socket->bytesToWrite() > 0 && socket->state() == QLocalSocket::ConnectedState)
+                socket->waitForBytesWritten(1000);
+        }
+        std::optional<ipc::Message> answer = ask(socket, reader, ipc::Message{ipc::Op::SessionExecute, 5, executeBody(12, QStringLiteral("SELECT 42"))});
+        QVERIFY(answer);
+        QCOMPARE(answer->op, ipc::Op::Done);
+        QCOMPARE(server.state(), QProcess::Running);
+        const std::optional<ipc::Message> refused = m_seen.value(4);
+        QVERIFY(refused);
+        QCOMPARE(refused->op, ipc::Op::Failed);
+        ipc::BodyReader failure(refused->body);
+        const rt::Error error = ipc::readError(failure.stream());
+        QVERIFY2(error.Description().contains(QLatin1String("too large")), qPrintable(error.Description()));
+        answer = ask(socket, reader, ipc::Message{ipc::Op::SessionExecute, 6, executeBody(11, QStringLiteral("SELECT 7"))});
+        QVERIFY(answer);
+        QCOMPARE(answer->op, ipc::Op::Done);
+        stop(socket, server);
+    }
+
+    // What the program sends while a result is fetched is read at once,
+    // also while the server waits for the program to take what it sent:
+    // a cancel stops the fetch, and a second call is answered when the
+    // fetch ends, with nothing more sent.
+    void messagesDuringAFetch_data()
+    {
+        QTest::addColumn<bool>("throttled");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("read as sent") << false << false;
+        QTest::newRow("read as sent, cancelled") << false << true;
+        QTest::newRow("throttled") << true << false;
+        QTest::newRow("throttled, cancelled") << true << true;
+    }
+    void messagesDuringAFetch()
+    {
+        QFETCH(bool, throttled);
+        QFETCH(bool, cancel);
+        QLocalServer listener;
+        QProcess server;
+        QLocalSocket *socket = startServer(listener, server, QStringLiteral("fetch-%1-%2").arg(throttled).arg(cancel));
+        QVERIFY(socket);
+        ipc::FrameReader reader;
+        QVERIFY(openTwoSessions(socket, reader));
+
+        ipc::writeMessage(socket, ipc::Message{ipc::Op::SessionExecute, 100, executeBody(11, kLongResult)});
+        socket->flush();
+        const auto sendMeanwhile = [&] {
+            if (cancel)
+                ipc::writeMessage(socket, ipc::Message{ipc::Op::Cancel, 100, {}});
+            ipc::writeMessage(socket, ipc::Message{ipc::Op::SessionExecute, 101, executeBody(12, QStringLiteral("SELECT 'second'"))});
+            socket->flush();
+        };
+        if (throttled) {
+            // Nothing is read until the server has stopped sending: the
+            // connection is full and the server, idle, waits with more unsent.
+            QElapsedTimer clock;
+            clock.start();
+            int lastUnread = -1;
+            qint64 lastTicks = -1;
+            for (int steady = 0; steady < 3 && clock.elapsed() < 20000;) {
+                QThread::msleep(100);
+                const int nowUnread = unread(socket);
+                const qint64 nowTicks = processorTicks(server.processId());
+                steady = nowUnread > 0 && nowUnread == lastUnread && nowTicks == lastTicks ? steady + 1 : 0;
+                lastUnread = nowUnread;
+                lastTicks = nowTicks;
+            }
+            sendMeanwhile();
+            QThread::msleep(300);
+        }
+
+        int rows = 0;
+        std::optional<ipc::Message> end, second;
+        QElapsedTimer clock;
+        clock.start();
+        while ((!end || !second) && clock.elapsed() < 30000 && socket->state() == QLocalSocket::ConnectedState) {
+            socket->waitForReadyRead(50);
+            QVERIFY(reader.readFrom(socket));
+            while (std::optional<ipc::Message> message = reader.next()) {
+                if (message->id == 100 && message->op == ipc::Op::Rows) {
+                    if (rows == 0 && !throttled)
+                        sendMeanwhile();
+                    rows += ado::RowBatch::deserialize(message->body).rowCount();
+                } else if (message->id == 100 && (message->op == ipc::Op::Done || message->op == ipc::Op::Failed)) {
+                    end = std::move(message);
+                } else if (message->id == 101 && (message->op == ipc::Op::Done || message->op == ipc::Op::Failed)) {
+                    second = std::move(message);
+                }
+            }
+        }
+        QVERIFY2(end, "the fetch never ended");
+        QVERIFY2(second, "the call sent during the fetch was never answered");
+        QCOMPARE(second->op, ipc::Op::Done);
+        if (cancel) {
+            QCOMPARE(end->op, ipc::Op::Failed);
+            ipc::BodyReader failure(end->body);
+            QCOMPARE(ipc::readError(failure.stream()).Number(), ipc::CancelledNumber);
+            QVERIFY2(rows < kLongResultRows / 2, qPrintable(QStringLiteral("%1 rows came").arg(rows)));
+        } else {
+            QCOMPARE(end->op, ipc::Op::Done);
+            QCOMPARE(rows, kLongResultRows);
+        }
+        QCOMPARE(server.state(), QProcess::Running);
+        stop(socket, server);
+    }
+
+    // A request that cannot get the memory it needs fails with "Out of
+    // memory", whether its message is too large to hold or the block of
+    // rows it carries; the server and its sessions go on.
+    void requestWithoutMemoryFailsAlone_data()
+    {
+        QTest::addColumn<bool>("rowBlock");
+        QTest::newRow("message body") << false;
+        QTest::newRow("block of rows") << true;
+    }
+    void requestWithoutMemoryFailsAlone()
+    {
+        QFETCH(bool, rowBlock);
+        QLocalServer listener;
+        QProcess server;
+        QLocalSocket *socket = startServer(listener, server, QStringLiteral("memory-%1").arg(rowBlock));
+        QVERIFY(socket);
+        ipc::FrameReader reader;
+        QVERIFY(openTwoSessions(socket, reader));
+
+        // A block of 50 MB fits twice, as the message and the bytes read
+        // from it, but not a third time, as the rows taken from those; a
+        // plain message of 300 MB does not fit at all.
+        QByteArray body;
+        if (rowBlock) {
+            ado::RowBatch rows(1);
+            rows.appendRow({QByteArray(50 * 1000 * 1000, '\x01')});
+            ipc::BodyWriter out;
+            out << quint32(11) << QStringLiteral("INSERT INTO nowhere VALUES (?)") << rows.serialize();
+            body = out.take();
+        } else {
+            body.fill('\x01', 300 * 1000 * 1000);
+        }
+        QVERIFY(limitAddressSpace(server.processId(), 125 * 1024 * 1024));
+        std::optional<ipc::Message> answer = ask(socket, reader, ipc::Message{ipc::Op::SessionWriteRows, 3, body});
+        body.clear();
+        QVERIFY(answer);
+        QCOMPARE(answer->op, ipc::Op::Failed);
+        ipc::BodyReader failure(answer->body);
+        const rt::Error error = ipc::readError(failure.stream());
+        QCOMPARE(error.Number(), ipc::OutOfMemoryNumber);
+        QVERIFY2(error.Description().startsWith(QLatin1String("Out of memory")), qPrintable(error.Description()));
+        answer = ask(socket, reader, ipc::Message{ipc::Op::SessionExecute, 4, executeBody(12, QStringLiteral("SELECT 1"))});
+        QVERIFY(answer);
+        QCOMPARE(answer->op, ipc::Op::Done);
+        stop(socket, server);
+    }
+
 private:
+    // Lets process pid map at most bytes more than it has mapped now.
+    static bool limitAddressSpace(qint64 pid, qint64 bytes)
+    {
+        QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+        if (!status.open(QIODevice::ReadOnly))
+            return false;
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (!line.startsWith("VmSize:"))
+                continue;
+            const qint64 mapped = line.mid(7).trimmed().split(' ').value(0).toLongLong() * 1024;
+            const rlimit limit{rlim_t(mapped + bytes), rlim_t(mapped + bytes)};
+            return mapped > 0 && ::prlimit(pid_t(pid), RLIMIT_AS, &limit, nullptr) == 0;
+        }
+        return false;
+    }
+
     // A server started on a socket of its own; its connection, or null.
     QLocalSocket *startServer(QLocalServer &listener, QProcess &server, const QString &name)
     {
@@ -136,17 +392,42 @@ private:
         return listener.nextPendingConnection();
     }
 
-    // Sends one message and waits for the answer to it.
-    static std::optional<ipc::Message> ask(QLocalSocket *socket, ipc::FrameReader &reader, const ipc::Message &message)
+    // Sessions 11 and 12 on one copy of the sample database.
+    bool openTwoSessions(QLocalSocket *socket, ipc::FrameReader &reader)
+    {
+        const QString connection = qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path()));
+        for (quint32 session : {11u, 12u}) {
+            const std::optional<ipc::Message> opened =
+                ask(socket, reader, ipc::Message{ipc::Op::SessionOpen, session, openBody(session, connection)});
+            if (!opened || opened->op != ipc::Op::Done)
+                return false;
+        }
+        return true;
+    }
+
+    static void stop(QLocalSocket *socket, QProcess &server)
+    {
+        socket->disconnectFromServer();
+        QVERIFY(server.waitForFinished(5000));
+        QCOMPARE(server.exitCode(), 0);
+    }
+
+    // Sends one message and waits for its end (Done or Failed); the ends
+    // of other messages that come meanwhile are kept in m_seen.
+    std::optional<ipc::Message> ask(QLocalSocket *socket, ipc::FrameReader &reader, const ipc::Message &message)
     {
         ipc::writeMessage(socket, message);
         socket->flush();
         for (int attempt = 0; attempt < 100; ++attempt) {
             if (!reader.readFrom(socket))
                 return std::nullopt;
-            while (std::optional<ipc::Message> answer = reader.next())
+            while (std::optional<ipc::Message> answer = reader.next()) {
+                if (answer->op != ipc::Op::Done && answer->op != ipc::Op::Failed)
+                    continue;
                 if (answer->id == message.id)
                     return answer;
+                m_seen.insert(answer->id, *answer);
+            }
             if (socket->state() != QLocalSocket::ConnectedState)
                 return std::nullopt;
             socket->waitForReadyRead(100);
@@ -157,6 +438,7 @@ private:
     static QString program() { return qwtest::binDir() + QStringLiteral("/halyard"); }
 
     QTemporaryDir m_dir;
+    QHash<quint32, std::optional<ipc::Message>> m_seen;
 };
 
 QW_TEST_MAIN(TestServerProcess)

@@ -111,7 +111,7 @@ private slots:
     void screenReads()
     {
         if (!onDisplay())
-            QSKIP("reads an X display: runs under xvfb-run");
+            QSKIP("reads an X display: test_capture_on_display runs it under Xvfb");
         const QPixmap screen = clsCaptureWindow::CaptureScreen();
         QCOMPARE(screen.size(), QGuiApplication::primaryScreen()->virtualGeometry().size());
 

@@ -3,6 +3,8 @@
 #include "tests/support/QwTest.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryFile>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -202,9 +204,19 @@ private slots:
                      return same >= kSettledShots;
                  }),
                  "the screen did not settle");
-        const QString kept = QDir(qwtest::binDir()).filePath(QStringLiteral("../tests/program_on_display.png"));
+        // The last screenshot outlives the test in the temporary folder
+        // when the test fails, for the failure to point at.
+        QTemporaryFile keptFile(QDir::temp().filePath(QStringLiteral("program_on_display-XXXXXX.png")));
+        keptFile.setAutoRemove(false);
+        QVERIFY(keptFile.open());
+        const QString kept = keptFile.fileName();
+        keptFile.close();
         QFile::remove(kept);
-        QFile::copy(shot, kept);
+        QVERIFY(QFile::copy(shot, kept));
+        const auto dropKept = qScopeGuard([&kept] {
+            if (!QTest::currentTestFailed())
+                QFile::remove(kept);
+        });
 
         // The window manager closes the active window, the main window.
         QVERIFY(display.keys({QStringLiteral("key"), QStringLiteral("alt+F4")}));

@@ -111,11 +111,22 @@ private:
 
 } // namespace qwtest
 
+namespace qwtest {
+// The reason a disk fault case did not run, saying plainly that it was not
+// tested and why: these cases need root.
+inline QByteArray diskFaultSkipped(const QByteArray &why)
+{
+    return "NOT TESTED: " + why + " (the full-disk and immutable-file cases need root; running as user "
+        + QByteArray::number(::geteuid()) + ")";
+}
+} // namespace qwtest
+
 #define QW_DISK_FAULT_UNAVAILABLE(why)                                                                       \
     do {                                                                                                     \
+        const QByteArray skipped_ = qwtest::diskFaultSkipped(why);                                           \
         if (qwtest::mustHaveServers())                                                                       \
-            QFAIL(why);                                                                                      \
-        QSKIP(why);                                                                                          \
+            QFAIL(skipped_.constData());                                                                     \
+        QSKIP(skipped_.constData());                                                                         \
     } while (0)
 
 // Declares `var`, a small disk of `kilobytes` (mounted over the folder given
@@ -124,11 +135,11 @@ private:
 #define QW_SMALL_DISK(var, ...)                                                                              \
     qwtest::SmallDisk var(__VA_ARGS__);                                                                      \
     if (!var.mounted())                                                                                      \
-    QW_DISK_FAULT_UNAVAILABLE(("cannot mount a small tmpfs (needs root): " + var.why().toLocal8Bit()).constData())
+    QW_DISK_FAULT_UNAVAILABLE("cannot mount a small tmpfs: " + var.why().toLocal8Bit())
 
 // Declares `var`, the file at path made immutable; skips (fails under CI)
 // when it cannot be.
 #define QW_IMMUTABLE(var, path)                                                                              \
     qwtest::ImmutableFile var(path);                                                                         \
     if (!var.set())                                                                                          \
-    QW_DISK_FAULT_UNAVAILABLE("cannot make a file immutable (needs root and a file system that can)")
+    QW_DISK_FAULT_UNAVAILABLE("cannot make a file immutable (the file system must allow it too)")

@@ -185,6 +185,36 @@ private slots:
         QCOMPARE(sink.values.last().at(1).toString(), QStringLiteral("row 100000"));
     }
 
+    // Rows that find no memory where they land end their call with "Out of
+    // memory"; the server stops the fetch, and it and the program go on.
+    void rowsWithoutRoomEndTheirCallAlone()
+    {
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
+        const qint64 server = ipc::ServerLink::instance().serverProcessId();
+        struct NoRoom : Collect {
+            void rows(ado::RowBatch &&) override
+            {
+                ++batches;
+                throw std::bad_alloc();
+            }
+        } full;
+        try {
+            session.execute(QStringLiteral("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                                           "WHERE i < 3000000) SELECT i, 'row ' || i FROM n"),
+                            {}, &full);
+            QFAIL("rows without room were taken as stored");
+        } catch (const rt::Error &error) {
+            QCOMPARE(error.Number(), ipc::OutOfMemoryNumber);
+            QVERIFY2(error.Description().contains(QStringLiteral("Out of memory")), qPrintable(error.Description()));
+        }
+        QCOMPARE(full.batches, 1);
+        QCOMPARE(ipc::ServerLink::instance().serverProcessId(), server);
+        Collect after;
+        session.execute(QStringLiteral("SELECT 'after'"), {}, &after);
+        QCOMPARE(after.values, (QVector<QVector<QVariant>>{{QStringLiteral("after")}}));
+    }
+
     void serverDeathClosesSessionsAndTheNextUseStartsAnother()
     {
         ipc::RemoteSession session;

@@ -10,6 +10,10 @@
 #include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Error.h"
 
+#include <QFile>
+#include <QScopeGuard>
+#include <sys/mman.h>
+
 namespace {
 
 constexpr char kInsert[] = "INSERT INTO qw_rows (id, name, score) VALUES (?, ?, ?)";
@@ -30,6 +34,18 @@ QVector<qlonglong> storedIds(ado::Session &session)
     for (const QVector<QVariant> &row : sink.table)
         ids << row[0].toLongLong();
     return ids;
+}
+
+// Bytes a process has read so far, from whatever it read them.
+qint64 bytesRead(qint64 pid)
+{
+    QFile io(QStringLiteral("/proc/%1/io").arg(pid));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar: "))
+            return line.mid(7).toLongLong();
+    return -1;
 }
 
 } // namespace
@@ -132,6 +148,57 @@ private slots:
         }
         QVERIFY(session.isOpen());
         QCOMPARE(storedIds(session).size(), 0);
+    }
+
+    // The room a block has in its message, whatever the statement: the
+    // message around the largest block is just as large as the wire takes.
+    void roomForABlockFollowsTheStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("short") << QString::fromLatin1(kInsert);
+        QTest::newRow("long, not Latin-1") << QStringLiteral("INSERT INTO \"r\u00e9sum\u00e9\" VALUES (?) -- %1").arg(QString(5000, u'\u4e2d'));
+    }
+    void roomForABlockFollowsTheStatement()
+    {
+        QFETCH(QString, sql);
+        const QByteArray block = rowsOf({{1, "a", 0.0}}).serialize();
+        ipc::BodyWriter out;
+        out << quint32(7) << sql << block;
+        QCOMPARE(out.take().size() - block.size(), qint64(ipc::MaxBodyBytes) - ipc::RemoteSession::maxRowBlockBytes(sql));
+    }
+
+    // A block over the wire's limit fails at once with a clear error and
+    // is never sent: the server goes on, and so does every session on it.
+    void oversizedBlockRefusedBeforeItIsSent()
+    {
+        ipc::RemoteSession session, other;
+        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("big.db"))));
+        other.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("other.db"))));
+        makeTable(session);
+        const qint64 server = ipc::ServerLink::instance().serverProcessId();
+        const qint64 readBefore = bytesRead(server);
+        QVERIFY(readBefore >= 0);
+        // 600 MB of untouched anonymous memory, which costs nothing to read.
+        constexpr qint64 bytes = qint64(600) * 1000 * 1000;
+        void *mapped = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        QVERIFY(mapped != MAP_FAILED);
+        const auto unmap = qScopeGuard([&] { ::munmap(mapped, size_t(bytes)); });
+        try {
+            ipc::ServerLink::instance().call(ipc::Op::SessionWriteRows,
+                                             QByteArray::fromRawData(static_cast<const char *>(mapped), bytes));
+            QFAIL("a block over the limit was sent");
+        } catch (const rt::Error &error) {
+            QVERIFY2(error.Description().contains(QStringLiteral("too large")), qPrintable(error.Description()));
+        }
+        QCOMPARE(ipc::ServerLink::instance().serverProcessId(), server);
+        const qint64 sent = bytesRead(server) - readBefore;
+        QVERIFY2(sent < 1024 * 1024, qPrintable(QStringLiteral("the server read %1 bytes").arg(sent)));
+        QVERIFY(session.isOpen() && other.isOpen());
+        QCOMPARE(session.writeRows(QString::fromLatin1(kInsert), rowsOf({{1, "a", 0.0}})).written, 1);
+        QCOMPARE(storedIds(session), QVector<qlonglong>{1});
+        ado::TableSink sink;
+        other.execute(QStringLiteral("SELECT 5"), {}, &sink);
+        QCOMPARE(sink.table.value(0).value(0).toInt(), 5);
     }
 };
 

@@ -5,12 +5,17 @@
 
 #include "platform/ipc/SocketWriting.h"
 #include "platform/ipc/Wire.h"
+#include "platform/runtime/Error.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QtEndian>
+
+#include <sys/mman.h>
 
 using ipc::FrameReader;
 using ipc::Message;
@@ -82,20 +87,114 @@ private slots:
         QCOMPARE(in.read<QVector<QVariant>>(), (QVector<QVariant>{1, QString(), QVariant()}));
     }
 
-    void impossibleLengthsAreCorrupt_data()
+    void lengthShorterThanAHeaderIsCorrupt()
     {
-        QTest::addColumn<QByteArray>("header");
-        QTest::newRow("shorter than a header") << QByteArray::fromHex("00000002" "0001" "00000001");
-        QTest::newRow("beyond the largest message") << QByteArray::fromHex("7fffffff" "0001" "00000001");
-    }
-    void impossibleLengthsAreCorrupt()
-    {
-        QFETCH(QByteArray, header);
         const QByteArray good = framed({{Op::Done, 1, "ok"}});
         bool corrupt = false;
-        const QVector<Message> got = readInChunks(good + header + QByteArray(16, '\0'), 4, &corrupt);
+        const QVector<Message> got =
+            readInChunks(good + QByteArray::fromHex("00000002" "0001" "00000001") + QByteArray(16, '\0'), 4, &corrupt);
         QVERIFY(corrupt);
         QCOMPARE(got.size(), 1); // what came before the bad frame is kept
+    }
+
+    // A frame over the limit is passed over unread and handed out refused,
+    // with its id; the messages around it come whole, in order.
+    void oversizedFrameIsRefusedAlone()
+    {
+        const quint64 bodyBytes = quint64(ipc::MaxBodyBytes) + 1;
+        QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
+        qToBigEndian<quint32>(quint32(bodyBytes + 6), header.data());
+        qToBigEndian<quint16>(quint16(Op::SessionWriteRows), header.data() + 4);
+        qToBigEndian<quint32>(9, header.data() + 6);
+
+        FrameReader reader;
+        QVector<Message> got;
+        const auto feed = [&](const QByteArray &bytes) {
+            QBuffer slice;
+            slice.setData(bytes);
+            slice.open(QIODevice::ReadOnly);
+            QVERIFY(reader.readFrom(&slice));
+            while (std::optional<Message> m = reader.next())
+                got.append(*m);
+            QVERIFY(!reader.corrupt());
+        };
+        feed(framed({{Op::Done, 1, "before"}}) + header);
+        const QByteArray chunk(8 * 1024 * 1024, 'x');
+        for (quint64 left = bodyBytes; left > 0; left -= qMin<quint64>(left, chunk.size()))
+            feed(chunk.left(qsizetype(qMin<quint64>(left, chunk.size()))));
+        feed(framed({{Op::Done, 2, "after"}}));
+
+        QCOMPARE(got.size(), 3);
+        QCOMPARE(got.at(0).body, QByteArray("before"));
+        QCOMPARE(got.at(1).refused, Message::Refusal::TooLarge);
+        QCOMPARE(got.at(1).id, 9u);
+        QCOMPARE(got.at(1).declaredBytes, bodyBytes);
+        QVERIFY(got.at(1).body.isEmpty());
+        QVERIFY(ipc::refusalError(got.at(1)).Description().contains(QLatin1String("too large")));
+        QCOMPARE(got.at(2).id, 2u);
+        QCOMPARE(got.at(2).body, QByteArray("after"));
+    }
+
+    // The sender refuses a body over the limit, a length the 32-bit frame
+    // cannot even carry included, before a byte goes out.
+    void senderRefusesOversizedBody_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::newRow("one byte over") << qint64(ipc::MaxBodyBytes) + 1;
+        QTest::newRow("600 MB") << qint64(600) * 1000 * 1000;
+        QTest::newRow("5 GB, over 32 bits") << qint64(5) * 1000 * 1000 * 1000;
+    }
+    void senderRefusesOversizedBody()
+    {
+        QFETCH(qint64, bytes);
+        // Untouched anonymous memory: reading it costs no memory.
+        void *mapped = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        QVERIFY(mapped != MAP_FAILED);
+        const auto unmap = qScopeGuard([&] { ::munmap(mapped, size_t(bytes)); });
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        try {
+            ipc::writeMessage(&out, Message{Op::SessionWriteRows, 1,
+                                            QByteArray::fromRawData(static_cast<const char *>(mapped), bytes)});
+            QFAIL("the body went out");
+        } catch (const rt::Error &error) {
+            QVERIFY2(error.Description().contains(QLatin1String("too large")), qPrintable(error.Description()));
+        }
+        QCOMPARE(out.size(), 0);
+    }
+
+    // A body of the largest size a reader keeps is read into again; a
+    // larger one's memory goes back with it.
+    void keepsOnlyModestBodiesForTheNextMessage_data()
+    {
+        QTest::addColumn<int>("firstBytes");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("1 MiB") << 1024 * 1024 << true;
+        QTest::newRow("16 MiB") << 16 * 1024 * 1024 << false;
+    }
+    void keepsOnlyModestBodiesForTheNextMessage()
+    {
+        QFETCH(int, firstBytes);
+        QFETCH(bool, kept);
+        FrameReader reader;
+        QBuffer first;
+        first.setData(framed({{Op::Rows, 1, QByteArray(firstBytes, 'r')}}));
+        first.open(QIODevice::ReadOnly);
+        QVERIFY(reader.readFrom(&first));
+        std::optional<Message> big = reader.next();
+        QVERIFY(big);
+        const qsizetype capacity = big->body.capacity();
+        QVERIFY(capacity >= firstBytes);
+        reader.recycle(std::move(big->body));
+
+        QBuffer second;
+        second.setData(framed({{Op::Rows, 2, "small"}}));
+        second.open(QIODevice::ReadOnly);
+        QVERIFY(reader.readFrom(&second));
+        const std::optional<Message> small = reader.next();
+        QVERIFY(small);
+        QCOMPARE(small->body, QByteArray("small"));
+        QCOMPARE(small->body.capacity() == capacity, kept);
     }
 
     // Messages written from their pieces to a real socket whose reader has

@@ -19,6 +19,9 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <csignal>
+#include <sys/resource.h>
+
 namespace {
 
 QByteArray readBytes(const QString &path)
@@ -222,6 +225,37 @@ private slots:
         }
         QCOMPARE(readBytes(path), QByteArray("SELECT 1"));
         QCOMPARE(disk.names(), QStringList{QStringLiteral("query.sql")});
+    }
+
+    // Once a write is refused, the writes after it are refused too, even
+    // where the disk would take them again: the new file would lack a piece
+    // in its middle. The old file stays. (A file size limit refuses the
+    // write here, so no root is needed.)
+    void writesStopAtTheFirstRefusal()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("query.sql"));
+        writeBytes(path, "old");
+        rt::FileReplacement replacement(path);
+        rlimit before{};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit small{4096, before.rlim_max};
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &small) == 0);
+        const qint64 refused = replacement.Device().write(QByteArray(10000, 'a'));
+        QVERIFY(::setrlimit(RLIMIT_FSIZE, &before) == 0);
+        ::signal(SIGXFSZ, oldHandler);
+        QCOMPARE(refused, qint64(-1));
+        QVERIFY(replacement.WriteFailed());
+
+        QCOMPARE(replacement.Device().write("more"), qint64(-1));
+        try {
+            replacement.Commit();
+            QFAIL("a file missing part of its contents was committed");
+        } catch (const rt::Error &e) {
+            QVERIFY2(e.Description().contains(QStringLiteral("File too large")), qPrintable(e.Description()));
+        }
+        QCOMPARE(readBytes(path), QByteArray("old"));
     }
 
     // A name that is a folder and a file that may not be replaced fail with
