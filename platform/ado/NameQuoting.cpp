@@ -68,7 +68,7 @@ NameDialect NameDialectFor(const QString &dbmsName, const QString &identifierQuo
     using F = NameDialect::Fold;
     const auto is = [&](const char *name) { return dbmsName.contains(QLatin1String(name), Qt::CaseInsensitive); };
     if (is("PostgreSQL"))
-        return {Q::DoubleQuotes, F::Lower};
+        return {Q::DoubleQuotes, F::Lower, true};
     if (is("Oracle"))
         return {Q::DoubleQuotes, F::Upper};
     if (is("SQLite"))

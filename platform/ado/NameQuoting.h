@@ -18,6 +18,9 @@ struct NameDialect {
     enum class Fold { None, Lower, Upper };
     Quote quote = Quote::Brackets;
     Fold fold = Fold::None;
+    // Objects live in schemas and a bare name is looked up along a path, so
+    // that two objects may share a name.
+    bool schemas = false;
 };
 
 // The dialect of a database, from the name its driver reports and the

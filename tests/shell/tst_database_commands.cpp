@@ -38,6 +38,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <functional>
@@ -184,8 +185,14 @@ class TestDatabaseCommands : public QObject {
     // Runs a table command on `table` as the object tree's pop-up does.
     void runOn(const char *command, const QString &table)
     {
-        m_window->SetTag(QStringLiteral("mnuDBTables"), table);
+        m_window->SetTag(QStringLiteral("mnuDBTables"), shown(table));
         trigger(command);
+    }
+
+    // A table of the default schema as the object tree and the picker show it.
+    static QString shown(const QString &table)
+    {
+        return modSQLMaipulation::ObjectText(QString(), table, QString(), *modMain::gConn);
     }
 
     // Types "edited" into the first row's second cell of an inline editor,
@@ -659,7 +666,7 @@ private slots:
                     read << names.join(QLatin1Char(','));
                 });
         for (const QString &t : std::as_const(m_tables)) {
-            const QTreeWidgetItem *node = modMain::FindNode(&tree, t);
+            const QTreeWidgetItem *node = modMain::FindNode(&tree, shown(t));
             QVERIFY2(node, qPrintable(t));
             QCOMPARE(node->childCount(), 2);
             QCOMPARE(node->child(0)->text(0), QStringLiteral("id"));
@@ -682,7 +689,7 @@ private slots:
             runOn("mnuBrowesTable", t);
             auto *editor = qobject_cast<frmInline *>(m_window->ActiveForm());
             QVERIFY2(editor, qPrintable(t));
-            QCOMPARE(editor->windowTitle(), t + QStringLiteral(" Table"));
+            QCOMPARE(editor->windowTitle(), shown(t) + QStringLiteral(" Table"));
             QCOMPARE(editor->dg->tableModel()->cellText(0, 1), before[t].section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 1));
             typeIntoFirstNote(*editor);
             if (QTest::currentTestFailed())
@@ -803,6 +810,115 @@ private slots:
             QCOMPARE(snapshot({t})[t], QStringLiteral("(gone)"));
             othersUnchanged(before, t);
         }
+    }
+
+    // Tables of one name in three PostgreSQL schemas: the default one, one
+    // further on the path and one off it. Lists name each with its schema
+    // where it is not the default, and every command acts on the table
+    // picked and on no other, the one off the path included.
+    void namesakes_in_other_schemas()
+    {
+        QW_REQUIRE_POSTGRES();
+        m_backend = QStringLiteral("postgres");
+        const QStringList tables{QStringLiteral("qw_cmd.zz"), QStringLiteral("qw_cmd_on.zz"),
+                                 QStringLiteral("qw_cmd_off.zz"), QStringLiteral("qw_cmd_off.\"Only One\""),
+                                 QStringLiteral("qw_cmd.\"qw_cmd_off.zz\"")};
+        QStringList setup{QStringLiteral("DROP SCHEMA IF EXISTS qw_cmd_on CASCADE"),
+                          QStringLiteral("DROP SCHEMA IF EXISTS qw_cmd_off CASCADE"), QStringLiteral("CREATE SCHEMA qw_cmd_on"),
+                          QStringLiteral("CREATE SCHEMA qw_cmd_off"), QStringLiteral("SET search_path TO qw_cmd, qw_cmd_on")};
+        for (int n = 0; n < tables.size(); ++n)
+            setup << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, note VARCHAR(20))").arg(tables[n])
+                  << QStringLiteral("INSERT INTO %1 VALUES (1, 'r%2'), (2, 'r%2')").arg(tables[n]).arg(n);
+        open(qwtest::postgresConnectionString(), setup);
+        const auto dropSchemas = qScopeGuard([] {
+            if (modMain::gConn)
+                for (const char *sql : {"DROP SCHEMA IF EXISTS qw_cmd_on CASCADE", "DROP SCHEMA IF EXISTS qw_cmd_off CASCADE"})
+                    modMain::gConn->Execute(QString::fromLatin1(sql));
+        });
+        viewers::RegisterWindows();
+        // Every table by its qualified name, as "id:note" rows.
+        const auto rows = [&] {
+            QMap<QString, QString> out;
+            for (const QString &t : tables) {
+                try {
+                    QStringList found;
+                    for (auto rs = modMain::gConn->Execute(QStringLiteral("SELECT id, note FROM %1 ORDER BY id").arg(t));
+                         !rs->Eof(); rs->MoveNext())
+                        found << rs->Fields()[0].Value().toString() + QLatin1Char(':') + rs->Fields()[1].Value().toString();
+                    out[t] = found.join(QLatin1Char(' '));
+                } catch (const rt::Error &) {
+                    out[t] = QStringLiteral("(gone)");
+                }
+            }
+            return out;
+        };
+        // Only `changed` differs from `before`, and it now holds `now`.
+        const auto onlyChanged = [&](const QMap<QString, QString> &before, const QString &changed, const QString &now) {
+            const QMap<QString, QString> after = rows();
+            for (const QString &t : tables)
+                QVERIFY2(after[t] == (t == changed ? now : before[t]),
+                         qPrintable(QStringLiteral("%1: %2 -> %3").arg(t, before[t], after[t])));
+        };
+
+        // The picker and the object tree list each table once, by the name
+        // that reaches it.
+        const QStringList expected{QStringLiteral("zz"), QStringLiteral("qw_cmd_on.zz"), QStringLiteral("qw_cmd_off.zz"),
+                                   QStringLiteral("qw_cmd_off.\"Only One\""), QStringLiteral("\"qw_cmd_off.zz\"")};
+        rt::DialogScript script;
+        PickerSeen seen;
+        pick(script, QStringLiteral("qw_cmd_off.zz"), &seen);
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        QMap<QString, QString> before = rows();
+        trigger("mnuClearTable");
+        for (const QString &name : expected)
+            QVERIFY2(seen.items.count(name) == 1, qPrintable(name + QStringLiteral(" in ") + seen.items.join(QLatin1Char('|'))));
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).value(1).text, QStringLiteral("2 rows where affected."));
+        onlyChanged(before, QStringLiteral("qw_cmd_off.zz"), QString());
+
+        QTreeWidget tree;
+        modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        for (const QString &name : expected) {
+            const QTreeWidgetItem *node = modMain::FindNode(&tree, name);
+            QVERIFY2(node && node->childCount() == 2, qPrintable(name));
+        }
+
+        // Browse Data on the namesake further on the path writes to it alone.
+        before = rows();
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_on.zz"));
+        trigger("mnuBrowesTable");
+        auto *editor = qobject_cast<frmInline *>(m_window->ActiveForm());
+        QVERIFY(editor);
+        QCOMPARE(editor->dg->tableModel()->cellText(0, 1), QStringLiteral("r1"));
+        typeIntoFirstNote(*editor);
+        script.answerMsgBox(rt::vbOK);
+        editor->mnuSave();
+        QCOMPARE(script.prompts().last().text, QStringLiteral("Changes to this table have been saved."));
+        onlyChanged(before, QStringLiteral("qw_cmd_on.zz"), QStringLiteral("1:edited 2:r1"));
+        m_window->mdiArea()->closeAllSubWindows();
+
+        // Data Definition reads the columns of the table off the path.
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_off.\"Only One\""));
+        trigger("mnuDDL");
+        auto *text = qobject_cast<frmTextOutput *>(m_window->ActiveForm());
+        QVERIFY(text);
+        QCOMPARE(text->txtResult->Text(), QStringLiteral("\r\n\r\nCREATE TABLE qw_cmd_off.\"Only One\" (\r\n"
+                                                          "\tid integer,\r\n\tnote character varying(20))"));
+        m_window->mdiArea()->closeAllSubWindows();
+
+        // The default schema's table named like a qualified one is its own.
+        before = rows();
+        script.answerMsgBox(rt::vbYes);
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("\"qw_cmd_off.zz\""));
+        trigger("mnuDropTable");
+        QCOMPARE(m_window->StatusText(), QStringLiteral("Done."));
+        onlyChanged(before, QStringLiteral("qw_cmd.\"qw_cmd_off.zz\""), QStringLiteral("(gone)"));
+
+        // Drop Table on the second namesake drops that one.
+        before = rows();
+        script.answerMsgBox(rt::vbYes);
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_on.zz"));
+        trigger("mnuDropTable");
+        onlyChanged(before, QStringLiteral("qw_cmd_on.zz"), QStringLiteral("(gone)"));
     }
 };
 
