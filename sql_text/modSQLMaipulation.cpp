@@ -61,63 +61,6 @@ QString QuoteName(const QString &name)
     return conn ? QuoteName(name, *conn) : ado::QuoteIdentifier(name, {});
 }
 
-namespace {
-
-// One identifier of an object text from `at`: a quoted one with its inner
-// quotes doubled, or a plain one the database reads as written. Its name,
-// or nothing when none stands there.
-std::optional<QString> identifierAt(const QString &text, qsizetype &at, const ado::NameDialect &dialect)
-{
-    if (at < text.size() && text.at(at) == QLatin1Char('"')) {
-        QString name;
-        for (qsizetype i = at + 1; i < text.size(); ++i) {
-            if (text.at(i) != QLatin1Char('"')) {
-                name += text.at(i);
-                continue;
-            }
-            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
-                name += QLatin1Char('"');
-                ++i;
-                continue;
-            }
-            if (name.isEmpty())
-                return std::nullopt;
-            at = i + 1;
-            return name;
-        }
-        return std::nullopt;
-    }
-    qsizetype end = at;
-    while (end < text.size() && text.at(end) != QLatin1Char('.'))
-        ++end;
-    const QString name = text.mid(at, end - at);
-    if (!ado::IsPlainName(name, dialect))
-        return std::nullopt;
-    at = end;
-    return name;
-}
-
-// An object text read as SQL: one identifier, or a schema's and a name's
-// joined by a point; nothing when the text is no such thing.
-std::optional<ObjectName> parseObject(const QString &text, const ado::NameDialect &dialect)
-{
-    qsizetype at = 0;
-    const std::optional<QString> first = identifierAt(text, at, dialect);
-    if (!first)
-        return std::nullopt;
-    if (at == text.size())
-        return ObjectName{QString(), *first};
-    if (text.at(at) != QLatin1Char('.'))
-        return std::nullopt;
-    ++at;
-    const std::optional<QString> second = identifierAt(text, at, dialect);
-    if (!second || at != text.size())
-        return std::nullopt;
-    return ObjectName{*first, *second};
-}
-
-} // namespace
-
 QString ObjectText(const QString &schema, const QString &name, const QString &defaultSchema, ado::Connection &conn)
 {
     const ado::NameDialect dialect = NameDialectOf(conn);
@@ -125,7 +68,7 @@ QString ObjectText(const QString &schema, const QString &name, const QString &de
         return name;
     if (!schema.isEmpty() && schema != defaultSchema)
         return ado::QuoteIdentifier(schema, dialect) + QLatin1Char('.') + ado::QuoteIdentifier(name, dialect);
-    const std::optional<ObjectName> read = parseObject(name, dialect);
+    const std::optional<ObjectName> read = ado::ReadObjectText(name, dialect);
     if (!read || (read->schema.isEmpty() && read->name == name))
         return name;
     // Never plain: it holds a point or a quote.
@@ -147,11 +90,7 @@ QString DefaultSchema(ado::Connection &conn)
 
 ObjectName SplitObject(const QString &text, ado::Connection &conn)
 {
-    const ado::NameDialect dialect = NameDialectOf(conn);
-    if (dialect.schemas)
-        if (const std::optional<ObjectName> read = parseObject(text, dialect))
-            return *read;
-    return {QString(), text};
+    return ado::SplitObjectText(text, NameDialectOf(conn));
 }
 
 ObjectName CatalogueName(const QString &text, ado::Connection &conn)
@@ -164,10 +103,7 @@ ObjectName CatalogueName(const QString &text, ado::Connection &conn)
 
 QString QuoteObject(const QString &text, ado::Connection &conn)
 {
-    const ado::NameDialect dialect = NameDialectOf(conn);
-    const ObjectName object = SplitObject(text, conn);
-    const QString name = ado::QuoteIdentifier(object.name, dialect);
-    return object.schema.isEmpty() ? name : ado::QuoteIdentifier(object.schema, dialect) + QLatin1Char('.') + name;
+    return ado::QuoteObjectText(text, NameDialectOf(conn));
 }
 
 QString QuoteObject(const QString &text)

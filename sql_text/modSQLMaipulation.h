@@ -33,10 +33,7 @@ QString ObjectText(const QString &schema, const QString &name, const QString &de
 // no schemas or none is on its path.
 QString DefaultSchema(ado::Connection &conn);
 // The schema ("" for the default one) and the name of an object text.
-struct ObjectName {
-    QString schema;
-    QString name;
-};
+using ObjectName = ado::ObjectName;
 ObjectName SplitObject(const QString &text, ado::Connection &conn);
 // The same with the default schema named where the text names none: the
 // schema and name to ask the catalogue for.

@@ -137,6 +137,20 @@ QMap<QString, QString> snapshot(const QStringList &tables)
     return out;
 }
 
+// Each definition the reader delivers, as its column names joined by ",",
+// a key column marked "(key)" where keys are asked for.
+void collectDefinitions(halyard::clsFieldDef &reader, QStringList &read, bool keys)
+{
+    QObject::connect(&reader, &halyard::clsFieldDef::GotTableDefinition, &reader,
+                     [&read, keys](halyard::FieldsPtr fields, const QVariant &) {
+                         QStringList names;
+                         for (int i = 1; fields && i <= fields->Count(); ++i)
+                             names << fields->Item(i).Name +
+                                          (keys && fields->Item(i).PK ? QStringLiteral("(key)") : QString());
+                         read << names.join(QLatin1Char(','));
+                     });
+}
+
 } // namespace
 
 class TestDatabaseCommands : public QObject {
@@ -658,19 +672,13 @@ private slots:
         modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
         halyard::clsFieldDef reader;
         QStringList read;
-        connect(&reader, &halyard::clsFieldDef::GotTableDefinition, &reader,
-                [&read](halyard::FieldsPtr fields, const QVariant &) {
-                    QStringList names;
-                    for (int i = 1; fields && i <= fields->Count(); ++i)
-                        names << fields->Item(i).Name;
-                    read << names.join(QLatin1Char(','));
-                });
+        collectDefinitions(reader, read, false);
         for (const QString &t : std::as_const(m_tables)) {
             const QTreeWidgetItem *node = modMain::FindNode(&tree, shown(t));
             QVERIFY2(node, qPrintable(t));
             QCOMPARE(node->childCount(), 2);
             QCOMPARE(node->child(0)->text(0), QStringLiteral("id"));
-            reader.GetTableFieldCOL(modMain::gConn, t);
+            reader.GetTableFieldCOL(modMain::gConn, shown(t));
             QCOMPARE(read.value(read.size() - 1), QStringLiteral("id,note"));
         }
     }
@@ -875,11 +883,18 @@ private slots:
         QCOMPARE(script.prompts(rt::PromptKind::MessageBox).value(1).text, QStringLiteral("2 rows where affected."));
         onlyChanged(before, QStringLiteral("qw_cmd_off.zz"), QString());
 
+        // The object tree lists each with its columns, and the editor's
+        // table definition reader finds the columns and key of each.
         QTreeWidget tree;
         modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        halyard::clsFieldDef reader;
+        QStringList read;
+        collectDefinitions(reader, read, true);
         for (const QString &name : expected) {
             const QTreeWidgetItem *node = modMain::FindNode(&tree, name);
             QVERIFY2(node && node->childCount() == 2, qPrintable(name));
+            reader.GetTableFieldCOL(modMain::gConn, name);
+            QCOMPARE(read.value(read.size() - 1), QStringLiteral("id(key),note"));
         }
 
         // Browse Data on the namesake further on the path writes to it alone.
