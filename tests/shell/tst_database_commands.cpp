@@ -337,6 +337,50 @@ private slots:
         modMain::gConn.reset();
     }
 
+    // Each name as the lists show it, in the default schema and in another,
+    // read back as SQL reaches its own table and no namesake; no two
+    // objects are shown alike.
+    void shown_names_reach_their_table()
+    {
+        QW_REQUIRE_POSTGRES();
+        m_backend = QStringLiteral("postgres");
+        const QString other = QStringLiteral("qw Cmd.Other");
+        open(qwtest::postgresConnectionString(), {QStringLiteral("DROP SCHEMA IF EXISTS \"qw Cmd.Other\" CASCADE"),
+                                                  QStringLiteral("CREATE SCHEMA \"qw Cmd.Other\"")});
+        const auto dropOther = qScopeGuard([] {
+            if (modMain::gConn)
+                modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS \"qw Cmd.Other\" CASCADE"));
+        });
+        const QString defaultSchema = modSQLMaipulation::DefaultSchema(*modMain::gConn);
+        QCOMPARE(defaultSchema, QStringLiteral("qw_cmd"));
+        const QStringList names{QStringLiteral("zz"),    QStringLiteral("qw_cmd.zz"), QStringLiteral("\"zz\""),
+                                QStringLiteral("Mixed"), QStringLiteral("a b"),       QStringLiteral("public.zz"),
+                                QStringLiteral("order"), QStringLiteral("x\"y.z"),    QStringLiteral("zz.")};
+        QMap<QString, int> shownAs;
+        int n = 0;
+        for (const QString &schema : {defaultSchema, other}) {
+            for (const QString &name : names) {
+                ++n;
+                const QString table = modSQLMaipulation::QuoteName(schema) + QLatin1Char('.') + modSQLMaipulation::QuoteName(name);
+                modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (v INTEGER)").arg(table));
+                modMain::gConn->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table).arg(n));
+                const QString text = modSQLMaipulation::ObjectText(schema, name, defaultSchema, *modMain::gConn);
+                QVERIFY2(!shownAs.contains(text), qPrintable(text));
+                shownAs[text] = n;
+            }
+        }
+        // A default schema's name that reads as SQL is shown quoted whole.
+        QVERIFY(shownAs.contains(QStringLiteral("\"\"\"zz\"\"\"")));
+        QVERIFY(shownAs.contains(QStringLiteral("\"qw_cmd.zz\"")));
+        QVERIFY(shownAs.contains(QStringLiteral("zz")));
+        QVERIFY(shownAs.contains(QStringLiteral("\"qw Cmd.Other\".zz")));
+        for (auto it = shownAs.cbegin(); it != shownAs.cend(); ++it) {
+            const ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT v FROM ") +
+                                                                 modSQLMaipulation::QuoteObject(it.key()));
+            QVERIFY2(rs->Fields()[0].Value().toInt() == it.value(), qPrintable(it.key()));
+        }
+    }
+
     // A database error is shown in a box titled "Error"; the status keeps
     // the step's text and the Tag keeps the name. A cancelled picker asks
     // nothing more.
