@@ -12,6 +12,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Twips.h"
+#include "session_state/frmGetSelection.h"
 #include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 namespace {
 
@@ -372,6 +374,52 @@ private slots:
         rs->MoveNext();
         QVERIFY(rs->Eof());
         QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM ") + victim)->Fields()[0].Value().toInt(), 1);
+    }
+
+    // A table of another schema, off the search path, picked beside a
+    // namesake on it: the box, the Field editor and the statement all read
+    // the one picked.
+    void table_off_the_search_path()
+    {
+        QW_REQUIRE_POSTGRES();
+        QVERIFY(modMain::OpenConnection(qwtest::postgresConnectionString()));
+        const auto restore = qScopeGuard([this] {
+            modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_wz_off CASCADE"));
+            modMain::OpenConnection(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("w.db"))));
+        });
+        for (const char *sql : {"DROP SCHEMA IF EXISTS qw_wz_off CASCADE", "CREATE SCHEMA qw_wz_off",
+                                "DROP TABLE IF EXISTS qw_wz_twin", "CREATE TABLE qw_wz_twin (id INTEGER, \"a b\" VARCHAR(10))",
+                                "INSERT INTO qw_wz_twin VALUES (1, 'on path')",
+                                "CREATE TABLE qw_wz_off.qw_wz_twin (id INTEGER, \"a b\" VARCHAR(10), extra INTEGER)",
+                                "INSERT INTO qw_wz_off.qw_wz_twin VALUES (2, 'off path', 3)"})
+            modMain::gConn->Execute(QString::fromLatin1(sql));
+        frmSQLWizzard w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        rt::DialogScript script;
+        QStringList listed;
+        script.answerModal([&listed](QDialog &d) {
+            auto &pick = static_cast<frmGetSelection &>(d);
+            for (int i = 0; i < pick.lvResults->topLevelItemCount(); ++i)
+                listed << pick.lvResults->topLevelItem(i)->text(0);
+            pick.txtCri->setText(QStringLiteral("qw_wz_off.qw_wz_twin"));
+            pick.cmdOK->click();
+        });
+        w.TableMap->AddNewTable();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(listed.contains(QStringLiteral("qw_wz_twin")));
+        ctl::ListView *lv = w.TableMap->FindTable(QStringLiteral("qw_wz_off.qw_wz_twin"));
+        QVERIFY(lv);
+        QCOMPARE(lv->ListItemCount(), 4); // "*" and the three columns of the one picked
+        tick(w, lv, QStringLiteral("a b"), true);
+        w.mfgFields_MouseDown(1, 1, Field);
+        QTRY_COMPARE(w.cmbFields->count(), 3);
+        w.mnuApply_Click();
+        QVERIFY2(!w.Canceled, qPrintable(w.SQLStatement));
+        const ado::RecordsetPtr rs = modMain::gConn->Execute(w.SQLStatement);
+        QCOMPARE(rs->Fields().Item(0).Value().toString(), QStringLiteral("off path"));
     }
 
     // The whole road through the modal window: tables joined on the map, a
