@@ -4,6 +4,9 @@
 // the structure tree; and tables whose names are no plain identifiers,
 // each command acting on the table named and on no other.
 
+#include "designer/DiagramWindows.h"
+#include "designer/frmLink.h"
+#include "platform/controls/HFlexGrid.h"
 #include "editor/frmFind.h"
 #include "editor/frmSQL.h"
 #include "editor/modSQLMaipulation_Analysis.h"
@@ -881,6 +884,7 @@ private slots:
         for (int n = 0; n < tables.size(); ++n)
             setup << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, note VARCHAR(20))").arg(tables[n])
                   << QStringLiteral("INSERT INTO %1 VALUES (1, 'r%2'), (2, 'r%2')").arg(tables[n]).arg(n);
+        setup << QStringLiteral("CREATE TABLE qw_cmd_off.kid (one_id INTEGER REFERENCES qw_cmd_off.\"Only One\"(id))");
         open(qwtest::postgresConnectionString(), setup);
         const auto dropSchemas = qScopeGuard([] {
             if (modMain::gConn)
@@ -962,6 +966,17 @@ private slots:
         QVERIFY(text);
         QCOMPARE(text->txtResult->Text(), QStringLiteral("\r\n\r\nCREATE TABLE qw_cmd_off.\"Only One\" (\r\n"
                                                           "\tid integer,\r\n\tnote character varying(20))"));
+        m_window->mdiArea()->closeAllSubWindows();
+
+        // Table Links shows the picked table's columns and the key that
+        // refers to it from its own schema.
+        diagrams::RegisterWindows();
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_off.\"Only One\""));
+        trigger("mnuTableLinks");
+        auto *links = qobject_cast<frmLink *>(m_window->ActiveForm());
+        QVERIFY(links);
+        QCOMPARE(links->mfg->TextMatrix(1, 0), QStringLiteral("id"));
+        QCOMPARE(links->mfgFK->TextMatrix(1, 0), QStringLiteral("kid"));
         m_window->mdiArea()->closeAllSubWindows();
 
         // The default schema's table named like a qualified one is its own.
