@@ -82,6 +82,11 @@ void TableCells::SetText(int row, int col, const QString &text)
     cells[col] = text;
 }
 
+bool TableCells::IsColumn(int row) const
+{
+    return m_columns.value(Text(row, ColTable)).contains(Text(row, ColField));
+}
+
 QString NextExpAlias(const Cells &cells)
 {
     for (int n = 1;; ++n) {
@@ -96,7 +101,9 @@ QString NextExpAlias(const Cells &cells)
 
 QString GetFieldRef(const Cells &cells, int row)
 {
-    return modSQLMaipulation::QuoteName(cells.Text(row, ColTable)) + QLatin1Char('.') + cells.Text(row, ColField);
+    const QString field = cells.Text(row, ColField);
+    return modSQLMaipulation::QuoteObject(cells.Text(row, ColTable)) + QLatin1Char('.') +
+           (cells.IsColumn(row) ? modSQLMaipulation::QuoteName(field) : field);
 }
 
 bool HasField(const Cells &cells, int row)
@@ -121,8 +128,9 @@ QString BuildSelectList(Cells &cells, bool groupMode, bool groupByList)
             if (cells.Text(r, ColShow) != QLatin1String("Y"))
                 continue;
             const QString field = cells.Text(r, ColField);
-            const QString ref = modSQLMaipulation::QuoteName(cells.Text(r, ColTable)) + QLatin1Char('.') + field;
-            if (field.trimmed().contains(QLatin1Char(' '))) {
+            const QString ref = GetFieldRef(cells, r);
+            // A column's name may hold blanks; only typed text is an expression.
+            if (!cells.IsColumn(r) && field.trimmed().contains(QLatin1Char(' '))) {
                 if (cells.Text(r, ColAlias).isEmpty())
                     cells.SetText(r, ColAlias, NextExpAlias(cells));
                 append(list, QLatin1Char('(') + field + QStringLiteral(") As ") + cells.Text(r, ColAlias), separator);
@@ -251,7 +259,7 @@ QString ColumnProbe(const QString &realName)
         return QString();
     // The name is a table's, from the catalogue: quoted whole, never read
     // as a statement of its own.
-    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(realName) + QStringLiteral(" where 1=0");
+    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(realName) + QStringLiteral(" where 1=0");
 }
 
 QString CriteriaText(const QString &typed)

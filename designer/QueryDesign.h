@@ -4,6 +4,7 @@
 // of its design grid. Row 0 is the heading row; data rows start at 1. The
 // builders write only generated aliases back into the grid.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <vector>
@@ -31,6 +32,10 @@ public:
     virtual int Cols() const = 0;
     virtual QString Text(int row, int col) const = 0;
     virtual void SetText(int row, int col, const QString &text) = 0;
+    // True when the row's Field cell names a column of the row's table as
+    // the catalogue names it: such a name goes into SQL quoted whole, while
+    // "*" and a typed expression go in as they stand.
+    virtual bool IsColumn(int row) const = 0;
 };
 
 // Cells held in memory: a heading row and as many data rows as given.
@@ -41,14 +46,19 @@ public:
     int Cols() const override { return ColumnCount; }
     QString Text(int row, int col) const override;
     void SetText(int row, int col, const QString &text) override;
+    bool IsColumn(int row) const override;
+    // The columns of a table as the catalogue names them.
+    void SetColumns(const QString &table, const QStringList &columns) { m_columns[table] = columns; }
 
 private:
     std::vector<QStringList> m_rows;
+    QHash<QString, QStringList> m_columns;
 };
 
 // The first "EXP" and a number that no Alias cell holds (heading included).
 QString NextExpAlias(const Cells &cells);
-// The quoted table, a point and the field, both cells as they stand.
+// The quoted table, a point and the field: a column quoted whole, any
+// other field as it stands.
 QString GetFieldRef(const Cells &cells, int row);
 bool HasField(const Cells &cells, int row);
 

@@ -207,10 +207,13 @@ void frmLink::LoadTable(const QString &strTableName)
     ado::Connection &conn = *modMain::gConn;
     // One table's keys each way, read with the table as restriction; the
     // filter keeps only rows naming it exactly.
+    // A table of another schema is asked for in that schema.
+    const modSQLMaipulation::ObjectName named = modSQLMaipulation::CatalogueName(t, conn);
     const QVariant none;
+    const QVariant schema = named.schema.isEmpty() ? none : QVariant(named.schema);
     const ado::RecordsetPtr refers =
-        conn.OpenSchema(int(ado::SchemaKind::ForeignKeys), {none, none, none, none, none, t});
-    refers->setFilter(filterOn("FK_Table_Name", t));
+        conn.OpenSchema(int(ado::SchemaKind::ForeignKeys), {none, none, none, none, schema, named.name});
+    refers->setFilter(filterOn("FK_Table_Name", named.name));
     cutBack(mfgPK);
     auto text = [](const ado::RecordsetPtr &rs, const char *name) {
         return rs->Fields().Item(QLatin1String(name)).Value().toString();
@@ -220,8 +223,9 @@ void frmLink::LoadTable(const QString &strTableName)
                        QLatin1Char('\t') + text(refers, "FK_Column_Name"));
     fixHeader(mfgPK);
 
-    const ado::RecordsetPtr referred = conn.OpenSchema(int(ado::SchemaKind::ForeignKeys), {none, none, t});
-    referred->setFilter(filterOn("PK_Table_Name", t));
+    const ado::RecordsetPtr referred =
+        conn.OpenSchema(int(ado::SchemaKind::ForeignKeys), {none, schema, named.name});
+    referred->setFilter(filterOn("PK_Table_Name", named.name));
     cutBack(mfgFK);
     if (!referred->Bof())
         referred->MoveFirst();
@@ -233,7 +237,7 @@ void frmLink::LoadTable(const QString &strTableName)
     cutBack(mfg);
     mfg->SetTextMatrix(0, 0, t);
     const ado::RecordsetPtr columns =
-        conn.Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(t, conn) + QStringLiteral(" WHERE 1=0"),
+        conn.Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(t, conn) + QStringLiteral(" WHERE 1=0"),
                      nullptr, ado::adExecuteNoScan);
     for (int i = 0; i < columns->Fields().Count(); ++i)
         mfg->AddItem(columns->Fields().Item(i).Name());

@@ -292,7 +292,7 @@ void frmSQLWizzard::cmdCancel_Click()
 
 void frmSQLWizzard::mnuApply_Click()
 {
-    DesignGridCells cells(*mfgFields);
+    DesignGridCells cells(*mfgFields, *TableMap);
     const auto result = querydesign::Apply(cells, blnGroupMode, TableMap->GetTableList(),
                                            TableMap->GetJoinStatement(modMain::IsOracle()));
     if (result.outcome == querydesign::ApplyOutcome::NoSource) {

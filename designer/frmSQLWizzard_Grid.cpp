@@ -288,7 +288,7 @@ bool frmSQLWizzard::IsUniqueField(int Row, bool blnShownOnly) const
 
 QString frmSQLWizzard::NextExpAlias() const
 {
-    return querydesign::NextExpAlias(DesignGridCells(*mfgFields));
+    return querydesign::NextExpAlias(DesignGridCells(*mfgFields, *TableMap));
 }
 
 int frmSQLWizzard::GetEmptyRow()

@@ -39,7 +39,7 @@ QString sourceReference(const QString &source, long aliasNumber)
     const QString alias = QStringLiteral("T%1").arg(aliasNumber);
     if (holdsSelect(source))
         return QLatin1Char('(') + source + QStringLiteral(") ") + alias;
-    return modSQLMaipulation::QuoteName(source) + QLatin1Char(' ') + alias;
+    return modSQLMaipulation::QuoteObject(source) + QLatin1Char(' ') + alias;
 }
 
 void placeAt(QWidget *w, int left, int top, int width = -1)
@@ -120,14 +120,14 @@ QString ucJoin::PreviousProbe(const QString &source)
 {
     if (source.contains(QLatin1Char(' ')) && holdsSelect(source))
         return QStringLiteral("SELECT * FROM (") + source + QStringLiteral(") WHERE 1=0");
-    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(source) + QStringLiteral("  WHERE 1=0");
+    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(source) + QStringLiteral("  WHERE 1=0");
 }
 
 QString ucJoin::TableProbe(const QString &text)
 {
     if (holdsSelect(text))
         return QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")TempTableX WHERE 1=0");
-    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(text) +
+    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(text) +
            QStringLiteral(" TempTableX WHERE 1=0");
 }
 
@@ -164,8 +164,11 @@ void ucJoin::Populate()
     rs->setFilter(QStringLiteral("TABLE_TYPE = 'TABLE'"));
     cmbTable->clear();
     QStringList names;
+    const QString defaultSchema = modSQLMaipulation::DefaultSchema(*modMain::gConn);
     while (!rs->Eof()) {
-        names << rs->Fields().Item(QStringLiteral("Table_Name")).Value().toString();
+        names << modSQLMaipulation::ObjectText(rs->Fields().Item(QStringLiteral("Table_Schema")).Value().toString(),
+                                               rs->Fields().Item(QStringLiteral("Table_Name")).Value().toString(),
+                                               defaultSchema, *modMain::gConn);
         rs->MoveNext();
     }
     std::stable_sort(names.begin(), names.end(),
@@ -208,6 +211,16 @@ void ucJoin::MatchFields()
             }
 }
 
+// A field as the ON condition names it: a column from the list quoted
+// whole, text the user typed as it stands.
+QString ucJoin::FieldReference(int side) const
+{
+    const QString text = cmbField[side]->currentText();
+    return cmbField[side]->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive) >= 0
+               ? modSQLMaipulation::QuoteName(text)
+               : text;
+}
+
 QString ucJoin::GetSQL() const
 {
     const long n = TableIndex;
@@ -215,7 +228,7 @@ QString ucJoin::GetSQL() const
                   cmbJoin->currentText() + QLatin1Char(' ') + sourceReference(cmbTable->currentText(), n + 2);
     if (!cmbField[0]->currentText().isEmpty() && !cmbField[1]->currentText().isEmpty() &&
         cmbJoin->currentText() != QLatin1String("Cross Join"))
-        sql += QStringLiteral(" ON ( T%1.").arg(n + 1) + cmbField[0]->currentText() + cmbOperator->currentText() +
-               QStringLiteral(" T%1.").arg(n + 2) + cmbField[1]->currentText() + QLatin1Char(')');
+        sql += QStringLiteral(" ON ( T%1.").arg(n + 1) + FieldReference(0) + cmbOperator->currentText() +
+               QStringLiteral(" T%1.").arg(n + 2) + FieldReference(1) + QLatin1Char(')');
     return sql;
 }

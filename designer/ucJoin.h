@@ -43,6 +43,7 @@ private:
     void LoadPreviousFields();
     void LoadTableFields();
     void MatchFields();
+    QString FieldReference(int side) const;
     // The table's field list is stale until it is read again.
     bool m_tableStale = false;
 };

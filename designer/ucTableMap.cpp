@@ -194,7 +194,7 @@ ucTableMap::TableProbe ucTableMap::probeTable(const QString &name)
             return it->second;
     TableProbe probe;
     try {
-        probe.columns = designer::RunColumnProbe(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) +
+        probe.columns = designer::RunColumnProbe(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(name) +
                                                  QStringLiteral(" WHERE 1=0"));
     } catch (const rt::Error &) {
         // No box for a name that cannot be read.
@@ -271,6 +271,14 @@ void ucTableMap::SetItemCheck(const QString &GenaricTableName, const QString &Fi
             }
         }
     }
+}
+
+bool ucTableMap::HasColumn(const QString &GenaricTableName, const QString &FieldName) const
+{
+    for (const auto &[index, b] : lvTable)
+        if (index >= 1 && b.lv->ColumnHeaderText(1) == GenaricTableName)
+            return !FieldName.isEmpty() && b.lv->FindKey(FieldName) > 0;
+    return false;
 }
 
 int ucTableMap::GetFieldIndex(int LVTableIndex, const QString &FieldName) const

@@ -61,6 +61,9 @@ public:
     QString GetTableList() const;
     void UnloadTable();
     void SetItemCheck(const QString &GenaricTableName, const QString &FieldName, bool Value);
+    // True when the box shown as GenaricTableName lists FieldName as one of
+    // its table's columns ("*" is none).
+    bool HasColumn(const QString &GenaricTableName, const QString &FieldName) const;
     QString GetRealName(const QString &strTable) const;
     void RemoveCurrentTable();
     ctl::ListView *AddTable(const QString &Table);
@@ -171,6 +174,8 @@ private:
     static QString GetJoinCondition(const QString &joinType, const QString &left, const QString &right,
                                     bool useOracle);
     QString joinTableReference(const QString &table, const QString &indexText) const;
+    QString joinFieldReference(const QString &field, const QString &indexText) const;
+    static QString keyTableText(const QString &name);
     ucPathFinder *createOverlay(int index);
     void destroyOverlay(int index);
 

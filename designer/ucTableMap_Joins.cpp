@@ -132,10 +132,19 @@ void ucTableMap::removeJoinsOf(const QString &tableName, int boxIndex)
 
 // The first box, from index 0 up, of a key's table: its name, in the
 // key's schema.
+// A key row's table as a box names it: the map reaches tables by the bare
+// name the path resolves, so a name that would read as schema and table
+// is taken whole.
+QString ucTableMap::keyTableText(const QString &name)
+{
+    return modMain::gConn ? modSQLMaipulation::ObjectText(QString(), name, QString(), *modMain::gConn) : name;
+}
+
 ctl::ListView *ucTableMap::findKeyTable(const QString &schema, const QString &name) const
 {
+    const QString text = keyTableText(name);
     for (const auto &[index, b] : lvTable)
-        if (b.lv->Tag() == name && sameSchema(schema, b.schema))
+        if (b.lv->Tag() == text && sameSchema(schema, b.schema))
             return b.lv;
     return nullptr;
 }
@@ -144,9 +153,10 @@ ctl::ListView *ucTableMap::findKeyTable(const QString &schema, const QString &na
 // of another schema (or cannot be shown at all).
 ctl::ListView *ucTableMap::addKeyTable(const QString &schema, const QString &name)
 {
-    if (!sameSchema(schema, probeTable(name).schema))
+    const QString text = keyTableText(name);
+    if (!sameSchema(schema, probeTable(text).schema))
         return nullptr;
-    return AddTable(name);
+    return AddTable(text);
 }
 
 bool ucTableMap::JoinExists(const QString &T1, const QString &F1, const QString &T2, const QString &F2) const
@@ -172,7 +182,7 @@ void ucTableMap::AddAll()
             ctl::ListView *b2 = findKeyTable(key.fkSchema, key.fkTable);
             if (!b2)
                 b2 = addKeyTable(key.fkSchema, key.fkTable);
-            if (!b1 || !b2 || JoinExists(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn))
+            if (!b1 || !b2 || JoinExists(b1->Tag(), key.pkColumn, b2->Tag(), key.fkColumn))
                 continue;
             // The box's own texts, shared rather than copied.
             addJoin({b1->Tag(), QString::number(indexOfBox(b1)), sharedItemText(b1, key.pkColumn), kInnerJoin,
@@ -200,15 +210,15 @@ void ucTableMap::AddLinked()
         const QString R = GetRealName(CurrentLV->ColumnHeaderText(1));
         const QString S = lvTable.at(I).schema;
         for (const ForeignKey &key : keys) {
-            if (key.pkTable == R && sameSchema(key.pkSchema, S)) {
+            if (keyTableText(key.pkTable) == R && sameSchema(key.pkSchema, S)) {
                 if (ctl::ListView *n = addKeyTable(key.fkSchema, key.fkTable)) {
-                    addJoin({key.pkTable, QString::number(I), key.pkColumn, kInnerJoin, key.fkTable,
+                    addJoin({R, QString::number(I), key.pkColumn, kInnerJoin, n->Tag(),
                              QString::number(indexOfBox(n)), key.fkColumn});
                     emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
                 }
-            } else if (key.fkTable == R && sameSchema(key.fkSchema, S)) {
+            } else if (keyTableText(key.fkTable) == R && sameSchema(key.fkSchema, S)) {
                 if (ctl::ListView *n = addKeyTable(key.pkSchema, key.pkTable)) {
-                    addJoin({key.fkTable, QString::number(I), key.fkColumn, kInnerJoin, key.pkTable,
+                    addJoin({R, QString::number(I), key.fkColumn, kInnerJoin, n->Tag(),
                              QString::number(indexOfBox(n)), key.pkColumn});
                     emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
                 }
@@ -245,17 +255,28 @@ QString ucTableMap::joinTableReference(const QString &table, const QString &inde
     if (ctl::ListView *lv = ok ? box(index) : nullptr) {
         const QString shown = lv->ColumnHeaderText(1);
         if (shown != lv->Tag())
-            return modSQLMaipulation::QuoteName(shown);
+            return modSQLMaipulation::QuoteObject(shown);
     }
-    return modSQLMaipulation::QuoteName(table);
+    return modSQLMaipulation::QuoteObject(table);
+}
+
+// A join's field: a column of its box quoted whole, other text as it stands.
+QString ucTableMap::joinFieldReference(const QString &field, const QString &indexText) const
+{
+    bool ok = false;
+    const int index = indexText.toInt(&ok);
+    const ctl::ListView *lv = ok ? box(index) : nullptr;
+    return lv && lv->FindKey(field) > 0 ? modSQLMaipulation::QuoteName(field) : field;
 }
 
 QString ucTableMap::GetJoinStatement(bool UseOracle) const
 {
     QString result;
     for (const JoinRecord &r : m_joins.Records()) {
-        const QString left = joinTableReference(r.Table1, r.Table1Index) + QLatin1Char('.') + r.Field1;
-        const QString right = joinTableReference(r.Table2, r.Table2Index) + QLatin1Char('.') + r.Field2;
+        const QString left = joinTableReference(r.Table1, r.Table1Index) + QLatin1Char('.') +
+                             joinFieldReference(r.Field1, r.Table1Index);
+        const QString right = joinTableReference(r.Table2, r.Table2Index) + QLatin1Char('.') +
+                              joinFieldReference(r.Field2, r.Table2Index);
         if (!result.isEmpty())
             result += QStringLiteral("\r\n AND ");
         result += GetJoinCondition(r.Operator, left, right, UseOracle);
@@ -275,9 +296,9 @@ QString ucTableMap::GetTableList() const
         if (!result.isEmpty())
             result += QStringLiteral(" ,");
         if (shown == b.lv->Tag())
-            result += modSQLMaipulation::QuoteName(shown);
+            result += modSQLMaipulation::QuoteObject(shown);
         else
-            result += modSQLMaipulation::QuoteName(b.lv->Tag()) + QLatin1Char(' ') + modSQLMaipulation::QuoteName(shown);
+            result += modSQLMaipulation::QuoteObject(b.lv->Tag()) + QLatin1Char(' ') + modSQLMaipulation::QuoteName(shown);
     }
     return result;
 }

@@ -114,14 +114,12 @@ void frmGetSQLStructure::done(int result)
     QDialog::done(result);
 }
 
-QString frmGetSQLStructure::Skeleton(const QString &T, const QString &F) const
+QString frmGetSQLStructure::Skeleton(const QString &T, const QStringList &fields) const
 {
-    QString setList = F;
-    setList.replace(QLatin1Char(','), QStringLiteral(" = [Value],"));
-    setList += QStringLiteral(" = [Value] ");
-    QString whereList = F;
-    whereList.replace(QLatin1Char(','), QStringLiteral(" = [Value] AND "));
-    whereList += QStringLiteral(" = [Value] ");
+    // Built from the names one by one: a quoted name may hold a comma.
+    const QString F = fields.join(QStringLiteral(", "));
+    const QString setList = fields.join(QStringLiteral(" = [Value], ")) + QStringLiteral(" = [Value] ");
+    const QString whereList = fields.join(QStringLiteral(" = [Value] AND  ")) + QStringLiteral(" = [Value] ");
     switch (intType) {
     case Select: {
         QString text = QStringLiteral(" SELECT ") + (FieldNames ? F : QStringLiteral("*")) + rt::vbCrLf +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QComboBox;
@@ -35,8 +36,9 @@ public:
     QPushButton *cmdOK = nullptr;
 
     // The statement skeleton of the chosen type for table T with the field
-    // list F ("a, b"), before its clauses are laid out; "" for an unknown type.
-    QString Skeleton(const QString &T, const QString &F) const;
+    // fields F (names as they go into SQL), before its clauses are laid out; ""
+    // for an unknown type.
+    QString Skeleton(const QString &T, const QStringList &F) const;
 
     void done(int result) override;
 

@@ -64,9 +64,11 @@ bool frmSQL::insertDroppedNode()
             if (dialog.Canceled)
                 return false;
             // The field names are read for every type, as the skeleton may name them.
-            const QString fields = modMain::GetFieldList(node->text(0), QStringLiteral(", "));
+            QStringList fields;
+            for (const QString &name : modMain::GetFieldNames(node->text(0)))
+                fields << modSQLMaipulation::QuoteName(name);
             text = modSQLMaipulation::BreakSQLText(
-                dialog.Skeleton(modSQLMaipulation::QuoteName(node->text(0)), fields));
+                dialog.Skeleton(modSQLMaipulation::QuoteObject(node->text(0)), fields));
             AddHistoryItem(node->text(0), node->data(0, modMain::kNodeKeyRole).toString());
             if (!text.isEmpty())
                 text += rt::vbCrLf;

@@ -92,7 +92,7 @@ void frmScriptMask::cmdRun_Click()
     QStringList columns;
     try {
         ado::RecordsetPtr probe = modMain::gConn->Execute(QStringLiteral("Select * FROM ") +
-                                                          modSQLMaipulation::QuoteName(TableName) +
+                                                          modSQLMaipulation::QuoteObject(TableName) +
                                                           QStringLiteral(" WHERE 1=0"),
                                                           nullptr, ado::adExecuteNoScan);
         for (ado::Field &field : probe->Fields())

@@ -15,12 +15,11 @@ namespace modSQLMaipulation {
 
 namespace {
 
-// A column as the catalogue of field types names it: the bracket form for
-// the databases whose own catalogue the program does not read.
+// A column as the catalogue of field types names it, for the databases
+// whose own catalogue the program does not read.
 QString columnLine(ado::Field &field)
 {
-    const QString name = field.Name();
-    QString line = QLatin1Char('\t') + (name.contains(QLatin1Char(' ')) ? QLatin1Char('[') + name + QLatin1Char(']') : name);
+    QString line = QLatin1Char('\t') + QuoteName(field.Name());
     line += QLatin1Char(' ') + GetFieldTypeName(field.Type(), false);
     if (FieldTypeHasSize(field.Type())) {
         if (FieldTypeHasScale(field.Type()))
@@ -44,11 +43,12 @@ std::optional<QList<std::pair<QString, QString>>> declaredColumns(ado::Connectio
         sql = QStringLiteral("SELECT name, type FROM pragma_table_info(?) ORDER BY cid");
         name = table;
     } else if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
-        // The quoted name resolves on the search path, as the probe's does.
+        // The object as the probe names it: on the search path, or in the
+        // schema its text names.
         sql = QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
                              "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
                              "ORDER BY a.attnum");
-        name = QuoteName(table, conn);
+        name = QuoteObject(table, conn);
     } else {
         return std::nullopt;
     }
@@ -62,7 +62,7 @@ std::optional<QList<std::pair<QString, QString>>> declaredColumns(ado::Connectio
 
 QString ScriptCreateTable(const QString &strTable)
 {
-    const QString quoted = QuoteName(strTable);
+    const QString quoted = QuoteObject(strTable);
     try {
         if (!modMain::gConn)
             throw rt::Error(3709, QStringLiteral("The connection is not open."), QStringLiteral("ScriptCreateTable"));

@@ -23,10 +23,17 @@ void markColumn(clsFields &fields, const QString &name, const std::function<void
     }
 }
 
-void readPrimaryKeys(ado::Session &session, const QString &table, clsFields &fields)
+// A schema restriction: any schema for a name the search finds.
+QVariant schemaRestriction(const ado::ObjectName &object)
 {
+    return object.schema.isEmpty() ? QVariant() : QVariant(object.schema);
+}
+
+void readPrimaryKeys(ado::Session &session, const ado::ObjectName &object, clsFields &fields)
+{
+    const QString &table = object.name;
     ado::TableSink keys;
-    session.openSchema(ado::SchemaKind::PrimaryKeys, {QVariant(), QVariant(), table}, &keys);
+    session.openSchema(ado::SchemaKind::PrimaryKeys, {QVariant(), schemaRestriction(object), table}, &keys);
     const int tableColumn = keys.column(QStringLiteral("TABLE_NAME"));
     const int nameColumn = keys.column(QStringLiteral("COLUMN_NAME"));
     for (const QVector<QVariant> &row : std::as_const(keys.table)) {
@@ -36,11 +43,12 @@ void readPrimaryKeys(ado::Session &session, const QString &table, clsFields &fie
 }
 
 // Rows where this table is the referenced side or the referencing side.
-void readForeignKeys(ado::Session &session, const QString &table, clsFields &fields)
+void readForeignKeys(ado::Session &session, const ado::ObjectName &object, clsFields &fields)
 {
+    const QString &table = object.name;
     const QVector<QVariant> restrictionSets[] = {
-        {QVariant(), QVariant(), table},
-        {QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), table},
+        {QVariant(), schemaRestriction(object), table},
+        {QVariant(), QVariant(), QVariant(), QVariant(), schemaRestriction(object), table},
     };
     for (const QVector<QVariant> &restrictions : restrictionSets) {
         ado::TableSink keys;
@@ -93,9 +101,13 @@ std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString
 
     if (!session)
         return fields;
+    // The table as the object tree names it: with its schema where that is
+    // not the default one.
+    const ado::NameDialect dialect = ado::NameDialectOf(*session);
+    const ado::ObjectName object = ado::SplitObjectText(strTable, dialect);
     skipFailure([&] {
         ado::TableSink probe;
-        session->execute(QStringLiteral("SELECT * FROM ") + ado::QuoteIdentifier(strTable, ado::NameDialectOf(*session)) +
+        session->execute(QStringLiteral("SELECT * FROM ") + ado::QuoteObjectText(strTable, dialect) +
                              QStringLiteral(" WHERE 1=0"),
                          {}, &probe, ado::EscapeScan::Off);
         for (const ado::ColumnInfo &column : std::as_const(probe.infos)) {
@@ -108,8 +120,8 @@ std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString
             });
         }
     });
-    skipFailure([&] { readPrimaryKeys(*session, strTable, *fields); });
-    skipFailure([&] { readForeignKeys(*session, strTable, *fields); });
+    skipFailure([&] { readPrimaryKeys(*session, object, *fields); });
+    skipFailure([&] { readForeignKeys(*session, object, *fields); });
     return fields;
 }
 

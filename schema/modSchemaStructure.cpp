@@ -94,22 +94,28 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
             keys.insert((*it)->data(0, kNodeKeyRole).toString());
         const int wantedProcedureType = type == QLatin1String("PROCEDURE") ? kProcedureTypeProcedure
                                                                             : kProcedureTypeFunction;
+        // Objects of other schemas than the default one are named with
+        // their schema: namesakes each get a node, and each node names its own.
+        const QString defaultSchema = modSQLMaipulation::DefaultSchema(*gConn);
         for (; !rec.Eof(); rec.MoveNext()) {
             QString name;
             if (tableKind) {
                 if (rec.Fields()[QStringLiteral("TABLE_TYPE")].Value().toString() != ObjectType
                     || IsSystemSchema(rec.Fields()[QStringLiteral("TABLE_SCHEMA")].Value(), true))
                     continue;
-                name = rec.Fields()[QStringLiteral("TABLE_NAME")].Value().toString();
+                name = modSQLMaipulation::ObjectText(rec.Fields()[QStringLiteral("TABLE_SCHEMA")].Value().toString(),
+                                                     rec.Fields()[QStringLiteral("TABLE_NAME")].Value().toString(),
+                                                     defaultSchema, *gConn);
             } else {
                 if (rec.Fields()[QStringLiteral("PROCEDURE_TYPE")].Value().toInt() != wantedProcedureType
                     || IsSystemSchema(rec.Fields()[QStringLiteral("PROCEDURE_SCHEMA")].Value(), false))
                     continue;
-                name = rec.Fields()[QStringLiteral("PROCEDURE_NAME")].Value().toString();
+                name = modSQLMaipulation::ObjectText(
+                    rec.Fields()[QStringLiteral("PROCEDURE_SCHEMA")].Value().toString(),
+                    rec.Fields()[QStringLiteral("PROCEDURE_NAME")].Value().toString(), defaultSchema, *gConn);
             }
             // Keys are unique in a tree: a second object of a name already
-            // there (an overload, a namesake in another schema) is left out
-            // and the load goes on.
+            // there (an overload) is left out and the load goes on.
             if (keys.contains(name))
                 continue;
             keys.insert(name);
@@ -118,7 +124,7 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
             if (!tableKind || name.contains(QLatin1Char('$')))
                 continue;
             const ado::RecordsetPtr columns = modDataShape::OpenRecordset(
-                QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) + QStringLiteral(" where 0=1"),
+                QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(name) + QStringLiteral(" where 0=1"),
                 ado::adExecuteNoScan);
             if (!columns)
                 continue;
@@ -180,8 +186,11 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
         }
         if (!ExtraItem.trimmed().isEmpty())
             pick.AddItem(ExtraItem);
+        const QString defaultSchema = modSQLMaipulation::DefaultSchema(*connection);
         for (; !rec->Eof(); rec->MoveNext()) {
-            QStringList texts{rec->Fields()[QStringLiteral("TABLE_NAME")].Value().toString()};
+            QStringList texts{modSQLMaipulation::ObjectText(rec->Fields()[QStringLiteral("TABLE_SCHEMA")].Value().toString(),
+                                                            rec->Fields()[QStringLiteral("TABLE_NAME")].Value().toString(),
+                                                            defaultSchema, *connection)};
             if (both)
                 texts << rec->Fields()[QStringLiteral("TABLE_TYPE")].Value().toString();
             new QTreeWidgetItem(pick.lvResults, texts);
@@ -200,24 +209,26 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
     return chosen;
 }
 
-QString GetFieldList(const QString &Table, const QString &Separator)
+QStringList GetFieldNames(const QString &Table)
 {
-    QString list;
+    QStringList names;
     try {
         if (!gConn)
-            return list;
+            return names;
         ado::Recordset rec;
-        rec.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(Table) + QStringLiteral(" WHERE 1=0"),
+        rec.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(Table) + QStringLiteral(" WHERE 1=0"),
                  *gConn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adExecuteNoScan);
-        for (int i = 0; i < rec.Fields().Count(); ++i) {
-            if (!list.isEmpty())
-                list += Separator;
-            list += rec.Fields()[i].Name();
-        }
+        for (int i = 0; i < rec.Fields().Count(); ++i)
+            names << rec.Fields()[i].Name();
     } catch (const rt::Error &) {
         // The names read so far: none for a table that cannot be read.
     }
-    return list;
+    return names;
+}
+
+QString GetFieldList(const QString &Table, const QString &Separator)
+{
+    return GetFieldNames(Table).join(Separator);
 }
 
 } // namespace modMain

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <Qt>
 #include <memory>
@@ -26,15 +27,17 @@ QTreeWidgetItem *FindNode(QTreeWidget *Tree, const QString &Key);
 // "PROCEDURE" or "FUNCTION") under ParentNode (at the root when null);
 // tables and views get their columns as child nodes. A "VIEW" load walks
 // the rowset of the preceding "TABLE" load again. System schemas are left
-// out; an object whose name a node already has (an overload, or the same
-// name in another schema) is skipped. ParentNode's tag gets the number of
+// out; an object of another schema than the default one is named with its
+// schema (modSQLMaipulation::ObjectText); an object whose name a node
+// already has (an overload) is skipped. ParentNode's tag gets the number of
 // object nodes added.
 void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString &ObjectType, int Image,
                    int SelectedImage, int ColumnImage);
 
 // Asks for a table or view of a connection (a new one opened from
 // ConnString when that is not empty, else Conn, else the global one) in the
-// pick list; ExtraItem, when not blank, is offered first. The chosen name,
+// pick list, named as modSQLMaipulation::ObjectText names them; ExtraItem,
+// when not blank, is offered first. The chosen name,
 // ExtraItem, or "" when cancelled or the schema cannot be read.
 QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, const QString &OKCaption,
                   const QString &CancelCaption, const QString &ConnString,
@@ -43,5 +46,7 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
 // The column names of a table of the global connection joined by
 // Separator; "" when the table cannot be read.
 QString GetFieldList(const QString &Table, const QString &Separator);
+// The same names one by one, as the catalogue gives them.
+QStringList GetFieldNames(const QString &Table);
 
 } // namespace modMain

@@ -91,7 +91,7 @@ void mdiMother::removeObjectCommand(const QString &tagName, bool views, const QS
             return;
         SetStatusText(status);
         qint64 affected = 0;
-        modMain::gConn->Execute(statement + modSQLMaipulation::QuoteName(name), &affected, ado::adExecuteNoScan);
+        modMain::gConn->Execute(statement + modSQLMaipulation::QuoteObject(name), &affected, ado::adExecuteNoScan);
         if (reportCount)
             rt::MsgBox(QString::number(affected) + QStringLiteral(" rows where affected."),
                        rt::vbOKOnly | rt::vbInformation, QStringLiteral("Clear Data [") + name + QLatin1Char(']'));
@@ -161,7 +161,7 @@ void mdiMother::mnuViewBrowesData_Click()
         const QString view = TakeObject(kViewsTag, true, false);
         const auto &open = frame::windowMakers().listGrid;
         if (!view.isEmpty() && open && modMain::gConn)
-            open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(view), *modMain::gConn,
+            open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(view), *modMain::gConn,
                  QStringLiteral("Browes View ") + view + QStringLiteral(" Data "));
     } catch (const rt::Error &error) {
         rt::ErrorBox(error);
@@ -177,8 +177,11 @@ void mdiMother::mnuInsert_Click()
         frmGetSelection pick(this);
         const ado::RecordsetPtr tables = modMain::gConn->OpenSchema(int(ado::SchemaKind::Tables));
         tables->setFilter(QStringLiteral("Table_Type='TABLE'"));
+        const QString defaultSchema = modSQLMaipulation::DefaultSchema(*modMain::gConn);
         for (; !tables->Eof(); tables->MoveNext())
-            pick.AddItem(tables->Fields()[QStringLiteral("Table_Name")].Value().toString());
+            pick.AddItem(modSQLMaipulation::ObjectText(tables->Fields()[QStringLiteral("Table_Schema")].Value().toString(),
+                                                       tables->Fields()[QStringLiteral("Table_Name")].Value().toString(),
+                                                       defaultSchema, *modMain::gConn));
         pick.SetTitle(QStringLiteral("Tables"));
         pick.SpanColomns();
         rt::ShowModal(pick);
@@ -187,7 +190,7 @@ void mdiMother::mnuInsert_Click()
         auto window = std::make_unique<frmTextOutput>();
         const QString t = pick.SelectedItem;
         ado::Recordset probe;
-        probe.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(t) + QStringLiteral(" WHERE 1=0"),
+        probe.Open(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(t) + QStringLiteral(" WHERE 1=0"),
                    *modMain::gConn, ado::adOpenForwardOnly, ado::adLockReadOnly, ado::adExecuteNoScan);
         QStringList fields;
         for (int i = 0; i < probe.Fields().Count(); ++i)

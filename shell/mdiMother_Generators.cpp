@@ -34,14 +34,17 @@ QString pick(bool showViews, bool showTables)
                               QString(), nullptr);
 }
 
-// The names of the global connection's tables, in the schema's order.
+// The global connection's tables as the picker names them, in the schema's order.
 QStringList allTables()
 {
     QStringList names;
     ado::RecordsetPtr tables = modMain::gConn->OpenSchema(kGeneratorSchemaTables);
+    const QString defaultSchema = modSQLMaipulation::DefaultSchema(*modMain::gConn);
     for (; !tables->Eof(); tables->MoveNext())
         if (tables->Fields().Item(QStringLiteral("Table_Type")).Value().toString() == QLatin1String("TABLE"))
-            names.append(tables->Fields().Item(QStringLiteral("Table_Name")).Value().toString());
+            names.append(modSQLMaipulation::ObjectText(tables->Fields().Item(QStringLiteral("Table_Schema")).Value().toString(),
+                                                       tables->Fields().Item(QStringLiteral("Table_Name")).Value().toString(),
+                                                       defaultSchema, *modMain::gConn));
     return names;
 }
 
@@ -85,7 +88,7 @@ void mdiMother::mnuEditTable_Click()
     const QString table = TakeObject(kTablesTag, false, true);
     if (table.isEmpty() || !modMain::IsConnected(false))
         return;
-    if (insertIntoEditor(modTemplates::ModifyTableTemplate(modSQLMaipulation::QuoteName(table))))
+    if (insertIntoEditor(modTemplates::ModifyTableTemplate(modSQLMaipulation::QuoteObject(table))))
         SetTag(kTablesTag, QString());
 }
 
@@ -132,7 +135,7 @@ void mdiMother::mnuASP_Click()
         const QString table = pick(false, true);
         if (table.isEmpty())
             return;
-        statement = QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(table);
+        statement = QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(table);
     }
     auto *window = new frmTextOutput;
     rt::SkipErrors({

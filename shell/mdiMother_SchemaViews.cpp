@@ -10,6 +10,7 @@
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "session_state/modMain.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "viewers/basLV.h"
 #include "viewers/frmGrid.h"
 #include "viewers/frmHirarchy.h"
@@ -80,6 +81,12 @@ int tableRestriction(int schema)
     case 12: return 4; // indexes: catalog, schema, index, type, table
     default: return -1;
     }
+}
+
+// Where the table's schema goes among the same restrictions.
+int schemaRestriction(int schema)
+{
+    return schema == 27 ? 4 : 1;
 }
 
 // A name inside a quoted SQL or filter literal.
@@ -203,15 +210,20 @@ bool mdiMother::ShowSpecificSchema(int Schema, const QString &Caption, const QSt
             const bool all = table == kAllTables;
             // One table is read with the table as a restriction, then
             // filtered as the whole rowset would be, so the rows are the same.
+            // A table of another schema is asked for in its own schema.
+            const modSQLMaipulation::ObjectName named =
+                all ? modSQLMaipulation::ObjectName{} : modSQLMaipulation::CatalogueName(table, connection());
             QVector<QVariant> restrictions;
             const int at = tableRestriction(Schema);
             if (!all && at >= 0) {
                 restrictions.resize(at + 1);
-                restrictions[at] = table;
+                restrictions[at] = named.name;
+                if (!named.schema.isEmpty())
+                    restrictions[schemaRestriction(Schema)] = named.schema;
             }
             const ado::RecordsetPtr rowset = connection().OpenSchema(Schema, restrictions);
             if (!all)
-                rowset->setFilter(FilterField + QStringLiteral("='") + quoted(table) + QLatin1Char('\''));
+                rowset->setFilter(FilterField + QStringLiteral("='") + quoted(named.name) + QLatin1Char('\''));
             ShowRecordset(rowset, QString(Caption).replace(kTableMarker, table));
         }
         SetTag(kTablesTag, QString());

@@ -4,6 +4,8 @@
 #include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/NameQuoting.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/Field.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Strings.h"
@@ -59,11 +61,62 @@ QString QuoteName(const QString &name)
     return conn ? QuoteName(name, *conn) : ado::QuoteIdentifier(name, {});
 }
 
+QString ObjectText(const QString &schema, const QString &name, const QString &defaultSchema, ado::Connection &conn)
+{
+    const ado::NameDialect dialect = NameDialectOf(conn);
+    if (!dialect.schemas)
+        return name;
+    if (!schema.isEmpty() && schema != defaultSchema)
+        return ado::QuoteIdentifier(schema, dialect) + QLatin1Char('.') + ado::QuoteIdentifier(name, dialect);
+    const std::optional<ObjectName> read = ado::ReadObjectText(name, dialect);
+    if (!read || (read->schema.isEmpty() && read->name == name))
+        return name;
+    // Never plain: it holds a point or a quote.
+    return ado::QuoteIdentifier(name, dialect);
+}
+
+QString DefaultSchema(ado::Connection &conn)
+{
+    if (!NameDialectOf(conn).schemas)
+        return QString();
+    try {
+        const ado::RecordsetPtr rs = conn.Execute(QStringLiteral("SELECT current_schema()"), nullptr,
+                                                  ado::adExecuteNoScan);
+        return rs->Eof() ? QString() : rs->Fields()[0].Value().toString();
+    } catch (const rt::Error &) {
+        return QString();
+    }
+}
+
+ObjectName SplitObject(const QString &text, ado::Connection &conn)
+{
+    return ado::SplitObjectText(text, NameDialectOf(conn));
+}
+
+ObjectName CatalogueName(const QString &text, ado::Connection &conn)
+{
+    ObjectName named = SplitObject(text, conn);
+    if (named.schema.isEmpty())
+        named.schema = DefaultSchema(conn);
+    return named;
+}
+
+QString QuoteObject(const QString &text, ado::Connection &conn)
+{
+    return ado::QuoteObjectText(text, NameDialectOf(conn));
+}
+
+QString QuoteObject(const QString &text)
+{
+    const std::shared_ptr<ado::Connection> &conn = modMain::gConn;
+    return conn ? QuoteObject(text, *conn) : ado::QuoteIdentifier(text, {});
+}
+
 QString QuoteSource(const QString &text)
 {
     if (IsSubSelect(text))
         return QLatin1Char('(') + text + QLatin1Char(')');
-    return QuoteName(text);
+    return QuoteObject(text);
 }
 
 namespace {

@@ -22,9 +22,32 @@ ado::NameDialect NameDialectOf(ado::Connection &conn);
 QString QuoteName(const QString &name, ado::Connection &conn);
 // The same on the global connection (the bracket form without one).
 QString QuoteName(const QString &name);
+// An object the user picks (a table, a view) as lists show it: its name as
+// the catalogue gives it, or, where the database keeps schemas and the
+// object's schema is not the one a bare name finds first, the schema and
+// the name written as SQL ("s1.zz", "\"My Schema\".\"Zz\""). A name of the
+// default schema that would read as such a pair is shown quoted whole.
+QString ObjectText(const QString &schema, const QString &name, const QString &defaultSchema,
+                   ado::Connection &conn);
+// The schema a bare name is looked up in first; "" where the database has
+// no schemas or none is on its path.
+QString DefaultSchema(ado::Connection &conn);
+// The schema ("" for the default one) and the name of an object text.
+using ObjectName = ado::ObjectName;
+ObjectName SplitObject(const QString &text, ado::Connection &conn);
+// The same with the default schema named where the text names none: the
+// schema and name to ask the catalogue for.
+ObjectName CatalogueName(const QString &text, ado::Connection &conn);
+// An object text as SQL: the object's name quoted whole, with its schema
+// in front where the text names one. Every command on a picked object
+// names it through here.
+QString QuoteObject(const QString &text, ado::Connection &conn);
+// The same on the global connection.
+QString QuoteObject(const QString &text);
+
 // A source typed where a query may stand: a sub-select (a blank and the
-// word SELECT in any case) in parentheses, anything else a name as
-// QuoteName gives it. Names read from the catalogue never go through here.
+// word SELECT in any case) in parentheses, anything else a table as
+// QuoteObject names it. Names read from the catalogue never go through here.
 QString QuoteSource(const QString &text);
 
 // strText with a line break put before each occurrence of strKeyword (found

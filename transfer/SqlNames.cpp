@@ -22,19 +22,25 @@ QString QuoteSource(const QString &text, ado::Connection &connection)
         return t + QStringLiteral(" q");
     if (t.startsWith(QLatin1String("select"), Qt::CaseInsensitive) && t.size() > 6 && t[6].isSpace())
         return QStringLiteral("(") + t + QStringLiteral(") q");
-    return QuoteTable(text, connection);
+    return modSQLMaipulation::QuoteObject(text, connection);
 }
 
-QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table)
+namespace {
+
+// The columns of a table named in SQL as `quoted`, the catalogue asked for
+// `table` of `schema` (any schema when empty).
+QVector<ado::ColumnInfo> columnsNamed(ado::Connection &connection, const QString &quoted, const QString &schema,
+                                      const QString &table)
 {
-    QVector<ado::ColumnInfo> columns = ColumnsOf(connection, QuoteTable(table, connection), ado::EscapeScan::Off);
+    QVector<ado::ColumnInfo> columns = ColumnsOf(connection, quoted, ado::EscapeScan::Off);
     // A driver may report a column named "a.b" as "b" (SQLite's does); the
     // catalogue names it whole, and a cut name takes the one whole name it
     // ends.
     QStringList named;
     try {
         const ado::RecordsetPtr catalogue =
-            connection.OpenSchema(int(ado::SchemaKind::Columns), {QVariant(), QVariant(), table});
+            connection.OpenSchema(int(ado::SchemaKind::Columns),
+                                  {QVariant(), schema.isEmpty() ? QVariant() : QVariant(schema), table});
         for (; !catalogue->Eof(); catalogue->MoveNext())
             if (catalogue->Fields()[QStringLiteral("TABLE_NAME")].Value().toString() == table)
                 named << catalogue->Fields()[QStringLiteral("COLUMN_NAME")].Value().toString();
@@ -57,6 +63,19 @@ QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString
         }
     }
     return columns;
+}
+
+} // namespace
+
+QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table)
+{
+    return columnsNamed(connection, QuoteTable(table, connection), QString(), table);
+}
+
+QVector<ado::ColumnInfo> ObjectColumns(ado::Connection &connection, const QString &object)
+{
+    const modSQLMaipulation::ObjectName named = modSQLMaipulation::CatalogueName(object, connection);
+    return columnsNamed(connection, modSQLMaipulation::QuoteObject(object, connection), named.schema, named.name);
 }
 
 } // namespace transfer

@@ -18,11 +18,15 @@ namespace transfer {
 QString QuoteTable(const QString &name, ado::Connection &connection);
 
 // A source: a query ("SELECT ..." or "(...)") becomes a sub-select with the
-// alias q, anything else a quoted table name.
+// alias q, anything else a table as the picker names it
+// (modSQLMaipulation::QuoteObject).
 QString QuoteSource(const QString &text, ado::Connection &connection);
 
 // A table's columns, read with a query that returns no rows, named as the
 // catalogue names them.
 QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table);
+// The same for a table as the picker names it, with its schema where the
+// name gives one.
+QVector<ado::ColumnInfo> ObjectColumns(ado::Connection &connection, const QString &object);
 
 } // namespace transfer

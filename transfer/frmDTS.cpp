@@ -335,7 +335,7 @@ ado::RecordsetPtr frmDTS::openPreviewRows(const std::shared_ptr<ado::Connection>
 // destination row, rows for the source's, and the mappings guessed.
 void frmDTS::layOutPreview(ado::Connection &destination, int sourceRows)
 {
-    const QVector<ado::ColumnInfo> columns = transfer::TableColumns(destination, txtTable[1]->toPlainText());
+    const QVector<ado::ColumnInfo> columns = transfer::ObjectColumns(destination, txtTable[1]->toPlainText());
     mfg->Clear();
     mfg->SetCols(int(columns.size()) + 1);
     mfg->SetRows(sourceRows + 3);

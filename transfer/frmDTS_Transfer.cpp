@@ -9,6 +9,7 @@
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
 #include "session_state/modMain.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "transfer/ColumnMatch.h"
 #include "transfer/TransferRun.h"
 #include "transfer/MappingForms.h"
@@ -116,10 +117,10 @@ void frmDTS::runTransfer()
         transfer::TransferRun::LogStyle::Dated, title);
     ado::RecordsetPtr rows;
     QVector<ado::ColumnInfo> columns;
-    const QString quotedTable = transfer::QuoteTable(txtTable[1]->toPlainText(), *destination);
+    const QString quotedTable = modSQLMaipulation::QuoteObject(txtTable[1]->toPlainText(), *destination);
     if (!run.step([&] {
             rows = source->Execute(QStringLiteral("SELECT * FROM ") + sourceSql(source));
-            columns = transfer::TableColumns(*destination, txtTable[1]->toPlainText());
+            columns = transfer::ObjectColumns(*destination, txtTable[1]->toPlainText());
         })) {
         restore();
         return;

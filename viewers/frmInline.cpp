@@ -80,7 +80,7 @@ void frmInline::SetSource(const QString &strTableName, const QString &SQLSource)
     // The window works on the connection that is global now for as long as
     // it lives, whatever the program opens later.
     m_conn = modMain::gConn;
-    const QString quoted = modSQLMaipulation::QuoteName(strTableName);
+    const QString quoted = modSQLMaipulation::QuoteObject(strTableName);
     const QString source = SQLSource.isEmpty() ? quoted : SQLSource;
     // A statement built from the name is read as written; the caller's own
     // statement keeps the driver's reading.

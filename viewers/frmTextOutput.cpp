@@ -78,6 +78,10 @@ void frmTextOutput::SetText(const QString &strText)
 {
     QString body = strText;
     body.replace(QLatin1String("\r\n"), QLatin1String("\\par "));
+    // A lone CR or LF is part of the text (a name may hold one): it stays
+    // the character it is, a LF shown as a break inside its line.
+    body.replace(QLatin1Char('\r'), QLatin1String("\\u13?"));
+    body.replace(QLatin1Char('\n'), QLatin1String("\\u8232?"));
     body.replace(QLatin1Char('\t'), QLatin1String("\\tab "));
     const clsColorCell *plain = IntColorAll::gColorTable().Item(kDefaultColorKey);
     txtResult->SetTextRTF(GetHeader() + IntColorAll::gColorTableRTF + (plain ? plain->Symbol : QString()) + body

@@ -5,6 +5,8 @@
 
 #include <QSet>
 
+#include <optional>
+
 namespace ado {
 
 namespace {
@@ -60,6 +62,40 @@ bool isAsciiDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// One identifier of an object text from `at`: a quoted one with its inner
+// quotes doubled, or a plain one the database reads as written. Its name,
+// or nothing when none stands there.
+std::optional<QString> identifierAt(const QString &text, qsizetype &at, const NameDialect &dialect)
+{
+    if (at < text.size() && text.at(at) == QLatin1Char('"')) {
+        QString name;
+        for (qsizetype i = at + 1; i < text.size(); ++i) {
+            if (text.at(i) != QLatin1Char('"')) {
+                name += text.at(i);
+                continue;
+            }
+            if (i + 1 < text.size() && text.at(i + 1) == QLatin1Char('"')) {
+                name += QLatin1Char('"');
+                ++i;
+                continue;
+            }
+            if (name.isEmpty())
+                return std::nullopt;
+            at = i + 1;
+            return name;
+        }
+        return std::nullopt;
+    }
+    qsizetype end = at;
+    while (end < text.size() && text.at(end) != QLatin1Char('.'))
+        ++end;
+    const QString name = text.mid(at, end - at);
+    if (!IsPlainName(name, dialect))
+        return std::nullopt;
+    at = end;
+    return name;
+}
+
 } // namespace
 
 NameDialect NameDialectFor(const QString &dbmsName, const QString &identifierQuote)
@@ -68,7 +104,7 @@ NameDialect NameDialectFor(const QString &dbmsName, const QString &identifierQuo
     using F = NameDialect::Fold;
     const auto is = [&](const char *name) { return dbmsName.contains(QLatin1String(name), Qt::CaseInsensitive); };
     if (is("PostgreSQL"))
-        return {Q::DoubleQuotes, F::Lower};
+        return {Q::DoubleQuotes, F::Lower, true};
     if (is("Oracle"))
         return {Q::DoubleQuotes, F::Upper};
     if (is("SQLite"))
@@ -125,6 +161,38 @@ QString QuoteIdentifier(const QString &name, const NameDialect &dialect)
     QString inner = name;
     inner.replace(close, QString(2, close));
     return open + inner + close;
+}
+
+std::optional<ObjectName> ReadObjectText(const QString &text, const NameDialect &dialect)
+{
+    qsizetype at = 0;
+    const std::optional<QString> first = identifierAt(text, at, dialect);
+    if (!first)
+        return std::nullopt;
+    if (at == text.size())
+        return ObjectName{QString(), *first};
+    if (text.at(at) != QLatin1Char('.'))
+        return std::nullopt;
+    ++at;
+    const std::optional<QString> second = identifierAt(text, at, dialect);
+    if (!second || at != text.size())
+        return std::nullopt;
+    return ObjectName{*first, *second};
+}
+
+ObjectName SplitObjectText(const QString &text, const NameDialect &dialect)
+{
+    if (dialect.schemas)
+        if (const std::optional<ObjectName> read = ReadObjectText(text, dialect))
+            return *read;
+    return {QString(), text};
+}
+
+QString QuoteObjectText(const QString &text, const NameDialect &dialect)
+{
+    const ObjectName object = SplitObjectText(text, dialect);
+    const QString name = QuoteIdentifier(object.name, dialect);
+    return object.schema.isEmpty() ? name : QuoteIdentifier(object.schema, dialect) + QLatin1Char('.') + name;
 }
 
 } // namespace ado

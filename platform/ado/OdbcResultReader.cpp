@@ -410,13 +410,21 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
     SQLSetStmtAttr(st.handle(), SQL_ATTR_ROW_STATUS_PTR, nullptr, 0);
 }
 
+// A text attribute of a result column, whole however long: a table's name
+// may run past any buffer, and a cut name names no table.
 QString columnText(SQLHSTMT statement, SQLUSMALLINT number, SQLUSMALLINT field)
 {
     SQLWCHAR buffer[256] = {};
-    SQLSMALLINT length = 0;
+    SQLSMALLINT length = 0; // in bytes, without the terminating NUL
     if (!succeeded(SQLColAttributeW(statement, number, field, buffer, sizeof buffer, &length, nullptr)))
         return {};
-    return fromWide(buffer);
+    if (length < SQLSMALLINT(sizeof buffer))
+        return fromWide(buffer);
+    std::vector<SQLWCHAR> whole(size_t(length) / sizeof(SQLWCHAR) + 1, 0);
+    if (!succeeded(SQLColAttributeW(statement, number, field, whole.data(),
+                                    SQLSMALLINT(whole.size() * sizeof(SQLWCHAR)), &length, nullptr)))
+        return {};
+    return fromWide(whole.data());
 }
 
 // A result column as the catalogue of its base table declares it.

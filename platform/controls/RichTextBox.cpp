@@ -211,6 +211,9 @@ QString RichTextBox::Text() const
             out += QLatin1String("\r\n");
         out += b.text();
     }
+    // A break inside a line stands for a lone LF of the text (a paragraph
+    // is CR LF): the text comes back as it was given.
+    out.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return out;
 }
 
@@ -229,6 +232,7 @@ QString RichTextBox::SelText() const
 {
     QString text = textCursor().selectedText();
     text.replace(QChar::ParagraphSeparator, QLatin1String("\r\n"));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
     return text;
 }
 

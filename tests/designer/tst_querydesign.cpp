@@ -156,6 +156,19 @@ private slots:
             QCOMPARE(cells.Text(r, querydesign::ColAlias), aliasesAfter.value(r - 1));
     }
 
+    // A column of the row's table is quoted whole in every clause, even one
+    // holding a blank; typed text with a blank stays an expression and "*"
+    // stays as it is (the bracket form: no connection is open here).
+    void columns_are_quoted_and_typed_text_kept()
+    {
+        TableCells cells({row("Orders", "Unit Price", {}, "Y", {}, "Descending", {"> 1"}),
+                          row("Orders", "Qty * 2"), row("Orders", "*")});
+        cells.SetColumns(QStringLiteral("Orders"), {QStringLiteral("Unit Price"), QStringLiteral("Qty")});
+        const auto result = querydesign::Apply(cells, false, QStringLiteral("Orders"), QString());
+        QCOMPARE(result.statement, "Select Orders.[Unit Price], (Qty * 2) As EXP1, Orders.*" + NL + " From Orders" + NL +
+                                       " Where ((Orders.[Unit Price] > 1))" + NL + " Order By Orders.[Unit Price] Desc");
+    }
+
     void nothing_to_build()
     {
         TableCells shown({row("Orders", "OrderID")});

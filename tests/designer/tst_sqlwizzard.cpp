@@ -12,6 +12,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Twips.h"
+#include "session_state/frmGetSelection.h"
 #include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
 
@@ -21,6 +22,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 namespace {
 
@@ -303,6 +305,121 @@ private slots:
             QCOMPARE(victimRows(), 1);
         }
         dropAll();
+    }
+
+    // Columns with names a database allows: ticked on the map, sorted,
+    // filtered and joined on, each goes into the statement quoted whole, and
+    // the statement reads them and touches no other table.
+    void hostile_column_names_data() { qwtest::addBackendRows(); }
+    void hostile_column_names()
+    {
+        QW_BACKEND_CONNECTION(connection, m_dir.filePath(QStringLiteral("columns.db")));
+        QVERIFY(modMain::OpenConnection(connection));
+        const auto restore = qScopeGuard([this] {
+            modMain::OpenConnection(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("w.db"))));
+        });
+        const QString victim = QStringLiteral("qw_wz_victim2");
+        QStringList columns{QStringLiteral("a b"),
+                            QStringLiteral("q\"uote"),
+                            QStringLiteral("c,1\tFROM\tqw_wz_cols;DROP\tTABLE\tqw_wz_victim2;SELECT\t1"),
+                            QStringLiteral("semi;colon"),
+                            QStringLiteral("dash--dash"),
+                            QStringLiteral("order"),
+                            QStringLiteral("Bücher")};
+        if (backend == QLatin1String("postgres"))
+            columns << QStringLiteral("Name") << QStringLiteral("name"); // one name in two cases
+        const auto quoted = [](QString n) { return QLatin1Char('"') + n.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"'); };
+        QStringList defs, values;
+        for (int i = 0; i < columns.size(); ++i) {
+            defs << quoted(columns[i]) + (i == 3 ? QStringLiteral(" INTEGER PRIMARY KEY") : QStringLiteral(" INTEGER"));
+            values << QString::number(i + 1);
+        }
+        for (const QString &sql :
+             {QStringLiteral("DROP TABLE IF EXISTS qw_wz_ref"), QStringLiteral("DROP TABLE IF EXISTS qw_wz_cols"),
+              QStringLiteral("DROP TABLE IF EXISTS ") + victim,
+              QStringLiteral("CREATE TABLE qw_wz_cols (") + defs.join(QStringLiteral(", ")) + QLatin1Char(')'),
+              QStringLiteral("INSERT INTO qw_wz_cols VALUES (") + values.join(QStringLiteral(", ")) + QLatin1Char(')'),
+              QStringLiteral("CREATE TABLE qw_wz_ref (") + quoted(columns[3]) + QStringLiteral(" INTEGER REFERENCES qw_wz_cols(") +
+                  quoted(columns[3]) + QStringLiteral("), label VARCHAR(5))"),
+              QStringLiteral("INSERT INTO qw_wz_ref VALUES (4, 'four')"),
+              QStringLiteral("CREATE TABLE ") + victim + QStringLiteral(" (id INTEGER)"),
+              QStringLiteral("INSERT INTO ") + victim + QStringLiteral(" VALUES (1)")})
+            modMain::gConn->Execute(sql);
+
+        frmSQLWizzard w;
+        w.show();
+        // The join on the ";" column comes from the foreign key.
+        ctl::ListView *lv = w.TableMap->AddTable(QStringLiteral("qw_wz_cols"));
+        QVERIFY(lv);
+        w.TableMap->AddLinked();
+        ctl::ListView *ref = w.TableMap->FindTable(QStringLiteral("qw_wz_ref"));
+        QVERIFY(ref);
+        for (const QString &c : columns)
+            tick(w, lv, c, true);
+        tick(w, ref, QStringLiteral("label"), true);
+        QCOMPARE(w.mfgFields->TextMatrix(3, Field), columns[2]);
+        QCOMPARE(w.TableMap->joins().Records().size(), size_t(1));
+        // A criterion on the tab column and the order by the reserved word.
+        w.mfgFields->SetTextMatrix(3, Criteria, QStringLiteral("= 3"));
+        w.mfgFields->SetTextMatrix(6, OrderBy, QStringLiteral("Descending"));
+        w.mnuApply_Click();
+        QVERIFY2(!w.Canceled, qPrintable(w.SQLStatement));
+        const ado::RecordsetPtr rs = modMain::gConn->Execute(w.SQLStatement);
+        QCOMPARE(rs->Fields().Count(), int(columns.size()) + 1);
+        for (int i = 0; i < columns.size(); ++i) {
+            QCOMPARE(rs->Fields().Item(i).Name(), columns[i]);
+            QCOMPARE(rs->Fields().Item(i).Value().toInt(), i + 1);
+        }
+        QCOMPARE(rs->Fields().Item(int(columns.size())).Value().toString(), QStringLiteral("four"));
+        rs->MoveNext();
+        QVERIFY(rs->Eof());
+        QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM ") + victim)->Fields()[0].Value().toInt(), 1);
+    }
+
+    // A table of another schema, off the search path, picked beside a
+    // namesake on it: the box, the Field editor and the statement all read
+    // the one picked.
+    void table_off_the_search_path()
+    {
+        QW_REQUIRE_POSTGRES();
+        QVERIFY(modMain::OpenConnection(qwtest::postgresConnectionString()));
+        const auto restore = qScopeGuard([this] {
+            modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_wz_off CASCADE"));
+            modMain::OpenConnection(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("w.db"))));
+        });
+        for (const char *sql : {"DROP SCHEMA IF EXISTS qw_wz_off CASCADE", "CREATE SCHEMA qw_wz_off",
+                                "DROP TABLE IF EXISTS qw_wz_twin", "CREATE TABLE qw_wz_twin (id INTEGER, \"a b\" VARCHAR(10))",
+                                "INSERT INTO qw_wz_twin VALUES (1, 'on path')",
+                                "CREATE TABLE qw_wz_off.qw_wz_twin (id INTEGER, \"a b\" VARCHAR(10), extra INTEGER)",
+                                "INSERT INTO qw_wz_off.qw_wz_twin VALUES (2, 'off path', 3)"})
+            modMain::gConn->Execute(QString::fromLatin1(sql));
+        frmSQLWizzard w;
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        rt::DialogScript script;
+        QStringList listed;
+        script.answerModal([&listed](QDialog &d) {
+            auto &pick = static_cast<frmGetSelection &>(d);
+            for (int i = 0; i < pick.lvResults->topLevelItemCount(); ++i)
+                listed << pick.lvResults->topLevelItem(i)->text(0);
+            pick.txtCri->setText(QStringLiteral("qw_wz_off.qw_wz_twin"));
+            pick.cmdOK->click();
+        });
+        w.TableMap->AddNewTable();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QVERIFY(listed.contains(QStringLiteral("qw_wz_twin")));
+        ctl::ListView *lv = w.TableMap->FindTable(QStringLiteral("qw_wz_off.qw_wz_twin"));
+        QVERIFY(lv);
+        QCOMPARE(lv->ListItemCount(), 4); // "*" and the three columns of the one picked
+        tick(w, lv, QStringLiteral("a b"), true);
+        w.mfgFields_MouseDown(1, 1, Field);
+        QTRY_COMPARE(w.cmbFields->count(), 3);
+        w.mnuApply_Click();
+        QVERIFY2(!w.Canceled, qPrintable(w.SQLStatement));
+        const ado::RecordsetPtr rs = modMain::gConn->Execute(w.SQLStatement);
+        QCOMPARE(rs->Fields().Item(0).Value().toString(), QStringLiteral("off path"));
     }
 
     // The whole road through the modal window: tables joined on the map, a

@@ -103,7 +103,7 @@ private slots:
         dialog.GroupBy = groupBy;
         dialog.Having = having;
         dialog.OrderBy = orderBy;
-        QCOMPARE(dialog.Skeleton(QStringLiteral("T"), QStringLiteral("a, b")), expected);
+        QCOMPARE(dialog.Skeleton(QStringLiteral("T"), {QStringLiteral("a"), QStringLiteral("b")}), expected);
     }
 
     // Only a Select takes the clause boxes; closing by the close box

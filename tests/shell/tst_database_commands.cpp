@@ -4,6 +4,9 @@
 // the structure tree; and tables whose names are no plain identifiers,
 // each command acting on the table named and on no other.
 
+#include "designer/DiagramWindows.h"
+#include "designer/frmLink.h"
+#include "platform/controls/HFlexGrid.h"
 #include "editor/frmFind.h"
 #include "editor/frmSQL.h"
 #include "editor/modSQLMaipulation_Analysis.h"
@@ -38,6 +41,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTreeWidget>
 
 #include <functional>
@@ -136,6 +140,20 @@ QMap<QString, QString> snapshot(const QStringList &tables)
     return out;
 }
 
+// Each definition the reader delivers, as its column names joined by ",",
+// a key column marked "(key)" where keys are asked for.
+void collectDefinitions(halyard::clsFieldDef &reader, QStringList &read, bool keys)
+{
+    QObject::connect(&reader, &halyard::clsFieldDef::GotTableDefinition, &reader,
+                     [&read, keys](halyard::FieldsPtr fields, const QVariant &) {
+                         QStringList names;
+                         for (int i = 1; fields && i <= fields->Count(); ++i)
+                             names << fields->Item(i).Name +
+                                          (keys && fields->Item(i).PK ? QStringLiteral("(key)") : QString());
+                         read << names.join(QLatin1Char(','));
+                     });
+}
+
 } // namespace
 
 class TestDatabaseCommands : public QObject {
@@ -184,8 +202,14 @@ class TestDatabaseCommands : public QObject {
     // Runs a table command on `table` as the object tree's pop-up does.
     void runOn(const char *command, const QString &table)
     {
-        m_window->SetTag(QStringLiteral("mnuDBTables"), table);
+        m_window->SetTag(QStringLiteral("mnuDBTables"), shown(table));
         trigger(command);
+    }
+
+    // A table of the default schema as the object tree and the picker show it.
+    static QString shown(const QString &table)
+    {
+        return modSQLMaipulation::ObjectText(QString(), table, QString(), *modMain::gConn);
     }
 
     // Types "edited" into the first row's second cell of an inline editor,
@@ -314,6 +338,50 @@ private slots:
         QCOMPARE(modSQLMaipulation::QuoteName(QStringLiteral("MixedCase")), QStringLiteral("MixedCase"));
         QCOMPARE(modSQLMaipulation::QuoteName(QStringLiteral("dash--dash")), QStringLiteral("[dash--dash]"));
         modMain::gConn.reset();
+    }
+
+    // Each name as the lists show it, in the default schema and in another,
+    // read back as SQL reaches its own table and no namesake; no two
+    // objects are shown alike.
+    void shown_names_reach_their_table()
+    {
+        QW_REQUIRE_POSTGRES();
+        m_backend = QStringLiteral("postgres");
+        const QString other = QStringLiteral("qw Cmd.Other");
+        open(qwtest::postgresConnectionString(), {QStringLiteral("DROP SCHEMA IF EXISTS \"qw Cmd.Other\" CASCADE"),
+                                                  QStringLiteral("CREATE SCHEMA \"qw Cmd.Other\"")});
+        const auto dropOther = qScopeGuard([] {
+            if (modMain::gConn)
+                modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS \"qw Cmd.Other\" CASCADE"));
+        });
+        const QString defaultSchema = modSQLMaipulation::DefaultSchema(*modMain::gConn);
+        QCOMPARE(defaultSchema, QStringLiteral("qw_cmd"));
+        const QStringList names{QStringLiteral("zz"),    QStringLiteral("qw_cmd.zz"), QStringLiteral("\"zz\""),
+                                QStringLiteral("Mixed"), QStringLiteral("a b"),       QStringLiteral("public.zz"),
+                                QStringLiteral("order"), QStringLiteral("x\"y.z"),    QStringLiteral("zz.")};
+        QMap<QString, int> shownAs;
+        int n = 0;
+        for (const QString &schema : {defaultSchema, other}) {
+            for (const QString &name : names) {
+                ++n;
+                const QString table = modSQLMaipulation::QuoteName(schema) + QLatin1Char('.') + modSQLMaipulation::QuoteName(name);
+                modMain::gConn->Execute(QStringLiteral("CREATE TABLE %1 (v INTEGER)").arg(table));
+                modMain::gConn->Execute(QStringLiteral("INSERT INTO %1 VALUES (%2)").arg(table).arg(n));
+                const QString text = modSQLMaipulation::ObjectText(schema, name, defaultSchema, *modMain::gConn);
+                QVERIFY2(!shownAs.contains(text), qPrintable(text));
+                shownAs[text] = n;
+            }
+        }
+        // A default schema's name that reads as SQL is shown quoted whole.
+        QVERIFY(shownAs.contains(QStringLiteral("\"\"\"zz\"\"\"")));
+        QVERIFY(shownAs.contains(QStringLiteral("\"qw_cmd.zz\"")));
+        QVERIFY(shownAs.contains(QStringLiteral("zz")));
+        QVERIFY(shownAs.contains(QStringLiteral("\"qw Cmd.Other\".zz")));
+        for (auto it = shownAs.cbegin(); it != shownAs.cend(); ++it) {
+            const ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT v FROM ") +
+                                                                 modSQLMaipulation::QuoteObject(it.key()));
+            QVERIFY2(rs->Fields()[0].Value().toInt() == it.value(), qPrintable(it.key()));
+        }
     }
 
     // A database error is shown in a box titled "Error"; the status keeps
@@ -651,19 +719,13 @@ private slots:
         modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
         halyard::clsFieldDef reader;
         QStringList read;
-        connect(&reader, &halyard::clsFieldDef::GotTableDefinition, &reader,
-                [&read](halyard::FieldsPtr fields, const QVariant &) {
-                    QStringList names;
-                    for (int i = 1; fields && i <= fields->Count(); ++i)
-                        names << fields->Item(i).Name;
-                    read << names.join(QLatin1Char(','));
-                });
+        collectDefinitions(reader, read, false);
         for (const QString &t : std::as_const(m_tables)) {
-            const QTreeWidgetItem *node = modMain::FindNode(&tree, t);
+            const QTreeWidgetItem *node = modMain::FindNode(&tree, shown(t));
             QVERIFY2(node, qPrintable(t));
             QCOMPARE(node->childCount(), 2);
             QCOMPARE(node->child(0)->text(0), QStringLiteral("id"));
-            reader.GetTableFieldCOL(modMain::gConn, t);
+            reader.GetTableFieldCOL(modMain::gConn, shown(t));
             QCOMPARE(read.value(read.size() - 1), QStringLiteral("id,note"));
         }
     }
@@ -682,7 +744,7 @@ private slots:
             runOn("mnuBrowesTable", t);
             auto *editor = qobject_cast<frmInline *>(m_window->ActiveForm());
             QVERIFY2(editor, qPrintable(t));
-            QCOMPARE(editor->windowTitle(), t + QStringLiteral(" Table"));
+            QCOMPARE(editor->windowTitle(), shown(t) + QStringLiteral(" Table"));
             QCOMPARE(editor->dg->tableModel()->cellText(0, 1), before[t].section(QLatin1Char(' '), 0, 0).section(QLatin1Char(':'), 1));
             typeIntoFirstNote(*editor);
             if (QTest::currentTestFailed())
@@ -803,6 +865,134 @@ private slots:
             QCOMPARE(snapshot({t})[t], QStringLiteral("(gone)"));
             othersUnchanged(before, t);
         }
+    }
+
+    // Tables of one name in three PostgreSQL schemas: the default one, one
+    // further on the path and one off it. Lists name each with its schema
+    // where it is not the default, and every command acts on the table
+    // picked and on no other, the one off the path included.
+    void namesakes_in_other_schemas()
+    {
+        QW_REQUIRE_POSTGRES();
+        m_backend = QStringLiteral("postgres");
+        const QStringList tables{QStringLiteral("qw_cmd.zz"), QStringLiteral("qw_cmd_on.zz"),
+                                 QStringLiteral("qw_cmd_off.zz"), QStringLiteral("qw_cmd_off.\"Only One\""),
+                                 QStringLiteral("qw_cmd.\"qw_cmd_off.zz\"")};
+        QStringList setup{QStringLiteral("DROP SCHEMA IF EXISTS qw_cmd_on CASCADE"),
+                          QStringLiteral("DROP SCHEMA IF EXISTS qw_cmd_off CASCADE"), QStringLiteral("CREATE SCHEMA qw_cmd_on"),
+                          QStringLiteral("CREATE SCHEMA qw_cmd_off"), QStringLiteral("SET search_path TO qw_cmd, qw_cmd_on")};
+        for (int n = 0; n < tables.size(); ++n)
+            setup << QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, note VARCHAR(20))").arg(tables[n])
+                  << QStringLiteral("INSERT INTO %1 VALUES (1, 'r%2'), (2, 'r%2')").arg(tables[n]).arg(n);
+        setup << QStringLiteral("CREATE TABLE qw_cmd_off.kid (one_id INTEGER REFERENCES qw_cmd_off.\"Only One\"(id))");
+        open(qwtest::postgresConnectionString(), setup);
+        const auto dropSchemas = qScopeGuard([] {
+            if (modMain::gConn)
+                for (const char *sql : {"DROP SCHEMA IF EXISTS qw_cmd_on CASCADE", "DROP SCHEMA IF EXISTS qw_cmd_off CASCADE"})
+                    modMain::gConn->Execute(QString::fromLatin1(sql));
+        });
+        viewers::RegisterWindows();
+        // Every table by its qualified name, as "id:note" rows.
+        const auto rows = [&] {
+            QMap<QString, QString> out;
+            for (const QString &t : tables) {
+                try {
+                    QStringList found;
+                    for (auto rs = modMain::gConn->Execute(QStringLiteral("SELECT id, note FROM %1 ORDER BY id").arg(t));
+                         !rs->Eof(); rs->MoveNext())
+                        found << rs->Fields()[0].Value().toString() + QLatin1Char(':') + rs->Fields()[1].Value().toString();
+                    out[t] = found.join(QLatin1Char(' '));
+                } catch (const rt::Error &) {
+                    out[t] = QStringLiteral("(gone)");
+                }
+            }
+            return out;
+        };
+        // Only `changed` differs from `before`, and it now holds `now`.
+        const auto onlyChanged = [&](const QMap<QString, QString> &before, const QString &changed, const QString &now) {
+            const QMap<QString, QString> after = rows();
+            for (const QString &t : tables)
+                QVERIFY2(after[t] == (t == changed ? now : before[t]),
+                         qPrintable(QStringLiteral("%1: %2 -> %3").arg(t, before[t], after[t])));
+        };
+
+        // The picker and the object tree list each table once, by the name
+        // that reaches it.
+        const QStringList expected{QStringLiteral("zz"), QStringLiteral("qw_cmd_on.zz"), QStringLiteral("qw_cmd_off.zz"),
+                                   QStringLiteral("qw_cmd_off.\"Only One\""), QStringLiteral("\"qw_cmd_off.zz\"")};
+        rt::DialogScript script;
+        PickerSeen seen;
+        pick(script, QStringLiteral("qw_cmd_off.zz"), &seen);
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        QMap<QString, QString> before = rows();
+        trigger("mnuClearTable");
+        for (const QString &name : expected)
+            QVERIFY2(seen.items.count(name) == 1, qPrintable(name + QStringLiteral(" in ") + seen.items.join(QLatin1Char('|'))));
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).value(1).text, QStringLiteral("2 rows where affected."));
+        onlyChanged(before, QStringLiteral("qw_cmd_off.zz"), QString());
+
+        // The object tree lists each with its columns, and the editor's
+        // table definition reader finds the columns and key of each.
+        QTreeWidget tree;
+        modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
+        halyard::clsFieldDef reader;
+        QStringList read;
+        collectDefinitions(reader, read, true);
+        for (const QString &name : expected) {
+            const QTreeWidgetItem *node = modMain::FindNode(&tree, name);
+            QVERIFY2(node && node->childCount() == 2, qPrintable(name));
+            reader.GetTableFieldCOL(modMain::gConn, name);
+            QCOMPARE(read.value(read.size() - 1), QStringLiteral("id(key),note"));
+        }
+
+        // Browse Data on the namesake further on the path writes to it alone.
+        before = rows();
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_on.zz"));
+        trigger("mnuBrowesTable");
+        auto *editor = qobject_cast<frmInline *>(m_window->ActiveForm());
+        QVERIFY(editor);
+        QCOMPARE(editor->dg->tableModel()->cellText(0, 1), QStringLiteral("r1"));
+        typeIntoFirstNote(*editor);
+        script.answerMsgBox(rt::vbOK);
+        editor->mnuSave();
+        QCOMPARE(script.prompts().last().text, QStringLiteral("Changes to this table have been saved."));
+        onlyChanged(before, QStringLiteral("qw_cmd_on.zz"), QStringLiteral("1:edited 2:r1"));
+        m_window->mdiArea()->closeAllSubWindows();
+
+        // Data Definition reads the columns of the table off the path.
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_off.\"Only One\""));
+        trigger("mnuDDL");
+        auto *text = qobject_cast<frmTextOutput *>(m_window->ActiveForm());
+        QVERIFY(text);
+        QCOMPARE(text->txtResult->Text(), QStringLiteral("\r\n\r\nCREATE TABLE qw_cmd_off.\"Only One\" (\r\n"
+                                                          "\tid integer,\r\n\tnote character varying(20))"));
+        m_window->mdiArea()->closeAllSubWindows();
+
+        // Table Links shows the picked table's columns and the key that
+        // refers to it from its own schema.
+        diagrams::RegisterWindows();
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_off.\"Only One\""));
+        trigger("mnuTableLinks");
+        auto *links = qobject_cast<frmLink *>(m_window->ActiveForm());
+        QVERIFY(links);
+        QCOMPARE(links->mfg->TextMatrix(1, 0), QStringLiteral("id"));
+        QCOMPARE(links->mfgFK->TextMatrix(1, 0), QStringLiteral("kid"));
+        m_window->mdiArea()->closeAllSubWindows();
+
+        // The default schema's table named like a qualified one is its own.
+        before = rows();
+        script.answerMsgBox(rt::vbYes);
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("\"qw_cmd_off.zz\""));
+        trigger("mnuDropTable");
+        QCOMPARE(m_window->StatusText(), QStringLiteral("Done."));
+        onlyChanged(before, QStringLiteral("qw_cmd.\"qw_cmd_off.zz\""), QStringLiteral("(gone)"));
+
+        // Drop Table on the second namesake drops that one.
+        before = rows();
+        script.answerMsgBox(rt::vbYes);
+        m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_on.zz"));
+        trigger("mnuDropTable");
+        onlyChanged(before, QStringLiteral("qw_cmd_on.zz"), QStringLiteral("(gone)"));
     }
 };
 

@@ -6,6 +6,9 @@
 #include "editor/frmScriptMask.h"
 #include "editor/modTemplates.h"
 #include "platform/controls/RichTextBox.h"
+#include "platform/ado/Field.h"
+#include "platform/ado/Recordset.h"
+#include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
 #include "session_state/frmGetSelection.h"
 #include "tests/shell/ShellFixture.h"
@@ -15,6 +18,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 
 using namespace shelltest;
 
@@ -104,6 +108,35 @@ private slots:
         QVERIFY(shown.contains(QStringLiteral("CREATE TABLE employees (\r\n\temployee_id ")));
         QVERIFY(shown.startsWith(QStringLiteral("\r\n\r\nCREATE TABLE ")));
         QCOMPARE(m_window->StatusText(), QString());
+        text->parentWidget()->close();
+    }
+
+    // Names holding line breaks (LF, CR LF) are shown and copied whole:
+    // the copied script run on an empty database makes the same table.
+    void dataDefinitionKeepsLineBreaksInNames()
+    {
+        const QString table = QStringLiteral("new\nline and\r\nmore");
+        const QString column = QStringLiteral("a\nb");
+        modMain::gConn->Execute(QStringLiteral("CREATE TABLE \"%1\" (\"%2\" INTEGER)").arg(table, column));
+        const auto drop = qScopeGuard([&] { modMain::gConn->Execute(QStringLiteral("DROP TABLE \"%1\"").arg(table)); });
+        m_window->SetTag(QStringLiteral("mnuDBTables"), table);
+        trigger("mnuDDL");
+        auto *text = activeWindowOf<frmTextOutput>(*m_window);
+        QVERIFY(text);
+        const QString script = QStringLiteral("CREATE TABLE \"%1\" (\r\n\t\"%2\" INTEGER)").arg(table, column);
+        QCOMPARE(text->txtResult->Text(), QStringLiteral("\r\n\r\n") + script);
+        // Shown as lines of their own, as the name breaks them.
+        QVERIFY(text->txtResult->document()->blockCount() >= 3);
+        text->txtResult->SetSelStart(0);
+        text->txtResult->SetSelLength(text->txtResult->TextLength());
+        text->mnuCopy();
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("\r\n\r\n") + script);
+
+        ado::Connection fresh;
+        fresh.Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("copied.db"))));
+        fresh.Execute(rt::ClipboardGetText());
+        const ado::RecordsetPtr made = fresh.Execute(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"));
+        QCOMPARE(made->Fields()[0].Value().toString(), table);
         text->parentWidget()->close();
     }
 

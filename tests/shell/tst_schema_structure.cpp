@@ -223,13 +223,14 @@ private slots:
         modMain::LoadStructure(&tree, nullptr, QStringLiteral("TABLE"), 1, 1, 2);
         QVERIFY(!modMain::FindNode(&tree, QStringLiteral("qw_in_sys")));
         QVERIFY(!modMain::FindNode(&tree, QStringLiteral("qw_in_outln")));
-        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_in_lower_sys")));
-        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_in_lower_outln")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("sys.qw_in_lower_sys")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("outln.qw_in_lower_outln")));
     }
 
-    // Namesakes in two schemas and overloaded functions: the first of a name
-    // is listed, the load goes on, and system functions stay out.
-    void namesakes_are_skipped_and_the_load_goes_on()
+    // Namesakes in two schemas off the path are each listed with their
+    // schema and their own columns; of overloaded functions the first is
+    // listed, and system functions stay out.
+    void namesakes_are_listed_with_their_schemas()
     {
         QW_REQUIRE_POSTGRES();
         connect(qwtest::postgresConnectionString(),
@@ -245,11 +246,15 @@ private slots:
         auto *functions = new QTreeWidgetItem(&tree, {QStringLiteral("Functions")});
         modMain::LoadStructure(&tree, tables, QStringLiteral("TABLE"), 1, 1, 2);
         modMain::LoadStructure(&tree, functions, QStringLiteral("FUNCTION"), 4, 4, 0);
-        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_twin")));
-        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_zlast")));
+        for (const char *twin : {"qw_a.qw_twin:a", "qw_b.qw_twin:b"}) {
+            const QStringList named = QString::fromLatin1(twin).split(QLatin1Char(':'));
+            const QTreeWidgetItem *node = modMain::FindNode(&tree, named[0]);
+            QVERIFY2(node && node->childCount() == 1 && node->child(0)->text(0) == named[1], twin);
+        }
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_b.qw_zlast")));
         QCOMPARE(tables->data(0, modMain::kNodeTagRole).toLongLong(), tables->childCount());
-        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_fn")));
-        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_zfn")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_a.qw_fn")));
+        QVERIFY(modMain::FindNode(&tree, QStringLiteral("qw_b.qw_zfn")));
         QVERIFY(!modMain::FindNode(&tree, QStringLiteral("abs")));
         QCOMPARE(functions->data(0, modMain::kNodeTagRole).toLongLong(), functions->childCount());
         QCOMPARE(modMain::gConn->CursorLocation(), ado::adUseClient);

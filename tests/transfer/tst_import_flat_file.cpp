@@ -367,7 +367,8 @@ private slots:
         }
         const QStringList logs = transfertest::logWindows();
         QCOMPARE(logs.size(), 1);
-        const QStringList entries = logs[0].split(QRegularExpression(QStringLiteral("[\r\n]+")), Qt::SkipEmptyParts);
+        // One entry a line; a database's message keeps its own line breaks.
+        const QStringList entries = logs[0].split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         QCOMPARE(entries.size(), 3);
         QVERIFY(entries[0].startsWith(QStringLiteral("Record 3)")));
         QVERIFY(entries[1].startsWith(QStringLiteral("Record 4)")));

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 using transfertest::messages;
@@ -71,14 +72,15 @@ private:
     }
 
     // Chooses the other connection and both tables, as a user does.
-    void choose(frmDTS &dlg, bool importMode)
+    void choose(frmDTS &dlg, bool importMode, const QString &source = QStringLiteral("qw_tt_src"),
+                const QString &destination = QStringLiteral("qw_tt_dst"))
     {
         rt::DialogScript script;
         transfertest::pickTable(script, kOtherName);
         dlg.cmdGetConn[importMode ? 0 : 1]->click();
-        transfertest::pickTable(script, QStringLiteral("qw_tt_src"));
+        transfertest::pickTable(script, source);
         dlg.cmdGetTable[0]->click();
-        transfertest::pickTable(script, QStringLiteral("qw_tt_dst"));
+        transfertest::pickTable(script, destination);
         dlg.cmdGetTable[1]->click();
         QVERIFY(dlg.cmdNext->isEnabled());
     }
@@ -249,14 +251,7 @@ private slots:
         frmDTS dlg;
         dlg.SetMode(false);
         dlg.show();
-        rt::DialogScript picks;
-        transfertest::pickTable(picks, kOtherName);
-        dlg.cmdGetConn[1]->click();
-        transfertest::pickTable(picks, QStringLiteral("qw.tt--src"));
-        dlg.cmdGetTable[0]->click();
-        transfertest::pickTable(picks, destination);
-        dlg.cmdGetTable[1]->click();
-        QVERIFY(dlg.cmdNext->isEnabled());
+        choose(dlg, false, QStringLiteral("qw.tt--src"), destination);
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
@@ -266,6 +261,37 @@ private slots:
         QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_victim")), QStringList{"9|kept"});
         transfertest::exec(*m_otherConn, {QStringLiteral("DROP TABLE qw_tt_victim"),
                                           QStringLiteral("DROP TABLE \"%1\"").arg(destination)});
+    }
+
+    // A source table of one name in two schemas, the picked one off the
+    // search path: the preview and the transfer read that one.
+    void sourceInAnotherSchema()
+    {
+        QW_REQUIRE_POSTGRES();
+        openOther();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), QStringLiteral("qw_tt_path"));
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP SCHEMA IF EXISTS qw_tt_off CASCADE"), QStringLiteral("CREATE SCHEMA qw_tt_off"),
+                            QStringLiteral("CREATE TABLE qw_tt_src (id INTEGER, name VARCHAR(20))"),
+                            QStringLiteral("INSERT INTO qw_tt_src VALUES (1, 'on the path')"),
+                            QStringLiteral("CREATE TABLE qw_tt_off.qw_tt_src (id INTEGER, name VARCHAR(20))"),
+                            QStringLiteral("INSERT INTO qw_tt_off.qw_tt_src VALUES (2, 'off the path'), (3, 'off too')")});
+        makeTables(*m_otherConn, *m_otherConn);
+        transfertest::exec(*m_otherConn, {QStringLiteral("DROP TABLE qw_tt_src")});
+        const auto dropSchema = qScopeGuard(
+            [] { transfertest::exec(*modMain::gConn, {QStringLiteral("DROP SCHEMA qw_tt_off CASCADE")}); });
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        choose(dlg, false, QStringLiteral("qw_tt_off.qw_tt_src"));
+        QCOMPARE(dlg.txtTable[0]->toPlainText(), QStringLiteral("qw_tt_off.qw_tt_src"));
+        QCOMPARE(dlg.mfg->TextMatrix(2, columnNamed(dlg.mfg, "name")), QStringLiteral("off the path"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Export Complate.2 records have been exported."});
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
+                 (QStringList{"2|off the path", "3|off too"}));
     }
 
     // Tolerance 0 ends at the first error and takes back what was written;

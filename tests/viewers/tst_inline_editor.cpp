@@ -415,6 +415,26 @@ private slots:
         qDeleteAll(openCharts());
     }
 
+    // A name longer than any name buffer still finds the table's key: the
+    // edit is written, with no complaint about key columns.
+    void aVeryLongTableNameKeepsItsKey()
+    {
+        adotest::TestDb db(QStringLiteral("sqlite"));
+        const QString t = QStringLiteral("long_") + QString(295, QLatin1Char('n'));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(10))").arg(t));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, 'before')").arg(t));
+        modMain::gConn = openConnection(db.connectionString());
+        auto w = open(t);
+        QCOMPARE(w->dg->tableModel()->cellText(0, 1), QStringLiteral("before"));
+        typeInto(*w, 0, 1, QStringLiteral("after"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        w->mnuSave();
+        QCOMPARE(script.prompts().value(0).text, QStringLiteral("Changes to this table have been saved."));
+        QCOMPARE(rowsOf(db.conn(), QStringLiteral("SELECT id, name FROM %1").arg(t)), QStringList({"1|after"}));
+        db.exec(QStringLiteral("DROP TABLE %1").arg(t));
+    }
+
     // A table in a second schema beside one of the same name: the editor
     // writes the one it shows.
     void aTableInAnotherSchema()
