@@ -29,7 +29,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
-#include <QTextDocumentFragment>
 
 namespace {
 
@@ -46,15 +45,6 @@ int runsLogged(const frmHirarchy &w)
 bool answered(const QPointer<frmHirarchy> &w)
 {
     return QTest::qWaitFor([&] { return w && w->windowTitle().startsWith(QLatin1String("SQL Result")); }, 20000);
-}
-
-// The text a label shows: a label reads markup in its text unless told
-// that the text is plain.
-QString shownText(const QLabel *label)
-{
-    const bool rich = label->textFormat() == Qt::RichText
-                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
-    return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
 }
 
 } // namespace
@@ -243,7 +233,7 @@ private slots:
         QVERIFY(answered(w));
         const QList<QLabel *> panels = w->SB->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
         QVERIFY(!panels.isEmpty());
-        QCOMPARE(shownText(panels.first()), sql);
+        QCOMPARE(qwtest::shownText(panels.first()), sql);
 
         const QString title = QStringLiteral("<b>Totals</b> & more");
         rt::DialogScript script;
@@ -262,7 +252,7 @@ private slots:
         QVERIFY(chart);
         auto *footnote = chart->Chart->findChild<QLabel *>(QStringLiteral("footnote"));
         QVERIFY(footnote && !footnote->isHidden());
-        QCOMPARE(shownText(footnote), sql);
+        QCOMPARE(qwtest::shownText(footnote), sql);
         chart->Chart->Repaint();
         QCOMPARE(chart->Chart->drawnTitle(), title);
     }
