@@ -57,6 +57,21 @@ function(qw_add_test name)
     TIMEOUT 300)
 endfunction()
 
+# qw_add_display_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# A Qt Test program that reads real pixels: it runs on a virtual X display
+# with a window manager (tests/support/on_display.sh).
+function(qw_add_display_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_link_libraries(${name} PRIVATE qw_test_support Qt6::Test ${ARG_LIBS})
+  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on_display.sh $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QW_BIN_DIR=${QW_BIN_DIR}"
+    LABELS "${ARG_LABELS};desktop"
+    TIMEOUT 300)
+endfunction()
+
 # qw_add_bench(<name> SOURCES ... [LIBS ...])
 # Benchmarks build with the project and are run by scripts/bench.sh only.
 function(qw_add_bench name)

@@ -310,6 +310,7 @@ bool frmLink::eventFilter(QObject *watched, QEvent *event)
 void frmLink::DrawLinks()
 {
     m_shapes.clear();
+    m_walk.clear();
     DrawPKLinks();
     DrawFKLinks();
     update();
@@ -350,12 +351,15 @@ void frmLink::DrawFKLinks()
     }
 }
 
-// The connectors are found from where the rows are now, on every paint.
+// The connectors are found from where the rows are now, on every paint;
+// the boxes of a walk stay where they were drawn until the links are drawn again.
 void frmLink::paintEvent(QPaintEvent *)
 {
     m_shapes.clear();
     DrawPKLinks();
     DrawFKLinks();
+    for (const QRectF &box : std::as_const(m_walk))
+        m_shapes.append({Shape::Box, {}, box});
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(QPen(m_drawColor, kLineWidthPixels));
@@ -404,10 +408,7 @@ bool frmLink::AnimateSelection(double X, double Y, double W, double Ht, int Step
         Y += dy;
         W += dw;
         Ht += dh;
-        Shape box;
-        box.kind = Shape::Box;
-        box.rect = QRectF(X, Y, W, Ht);
-        m_shapes.append(box);
+        m_walk.append(QRectF(X, Y, W, Ht));
         update();
         // A monotonic clock: the wait ends whatever the time of day does.
         QElapsedTimer waited;

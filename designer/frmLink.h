@@ -70,6 +70,7 @@ private:
 
     MenuSettingsPtr m_menuSettings;
     QVector<Shape> m_shapes;
+    QVector<QRectF> m_walk; // the boxes drawn by the walk to another table
     QColor m_drawColor;
     QColor m_fillColor;
     bool m_animating = false;

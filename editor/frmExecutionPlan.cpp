@@ -126,6 +126,8 @@ frmExecutionPlan::frmExecutionPlan(QWidget *parent)
     SB->setSizeGripEnabled(false);
     SBPanel1 = new QLabel(SB);
     SBPanel1->setObjectName(QStringLiteral("SBPanel1"));
+    // The panel shows the statement as the user wrote it.
+    SBPanel1->setTextFormat(Qt::PlainText);
     SB->addWidget(SBPanel1, 1);
 
     connect(tv, &QTreeWidget::itemCollapsed, this, [](QTreeWidgetItem *node) {

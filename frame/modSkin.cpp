@@ -127,11 +127,14 @@ void setColors(QWidget *w, std::initializer_list<std::pair<QPalette::ColorRole, 
     for (const auto &[role, index] : roles)
         p.setColor(role, SkinColor(index));
     // The palette keeps the skin's colours; a caption that would not stand
-    // out from what it is drawn on is moved just far enough to be read.
-    p.setColor(QPalette::Text, readableOn(p.color(QPalette::Text), p.color(QPalette::Base)));
-    p.setColor(QPalette::WindowText, readableOn(p.color(QPalette::WindowText), p.color(QPalette::Window)));
+    // out from what it is drawn on is moved just far enough to be read. The
+    // enabled colours are the ones read: a control disabled now would
+    // otherwise give its dimmed caption to every state.
+    const auto active = [&p](QPalette::ColorRole role) { return p.color(QPalette::Active, role); };
+    p.setColor(QPalette::Text, readableOn(active(QPalette::Text), active(QPalette::Base)));
+    p.setColor(QPalette::WindowText, readableOn(active(QPalette::WindowText), active(QPalette::Window)));
     p.setColor(QPalette::ButtonText,
-               readableOn(p.color(QPalette::ButtonText), p.color(QPalette::Button).lighter(kButtonShadePercent)));
+               readableOn(active(QPalette::ButtonText), active(QPalette::Button).lighter(kButtonShadePercent)));
     // Setting a colour sets it for every state: without this a disabled
     // control looks just like an enabled one beside it, and the enabled one
     // seems dimmed. A disabled caption fades halfway into its background.

@@ -65,6 +65,8 @@ mdiMother::mdiMother(QWidget *parent)
     picSplit->installEventFilter(this);
 
     m_status->setObjectName(QStringLiteral("SB_Panel1"));
+    // Status texts name the user's files and tables: plain text, never markup.
+    m_status->setTextFormat(Qt::PlainText);
     statusBar()->setObjectName(QStringLiteral("SB"));
     statusBar()->addWidget(m_status, 1);
 

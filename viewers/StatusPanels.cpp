@@ -12,6 +12,8 @@ QList<QLabel *> AddStatusPanels(QStatusBar *bar, int count, QObject *watcher)
     for (int i = 0; i < count; ++i) {
         auto *panel = new QLabel(bar);
         panel->setFrameShape(QFrame::StyledPanel);
+        // Panels show statements and data: plain text, never markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->installEventFilter(watcher);
         bar->addWidget(panel, i == 0 ? 3 : 1);
         panels.append(panel);

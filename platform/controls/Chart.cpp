@@ -15,8 +15,10 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QSet>
+#include <QTextDocumentFragment>
 #include <QTimer>
 #include <QVBoxLayout>
+
 #include <cmath>
 
 namespace ctl {
@@ -32,16 +34,6 @@ constexpr int kPointsPerPixel = 2;
 QString shown(const QString &text)
 {
     return text.toHtmlEscaped();
-}
-
-// The text a label shows, back from its escaped form.
-QString unescaped(QString text)
-{
-    text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    text.replace(QLatin1String("&gt;"), QLatin1String(">"));
-    text.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    text.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    return text;
 }
 
 long twoDimensional(long type)
@@ -136,7 +128,7 @@ QString wrappedLabel(const QString &label, const QFontMetrics &metrics, qreal ro
     if (lines.size() > kMaxLabelLines)
         return {};
     for (QString &line : lines)
-        line = line.toHtmlEscaped();
+        line = shown(line);
     return lines.join(QStringLiteral("<br>"));
 }
 
@@ -148,26 +140,26 @@ void fitCategoryLabels(QCategoryAxis *axis, qreal plotWidth)
     const QStringList plain = axis->property(kPlainLabels).toStringList();
     const QFontMetrics metrics(axis->labelsFont());
     const qreal room = plotWidth / qMax(1, int(plain.size())) - kLabelGap;
-    QStringList shown;
+    QStringList labels;
     bool upright = false;
     for (const QString &label : plain) {
         if (metrics.horizontalAdvance(label) <= room) {
-            shown << label.toHtmlEscaped();
+            labels << shown(label);
             continue;
         }
         const QString wrapped = wrappedLabel(label, metrics, room);
         upright = upright || wrapped.isEmpty();
-        shown << wrapped;
+        labels << wrapped;
     }
     if (upright) {
-        shown.clear();
+        labels.clear();
         for (const QString &label : plain)
-            shown << label.toHtmlEscaped();
+            labels << shown(label);
     }
     const QStringList current = axis->categoriesLabels();
-    for (int i = 0; i < current.size() && i < shown.size(); ++i)
-        if (current.at(i) != shown.at(i))
-            axis->replaceLabel(current.at(i), shown.at(i));
+    for (int i = 0; i < current.size() && i < labels.size(); ++i)
+        if (current.at(i) != labels.at(i))
+            axis->replaceLabel(current.at(i), labels.at(i));
     const int angle = upright ? -90 : 0;
     if (axis->labelsAngle() != angle)
         axis->setLabelsAngle(angle);
@@ -187,6 +179,8 @@ Chart::Chart(QWidget *parent) : QWidget(parent)
     m_footnote->setObjectName(QStringLiteral("footnote"));
     m_footnote->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_footnote->setWordWrap(true);
+    // The footnote is the user's text (a statement, as often as not).
+    m_footnote->setTextFormat(Qt::PlainText);
     m_footnote->setContentsMargins(8, 2, 8, 4);
     m_footnote->hide();
     layout->addWidget(m_view, 1);
@@ -348,7 +342,7 @@ void Chart::draw()
     m_drawPending = false;
     m_drawnWidth = plotWidthPixels();
     auto *chart = new QChart;
-    chart->setTitle(m_title);
+    chart->setTitle(shown(m_title));
     chart->legend()->setVisible(m_showLegend);
     chart->setBackgroundBrush(Qt::white);
     const long type = twoDimensional(m_type);
@@ -395,16 +389,19 @@ void Chart::draw()
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
         const int step = rows > kMaxCategoryLabels ? (rows + kMaxCategoryLabels - 1) / kMaxCategoryLabels : 1;
         QSet<QString> used;
+        QStringList plain;
         for (int r = 0; r < rows; r += step) {
             // The axis takes each label once; a repeated one is made
             // distinct by invisible marks.
-            QString label = shown(m_rowLabels[r]);
+            QString label = m_rowLabels[r];
             while (used.contains(label))
                 label += QChar(0x200B);
             used.insert(label);
-            x->append(label, qMin(rows, r + step) - 0.5);
+            plain << label;
+            x->append(shown(label), qMin(rows, r + step) - 0.5);
         }
-        x->setProperty(kPlainLabels, x->categoriesLabels());
+        // Kept as given: fitting the labels to the plot escapes them once.
+        x->setProperty(kPlainLabels, plain);
         x->setStartValue(-0.5);
         x->setRange(-0.5, qMax(0.5, rows - 0.5));
         auto *y = new QValueAxis;
@@ -489,7 +486,7 @@ QStringList Chart::drawnCategories() const
         if (auto *categories = qobject_cast<QCategoryAxis *>(axis)) {
             QStringList labels = categories->property(kPlainLabels).toStringList();
             for (QString &l : labels)
-                l = unescaped(l.remove(QChar(0x200B)));
+                l.remove(QChar(0x200B));
             return labels;
         }
     }
@@ -509,7 +506,8 @@ int Chart::drawnSeries() const
 
 QString Chart::drawnTitle() const
 {
-    return m_view->chart()->title();
+    // The chart reads its title as rich text.
+    return QTextDocumentFragment::fromHtml(m_view->chart()->title()).toPlainText();
 }
 
 bool Chart::legendShown() const

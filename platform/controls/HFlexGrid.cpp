@@ -476,6 +476,14 @@ bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)
         }
         const QPoint p = w ? w->mapTo(this, local) : local;
         emit MouseDown(me->button(), me->modifiers(), toTwipsX(p.x()), toTwipsY(p.y()));
+        // The right button opens a menu on what is selected: it moves
+        // neither the current cell nor the selection's end.
+        if (watched == viewport() && me->button() == Qt::RightButton)
+            return true;
+    } else if (watched == viewport()
+               && (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::MouseButtonDblClick)
+               && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+        return true;
     }
     return QTableView::eventFilter(watched, event);
 }

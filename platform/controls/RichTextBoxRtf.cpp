@@ -585,6 +585,10 @@ void RichTextBox::SetTextRTF(const QString &rtf)
         setDocument(fresh);
         watchDocument();
         setTextCursor(QTextCursor(fresh));
+        // The new document announces no change of its own once shown: the
+        // text edit would keep showing the old one's pixels until something
+        // else repaints it.
+        viewport()->update();
     });
 }
 

@@ -148,6 +148,9 @@ int MsgBox(const QString &prompt, int buttons, const QString &title)
 
     QMessageBox box(iconOf(buttons & IconMask), captionOr(title), prompt, QMessageBox::NoButton,
                     QApplication::activeWindow());
+    // Prompts carry names, statements and the database's messages: shown as
+    // written, never read as markup.
+    box.setTextFormat(Qt::PlainText);
     const QList<ButtonSpec> specs = buttonsOf(buttons & ButtonSetMask);
     QList<QAbstractButton *> added;
     for (const ButtonSpec &spec : specs)

@@ -455,6 +455,34 @@ private slots:
             modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_diag CASCADE"));
     }
 
+    // Every step of the walk to another table shows its box on the window
+    // between the grids, where before the walk only the connectors were.
+    void theWalkShowsItsBox()
+    {
+        open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("box.db"))), false);
+        frame::windowMakers().tableLinks(QStringLiteral("Patrons"));
+        QPointer<frmLink> w = qobject_cast<frmLink *>(m_window->ActiveForm());
+        QVERIFY(w);
+        qwtest::settle(w->window());
+        const QRect gap(w->mfg->geometry().right() + 1, 0, w->mfgFK->x() - w->mfg->geometry().right() - 1, w->height());
+        QVERIFY(gap.width() > 0);
+        const QImage before = w->grab(gap).toImage();
+        int withBox = 0, without = 0;
+        QTimer watch;
+        watch.setInterval(0);
+        connect(&watch, &QTimer::timeout, w, [&] {
+            if (!w->animating())
+                return;
+            (w->grab(gap).toImage() == before ? without : withBox) += 1;
+        });
+        watch.start();
+        w->mfgFK->SetRow(1);
+        w->mfgFK_Click();
+        watch.stop();
+        QVERIFY(withBox > 0);
+        QCOMPARE(without, 0);
+    }
+
     // Closing the window while the selection walks to another table: the
     // walk ends there and nothing of the closed window is used again.
     void closedDuringTheWalk()

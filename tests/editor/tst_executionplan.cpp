@@ -25,7 +25,7 @@ namespace {
 const QString kFailure = QStringLiteral("Execution Plan Faild. Make sure of the following\r\n Your SQL statement is "
                                         "valid.\r\n Your database is supported by Quarrywell's Excution Plan.");
 // 60 characters.
-const QString kLongStatement = QStringLiteral("SELECT order_id, customer_id, shipped_on FROM orders WHERE 1");
+const QString kLongStatement = QStringLiteral("SELECT order_id, '<i>' AS mark, shipped_on FROM orders WHERE 1");
 
 QList<frmExecutionPlan *> planWindows()
 {
@@ -112,7 +112,7 @@ private slots:
         QCOMPARE(planWindows().size(), 1);
         frmExecutionPlan *w = planWindows().first();
         QCOMPARE(w->windowTitle(), QStringLiteral("Execution Plan"));
-        QCOMPARE(w->SBPanel1->text(), kLongStatement);
+        QCOMPARE(qwtest::shownText(w->SBPanel1), kLongStatement);
         QTreeWidgetItem *root = w->Node(QStringLiteral("K1"));
         QVERIFY(root);
         QCOMPARE(root->text(0), kLongStatement.left(50) + QStringLiteral("...   Cost(0.12)   Rows(3)"));

@@ -5,6 +5,7 @@
 #include "tests/support/QwTest.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -240,6 +241,10 @@ private slots:
         QCOMPARE(log, (QStringList{"c Activate", "c ChangeChartType 0", "c ChangeChartType 16", "c mnuFind",
                                    "c mnuSave Exporting...", "c mnuSave Saving...", "c Parse 3"}));
         QCOMPARE(main.StatusText(), QString());
+        // A status text naming the user's file shows as written.
+        const QString saving = QStringLiteral("Saving \"<b>totals</b>.csv\": 50%");
+        main.SetStatusText(saving);
+        QCOMPARE(qwtest::shownText(main.findChild<QLabel *>(QStringLiteral("SB_Panel1"))), saving);
     }
 
     // No child, a child without the protocol, a child without the member

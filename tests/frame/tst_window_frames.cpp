@@ -7,15 +7,20 @@
 #include "platform/controls/Chart.h"
 #include "platform/controls/RichTextBox.h"
 #include "shell/SqlEditorHook.h"
+#include "shell/frmNewConnection.h"
 #include "session_state/frmGetSelection.h"
 #include "shell/mdiMother.h"
 #include "session_state/modMain.h"
 #include "tests/support/QwTest.h"
+#include "transfer/frmImportFlatFile.h"
 #include "viewers/ShowChildWindow.h"
 #include "viewers/frmChart.h"
 #include "viewers/frmChartSetup.h"
 
 #include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <cmath>
@@ -37,12 +42,13 @@ double contrast(const QColor &a, const QColor &b)
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-// How far the caption of a drop-down list stands out from its field, read
-// from the pixels of the field's left half (the arrow is not text).
-double captionContrast(QComboBox *list)
+// How far a caption stands out from what it is drawn on, read from the
+// pixels of an area of the control: the colour most of them have is the
+// background, the one that stands out most is the ink.
+double captionContrast(QWidget *control, const QRect &within)
 {
-    const QImage image = list->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QRect area = QRect(3, 3, list->width() / 2, list->height() - 6) & image.rect();
+    const QImage image = control->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect area = within & image.rect();
     QHash<QRgb, int> counts;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x)
@@ -55,11 +61,20 @@ double captionContrast(QComboBox *list)
     return best;
 }
 
+// A drop-down list's caption: the field's left half (the arrow is not text).
+double captionContrast(QComboBox *list)
+{
+    return captionContrast(list, QRect(3, 3, list->width() / 2, list->height() - 6));
+}
+
 using Maker = std::function<QWidget *()>;
+// A dialog filled in as a user would, and the button that this enabled.
+using FilledDialog = std::function<std::pair<QWidget *, QPushButton *>()>;
 
 } // namespace
 
 Q_DECLARE_METATYPE(Maker)
+Q_DECLARE_METATYPE(FilledDialog)
 
 class TestWindowFrames : public QObject {
     Q_OBJECT
@@ -175,6 +190,55 @@ private slots:
         const double disabled = captionContrast(join.cmbOperator);
         QVERIFY2(enabled >= 4.5, qPrintable(QString::number(enabled)));
         QVERIFY2(disabled < enabled / 1.5, qPrintable(QStringLiteral("%1 against %2").arg(disabled).arg(enabled)));
+    }
+
+    // A button the dialog enables once the user has filled it in reads as
+    // enabled: its caption stands out 4.5:1 at least, as on a button that
+    // was never disabled.
+    void enabledButtonsReadAsEnabled_data()
+    {
+        QTest::addColumn<FilledDialog>("fill");
+        QTest::newRow("new connection OK") << FilledDialog([] {
+            auto *d = new frmNewConnection;
+            d->txtName->setText(QStringLiteral("Mine"));
+            d->txtCS->setPlainText(QStringLiteral("DSN=mine"));
+            return std::pair<QWidget *, QPushButton *>(d, d->cmdOK);
+        });
+        QTest::newRow("find Replace All") << FilledDialog([] {
+            // As the editor opens it for Replace.
+            auto *d = new frmFind;
+            d->Form_Load();
+            d->EnableReplace(true);
+            return std::pair<QWidget *, QPushButton *>(d, d->cmdReplaceAll);
+        });
+        QTest::newRow("import OK") << FilledDialog([] {
+            auto *d = new frmImportFlatFile;
+            d->cmbDilimiter->setEditText(QStringLiteral(","));
+            d->txtFileName->setText(QStringLiteral("/tmp/rows.csv"));
+            d->txtTable->setText(QStringLiteral("rows"));
+            return std::pair<QWidget *, QPushButton *>(d, d->cmdNext);
+        });
+        QTest::newRow("chart setup OK") << FilledDialog([] {
+            auto *d = new frmChartSetup;
+            d->lvFields->Add(QStringLiteral("name"), 0);
+            d->lvFields->Add(QStringLiteral("amount"), 1);
+            d->lvFields->topLevelItem(0)->setSelected(true);
+            d->cmdAddSeries_Click();
+            d->lvFields->topLevelItem(0)->setSelected(true);
+            d->cmdAddData_Click();
+            return std::pair<QWidget *, QPushButton *>(d, d->cmdOK);
+        });
+    }
+    void enabledButtonsReadAsEnabled()
+    {
+        QFETCH(FilledDialog, fill);
+        const auto [dialog, button] = fill();
+        const std::unique_ptr<QWidget> owner(dialog);
+        QVERIFY(button->isEnabled());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        const double ratio = captionContrast(button, button->rect().adjusted(4, 4, -4, -4));
+        QVERIFY2(ratio >= 4.5, qPrintable(QStringLiteral("%1:1").arg(ratio, 0, 'f', 2)));
     }
 };
 

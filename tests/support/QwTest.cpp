@@ -5,8 +5,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QStandardPaths>
 #include <QTest>
+#include <QTextDocumentFragment>
 #include <QWidget>
 
 namespace qwtest {
@@ -98,6 +100,13 @@ void addSwitchRows(const char *column, const char *offRow, const char *onRow)
     QTest::addColumn<bool>(column);
     QTest::newRow(offRow) << false;
     QTest::newRow(onRow) << true;
+}
+
+QString shownText(const QLabel *label)
+{
+    const bool rich = label->textFormat() == Qt::RichText
+                      || (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(label->text()));
+    return rich ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : label->text();
 }
 
 void settle(QWidget *window)

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+class QLabel;
 class QWidget;
 
 namespace qwtest {
@@ -66,6 +67,10 @@ void addSwitchRows(const char *column, const char *offRow, const char *onRow);
 // Runs the event loop until a shown window and its children keep their
 // geometry for a few rounds: what a user sees once the window has settled.
 void settle(QWidget *window);
+
+// The text a label shows: a label reads markup in its text unless told
+// that the text is plain.
+QString shownText(const QLabel *label);
 
 } // namespace qwtest
 

@@ -218,11 +218,13 @@ private slots:
             c.Chart->SetRowLabel(name);
             c.Chart->SetData(QStringLiteral("4"));
             c.Chart->SetRow(2);
-            c.Chart->SetRowLabel(QStringLiteral("plain"));
+            c.Chart->SetRowLabel(QStringLiteral("A & B"));
             c.Chart->SetData(QStringLiteral("2"));
             c.show();
             QVERIFY(QTest::qWaitForWindowExposed(&c));
             c.Chart->Repaint();
+            // The axis fits its labels to the plot once the chart is laid out.
+            qwtest::settle(&c);
             auto *view = c.Chart->findChild<QGraphicsView *>();
             QVERIFY(view);
             QTRY_VERIFY(!view->scene()->items().isEmpty());
@@ -230,7 +232,8 @@ private slots:
             for (QGraphicsItem *item : view->scene()->items())
                 if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
                     texts << text->toPlainText();
-            QVERIFY2(texts.contains(name), qPrintable(QString::number(type) + QLatin1Char(' ') + texts.join(QLatin1Char('|'))));
+            for (const QString &label : {name, QStringLiteral("A & B")})
+                QVERIFY2(texts.contains(label), qPrintable(QString::number(type) + QLatin1Char(' ') + texts.join(QLatin1Char('|'))));
             // The pie's legend names its slices, the others' their series.
             QVERIFY2(texts.contains(type == ctl::Chart::Pie2D ? name : series), qPrintable(texts.join(QLatin1Char('|'))));
         }

@@ -10,14 +10,25 @@
 #include "tests/shell/ShellFixture.h"
 #include "tests/support/RecordsetServer.h"
 #include "tests/viewers/ResultLog.h"
+#include "platform/controls/Chart.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "viewers/frmChart.h"
+#include "viewers/frmChartSetup.h"
 #include "viewers/frmHirarchy.h"
 
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
+#include <QStatusBar>
 
 namespace {
 
@@ -208,6 +219,71 @@ private slots:
             QTest::keyClick(focus, Qt::Key_C, Qt::ControlModifier);
             QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("\"1\",\"Sauce piquante 1\"\r\n\"2\",\"Cr\u00e8me br\u00fbl\u00e9e mix 2\"\r\n"));
         }
+    }
+
+    // The statement and the chart title are the user's text: the status
+    // panel and the chart (title and "Show SQL Statement" footnote) show
+    // them as typed, markup and all.
+    void statementShowsAsTyped()
+    {
+        const QString sql = QStringLiteral("SELECT company_name || '<i>' AS t, customer_id FROM customers");
+        start(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())), sql);
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> w = m_editor->ResultWindow;
+        QVERIFY(answered(w));
+        const QList<QLabel *> panels = w->SB->findChildren<QLabel *>(Qt::FindDirectChildrenOnly);
+        QVERIFY(!panels.isEmpty());
+        QCOMPARE(qwtest::shownText(panels.first()), sql);
+
+        const QString title = QStringLiteral("<b>Totals</b> & more");
+        rt::DialogScript script;
+        script.answerModal([&](QDialog &dialog) {
+            auto &d = static_cast<frmChartSetup &>(dialog);
+            d.lvFields->topLevelItem(0)->setSelected(true);
+            d.cmdAddSeries_Click();
+            d.lvFields->topLevelItem(0)->setSelected(true);
+            d.cmdAddData_Click();
+            d.txtTitle->setPlainText(title);
+            d.chkShowSQL->setChecked(true);
+            d.cmdOK->click();
+        });
+        w->mnuChart();
+        frmChart *chart = shelltest::firstWindowOf<frmChart>(*m_main);
+        QVERIFY(chart);
+        auto *footnote = chart->Chart->findChild<QLabel *>(QStringLiteral("footnote"));
+        QVERIFY(footnote && !footnote->isHidden());
+        QCOMPARE(qwtest::shownText(footnote), sql);
+        chart->Chart->Repaint();
+        QCOMPARE(chart->Chart->drawnTitle(), title);
+    }
+
+    // A right click inside a selection opens the menu on that selection:
+    // Copy and Get Sum take every highlighted cell, and the highlight and
+    // the selection stay the same.
+    void rightClickKeepsTheSelection()
+    {
+        QPointer<frmHirarchy> w;
+        QVERIFY(productsByNumber(w));
+        ctl::HFlexGrid *grid = w->mfg;
+        m_main->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(w->parentWidget()));
+        const auto cellCentre = [grid](int row) { return grid->visualRect(grid->model()->index(row, 0)).center(); };
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cellCentre(0));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, cellCentre(9));
+        QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 10);
+        // A click shows its cell in the drill-down pane: back to the grid's tab.
+        QTest::mouseClick(w->ts, Qt::LeftButton, {}, w->ts->tabRect(0).center());
+        QCOMPARE(w->ts->currentIndex(), 0);
+
+        rt::DialogScript script;
+        script.answerPopupMenu(QString()); // dismissed, as a user's menu is before the press ends
+        QTest::mouseClick(grid->viewport(), Qt::RightButton, {}, cellCentre(2));
+        QCOMPARE(script.prompts(rt::PromptKind::PopupMenu).size(), 1);
+        QCOMPARE(grid->selectionModel()->selectedIndexes().size(), 10);
+        QApplication::clipboard()->clear();
+        m_main->MenuItem(QStringLiteral("mnuCopy"))->trigger();
+        QCOMPARE(QApplication::clipboard()->text().count(QLatin1String("\r\n")), 10);
+        m_main->MenuItem(QStringLiteral("mnuSum"))->trigger();
+        QCOMPARE(w->drillDownText(), QStringLiteral("Sum = 55"));
     }
 };
 

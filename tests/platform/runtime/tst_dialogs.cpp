@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -262,6 +263,8 @@ private slots:
         const QStringList out = QString::fromUtf8(helper.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
         QCOMPARE(out.value(0), QString::number(expected));
         QCOMPARE(out.value(1), QCoreApplication::applicationName()); // the default caption
+        // The prompt shows as written, markup and all.
+        QCOMPARE(out.value(2), QStringLiteral("Real <b>error</b> near '<i>' & more"));
     }
 
     void realInputBox_data()
@@ -319,11 +322,14 @@ static int showUnscriptedBox(const QString &mode)
 static int showRealBox(int buttons, const QString &press)
 {
     QString caption;
+    QString shown;
     QTimer::singleShot(0, [&]() {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         if (!box)
             qFatal("no message box is showing");
         caption = box->windowTitle();
+        if (const auto *label = box->findChild<QLabel *>(QStringLiteral("qt_msgbox_label")))
+            shown = qwtest::shownText(label);
         if (press == QLatin1String("escape")) {
             QTest::keyClick(box, Qt::Key_Escape);
         } else if (press == QLatin1String("enter")) {
@@ -340,8 +346,8 @@ static int showRealBox(int buttons, const QString &press)
             button->click();
         }
     });
-    const int result = rt::MsgBox(QStringLiteral("Real"), buttons);
-    printf("%d|%s\n", result, qPrintable(caption));
+    const int result = rt::MsgBox(QStringLiteral("Real <b>error</b> near '<i>' & more"), buttons);
+    printf("%d|%s|%s\n", result, qPrintable(caption), qPrintable(shown));
     return 0;
 }
 
