@@ -5,11 +5,15 @@
 #include "platform/ado/Session.h"
 
 #include <sql.h>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace ado::odbc { class Statement; }
 
 namespace ado {
+
+class PgCopyLoader;
 
 class OdbcSession : public Session {
 public:
@@ -28,7 +32,7 @@ public:
     void commitTrans() override;
     void rollbackTrans() override;
 
-    RowWriteResult writeRows(const QString &sql, const RowBatch &rows) override;
+    RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {}) override;
 
     QVariant property(const QString &name) override;
 
@@ -43,6 +47,12 @@ private:
     void endTransaction(SQLSMALLINT completion);
     void endOpenTransaction(SQLSMALLINT completion);
     RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows);
+    // The loader that copies target's rows in this transaction, opened at
+    // its first block; null when the rows go through the driver.
+    PgCopyLoader *copyLoaderFor(const RowTarget &target);
+    // Ends the transaction's loader: committed after the session's own
+    // commit, or dropped, which rolls it back.
+    void endCopy(bool commit);
     QVariant openProperty(const QString &name);
 
     // The statement of the last writeRows, kept prepared for the next block
@@ -56,6 +66,14 @@ private:
     bool m_inTransaction = false;
     // The driver steps through a result as it is fetched (see open).
     bool m_stepping = false;
+    // Kept for the bulk loader's second connection to the same database;
+    // never written anywhere.
+    QString m_connectionString;
+    // Whether the session reaches PostgreSQL (asked once per connection).
+    std::optional<bool> m_postgres;
+    std::unique_ptr<PgCopyLoader> m_copy;
+    // Tables found this transaction that COPY may not load for the session.
+    QStringList m_copyRefused;
 };
 
 // The factory for in-process sessions.

@@ -123,10 +123,11 @@ void RemoteSession::rollbackTrans()
     call(Op::SessionRollbackTrans, sessionBody(requireOpen()));
 }
 
-ado::RowWriteResult RemoteSession::writeRows(const QString &sql, const ado::RowBatch &rows)
+ado::RowWriteResult RemoteSession::writeRows(const QString &sql, const ado::RowBatch &rows,
+                                             const ado::RowTarget &target)
 {
     BodyWriter out;
-    out << requireOpen() << sql << rows.serialize();
+    out << requireOpen() << sql << rows.serialize() << target.table << target.columns;
     BodyReader results(call(Op::SessionWriteRows, out.take()));
     return readRowWriteResult(results.stream());
 }

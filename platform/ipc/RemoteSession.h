@@ -28,7 +28,8 @@ public:
     void commitTrans() override;
     void rollbackTrans() override;
 
-    ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows) override;
+    ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows,
+                                  const ado::RowTarget &target = {}) override;
     QVector<ado::StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs) override;
 
     QVariant property(const QString &name) override;
