@@ -122,7 +122,7 @@ const QString &PgCopyFacts::query()
 {
     static const QString sql = QStringLiteral(
         "SELECT format('%I.%I', n.nspname, c.relname), c.oid::text, current_database()::text, session_user::text, "
-        "coalesce(inet_server_port()::text, ''), pg_postmaster_start_time()::text, current_setting('TimeZone'), "
+        "coalesce(inet_server_port()::text, ''), extract(epoch FROM pg_postmaster_start_time())::text, current_setting('TimeZone'), "
         "current_setting('DateStyle'), current_setting('IntervalStyle'), "
         // Nothing of the session's may be one the second connection waits
         // for or should see: no row written, no lock beyond reading, no
@@ -185,7 +185,7 @@ std::unique_ptr<PgCopyLoader> PgCopyLoader::open(const QString &odbcConnectionSt
         return nullptr;
     const QByteArray startedAt = facts.startedAt.toUtf8();
     const char *checkValues[] = {startedAt.constData()};
-    PGresult *same = PQexecParams(connection, "SELECT pg_postmaster_start_time()::text = $1", 1, nullptr,
+    PGresult *same = PQexecParams(connection, "SELECT extract(epoch FROM pg_postmaster_start_time())::text = $1", 1, nullptr,
                                   checkValues, nullptr, nullptr, 0);
     const bool sameServer = PQresultStatus(same) == PGRES_TUPLES_OK && PQntuples(same) == 1
                             && QByteArray(PQgetvalue(same, 0, 0)) == "t";
