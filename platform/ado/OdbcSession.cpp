@@ -70,7 +70,12 @@ void OdbcSession::open(const QString &given)
     }
     m_dbc = dbc;
     m_connectionString = given;
-    m_postgres.reset();
+    try {
+        m_dbms = DbmsKindOf(openProperty(QStringLiteral("DBMS Name")).toString());
+    } catch (const rt::Error &) {
+        // A driver that does not say gets no product's fast paths.
+        m_dbms = DbmsKind::Unknown;
+    }
     m_stepping = stepping;
     m_inTransaction = false;
     m_rowRefusedInTransaction = false;
@@ -82,9 +87,12 @@ void OdbcSession::close()
         return;
     m_rowStatement.reset();
     m_rowSql.clear();
+    m_valuesStatement.reset();
+    m_valuesSql.clear();
     m_copy.reset();
     m_copyRefused.clear();
     m_connectionString.clear();
+    m_dbms = DbmsKind::Unknown;
     if (m_inTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     SQLDisconnect(m_dbc);
@@ -301,7 +309,7 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
     return guarded([&] {
         if (PgCopyLoader *copy = copyLoaderFor(target))
             return copy->write(copy->tableFor(target.table), target.columns, rows);
-        return writeOpenRows(sql, rows);
+        return writeOpenRows(sql, rows, target);
     });
 }
 
@@ -313,9 +321,7 @@ PgCopyLoader *OdbcSession::copyLoaderFor(const RowTarget &target)
         return nullptr;
     if (m_copy && !m_copy->tableFor(target.table).isEmpty())
         return m_copy.get();
-    if (!m_postgres)
-        m_postgres = DbmsKindOf(openProperty(QStringLiteral("DBMS Name")).toString()) == DbmsKind::PostgreSQL;
-    if (!*m_postgres)
+    if (m_dbms != DbmsKind::PostgreSQL)
         return nullptr;
     PgCopyFacts facts;
     bool usable = false;

@@ -2,6 +2,7 @@
 
 // A database session in this process: one ODBC connection handle.
 
+#include "platform/ado/Dbms.h"
 #include "platform/ado/Session.h"
 
 #include <sql.h>
@@ -46,7 +47,9 @@ private:
     auto guarded(Step step) -> decltype(step());
     void endTransaction(SQLSMALLINT completion);
     void endOpenTransaction(SQLSMALLINT completion);
-    RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows);
+    RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows, const RowTarget &target);
+    // Writes rows as multi-row INSERTs of target; false when one failed.
+    bool writeValues(const RowTarget &target, const RowBatch &rows);
     // The loader that copies target's rows in this transaction, opened at
     // its first block; null when the rows go through the driver.
     PgCopyLoader *copyLoaderFor(const RowTarget &target);
@@ -59,6 +62,9 @@ private:
     // of the same text.
     std::unique_ptr<odbc::Statement> m_rowStatement;
     QString m_rowSql;
+    // The last multi-row INSERT, kept prepared likewise.
+    std::unique_ptr<odbc::Statement> m_valuesStatement;
+    QString m_valuesSql;
     // A row was refused inside the current transaction (see endTransaction).
     bool m_rowRefusedInTransaction = false;
     // Set while connected: the handle is kept only for an open session.
@@ -69,8 +75,8 @@ private:
     // Kept for the bulk loader's second connection to the same database;
     // never written anywhere.
     QString m_connectionString;
-    // Whether the session reaches PostgreSQL (asked once per connection).
-    std::optional<bool> m_postgres;
+    // The product the session reaches (asked once per connection).
+    DbmsKind m_dbms = DbmsKind::Unknown;
     std::unique_ptr<PgCopyLoader> m_copy;
     // Tables found this transaction that COPY may not load for the session.
     QStringList m_copyRefused;
