@@ -7,6 +7,7 @@
 #include <libpq-fe.h>
 
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -127,16 +128,18 @@ const QString &PgCopyFacts::query()
         // Nothing of the session's may be one the second connection waits
         // for or should see: no row written, no lock beyond reading, no
         // role taken on, a table every session sees.
-        "txid_current_if_assigned() IS NULL AND current_user = session_user AND c.relpersistence <> 't' "
+        "CASE WHEN txid_current_if_assigned() IS NULL AND current_user = session_user AND c.relpersistence <> 't' "
         "AND c.relkind IN ('r', 'p') AND NOT EXISTS (SELECT 1 FROM pg_locks l WHERE l.pid = pg_backend_pid() "
-        "AND l.relation = c.oid AND l.mode <> 'AccessShareLock') "
+        "AND l.relation = c.oid AND l.mode <> 'AccessShareLock') THEN 1 ELSE 0 END, "
+        // The server's address, for a connection string that names none.
+        "coalesce(host(inet_server_addr()), '') "
         "FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE c.oid = to_regclass(?)");
     return sql;
 }
 
 bool PgCopyFacts::read(const QVector<QVariant> &row)
 {
-    if (row.size() < 10 || !row[9].toBool())
+    if (row.size() < 11 || row[9].toInt() != 1)
         return false;
     table = row[0].toString();
     tableOid = row[1].toString();
@@ -147,6 +150,7 @@ bool PgCopyFacts::read(const QVector<QVariant> &row)
     timeZone = row[6].toString();
     dateStyle = row[7].toString();
     intervalStyle = row[8].toString();
+    host = row[10].toString();
     return true;
 }
 
@@ -169,8 +173,15 @@ std::unique_ptr<PgCopyLoader> PgCopyLoader::open(const QString &odbcConnectionSt
         keys.push_back(p.first.constData());
         values.push_back(p.second.constData());
     }
-    if (!hasHost)
+    // A data source names its server in its own settings: the session's
+    // address stands in.
+    const QByteArray host = facts.host.toUtf8();
+    if (!hasHost && host.isEmpty())
         return nullptr;
+    if (!hasHost) {
+        keys.push_back("host");
+        values.push_back(host.constData());
+    }
     QByteArray port = facts.port.toUtf8();
     if (!facts.port.isEmpty() && std::none_of(parameters.begin(), parameters.end(),
                                               [](const auto &p) { return p.first == "port"; })) {
@@ -237,40 +248,65 @@ void PgCopyLoader::throwFailure(const QString &what)
     throw providerError(ErrorNumber::Fail, description.isEmpty() ? what : description);
 }
 
+namespace {
+
+// Appends text in COPY's escaped form; false at a NUL, which it cannot carry.
+bool appendEscaped(QByteArray &out, QByteArrayView text)
+{
+    const char *run = text.data();
+    const char *const end = run + text.size();
+    for (const char *p = run; p < end; ++p) {
+        const char ch = *p;
+        if (ch != '\\' && ch != '\t' && ch != '\n' && ch != '\r' && ch != '\0')
+            continue;
+        out.append(run, p - run);
+        run = p + 1;
+        switch (ch) {
+        case '\0':
+            return false;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        default:
+            out += "\\r";
+        }
+    }
+    out.append(run, end - run);
+    return true;
+}
+
+} // namespace
+
 bool appendCopyRow(const RowBatch &rows, int row, QByteArray &out)
 {
     const qsizetype rowStart = out.size();
-    std::vector<RowBatch::Cell> cells(size_t(rows.columnCount()));
+    QVarLengthArray<RowBatch::Cell, 32> cells(rows.columnCount());
     rows.rowCells(row, cells.data());
     QByteArray value;
     for (int c = 0; c < rows.columnCount(); ++c) {
         if (c > 0)
             out += '\t';
-        value.clear();
-        if (!cellText(cells[size_t(c)], value)) {
-            out += "\\N";
-            continue;
-        }
-        for (const char ch : std::as_const(value)) {
-            switch (ch) {
-            case '\0':
-                out.truncate(rowStart);
-                return false;
-            case '\\':
-                out += "\\\\";
-                break;
-            case '\t':
-                out += "\\t";
-                break;
-            case '\n':
-                out += "\\n";
-                break;
-            case '\r':
-                out += "\\r";
-                break;
-            default:
-                out += ch;
+        const RowBatch::Cell &cell = cells[c];
+        bool kept = true;
+        if (cell.type() == RowBatch::CellType::Text || cell.type() == RowBatch::CellType::Decimal) {
+            kept = appendEscaped(out, cell.payload());
+        } else {
+            value.clear();
+            if (!cellText(cell, value)) {
+                out += "\\N";
+                continue;
             }
+            kept = appendEscaped(out, value);
+        }
+        if (!kept) {
+            out.truncate(rowStart);
+            return false;
         }
     }
     out += '\n';

@@ -37,6 +37,7 @@ struct PgCopyFacts {
     QString database;
     QString user;
     QString port;
+    QString host;         // the server's address as the session reaches it; empty over a socket
     QString startedAt;    // the server's start time: the same server
     QString timeZone;
     QString dateStyle;
