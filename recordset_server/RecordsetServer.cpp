@@ -483,11 +483,15 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         quint32 sessionId = 0;
         QString sql;
         QByteArray rows;
+        ado::RowTarget target;
         in.stream() >> sessionId >> sql >> rows;
+        // The target is left out by a caller that does not name one.
+        if (!in.stream().atEnd())
+            in.stream() >> target.table >> target.columns;
         ipc::requireWhole(in.stream());
         // A malformed block fails here, before anything reaches the database.
         const ado::RowBatch batch = ado::RowBatch::deserialize(rows);
-        ipc::writeRowWriteResult(out.stream(), session(sessionId).writeRows(sql, batch));
+        ipc::writeRowWriteResult(out.stream(), session(sessionId).writeRows(sql, batch, target));
         break;
     }
     case Op::SessionExecuteEach: {

@@ -9,6 +9,32 @@
 
 namespace transfer {
 
+BlockLimits &blockLimits()
+{
+    static BlockLimits limits;
+    return limits;
+}
+
+void RowBlock::add(const QVector<QVariant> &values, qint64 line, const QBitArray &leftOut)
+{
+    const qsizetype before = rows.dataSize();
+    rows.appendRow(values);
+    const qsizetype bytes = rows.dataSize() - before;
+    if (bytes > limits.rowBytes) {
+        rows.removeLastRow();
+        errors.append({line, 1,
+                       QStringLiteral("The row is %1 bytes, more than the %2 bytes the program can send to the "
+                                      "database in one piece, and was not stored.")
+                           .arg(bytes)
+                           .arg(limits.rowBytes)});
+        return;
+    }
+    lines.append(line);
+    const bool some = leftOut.count(true) > 0;
+    absent.append(some ? leftOut : QBitArray());
+    anyAbsent = anyAbsent || some;
+}
+
 RowWriter::RowWriter(ado::Connection &connection, const QString &quotedTable, const QVector<ado::ColumnInfo> &columns)
     : m_connection(connection), m_table(quotedTable)
 {
@@ -34,9 +60,9 @@ QString RowWriter::statementFor(const QBitArray &absent) const
 }
 
 void RowWriter::send(const QString &sql, const ado::RowBatch &rows, const RowBlock &block, int first,
-                     QVector<RowError> &rejected)
+                     const QStringList &columns, QVector<RowError> &rejected)
 {
-    const ado::RowWriteResult result = m_connection.session().writeRows(sql, rows);
+    const ado::RowWriteResult result = m_connection.session().writeRows(sql, rows, {m_table, columns});
     m_written += result.written;
     for (const ado::RowWriteResult::Rejected &r : result.rejected) {
         const qsizetype row = first + r.row;
@@ -49,9 +75,12 @@ void RowWriter::writeRun(const RowBlock &block, int first, int end, const QBitAr
                          QVector<RowError> &rejected)
 {
     QVector<int> kept;
+    QStringList names;
     for (int c = 0; c < block.rows.columnCount(); ++c) {
-        if (c >= absent.size() || !absent.testBit(c))
+        if (c >= absent.size() || !absent.testBit(c)) {
             kept << c;
+            names << m_names.value(c);
+        }
     }
     const QString sql = statementFor(absent);
     if (kept.isEmpty()) {
@@ -65,7 +94,7 @@ void RowWriter::writeRun(const RowBlock &block, int first, int end, const QBitAr
             rows.addVariant(block.rows.value(r, c));
         rows.endRow();
     }
-    send(sql, rows, block, first, rejected);
+    send(sql, rows, block, first, names, rejected);
 }
 
 void RowWriter::writeDefaults(const QString &sql, const RowBlock &block, int first, int end,
@@ -100,7 +129,7 @@ QVector<RowError> RowWriter::write(const RowBlock &block)
     if (block.rows.isEmpty())
         return rejected;
     if (!block.anyAbsent) {
-        send(m_sql, block.rows, block, 0, rejected);
+        send(m_sql, block.rows, block, 0, m_names, rejected);
         return rejected;
     }
     // Runs of rows that leave out the same columns share one statement, in

@@ -8,6 +8,7 @@
 
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
+#include "platform/ipc/Wire.h"
 
 #include <QBitArray>
 #include <QString>
@@ -21,6 +22,29 @@ namespace transfer {
 // Rows handed to the session at once: enough to keep round trips rare,
 // few enough that memory stays small whatever the file's size.
 constexpr int kRowsPerBlock = 2000;
+// A block also ends once its cells reach this many bytes, so that wide rows
+// never make a message the recordset server refuses; a row larger than this
+// goes in a block of its own.
+constexpr qsizetype kBytesPerBlock = qsizetype(64) * 1024 * 1024;
+// Room a block's message needs beside its cells: the statement, the row
+// starts and the framing.
+constexpr qsizetype kBlockOverheadBytes = qsizetype(1) * 1024 * 1024;
+
+static_assert(kBytesPerBlock + kBlockOverheadBytes < qsizetype(ipc::MaxMessageBytes) / 2,
+              "a block must leave room for a row of hundreds of megabytes");
+
+// How large a block may grow.
+struct BlockLimits {
+    int rows = kRowsPerBlock;
+    qsizetype bytes = kBytesPerBlock;
+    // The largest row that can be sent at all: it must fit in one message
+    // after a block that has just reached the byte bound.
+    qsizetype rowBytes = qsizetype(ipc::MaxMessageBytes) - kBytesPerBlock - kBlockOverheadBytes;
+};
+
+// The limits the dialogs' blocks are made with; a test narrows them to
+// show the cutting on small data.
+BlockLimits &blockLimits();
 
 // A row that could not be stored whole, by the line or row number the user
 // knows it by.
@@ -32,23 +56,23 @@ struct RowError {
 
 // A block of rows ready to write, with the errors met while making it.
 struct RowBlock {
-    explicit RowBlock(int columns = 0) : rows(columns) {}
+    explicit RowBlock(int columns = 0, BlockLimits limits = blockLimits()) : rows(columns), limits(limits) {}
     ado::RowBatch rows;
+    BlockLimits limits;
     QVector<qint64> lines;
     QVector<RowError> errors;
     // For each row, the columns it has no value for (set bits); empty for
     // a row that has them all.
     QVector<QBitArray> absent;
     bool anyAbsent = false;
-    // absent: the columns to leave out of this row, if any.
-    void add(const QVector<QVariant> &values, qint64 line, const QBitArray &leftOut = {})
-    {
-        rows.appendRow(values);
-        lines.append(line);
-        const bool some = leftOut.count(true) > 0;
-        absent.append(some ? leftOut : QBitArray());
-        anyAbsent = anyAbsent || some;
-    }
+    // Adds a row; absent: the columns to leave out of it, if any. A row too
+    // large to send is not added: it is refused as an error of its line.
+    void add(const QVector<QVariant> &values, qint64 line, const QBitArray &leftOut = {});
+    // Whether the block holds as many rows or bytes as it may; the row that
+    // crossed the byte bound is the block's last.
+    bool full() const { return rows.rowCount() >= limits.rows || rows.dataSize() >= limits.bytes; }
+    // The rows and errors it holds.
+    qsizetype entries() const { return lines.size() + errors.size(); }
 };
 
 class RowWriter {
@@ -75,8 +99,9 @@ private:
     void writeRun(const RowBlock &block, int first, int end, const QBitArray &absent, QVector<RowError> &rejected);
     // Writes rows that leave out every column.
     void writeDefaults(const QString &sql, const RowBlock &block, int first, int end, QVector<RowError> &rejected);
+    // columns: the quoted names of the columns rows hold, in order.
     void send(const QString &sql, const ado::RowBatch &rows, const RowBlock &block, int first,
-              QVector<RowError> &rejected);
+              const QStringList &columns, QVector<RowError> &rejected);
 
     ado::Connection &m_connection;
     QString m_table;

@@ -52,7 +52,7 @@ public:
     transfer::RowBlock next(int rows)
     {
         transfer::RowBlock block(int(m_targets.size()));
-        while (!m_source.Eof() && block.lines.size() < rows) {
+        while (!m_source.Eof() && block.lines.size() < rows && !block.full()) {
             const qint64 row = m_row.load() + 1;
             m_absent.fill(false);
             for (int t = 0; t < m_sources.size(); ++t) {
@@ -166,7 +166,7 @@ void frmDTS::runTransfer()
         writer.setInTransaction(run.inTransaction());
         SourceBlocks blocks(*rows, sources, targets);
         const bool completed = run.writeAll(
-            writer, [&] { return blocks.next(transfer::kRowsPerBlock); }, [&] { return blocks.atEnd(); },
+            writer, [&] { return blocks.next(transfer::blockLimits().rows); }, [&] { return blocks.atEnd(); },
             [&] { PB->setValue(int(qMin<qint64>(blocks.rowsRead(), PB->maximum()))); });
         if (!completed) {
             run.abandon(nullptr);

@@ -72,7 +72,7 @@ public:
             m_firstIsData = false;
             addRecord(block, *m_first, 1);
         }
-        while (!m_atEnd && block.lines.size() + block.errors.size() < rows) {
+        while (!m_atEnd && block.entries() < rows && !block.full()) {
             const std::optional<transfer::Record> record = m_records.next();
             if (!record) {
                 m_atEnd = true;
@@ -265,7 +265,7 @@ void frmImportFlatFile::runImport()
     }
     transfer::RowWriter writer(*conn, quotedTable, targets);
     writer.setInTransaction(run.inTransaction());
-    const int rowsPerBlock = run.inTransaction() ? transfer::kRowsPerBlock : 1;
+    const int rowsPerBlock = run.inTransaction() ? transfer::blockLimits().rows : 1;
     if (!run.writeAll(writer, [&] { return blocks.next(rowsPerBlock); }, [&] { return blocks.atEnd(); })) {
         run.abandon(status.get());
         return;

@@ -68,19 +68,25 @@ struct Arrays {
                                          std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize),
                                          std::vector<SQLLEN>(kArraySize)};
 
-    void bindParameters(SQLHSTMT st)
+    // Binds the first rows rows to the markers of a multi-row VALUES list,
+    // five a row.
+    void bindParameters(SQLHSTMT st, SQLULEN rows)
     {
-        SQLSetStmtAttr(st, SQL_ATTR_PARAM_BIND_TYPE, reinterpret_cast<SQLPOINTER>(SQL_PARAM_BIND_BY_COLUMN), 0);
-        bench::odbcCheck(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, id.data(), 0,
-                               indicators[0].data()), SQL_HANDLE_STMT, st);
-        bench::odbcCheck(SQLBindParameter(st, 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, name.data(), kTextBytes,
-                               indicators[1].data()), SQL_HANDLE_STMT, st);
-        bench::odbcCheck(SQLBindParameter(st, 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, amount.data(), 0,
-                               indicators[2].data()), SQL_HANDLE_STMT, st);
-        bench::odbcCheck(SQLBindParameter(st, 4, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, qty.data(), 0,
-                               indicators[3].data()), SQL_HANDLE_STMT, st);
-        bench::odbcCheck(SQLBindParameter(st, 5, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0, note.data(), kTextBytes,
-                               indicators[4].data()), SQL_HANDLE_STMT, st);
+        for (SQLULEN r = 0; r < rows; ++r) {
+            const auto n = SQLUSMALLINT(r * 5);
+            bench::odbcCheck(SQLBindParameter(st, n + 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &id[r], 0,
+                                              &indicators[0][r]), SQL_HANDLE_STMT, st);
+            bench::odbcCheck(SQLBindParameter(st, n + 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0,
+                                              name.data() + r * kTextBytes, kTextBytes, &indicators[1][r]),
+                             SQL_HANDLE_STMT, st);
+            bench::odbcCheck(SQLBindParameter(st, n + 3, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 15, 0, &amount[r], 0,
+                                              &indicators[2][r]), SQL_HANDLE_STMT, st);
+            bench::odbcCheck(SQLBindParameter(st, n + 4, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &qty[r], 0,
+                                              &indicators[3][r]), SQL_HANDLE_STMT, st);
+            bench::odbcCheck(SQLBindParameter(st, n + 5, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0,
+                                              note.data() + r * kTextBytes, kTextBytes, &indicators[4][r]),
+                             SQL_HANDLE_STMT, st);
+        }
     }
     void bindColumns(SQLHSTMT st)
     {
@@ -98,15 +104,42 @@ struct Arrays {
     }
 };
 
-const char *const kInsert = "INSERT INTO bench (id, name, amount, qty, note) VALUES (?, ?, ?, ?, ?)";
-
-void execute(SQLHSTMT st, SQLULEN rows)
+// One INSERT of rows rows: a multi-row VALUES list, the fastest way
+// through either driver.
+QByteArray insertOf(SQLULEN rows)
 {
-    SQLSetStmtAttr(st, SQL_ATTR_PARAMSET_SIZE, reinterpret_cast<SQLPOINTER>(rows), 0);
-    bench::odbcCheck(SQLExecute(st), SQL_HANDLE_STMT, st);
-    while (SQL_SUCCEEDED(SQLMoreResults(st))) {
-    }
+    QByteArray sql = "INSERT INTO bench (id, name, amount, qty, note) VALUES ";
+    for (SQLULEN r = 0; r < rows; ++r)
+        sql += r ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+    return sql;
 }
+
+// The prepared INSERT of a whole block, bound once, and a statement of
+// its own for the shorter last block.
+class Inserts {
+public:
+    Inserts(Link &link, Arrays &arrays) : m_link(link), m_arrays(arrays), m_full(prepare(kArraySize)) {}
+    void write(SQLULEN rows)
+    {
+        const SQLHSTMT st = rows == kArraySize ? m_full : prepare(rows);
+        bench::odbcCheck(SQLExecute(st), SQL_HANDLE_STMT, st);
+        SQLFreeStmt(st, SQL_CLOSE);
+    }
+
+private:
+    SQLHSTMT prepare(SQLULEN rows)
+    {
+        SQLHSTMT st = m_link.statement();
+        const QByteArray sql = insertOf(rows);
+        bench::odbcCheck(SQLPrepareA(st, reinterpret_cast<SQLCHAR *>(const_cast<char *>(sql.constData())), SQL_NTS),
+                         SQL_HANDLE_STMT, st);
+        m_arrays.bindParameters(st, rows);
+        return st;
+    }
+    Link &m_link;
+    Arrays &m_arrays;
+    SQLHSTMT m_full;
+};
 
 } // namespace
 
@@ -117,10 +150,8 @@ qint64 insertCsvRows(const QString &connectionString, const QString &csvPath)
         throw std::runtime_error("cannot read the file");
     Link link(connectionString);
     link.begin();
-    SQLHSTMT st = link.statement();
-    bench::odbcCheck(SQLPrepareA(st, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT, st);
     Arrays a;
-    a.bindParameters(st);
+    Inserts inserts(link, a);
     file.readLine(); // the names
     qint64 written = 0;
     SQLULEN filled = 0;
@@ -138,13 +169,13 @@ qint64 insertCsvRows(const QString &connectionString, const QString &csvPath)
         a.indicators[3][filled] = 0;
         a.setText(a.note, a.indicators[4], filled, f.value(4));
         if (++filled == kArraySize) {
-            execute(st, filled);
+            inserts.write(filled);
             written += qint64(filled);
             filled = 0;
         }
     }
     if (filled > 0) {
-        execute(st, filled);
+        inserts.write(filled);
         written += qint64(filled);
     }
     link.commit();
@@ -165,17 +196,14 @@ qint64 copyRows(const QString &sourceConnection, const QString &destinationConne
     const char *select = "SELECT id, name, amount, qty, note FROM bench";
     bench::odbcCheck(SQLExecDirectA(read, reinterpret_cast<SQLCHAR *>(const_cast<char *>(select)), SQL_NTS), SQL_HANDLE_STMT, read);
     a.bindColumns(read);
-    SQLHSTMT write = destination.statement();
-    bench::odbcCheck(SQLPrepareA(write, reinterpret_cast<SQLCHAR *>(const_cast<char *>(kInsert)), SQL_NTS), SQL_HANDLE_STMT,
-          write);
-    a.bindParameters(write);
+    Inserts inserts(destination, a);
     qint64 written = 0;
     for (;;) {
         const SQLRETURN rc = SQLFetch(read);
         if (rc == SQL_NO_DATA)
             break;
         bench::odbcCheck(rc, SQL_HANDLE_STMT, read);
-        execute(write, fetched);
+        inserts.write(fetched);
         written += qint64(fetched);
     }
     destination.commit();

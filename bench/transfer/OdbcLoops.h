@@ -2,8 +2,9 @@
 
 #include <QString>
 
-// The floors of writing rows over ODBC: one prepared INSERT, parameter arrays
-// of a thousand rows bound straight to typed buffers, one transaction. The
+// The fastest ODBC loops, shown beside the command-line floors: a prepared
+// multi-row INSERT of a thousand rows whose markers are bound straight to
+// typed buffers, one transaction. The
 // table is "bench" (id, name, amount, qty, note). Each returns the rows
 // written; throws std::runtime_error with the driver's message on failure.
 

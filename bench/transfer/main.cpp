@@ -1,13 +1,15 @@
 // The import of a delimited file and the table transfer, timed through the
-// whole program (dialog, recordset server, one transaction) beside the
-// floors measured in the same run: the command-line loaders (sqlite3 .import,
-// psql \copy, and their pipes for the transfer) and a raw ODBC loop (one
-// prepared INSERT, parameter arrays of a thousand rows, one transaction).
-// Each run is a process of its own, so peak memory is per run; the program's
-// runs also report the server's peak and the longest stall of the event loop.
-// Round by round every side of a comparison runs once, in turn; each side's
+// whole program (dialog, recordset server, one transaction) against the
+// floors a user would reach for instead, measured in the same run: the
+// command-line loaders (sqlite3 .import, psql \copy, and their pipes for the
+// transfer). Beside them runs the fastest ODBC loop (a prepared multi-row
+// INSERT of a thousand rows bound to typed buffers, one transaction), to
+// show what the drivers allow. Each run is a process of its own, so peak
+// memory is per run; the program's runs also report the server's peak and
+// the longest stall of the event loop. Round by round every side of a
+// comparison runs once, each round starting with the next side; each side's
 // line gives its median, and the program's min / median / max of its
-// per-round ratio to the ODBC loop. QW_BENCH_LINES sets the file's lines
+// per-round ratio to the floor, with the aim. QW_BENCH_LINES sets the file's lines
 // (default 1,000,000); the import into SQLite also runs at a quarter of
 // them, to show memory flat in the count.
 // The import's preview runs on files of a few very long lines beside a
@@ -33,9 +35,10 @@
 namespace {
 
 constexpr qint64 kDefaultLines = 1000000;
-constexpr int kRounds = 3;
-// The program's aim against the raw ODBC loop, for the report.
-constexpr double kAimRatio = 1.5;
+constexpr int kRounds = 5;
+// The program's aims against the command-line floors.
+constexpr double kAimIntoSqlite = 1.5;
+constexpr double kAimIntoPostgres = 4.0;
 const QString kCreate = QStringLiteral(
     "CREATE TABLE bench (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, qty INTEGER, note VARCHAR(40))");
 
@@ -137,7 +140,7 @@ Figures self(const QString &program, const QStringList &arguments)
     return f;
 }
 
-void line(const char *what, const Figures &f, const Figures *floor = nullptr)
+void line(const char *what, const Figures &f)
 {
     if (f.failed) {
         std::printf("  %-34s failed\n", what);
@@ -151,8 +154,6 @@ void line(const char *what, const Figures &f, const Figures *floor = nullptr)
         std::printf("  server %7ld KiB", f.serverKiB);
     if (f.stallMs >= 0)
         std::printf("  stall %4ld ms", f.stallMs);
-    if (floor && !floor->failed && floor->seconds > 0)
-        std::printf("  %.2fx the ODBC loop", f.seconds / floor->seconds);
     if (f.rows > 0)
         std::printf("  (%lld rows)", static_cast<long long>(f.rows));
     std::printf("\n");
@@ -181,21 +182,23 @@ struct Side {
     std::function<Figures()> run;
 };
 
-// Runs the sides in turn, round by round; prints each side's median run and
-// the program's (the last side) ratios to the raw ODBC loop (floorSide).
-bool compare(const std::vector<Side> &sides, int floorSide)
+// Runs the sides in turn, round by round, each round starting one side
+// later; prints each side's median run and the program's (the last side)
+// ratios to the floor (the first).
+bool compare(const std::vector<Side> &sides, double aim)
 {
     std::vector<std::vector<Figures>> runs(sides.size());
     bench::Ratios ratios;
     bool failed = false;
     for (int round = 0; round < kRounds && !failed; ++round) {
-        for (size_t i = 0; i < sides.size(); ++i) {
+        for (size_t k = 0; k < sides.size(); ++k) {
+            const size_t i = (size_t(round) + k) % sides.size();
             sides[i].fresh();
             runs[i].push_back(sides[i].run());
             failed = failed || runs[i].back().failed;
         }
         if (!failed)
-            ratios.add(runs.back().back().seconds, runs[size_t(floorSide)].back().seconds);
+            ratios.add(runs.back().back().seconds, runs.front().back().seconds);
     }
     for (size_t i = 0; i < sides.size(); ++i) {
         std::vector<Figures> sorted = runs[i];
@@ -205,7 +208,7 @@ bool compare(const std::vector<Side> &sides, int floorSide)
         line(sides[i].what, sorted.at(sorted.size() / 2));
     }
     if (!failed)
-        ratios.report("  the program / raw ODBC loop", kAimRatio);
+        ratios.report((QByteArrayLiteral("  the program / ") + sides.front().what).constData(), aim);
     return !failed;
 }
 
@@ -281,9 +284,9 @@ int orchestrate(const QString &program)
               return timed(sqlite3, {db, QStringLiteral("-cmd"), QStringLiteral(".mode csv"),
                                      QStringLiteral(".import --skip 1 ") + csv + QStringLiteral(" bench")});
           }},
-         {"raw ODBC loop", freshLite(db), [&] { return odbcFloor([&] { return insertCsvRows(sqliteCs(db), csv); }); }},
+         {"fastest ODBC loop", freshLite(db), [&] { return odbcFloor([&] { return insertCsvRows(sqliteCs(db), csv); }); }},
          {"the program", freshLite(db), [&] { return self(program, {QStringLiteral("import"), sqliteCs(db), csv}); }}},
-        1);
+        kAimIntoSqlite);
     freshSqlite(sqlite3, copyDb);
     const Figures quarter = self(program, {QStringLiteral("import"), sqliteCs(copyDb), quarterCsv});
     failed |= quarter.failed;
@@ -300,9 +303,9 @@ int orchestrate(const QString &program)
               return timed(psql, psqlArguments() << QStringLiteral("-c")
                                                  << QStringLiteral("\\copy bench FROM '%1' CSV HEADER").arg(csv));
           }},
-         {"raw ODBC loop", freshPg, [&] { return odbcFloor([&] { return insertCsvRows(pg, csv); }); }},
+         {"fastest ODBC loop", freshPg, [&] { return odbcFloor([&] { return insertCsvRows(pg, csv); }); }},
          {"the program", freshPg, [&] { return self(program, {QStringLiteral("import"), pg, csv}); }}},
-        1);
+        kAimIntoPostgres);
 
     // The bench tables now hold the same rows on both sides.
     std::printf("Transfer of the %lld rows\n SQLite to PostgreSQL\n", static_cast<long long>(lines));
@@ -314,10 +317,10 @@ int orchestrate(const QString &program)
                                 QStringLiteral("%1 -csv %2 'SELECT * FROM bench' | %3 -c '\\copy bench FROM STDIN CSV'")
                                     .arg(sqlite3, db, psqlLine())});
           }},
-         {"raw ODBC loop", freshPg, [&] { return odbcFloor([&] { return copyRows(sqliteCs(db), pg); }); }},
+         {"fastest ODBC loop", freshPg, [&] { return odbcFloor([&] { return copyRows(sqliteCs(db), pg); }); }},
          {"the program (export)", freshPg,
           [&] { return self(program, {QStringLiteral("transfer"), sqliteCs(db), pg, QStringLiteral("export")}); }}},
-        1);
+        kAimIntoPostgres);
 
     std::printf(" PostgreSQL to SQLite\n");
     failed |= !compare(
@@ -328,10 +331,10 @@ int orchestrate(const QString &program)
                                                "/dev/stdin bench'")
                                     .arg(psqlLine(), sqlite3, copyDb)});
           }},
-         {"raw ODBC loop", freshLite(copyDb), [&] { return odbcFloor([&] { return copyRows(pg, sqliteCs(copyDb)); }); }},
+         {"fastest ODBC loop", freshLite(copyDb), [&] { return odbcFloor([&] { return copyRows(pg, sqliteCs(copyDb)); }); }},
          {"the program (import)", freshLite(copyDb),
           [&] { return self(program, {QStringLiteral("transfer"), sqliteCs(copyDb), pg, QStringLiteral("import")}); }}},
-        1);
+        kAimIntoSqlite);
     return failed ? 1 : 0;
 }
 

@@ -2,7 +2,10 @@
 
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcParameters.h"
+#include "platform/ado/Dbms.h"
 #include "platform/ado/RowBatch.h"
+
+#include <QStringList>
 
 #include <sqlext.h>
 
@@ -222,6 +225,27 @@ QString savepointSql(const char *verb, const char16_t *name)
     return QLatin1String(verb) + QLatin1Char(' ') + QString::fromUtf16(name);
 }
 
+// Rows one multi-row INSERT carries: enough to make the statement's own
+// cost small, within SQLite's limit of 32,766 markers.
+constexpr int kValuesRows = 1000;
+constexpr int kMostMarkers = 32766;
+
+// The INSERT of rows rows of target's columns as one VALUES list.
+QString valuesSql(const RowTarget &target, int rows)
+{
+    const QString row = QLatin1Char('(') + QStringList(target.columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                        + QLatin1Char(')');
+    QString sql = QStringLiteral("INSERT INTO ") + target.table + QStringLiteral(" (")
+                  + target.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    sql.reserve(sql.size() + rows * (row.size() + 1));
+    for (int r = 0; r < rows; ++r) {
+        if (r > 0)
+            sql += QLatin1Char(',');
+        sql += row;
+    }
+    return sql;
+}
+
 // Runs the prepared statement once over the bound arrays; true when every
 // row was stored.
 bool writeArrays(SQLHSTMT st, const RowBatch &rows, std::vector<ColumnArray> &columns)
@@ -260,7 +284,41 @@ bool writeArrays(SQLHSTMT st, const RowBatch &rows, std::vector<ColumnArray> &co
 
 } // namespace
 
-RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &rows)
+bool OdbcSession::writeValues(const RowTarget &target, const RowBatch &rows)
+{
+    const int perStatement = qMax(1, qMin(kValuesRows, kMostMarkers / int(qMax<qsizetype>(1, target.columns.size()))));
+    QVector<QVariant> values;
+    for (int first = 0; first < rows.rowCount(); first += perStatement) {
+        const int count = qMin(perStatement, rows.rowCount() - first);
+        const QString sql = valuesSql(target, count);
+        if (!m_valuesStatement || m_valuesSql != sql) {
+            m_valuesStatement.reset();
+            auto prepared = std::make_unique<Statement>(m_dbc);
+            odbc::turnEscapeScanningOff(prepared->handle());
+            if (!succeeded(SQLPrepareW(prepared->handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()))))
+                return false;
+            m_valuesStatement = std::move(prepared);
+            m_valuesSql = sql;
+        }
+        const SQLHSTMT st = m_valuesStatement->handle();
+        values.resize(qsizetype(count) * rows.columnCount());
+        qsizetype at = 0;
+        for (int r = first; r < first + count; ++r) {
+            for (int c = 0; c < rows.columnCount(); ++c)
+                values[at++] = rows.value(r, c);
+        }
+        ParameterBuffers buffers;
+        bindParameters(st, values, buffers);
+        const SQLRETURN rc = SQLExecute(st);
+        SQLFreeStmt(st, SQL_CLOSE);
+        SQLFreeStmt(st, SQL_RESET_PARAMS);
+        if (!succeeded(rc) && rc != SQL_NO_DATA)
+            return false;
+    }
+    return true;
+}
+
+RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &rows, const RowTarget &target)
 {
     RowWriteResult result;
     if (rows.isEmpty())
@@ -278,7 +336,19 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
 
     // A savepoint guards the block only inside a transaction; outside one
     // every row commits by itself, so the rows go one by one.
-    if (m_inTransaction && rows.rowCount() > 1) {
+    // SQLite stores a multi-row VALUES list much faster than the driver
+    // runs an array of parameter rows.
+    if (m_inTransaction && rows.rowCount() > 1 && !target.isEmpty() && target.columns.size() == rows.columnCount()
+        && m_dbms == DbmsKind::SQLite) {
+        runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
+        if (writeValues(target, rows)) {
+            runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
+            result.written = rows.rowCount();
+            return result;
+        }
+        runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
+        runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
+    } else if (m_inTransaction && rows.rowCount() > 1) {
         std::vector<ColumnArray> columns;
         if (buildArrays(rows, columns)) {
             runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));

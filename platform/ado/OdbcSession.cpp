@@ -5,6 +5,9 @@
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcParameters.h"
 #include "platform/ado/OdbcResultReader.h"
+#include "platform/ado/Dbms.h"
+#include "platform/ado/PgCopy.h"
+#include "platform/ado/TableSink.h"
 
 #include <QRegularExpression>
 #include <sqlext.h>
@@ -66,6 +69,13 @@ void OdbcSession::open(const QString &given)
         throw error;
     }
     m_dbc = dbc;
+    m_connectionString = given;
+    try {
+        m_dbms = DbmsKindOf(openProperty(QStringLiteral("DBMS Name")).toString());
+    } catch (const rt::Error &) {
+        // A driver that does not say gets no product's fast paths.
+        m_dbms = DbmsKind::Unknown;
+    }
     m_stepping = stepping;
     m_inTransaction = false;
     m_rowRefusedInTransaction = false;
@@ -77,6 +87,12 @@ void OdbcSession::close()
         return;
     m_rowStatement.reset();
     m_rowSql.clear();
+    m_valuesStatement.reset();
+    m_valuesSql.clear();
+    m_copy.reset();
+    m_copyRefused.clear();
+    m_connectionString.clear();
+    m_dbms = DbmsKind::Unknown;
     if (m_inTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     SQLDisconnect(m_dbc);
@@ -234,6 +250,10 @@ void OdbcSession::endTransaction(SQLSMALLINT completion)
 
 void OdbcSession::endOpenTransaction(SQLSMALLINT completion)
 {
+    // The loader's rows end with the transaction whatever happens below:
+    // committed only once the session's own commit has succeeded.
+    std::unique_ptr<PgCopyLoader> copy = std::move(m_copy);
+    m_copyRefused.clear();
     // A lost session ends its transaction with it: the database rolled it back.
     if (m_dbc != SQL_NULL_HDBC && connectionDead())
         m_inTransaction = false;
@@ -269,6 +289,8 @@ void OdbcSession::endOpenTransaction(SQLSMALLINT completion)
         if (succeeded(SQLPrepareW(probe.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()))))
             SQLExecute(probe.handle());
     }
+    if (copy && completion == SQL_COMMIT)
+        copy->commit();
 }
 
 void OdbcSession::commitTrans()
@@ -281,10 +303,47 @@ void OdbcSession::rollbackTrans()
     endTransaction(SQL_ROLLBACK);
 }
 
-RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows)
+RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target)
 {
     requireOpen();
-    return guarded([&] { return writeOpenRows(sql, rows); });
+    return guarded([&] {
+        if (PgCopyLoader *copy = copyLoaderFor(target))
+            return copy->write(copy->tableFor(target.table), target.columns, rows);
+        return writeOpenRows(sql, rows, target);
+    });
+}
+
+PgCopyLoader *OdbcSession::copyLoaderFor(const RowTarget &target)
+{
+    // Outside a transaction every row commits by itself, as the driver
+    // writes it.
+    if (target.isEmpty() || !m_inTransaction || m_copyRefused.contains(target.table))
+        return nullptr;
+    if (m_copy && !m_copy->tableFor(target.table).isEmpty())
+        return m_copy.get();
+    if (m_dbms != DbmsKind::PostgreSQL)
+        return nullptr;
+    PgCopyFacts facts;
+    bool usable = false;
+    try {
+        TableSink sink;
+        execute(PgCopyFacts::query(), {target.table}, &sink, EscapeScan::Off);
+        usable = !sink.table.isEmpty() && facts.read(sink.table.first());
+    } catch (const rt::Error &) {
+        if (!isOpen())
+            throw;
+    }
+    if (usable) {
+        if (!m_copy)
+            m_copy = PgCopyLoader::open(m_connectionString, facts, target.table);
+        else if (!m_copy->adopt(facts, target.table))
+            usable = false;
+    }
+    if (!usable || !m_copy) {
+        m_copyRefused << target.table;
+        return nullptr;
+    }
+    return m_copy.get();
 }
 
 QVariant OdbcSession::property(const QString &name)

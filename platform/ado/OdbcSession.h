@@ -2,14 +2,19 @@
 
 // A database session in this process: one ODBC connection handle.
 
+#include "platform/ado/Dbms.h"
 #include "platform/ado/Session.h"
 
 #include <sql.h>
+#include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace ado::odbc { class Statement; }
 
 namespace ado {
+
+class PgCopyLoader;
 
 class OdbcSession : public Session {
 public:
@@ -28,7 +33,7 @@ public:
     void commitTrans() override;
     void rollbackTrans() override;
 
-    RowWriteResult writeRows(const QString &sql, const RowBatch &rows) override;
+    RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {}) override;
 
     QVariant property(const QString &name) override;
 
@@ -42,13 +47,24 @@ private:
     auto guarded(Step step) -> decltype(step());
     void endTransaction(SQLSMALLINT completion);
     void endOpenTransaction(SQLSMALLINT completion);
-    RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows);
+    RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows, const RowTarget &target);
+    // Writes rows as multi-row INSERTs of target; false when one failed.
+    bool writeValues(const RowTarget &target, const RowBatch &rows);
+    // The loader that copies target's rows in this transaction, opened at
+    // its first block; null when the rows go through the driver.
+    PgCopyLoader *copyLoaderFor(const RowTarget &target);
+    // Ends the transaction's loader: committed after the session's own
+    // commit, or dropped, which rolls it back.
+    void endCopy(bool commit);
     QVariant openProperty(const QString &name);
 
     // The statement of the last writeRows, kept prepared for the next block
     // of the same text.
     std::unique_ptr<odbc::Statement> m_rowStatement;
     QString m_rowSql;
+    // The last multi-row INSERT, kept prepared likewise.
+    std::unique_ptr<odbc::Statement> m_valuesStatement;
+    QString m_valuesSql;
     // A row was refused inside the current transaction (see endTransaction).
     bool m_rowRefusedInTransaction = false;
     // Set while connected: the handle is kept only for an open session.
@@ -56,6 +72,14 @@ private:
     bool m_inTransaction = false;
     // The driver steps through a result as it is fetched (see open).
     bool m_stepping = false;
+    // Kept for the bulk loader's second connection to the same database;
+    // never written anywhere.
+    QString m_connectionString;
+    // The product the session reaches (asked once per connection).
+    DbmsKind m_dbms = DbmsKind::Unknown;
+    std::unique_ptr<PgCopyLoader> m_copy;
+    // Tables found this transaction that COPY may not load for the session.
+    QStringList m_copyRefused;
 };
 
 // The factory for in-process sessions.

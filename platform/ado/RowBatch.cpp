@@ -249,6 +249,15 @@ QVariant RowBatch::Cell::value() const
     return decodeCell(begin, end);
 }
 
+QByteArrayView RowBatch::Cell::payload() const
+{
+    if (type() != CellType::Text && type() != CellType::Bytes && type() != CellType::Decimal)
+        return {};
+    quint64 length = 0;
+    const char *p = getVarint(begin + 1, end, length);
+    return p ? QByteArrayView(p, qsizetype(length)) : QByteArrayView();
+}
+
 bool RowBatch::Cell::isAsciiText() const
 {
     if (type() != CellType::Text)

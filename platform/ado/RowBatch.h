@@ -78,6 +78,9 @@ public:
         // Text that is plain ASCII: its stored bytes are what writing its
         // value again would store.
         bool isAsciiText() const;
+        // The stored bytes of a text (UTF-8), bytes or decimal cell; empty
+        // for the other kinds.
+        QByteArrayView payload() const;
 
     private:
         static constexpr char NullTag = char(CellType::Null);
@@ -121,6 +124,13 @@ public:
     // Adds a cell of a batch as it is stored.
     void addCell(const Cell &cell);
     void endRow() {}
+    // Takes back the last row written, cells and all.
+    void removeLastRow()
+    {
+        Q_ASSERT(m_rows > 0);
+        --m_rows;
+        m_size = rowStart(m_rows);
+    }
     // Drops spare capacity once a batch is complete.
     void squeeze();
 

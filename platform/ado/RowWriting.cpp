@@ -6,7 +6,7 @@
 namespace ado {
 
 // Sessions without a bulk path write the rows one statement at a time.
-RowWriteResult Session::writeRows(const QString &sql, const RowBatch &rows)
+RowWriteResult Session::writeRows(const QString &sql, const RowBatch &rows, const RowTarget &)
 {
     RowWriteResult result;
     QVector<QVariant> values(rows.columnCount());

@@ -15,6 +15,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 #include <functional>
@@ -96,6 +97,15 @@ struct RowWriteResult {
     QVector<Rejected> rejected; // in row order
 };
 
+// Where a block of rows goes, with the names as the INSERT writes them
+// (quoted): a session with a faster way to load a table than running the
+// INSERT for each row uses it. Empty when the caller does not say.
+struct RowTarget {
+    QString table;
+    QStringList columns;
+    bool isEmpty() const { return table.isEmpty() || columns.isEmpty(); }
+};
+
 // What one statement of a run of several did: the records it affected (-1
 // when the driver does not say), or its failure.
 struct StatementOutcome {
@@ -141,7 +151,8 @@ public:
     // row by row, so that every row either is stored or comes back rejected
     // with its own error; the transaction stays usable. A failure of the
     // session itself (closed, lost) is thrown.
-    virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows);
+    // target, when given, names the INSERT's table and columns.
+    virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {});
 
     // Runs statements one after the other, each on its own as execute()
     // would with its rows discarded, until budgetMs milliseconds have passed

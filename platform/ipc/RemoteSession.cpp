@@ -123,19 +123,11 @@ void RemoteSession::rollbackTrans()
     call(Op::SessionRollbackTrans, sessionBody(requireOpen()));
 }
 
-qint64 RemoteSession::maxRowBlockBytes(const QString &sql)
-{
-    // Beside the block the message holds the session's id, the statement
-    // (its length and UTF-16 text) and the block's length.
-    const qint64 around = qint64(sizeof(quint32)) + qint64(sizeof(quint32)) + qint64(sql.size()) * qint64(sizeof(char16_t))
-        + qint64(sizeof(quint32));
-    return qint64(MaxBodyBytes) - around;
-}
-
-ado::RowWriteResult RemoteSession::writeRows(const QString &sql, const ado::RowBatch &rows)
+ado::RowWriteResult RemoteSession::writeRows(const QString &sql, const ado::RowBatch &rows,
+                                             const ado::RowTarget &target)
 {
     BodyWriter out;
-    out << requireOpen() << sql << rows.serialize();
+    out << requireOpen() << sql << rows.serialize() << target.table << target.columns;
     BodyReader results(call(Op::SessionWriteRows, out.take()));
     return readRowWriteResult(results.stream());
 }

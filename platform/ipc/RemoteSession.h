@@ -28,11 +28,8 @@ public:
     void commitTrans() override;
     void rollbackTrans() override;
 
-    ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows) override;
-    // The most bytes a block of rows may take in its wire form
-    // (RowBatch::serialize) for writeRows with sql to carry it in one
-    // message; a larger block fails before anything is sent.
-    static qint64 maxRowBlockBytes(const QString &sql);
+    ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows,
+                                  const ado::RowTarget &target = {}) override;
     QVector<ado::StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs) override;
 
     QVariant property(const QString &name) override;

@@ -11,6 +11,7 @@
 #include "transfer/MappingMenu.h"
 #include "transfer/TransferWindows.h"
 #include "transfer/frmImportFlatFile.h"
+#include "transfer/RowWriter.h"
 #include "viewers/GridExport.h"
 #include "viewers/RecordsetGridSource.h"
 #include "viewers/frmTextOutput.h"
@@ -721,6 +722,48 @@ private slots:
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_long ORDER BY id"));
         for (; !rs->Eof(); rs->MoveNext())
             stored << rs->Fields()[0].Value().toString();
+        QVERIFY(stored == bodies);
+    }
+
+    // Wide rows go in blocks bounded by bytes (narrowed here to show it on
+    // small data): each row arrives whole, and a row wider than one message
+    // may carry is refused by its line while the others are stored.
+    void wideRowsInBytePieces_data() { qwtest::addBackendRows(); }
+    void wideRowsInBytePieces()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("wide-rows.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_wide"),
+                                             QStringLiteral("CREATE TABLE qw_wide (id INTEGER, body TEXT)")});
+        struct Narrowed {
+            transfer::BlockLimits kept = transfer::blockLimits();
+            Narrowed() { transfer::blockLimits() = {transfer::kRowsPerBlock, 256 * 1024, 1024 * 1024}; }
+            ~Narrowed() { transfer::blockLimits() = kept; }
+        } narrowed;
+        QByteArray bytes("id,body\n");
+        QStringList bodies;
+        for (int i = 1; i <= 9; ++i) {
+            const QString body = QStringLiteral("%1 tab\tback\\slash ").arg(i).repeated(i == 5 ? 80000 : 9000);
+            bytes += QByteArray::number(i) + ",\"" + body.toUtf8() + "\"\n";
+            if (i != 5)
+                bodies << body;
+        }
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("wide.csv")), bytes), QStringLiteral("qw_wide"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
+                                                "Import complete. 8 records written, 1 rejected."}));
+        const QStringList logs = transfertest::logWindows();
+        QCOMPARE(logs.size(), 1);
+        QVERIFY2(logs[0].contains(QStringLiteral("Record 6)The row is")), qPrintable(logs[0].left(300)));
+        QStringList stored;
+        ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_wide ORDER BY id"));
+        for (; !rs->Eof(); rs->MoveNext())
+            stored << rs->Fields()[0].Value().toString();
+        QCOMPARE(stored.size(), bodies.size());
         QVERIFY(stored == bodies);
     }
 

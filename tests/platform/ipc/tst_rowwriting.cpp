@@ -1,9 +1,11 @@
 // Blocks of rows written through the recordset server: parameter arrays in
-// the caller's transaction, every failing row reported with its own error,
-// and a malformed block refused at the wire.
+// the caller's transaction (COPY on PostgreSQL when the caller names the
+// table), every failing row reported with its own error, and a malformed
+// block refused at the wire.
 
 #include "tests/support/QwTest.h"
 
+#include "platform/ado/PgCopy.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/TableSink.h"
 #include "platform/ipc/RemoteSession.h"
@@ -46,6 +48,16 @@ qint64 bytesRead(qint64 pid)
         if (line.startsWith("rchar: "))
             return line.mid(7).toLongLong();
     return -1;
+}
+
+const ado::RowTarget kTarget{QStringLiteral("qw_rows"), {QStringLiteral("id"), QStringLiteral("name"),
+                                                        QStringLiteral("score")}};
+
+QVector<QVector<QVariant>> resultOf(ado::Session &session, const QString &sql)
+{
+    ado::TableSink sink;
+    session.execute(sql, {}, &sink);
+    return sink.table;
 }
 
 } // namespace
@@ -129,6 +141,179 @@ private slots:
         QCOMPARE(storedIds(session), (QVector<qlonglong>{1, 2}));
     }
 
+    // Every value comes back as it was written: NULL apart from empty text,
+    // the characters COPY's text form escapes and the texts that look like
+    // its escapes, non-ASCII, bytes, a megabyte of text, exact doubles.
+    void valuesCrossExactly_data() { qwtest::addBackendRows(); }
+    void valuesCrossExactly()
+    {
+        QW_BACKEND_CONNECTION(cs, m_dir.filePath(QStringLiteral("values.db")))
+        const bool postgres = backend == QLatin1String("postgres");
+        ipc::RemoteSession session;
+        session.open(cs);
+        session.execute(QStringLiteral("DROP TABLE IF EXISTS qw_values"), {}, nullptr);
+        session.execute(QStringLiteral("CREATE TABLE qw_values (id INTEGER, t TEXT, d DOUBLE PRECISION, b %1)")
+                            .arg(postgres ? QStringLiteral("BYTEA") : QStringLiteral("BLOB")),
+                        {}, nullptr);
+        QString big;
+        for (int i = 0; big.size() < 1024 * 1024; ++i)
+            big += QStringLiteral("row %1\\t\tend\n\r\n").arg(i);
+        const QList<QVariant> texts{QVariant(), QString(""), QStringLiteral("\\N"), QStringLiteral("\\."),
+                                    QStringLiteral("\\"), QStringLiteral("a\tb"), QStringLiteral("line\nfeed"),
+                                    QStringLiteral("cr\rlf\r\n"), QStringLiteral("back\\slash\\"),
+                                    QStringLiteral("quote'\"s"), QStringLiteral("K\u00F6ln \u65E5\u672C \U0001F600"),
+                                    QStringLiteral("  blanks  "), big};
+        const QList<double> doubles{0.1, -2.5e300, 1.0 / 3.0, 0.0};
+        const QByteArray bytes("\0\t\\\n\xff\x01 z", 9);
+        ado::RowBatch rows(4);
+        for (int i = 0; i < texts.size(); ++i)
+            rows.appendRow({i, texts[i], doubles[i % doubles.size()], i % 2 ? QVariant(bytes) : QVariant()});
+        session.beginTrans();
+        const ado::RowWriteResult result =
+            session.writeRows(QStringLiteral("INSERT INTO qw_values (id, t, d, b) VALUES (?, ?, ?, ?)"), rows,
+                              {QStringLiteral("qw_values"),
+                               {QStringLiteral("id"), QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("b")}});
+        QCOMPARE(result.written, qint64(texts.size()));
+        session.commitTrans();
+        const auto stored = resultOf(session, QStringLiteral("SELECT id, t, d, b FROM qw_values ORDER BY id"));
+        QCOMPARE(stored.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            QCOMPARE(stored[i][1].isNull(), texts[i].isNull());
+            QCOMPARE(stored[i][1].toString(), texts[i].toString());
+            QCOMPARE(stored[i][2].toDouble(), doubles[i % doubles.size()]);
+            QCOMPARE(stored[i][3].toByteArray(), i % 2 ? bytes : QByteArray());
+        }
+    }
+
+    // One row's COPY text: each value in PostgreSQL's input form, NULL
+    // apart from empty and from a text reading \N, the separators escaped.
+    void copyTextForm_data()
+    {
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("null") << QVariant() << QByteArray("\\N");
+        QTest::newRow("empty") << QVariant(QString("")) << QByteArray("");
+        QTest::newRow("text reading \\N") << QVariant(QStringLiteral("\\N")) << QByteArray("\\\\N");
+        QTest::newRow("separators") << QVariant(QStringLiteral("a\tb\nc\rd\\e")) << QByteArray("a\\tb\\nc\\rd\\\\e");
+        QTest::newRow("non-ASCII") << QVariant(QStringLiteral("K\u00F6ln \U0001F600"))
+                                   << QStringLiteral("K\u00F6ln \U0001F600").toUtf8();
+        QTest::newRow("true") << QVariant(true) << QByteArray("1");
+        QTest::newRow("integer") << QVariant(qlonglong(-9007199254740993)) << QByteArray("-9007199254740993");
+        QTest::newRow("double") << QVariant(0.1) << QByteArray("0.1");
+        QTest::newRow("infinity") << QVariant(-qInf()) << QByteArray("-Infinity");
+        QTest::newRow("bytes") << QVariant(QByteArray("\0\xff", 2)) << QByteArray("\\\\x00ff");
+        QTest::newRow("date") << QVariant(QDate(2020, 1, 2)) << QByteArray("2020-01-02");
+        QTest::newRow("time") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5, 6)))
+                              << QByteArray("2020-01-02 03:04:05.006");
+    }
+    void copyTextForm()
+    {
+        QFETCH(QVariant, value);
+        QFETCH(QByteArray, text);
+        ado::RowBatch rows(2);
+        rows.appendRow({value, QStringLiteral("x")});
+        QByteArray out("before|");
+        QVERIFY(ado::appendCopyRow(rows, 0, out));
+        QCOMPARE(out, QByteArray("before|") + text + "\tx\n");
+    }
+
+    // A text holding NUL cannot go as COPY text: the row is not written.
+    void copyTextRefusesNul()
+    {
+        ado::RowBatch rows(1);
+        rows.appendRow({QStringLiteral("a") + QChar(0) + QStringLiteral("b")});
+        QByteArray out("kept");
+        QVERIFY(!ado::appendCopyRow(rows, 0, out));
+        QCOMPARE(out, QByteArray("kept"));
+    }
+
+    // The rows loaded beside the session belong to its transaction: nobody
+    // sees them before the commit, a rollback leaves none, and what the
+    // session itself did first (a row written, a temporary table, its time
+    // zone) holds for them as for rows it writes itself.
+    void loadFollowsTheSession()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        ipc::RemoteSession session;
+        session.open(cs);
+        makeTable(session);
+        ipc::RemoteSession other;
+        other.open(cs);
+        const auto written = [&](const QVector<QVector<QVariant>> &values) {
+            return session.writeRows(QString::fromLatin1(kInsert), rowsOf(values), kTarget);
+        };
+
+        session.beginTrans();
+        QCOMPARE(written({{1, "a", 0.0}, {2, "b", 0.0}}).written, 2);
+        QCOMPARE(storedIds(other).size(), 0);
+        session.rollbackTrans();
+        QCOMPARE(storedIds(other).size(), 0);
+
+        session.beginTrans();
+        QCOMPARE(written({{1, "a", 0.0}, {2, "b", 0.0}}).written, 2);
+        session.commitTrans();
+        QCOMPARE(storedIds(other), (QVector<qlonglong>{1, 2}));
+
+        // A row the session wrote in this transaction collides with the
+        // block: refused, not waited for.
+        session.beginTrans();
+        session.execute(QStringLiteral("INSERT INTO qw_rows (id, name) VALUES (3, 'mine')"), {}, nullptr);
+        const ado::RowWriteResult collided = written({{3, "again", 0.0}, {4, "d", 0.0}});
+        QCOMPARE(collided.written, 1);
+        QCOMPARE(collided.rejected.size(), 1);
+        QCOMPARE(collided.rejected[0].row, 0);
+        session.commitTrans();
+        QCOMPARE(storedIds(other), (QVector<qlonglong>{1, 2, 3, 4}));
+
+        // A parent row the session wrote in this transaction, for rows
+        // that refer to it.
+        for (const char *sql : {"DROP TABLE IF EXISTS qw_child", "DROP TABLE IF EXISTS qw_parent",
+                                "CREATE TABLE qw_parent (id INTEGER PRIMARY KEY)",
+                                "CREATE TABLE qw_child (id INTEGER, parent INTEGER REFERENCES qw_parent(id))"})
+            session.execute(QString::fromLatin1(sql), {}, nullptr);
+        session.beginTrans();
+        session.execute(QStringLiteral("INSERT INTO qw_parent (id) VALUES (5)"), {}, nullptr);
+        ado::RowBatch children(2);
+        children.appendRow({1, 5});
+        children.appendRow({2, 5});
+        const ado::RowWriteResult referring =
+            session.writeRows(QStringLiteral("INSERT INTO qw_child (id, parent) VALUES (?, ?)"), children,
+                              {QStringLiteral("qw_child"), {QStringLiteral("id"), QStringLiteral("parent")}});
+        QVERIFY2(referring.rejected.isEmpty(), qPrintable(referring.rejected.value(0).description));
+        session.commitTrans();
+        QCOMPARE(resultOf(other, QStringLiteral("SELECT count(*) FROM qw_child")).value(0).value(0).toInt(), 2);
+
+        // A temporary table of the session's own.
+        session.execute(QStringLiteral("CREATE TEMP TABLE qw_rows (id INTEGER, name TEXT, score FLOAT8)"), {},
+                        nullptr);
+        session.beginTrans();
+        QCOMPARE(written({{7, "temp", 0.0}}).written, 1);
+        session.commitTrans();
+        QCOMPARE(storedIds(session), QVector<qlonglong>{7});
+        session.execute(QStringLiteral("DROP TABLE pg_temp.qw_rows"), {}, nullptr);
+
+        // A time read in the session's zone.
+        session.execute(QStringLiteral("SET TimeZone TO 'Pacific/Auckland'"), {}, nullptr);
+        ado::RowBatch times(2);
+        times.appendRow({1, QDateTime(QDate(2020, 1, 1), QTime(12, 0))});
+        times.appendRow({2, QDateTime(QDate(2020, 7, 1), QTime(12, 0))});
+        session.execute(QStringLiteral("DROP TABLE IF EXISTS qw_when"), {}, nullptr);
+        session.execute(QStringLiteral("CREATE TABLE qw_when (id INTEGER, at TIMESTAMPTZ)"), {}, nullptr);
+        session.beginTrans();
+        QCOMPARE(session
+                     .writeRows(QStringLiteral("INSERT INTO qw_when (id, at) VALUES (?, ?)"), times,
+                                {QStringLiteral("qw_when"), {QStringLiteral("id"), QStringLiteral("at")}})
+                     .written,
+                 2);
+        session.commitTrans();
+        const auto at = resultOf(other, QStringLiteral("SELECT extract(epoch FROM at)::bigint FROM qw_when ORDER BY id"));
+        QCOMPARE(at.size(), 2);
+        QCOMPARE(at[0][0].toLongLong(), 1577833200); // 2019-12-31 23:00 UTC
+        QCOMPARE(at[1][0].toLongLong(), 1593561600); // 2020-07-01 00:00 UTC
+        session.execute(QStringLiteral("DROP TABLE qw_when"), {}, nullptr);
+    }
+
     // A block whose bytes do not hold what they claim fails before the
     // database sees it, and the session stays usable.
     void malformedBlockRefused()
@@ -148,23 +333,6 @@ private slots:
         }
         QVERIFY(session.isOpen());
         QCOMPARE(storedIds(session).size(), 0);
-    }
-
-    // The room a block has in its message, whatever the statement: the
-    // message around the largest block is just as large as the wire takes.
-    void roomForABlockFollowsTheStatement_data()
-    {
-        QTest::addColumn<QString>("sql");
-        QTest::newRow("short") << QString::fromLatin1(kInsert);
-        QTest::newRow("long, not Latin-1") << QStringLiteral("INSERT INTO \"r\u00e9sum\u00e9\" VALUES (?) -- %1").arg(QString(5000, u'\u4e2d'));
-    }
-    void roomForABlockFollowsTheStatement()
-    {
-        QFETCH(QString, sql);
-        const QByteArray block = rowsOf({{1, "a", 0.0}}).serialize();
-        ipc::BodyWriter out;
-        out << quint32(7) << sql << block;
-        QCOMPARE(out.take().size() - block.size(), qint64(ipc::MaxBodyBytes) - ipc::RemoteSession::maxRowBlockBytes(sql));
     }
 
     // A block over the wire's limit fails at once with a clear error and
