@@ -186,12 +186,47 @@ ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const
 
 } // namespace
 
+class OdbcSession::Running {
+public:
+    Running(OdbcSession &session, SQLHSTMT statement)
+        : m_session(session)
+    {
+        const std::lock_guard lock(m_session.m_runningLock);
+        if (m_session.m_cancelled)
+            throw cancelledError();
+        m_session.m_running = statement;
+    }
+    ~Running()
+    {
+        const std::lock_guard lock(m_session.m_runningLock);
+        m_session.m_running = SQL_NULL_HSTMT;
+    }
+
+private:
+    OdbcSession &m_session;
+};
+
+void OdbcSession::cancelRunning()
+{
+    const std::lock_guard lock(m_runningLock);
+    m_cancelled = true;
+    if (m_running != SQL_NULL_HSTMT)
+        SQLCancel(m_running);
+}
+
+void OdbcSession::resumeAfterCancel()
+{
+    const std::lock_guard lock(m_runningLock);
+    m_cancelled = false;
+}
+
 ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink,
                                    EscapeScan scan)
 {
     requireOpen();
     return guarded([&] {
         Statement st(m_dbc);
+        const Running running(*this, st.handle());
         if (scan == EscapeScan::Off)
             odbc::turnEscapeScanningOff(st.handle());
         const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink, m_stepping, scan);

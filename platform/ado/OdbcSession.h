@@ -6,6 +6,7 @@
 
 #include <sql.h>
 #include <memory>
+#include <mutex>
 
 namespace ado::odbc { class Statement; }
 
@@ -32,6 +33,9 @@ public:
 
     QVariant property(const QString &name) override;
 
+    void cancelRunning() override;
+    void resumeAfterCancel() override;
+
     // The raw handle, for the catalogue readers and benchmarks.
     SQLHDBC handle() const { return m_dbc; }
 
@@ -44,6 +48,13 @@ private:
     void endOpenTransaction(SQLSMALLINT completion);
     RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows);
     QVariant openProperty(const QString &name);
+
+    // The statement execute() runs, for a cancel from another thread; the
+    // lock keeps the handle from being freed while the cancel uses it.
+    class Running;
+    std::mutex m_runningLock;
+    SQLHSTMT m_running = SQL_NULL_HSTMT;
+    bool m_cancelled = false;
 
     // The statement of the last writeRows, kept prepared for the next block
     // of the same text.
