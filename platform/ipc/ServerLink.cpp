@@ -384,6 +384,8 @@ void ServerLink::checkServer()
         m_unanswered.invalidate();
         return;
     }
+    if (m_watch->interval() != pingIntervalMs())
+        m_watch->setInterval(pingIntervalMs()); // the bound was changed
     // An answer that came while the program did not turn its loop counts.
     m_process->waitForReadyRead(0);
     if (m_unanswered.isValid() && m_unanswered.elapsed() > answerBound()) {
