@@ -53,9 +53,15 @@ bool isDrag(QEvent::Type type)
     return type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop;
 }
 
+bool isKey(QEvent::Type type)
+{
+    return type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::Shortcut;
+}
+
 class Filter : public QObject {
 public:
-    int depth = 0;
+    int allDepth = 0;
+    int keysDepth = 0;
     std::vector<Held> held;
     QList<QPointer<QObject>> passing;
     std::function<bool(QObject *)> passage;
@@ -69,11 +75,32 @@ public:
         return passage && passage(receiver);
     }
 
+    bool holds(QEvent::Type type) const
+    {
+        return allDepth > 0 ? isInput(type) || isDrag(type) : keysDepth > 0 && isKey(type);
+    }
+
+    // Hands out, in order, what the holds that are left no longer keep.
+    void release()
+    {
+        if (allDepth + keysDepth == 0 && QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+        std::vector<Held> all = std::exchange(held, {});
+        for (Held &one : all) {
+            if (holds(one.event->type()))
+                held.push_back(std::move(one));
+            // Posted ahead of what waits in the queue, in the order they
+            // came, so that keys typed later still come after them.
+            else if (one.receiver)
+                QCoreApplication::postEvent(one.receiver, one.event.release(), Qt::HighEventPriority);
+        }
+    }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (depth == 0 || (!isInput(type) && !isDrag(type)) || passes(watched))
+        if (!holds(type) || passes(watched))
             return QObject::eventFilter(watched, event);
         if (isDrag(type)) {
             event->ignore();
@@ -92,31 +119,25 @@ Filter &filter()
 
 } // namespace
 
-InputHold::InputHold()
+InputHold::InputHold(What what)
+    : m_what(what)
 {
     Filter &f = filter();
-    if (f.depth++ == 0 && QCoreApplication::instance())
+    if (f.allDepth + f.keysDepth == 0 && QCoreApplication::instance())
         QCoreApplication::instance()->installEventFilter(&f);
+    ++(what == What::AllInput ? f.allDepth : f.keysDepth);
 }
 
 InputHold::~InputHold()
 {
     Filter &f = filter();
-    if (--f.depth > 0)
-        return;
-    if (QCoreApplication::instance())
-        QCoreApplication::instance()->removeEventFilter(&f);
-    // Posted ahead of what waits in the queue, in the order they came, so
-    // that keys typed later still come after them.
-    std::vector<Held> held = std::exchange(f.held, {});
-    for (Held &one : held)
-        if (one.receiver)
-            QCoreApplication::postEvent(one.receiver, one.event.release(), Qt::HighEventPriority);
+    --(m_what == What::AllInput ? f.allDepth : f.keysDepth);
+    f.release();
 }
 
 bool InputHold::active()
 {
-    return filter().depth > 0;
+    return filter().allDepth + filter().keysDepth > 0;
 }
 
 void InputHold::letThrough(QObject *target)

@@ -13,7 +13,11 @@ namespace rt {
 
 class InputHold {
 public:
-    InputHold();
+    enum class What {
+        AllInput, // a wait the user cannot act on, but to cancel it
+        Keys,     // a long command that lets the user click (to close its window) between its steps
+    };
+    explicit InputHold(What what = What::AllInput);
     ~InputHold();
     InputHold(const InputHold &) = delete;
     InputHold &operator=(const InputHold &) = delete;
@@ -27,6 +31,9 @@ public:
     // Also passes whatever passage says yes to (a question the program
     // asks meanwhile); set by the window layer.
     static void setPassage(std::function<bool(QObject *receiver)> passage);
+
+private:
+    What m_what;
 };
 
 } // namespace rt

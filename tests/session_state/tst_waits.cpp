@@ -10,6 +10,8 @@
 #include "platform/ipc/RemoteSession.h"
 #include "session_state/WaitNotice.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -111,6 +113,10 @@ private slots:
         } else {
             ipc::RemoteSession session;
             session.open(cs);
+            // Keys typed into another window while the call waits.
+            QLineEdit typedInto;
+            typedInto.show();
+            const QString typed = QStringLiteral("kept");
             QString shown;
             QTimer act;
             connect(&act, &QTimer::timeout, this, [&] {
@@ -118,6 +124,13 @@ private slots:
                 if (!notice->isVisible() || !shown.isEmpty())
                     return;
                 shown = notice->text();
+                for (const QChar c : typed) {
+                    const int key = Qt::Key_A + (c.toUpper().unicode() - 'A');
+                    QCoreApplication::postEvent(&typedInto, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, c));
+                    QCoreApplication::postEvent(&typedInto, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, c));
+                }
+                QCoreApplication::processEvents(); // they reach the wait, not yet the window
+                QVERIFY(typedInto.text().isEmpty());
                 if (how == QLatin1String("cancel"))
                     QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
                 else
@@ -127,6 +140,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(rt::Error, session.execute(update, {}, nullptr));
             QVERIFY2(shown.contains(update), qPrintable(shown));
             QVERIFY(!modMain::WaitNotice::instance()->isVisible());
+            QTRY_COMPARE(typedInto.text(), typed);
             // The session goes on: the next command works.
             if (how == QLatin1String("cancel"))
                 QCOMPARE(firstValue(session, QStringLiteral("SELECT 41 + 1")).toInt(), 42);
