@@ -197,9 +197,9 @@ private slots:
     void busyServerIsKept()
     {
         QW_REQUIRE_POSTGRES();
+        ipc::ServerLink::setAnswerBound(400);
         ipc::RemoteSession session;
         session.open(qwtest::postgresConnectionString());
-        ipc::ServerLink::setAnswerBound(400);
         QSignalSpy lost(&ipc::ServerLink::instance(), &ipc::ServerLink::serverLost);
         session.execute(QStringLiteral("SELECT pg_sleep(1.5)"), {}, nullptr);
         QCOMPARE(lost.count(), 0);
