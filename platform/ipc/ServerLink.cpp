@@ -388,6 +388,8 @@ void ServerLink::checkServer()
         m_watch->setInterval(pingIntervalMs()); // the bound was changed
     // An answer that came while the program did not turn its loop counts.
     m_process->waitForReadyRead(0);
+    if (!isRunning())
+        return; // it ended meanwhile, and has been given up already
     if (m_unanswered.isValid() && m_unanswered.elapsed() > answerBound()) {
         lose(rt::Error(ServerError::CallFailed,
                        QStringLiteral("The recordset server did not answer for %1 seconds and was stopped; the "

@@ -38,6 +38,31 @@ QVariant firstValue(ado::Session &session, const QString &sql)
     return sink.value;
 }
 
+// The end of a request, as a result window hears it.
+struct RequestEnd : ipc::RequestHandler {
+    bool ended = false;
+    QString failure;
+    void columns(const QVector<ado::ColumnInfo> &) override {}
+    void rows(ado::RowBatch &&) override {}
+    void done(ipc::BodyReader &) override { ended = true; }
+    void failed(const rt::Error &error) override
+    {
+        ended = true;
+        failure = error.Description();
+    }
+};
+
+// Queues a statement on the server, as a result window's request does.
+std::shared_ptr<RequestEnd> postStatement(const ipc::RemoteSession &session, const QString &sql)
+{
+    ipc::ServerLink &link = ipc::ServerLink::instance();
+    auto end = std::make_shared<RequestEnd>();
+    ipc::BodyWriter body;
+    body << session.serverId() << sql;
+    link.post(ipc::Op::QueueStatement, link.nextId(), body.take(), end);
+    return end;
+}
+
 } // namespace
 
 class TestWaits : public QObject {
@@ -97,15 +122,7 @@ private slots:
             ipc::ServerLink &link = ipc::ServerLink::instance();
             ipc::RemoteSession session;
             session.open(cs);
-            struct Ignore : ipc::RequestHandler {
-                void columns(const QVector<ado::ColumnInfo> &) override {}
-                void rows(ado::RowBatch &&) override {}
-                void done(ipc::BodyReader &) override {}
-                void failed(const rt::Error &) override {}
-            };
-            ipc::BodyWriter body;
-            body << session.serverId() << update;
-            link.post(ipc::Op::QueueStatement, link.nextId(), body.take(), std::make_shared<Ignore>());
+            postStatement(session, update);
             QTest::qWait(1000); // the request has run into the lock
             const qint64 pid = link.serverProcessId();
             link.shutdown();
@@ -152,8 +169,9 @@ private slots:
                  QStringLiteral("before"));
     }
 
-    // A server stopped by a signal answers nothing: the call fails within
-    // the bound, and the next command starts a new server.
+    // A server stopped by a signal answers nothing: the call and the
+    // request that wait fail within the bound, and the next command starts
+    // a new server.
     void silentServerIsReplaced()
     {
         QW_REQUIRE_POSTGRES();
@@ -167,6 +185,7 @@ private slots:
         // Today's way out, should the bound not hold: end the stopped server.
         QTimer::singleShot(20000, [stopped] { ::kill(pid_t(stopped), SIGKILL); });
 
+        const std::shared_ptr<RequestEnd> request = postStatement(session, QStringLiteral("SELECT 2"));
         QStringList notices;
         QSignalSpy lost(&link, &ipc::ServerLink::serverLost);
         connect(&link, &ipc::ServerLink::waitNotice, this, [&](const QString &text) { notices << text; });
@@ -184,6 +203,8 @@ private slots:
                  qPrintable(notices.join(QLatin1Char('\n'))));
         QCOMPARE(lost.count(), 1);
         QVERIFY(!session.isOpen());
+        QTRY_VERIFY(request->ended);
+        QVERIFY2(request->failure.contains(QStringLiteral("did not answer")), qPrintable(request->failure));
 
         ipc::ServerLink::setAnswerBound(10000);
         ipc::RemoteSession next;
