@@ -303,9 +303,13 @@ void ServerLink::abandon()
         return;
     }
     cancelCalls();
-    QTimer::singleShot(answerBound(), this, [this, abandoned, generation = m_generation] {
-        if (m_generation == generation && !m_calls.isEmpty())
-            lose(abandoned, false);
+    // Only the calls cancelled here: a command started since is not abandoned.
+    QTimer::singleShot(answerBound(), this, [this, abandoned, cancelled = m_calls.keys()] {
+        for (quint32 id : cancelled)
+            if (m_calls.contains(id)) {
+                lose(abandoned, false);
+                return;
+            }
     });
 }
 
