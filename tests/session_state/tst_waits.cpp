@@ -40,6 +40,7 @@ QVariant firstValue(ado::Session &session, const QString &sql)
 
 // The end of a request, as a result window hears it.
 struct RequestEnd : ipc::RequestHandler {
+    quint32 id = 0;
     bool ended = false;
     QString failure;
     void columns(const QVector<ado::ColumnInfo> &) override {}
@@ -59,7 +60,8 @@ std::shared_ptr<RequestEnd> postStatement(const ipc::RemoteSession &session, con
     auto end = std::make_shared<RequestEnd>();
     ipc::BodyWriter body;
     body << session.serverId() << sql;
-    link.post(ipc::Op::QueueStatement, link.nextId(), body.take(), end);
+    end->id = link.nextId();
+    link.post(ipc::Op::QueueStatement, end->id, body.take(), end);
     return end;
 }
 
@@ -87,6 +89,7 @@ private slots:
         QTest::newRow("cancelled by the user") << QStringLiteral("cancel");
         QTest::newRow("the program closes during the call") << QStringLiteral("close");
         QTest::newRow("the program ends while a request runs") << QStringLiteral("end");
+        QTest::newRow("a request is cancelled (its window closes)") << QStringLiteral("request");
     }
     void blockedStatementStops()
     {
@@ -117,16 +120,25 @@ private slots:
         safety.start(8000);
 
         const QString update = QStringLiteral("UPDATE %1 SET v = 'after' WHERE id = 1").arg(table);
-        if (how == QLatin1String("end")) {
-            // A request runs the update; the program ends meanwhile.
+        if (how == QLatin1String("end") || how == QLatin1String("request")) {
+            // A request runs the update; the program ends, or the request
+            // is cancelled, meanwhile.
             ipc::ServerLink &link = ipc::ServerLink::instance();
             ipc::RemoteSession session;
             session.open(cs);
-            postStatement(session, update);
+            const std::shared_ptr<RequestEnd> request = postStatement(session, update);
             QTest::qWait(1000); // the request has run into the lock
-            const qint64 pid = link.serverProcessId();
-            link.shutdown();
-            QCOMPARE(::kill(pid_t(pid), 0), -1);
+            QVERIFY(!request->ended);
+            if (how == QLatin1String("end")) {
+                const qint64 pid = link.serverProcessId();
+                link.shutdown();
+                QCOMPARE(::kill(pid_t(pid), 0), -1);
+            } else {
+                link.cancel(request->id);
+                QTRY_VERIFY(request->ended);
+                QVERIFY(!request->failure.isEmpty());
+                QCOMPARE(firstValue(session, QStringLiteral("SELECT 41 + 1")).toInt(), 42);
+            }
         } else {
             ipc::RemoteSession session;
             session.open(cs);
