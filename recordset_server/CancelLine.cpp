@@ -19,7 +19,6 @@ void CancelLine::listen(int input, int output)
 {
     if (m_reader.joinable())
         return;
-    m_output = output;
     // Detached: it ends with the process, blocked in a read or not.
     m_reader = std::thread([this, input, output] { read(input, output); });
     m_reader.detach();

@@ -36,12 +36,10 @@ public:
         Running &operator=(const Running &) = delete;
     };
 
-    // Handles one line; public for the server's own tests.
-    void handle(const QByteArray &line);
-
 private:
     CancelLine() = default;
     void read(int input, int output);
+    void handle(const QByteArray &line);
     void cancelRunning(); // under m_lock
 
     std::mutex m_lock;
@@ -49,7 +47,6 @@ private:
     ado::Session *m_session = nullptr;
     quint32 m_cancelledId = 0;
     bool m_closing = false;
-    int m_output = -1;
     std::thread m_reader;
 };
 

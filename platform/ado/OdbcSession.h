@@ -8,7 +8,16 @@
 #include <memory>
 #include <mutex>
 
-namespace ado::odbc { class Statement; }
+namespace ado::odbc {
+class Statement;
+// The statement the driver executes now, for a cancel from another thread;
+// the lock keeps the handle from being freed while the cancel uses it.
+struct ExecutingStatement {
+    std::mutex lock;
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    bool cancelled = false; // until the next resumeAfterCancel
+};
+}
 
 namespace ado {
 
@@ -49,12 +58,9 @@ private:
     RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows);
     QVariant openProperty(const QString &name);
 
-    // The statement execute() runs, for a cancel from another thread; the
-    // lock keeps the handle from being freed while the cancel uses it.
-    class Running;
-    std::mutex m_runningLock;
-    SQLHSTMT m_running = SQL_NULL_HSTMT;
-    bool m_cancelled = false;
+    // Only a statement inside the driver's execute is cancelled there: one
+    // whose rows are being fetched is stopped between blocks by its reader.
+    odbc::ExecutingStatement m_executing;
 
     // The statement of the last writeRows, kept prepared for the next block
     // of the same text.
