@@ -4,6 +4,7 @@
 #include "session_state/cSplitDDC.h"
 #include "session_state/modMain.h"
 #include "platform/runtime/TextFile.h"
+#include "platform/runtime/InputHold.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -328,6 +329,11 @@ private:
         // Marks the connection while the transaction is open, so that other
         // windows' commands do not write inside it.
         std::unique_ptr<modMain::TransactionHold> hold;
+        // The user's keys wait for the run's end, then arrive in order: the
+        // run turns the event loop between its statements, and a key must
+        // not change the text or start a command under it. Clicks pass (a
+        // close of the window stops the run).
+        std::unique_ptr<rt::InputHold> input;
     };
     // F5 in a result window this editor opened.
     void rerunFromResultWindow();

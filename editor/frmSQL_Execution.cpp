@@ -373,6 +373,7 @@ std::optional<bool> frmSQL::startRun(const std::shared_ptr<PendingRun> &run, Pre
         run->transactionOpen = true;
         run->hold = std::make_unique<modMain::TransactionHold>(this, run->connection);
     }
+    run->input = std::make_unique<rt::InputHold>(rt::InputHold::What::Keys);
     m_run = run;
     if (!runningEditors().contains(this))
         runningEditors().append(this);
@@ -487,6 +488,7 @@ void frmSQL::runSlice(const QElapsedTimer &slice)
     run.hold.reset();
     m_lastRunResult = run.result;
     m_run.reset();
+    run.input.reset();
     emit RunFinished(m_lastRunResult);
 }
 
@@ -503,6 +505,7 @@ void frmSQL::stopRun()
     if (run->transactionOpen)
         rt::SkipErrors({[&] { run->connection->RollbackTrans(); }});
     run->hold.reset();
+    run->input.reset();
     m_lastRunResult = false;
     emit RunFinished(false);
 }

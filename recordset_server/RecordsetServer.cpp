@@ -4,6 +4,7 @@
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
 #include "platform/ipc/SocketWriting.h"
+#include "recordset_server/CancelLine.h"
 #include "recordset_server/FieldTypeCollection.h"
 #include "recordset_server/TableDefinitionReader.h"
 
@@ -452,9 +453,11 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         if (!in.stream().atEnd())
             in.stream() >> scan;
         ipc::requireWhole(in.stream());
+        ado::Session &target = session(sessionId);
+        const CancelLine::Running running(message.id, target);
         Fetching fetching(this, message.id);
         StreamingSink sink = fetching.sink();
-        sink.answer(session(sessionId).execute(
+        sink.answer(target.execute(
             sql, parameters, &sink, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off : ado::EscapeScan::Driver));
         return;
     }
@@ -501,7 +504,9 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         in.stream() >> sessionId >> stopAtError >> budgetMs;
         const QStringList statements = ipc::readTexts(in.stream());
         ipc::requireWhole(in.stream());
-        ipc::writeOutcomes(out.stream(), session(sessionId).executeEach(statements, stopAtError, budgetMs));
+        ado::Session &target = session(sessionId);
+        const CancelLine::Running running(message.id, target);
+        ipc::writeOutcomes(out.stream(), target.executeEach(statements, stopAtError, budgetMs));
         break;
     }
     case Op::SessionProperty: {
@@ -572,9 +577,11 @@ void RecordsetServer::runRequest(const frmMAin &request)
     try {
         switch (request.kind) {
         case frmMAin::Kind::Statement: {
+            ado::Session &target = session(request.sessionId);
+            const CancelLine::Running running(request.requestId, target);
             Fetching fetching(this, request.requestId);
             StreamingSink sink = fetching.sink();
-            sink.answer(session(request.sessionId).execute(request.strSQL, {}, &sink));
+            sink.answer(target.execute(request.strSQL, {}, &sink));
             break;
         }
         case frmMAin::Kind::Schema: {

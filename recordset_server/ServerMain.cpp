@@ -1,6 +1,7 @@
 #include "recordset_server/ServerMain.h"
 
 #include "platform/ado/OdbcSession.h"
+#include "recordset_server/CancelLine.h"
 #include "recordset_server/RecordsetServer.h"
 
 #include <QCoreApplication>
@@ -12,6 +13,7 @@
 #include <malloc.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace halyard {
 
@@ -60,6 +62,7 @@ int ServerMain(int argc, char **argv)
 
     const int sendBuffer = SendBufferBytes;
     setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
+    CancelLine::instance().listen(STDIN_FILENO, STDOUT_FILENO);
     RecordsetServer server(&socket, [] { return std::make_unique<ado::OdbcSession>(); });
     QObject::connect(&socket, &QLocalSocket::disconnected, &app, &QCoreApplication::quit);
     if (socket.state() != QLocalSocket::ConnectedState)

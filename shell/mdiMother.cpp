@@ -7,6 +7,7 @@
 #include "frame/IChildWindow.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Twips.h"
+#include "session_state/WaitNotice.h"
 
 #include <QCloseEvent>
 #include <QFrame>
@@ -41,6 +42,7 @@ mdiMother::mdiMother(QWidget *parent)
       ilsTitles(new ctl::ImageList(this)), m_mdiArea(new QMdiArea), m_body(new QWidget), m_status(new QLabel)
 {
     instanceSlot() = this;
+    modMain::WaitNotice::install();
     setObjectName(QStringLiteral("mdiMother"));
     setWindowTitle(QStringLiteral("Quarrywell"));
     setAcceptDrops(true);
@@ -214,10 +216,11 @@ void mdiMother::closeWhenIdle()
 
 void mdiMother::closeEvent(QCloseEvent *event)
 {
-    // A close while the program waits for the server (a database that never
-    // answers) ends that wait with an error; the window closes as usual once
-    // the command that waited has returned, so that no window it works on
-    // goes away under it.
+    // A close while the program waits for the server (a statement blocked
+    // on a lock) cancels the statement, so that it does not go on and commit
+    // after the program has gone; the window closes as usual once the
+    // command that waited has returned, so that no window it works on goes
+    // away under it.
     if (ipc::ServerLink::instance().isWaiting()) {
         m_closeWhenIdle = true;
         event->ignore();

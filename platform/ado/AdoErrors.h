@@ -22,6 +22,7 @@ constexpr long ItemNotFound = -2146825023;      // no field of that name or posi
 constexpr long ArgumentsWrong = -2146825287;    // arguments of the wrong type or out of range
 constexpr long OperationNotAllowed = -2146825069; // not allowed in this context
 constexpr long ConnectionLost = -2147467260;    // the session's database or server went away
+constexpr long Cancelled = -2146824576;         // the user stopped the operation
 }
 
 // The source that provider errors carry.
@@ -43,6 +44,12 @@ inline rt::Error closedError()
 inline rt::Error connectionLostError()
 {
     return providerError(ErrorNumber::ConnectionLost, QStringLiteral("The connection to the database was lost."));
+}
+
+// The error of a statement the user stopped before it ran or while it ran.
+inline rt::Error cancelledError()
+{
+    return providerError(ErrorNumber::Cancelled, QStringLiteral("Operation was cancelled."));
 }
 
 // The error of an operation that needs a closed recordset.

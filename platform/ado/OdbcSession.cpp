@@ -160,8 +160,32 @@ bool mayStream(SQLHDBC dbc, const QString &sql, EscapeScan scan)
 // caller to free. A stepping session streams where it may, and otherwise
 // asks for a static cursor, under which the driver runs the statement at
 // once and holds its result whole.
+// Marks a statement as inside the driver's execute for its lifetime; a
+// statement whose call was cancelled before it began does not begin.
+class Executing {
+public:
+    Executing(ExecutingStatement &executing, SQLHSTMT statement)
+        : m_executing(executing)
+    {
+        const std::lock_guard lock(m_executing.lock);
+        if (m_executing.cancelled)
+            throw cancelledError();
+        m_executing.handle = statement;
+    }
+    ~Executing()
+    {
+        const std::lock_guard lock(m_executing.lock);
+        m_executing.handle = SQL_NULL_HSTMT;
+    }
+    Executing(const Executing &) = delete;
+    Executing &operator=(const Executing &) = delete;
+
+private:
+    ExecutingStatement &m_executing;
+};
+
 ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const QVector<QVariant> &parameters,
-                           RowSink *sink, bool stepping, EscapeScan scan)
+                           RowSink *sink, bool stepping, EscapeScan scan, ExecutingStatement &executing)
 {
     ParameterBuffers buffers;
     bindParameters(st.handle(), parameters, buffers);
@@ -171,7 +195,11 @@ ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const
         prepareStatement(dbc, st.handle());
 
     ExecuteResult result;
-    const SQLRETURN rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+    SQLRETURN rc = SQL_ERROR;
+    {
+        const Executing marked(executing, st.handle());
+        rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+    }
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (rc == SQL_NO_DATA) {
         result.recordsAffected = 0;
@@ -202,6 +230,20 @@ ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const
 
 } // namespace
 
+void OdbcSession::cancelRunning()
+{
+    const std::lock_guard lock(m_executing.lock);
+    m_executing.cancelled = true;
+    if (m_executing.handle != SQL_NULL_HSTMT)
+        SQLCancel(m_executing.handle);
+}
+
+void OdbcSession::resumeAfterCancel()
+{
+    const std::lock_guard lock(m_executing.lock);
+    m_executing.cancelled = false;
+}
+
 ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink,
                                    EscapeScan scan)
 {
@@ -210,7 +252,7 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
         Statement st(m_dbc);
         if (scan == EscapeScan::Off)
             odbc::turnEscapeScanningOff(st.handle());
-        const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink, m_stepping, scan);
+        const ExecuteResult result = runStatement(st, m_dbc, sql, parameters, sink, m_stepping, scan, m_executing);
         // The sink hears that the result is complete before the statement is
         // freed: a driver that keeps the whole result may take a while to let go.
         if (sink)

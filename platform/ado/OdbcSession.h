@@ -9,8 +9,18 @@
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <mutex>
 
-namespace ado::odbc { class Statement; }
+namespace ado::odbc {
+class Statement;
+// The statement the driver executes now, for a cancel from another thread;
+// the lock keeps the handle from being freed while the cancel uses it.
+struct ExecutingStatement {
+    std::mutex lock;
+    SQLHSTMT handle = SQL_NULL_HSTMT;
+    bool cancelled = false; // until the next resumeAfterCancel
+};
+}
 
 namespace ado {
 
@@ -37,6 +47,9 @@ public:
 
     QVariant property(const QString &name) override;
 
+    void cancelRunning() override;
+    void resumeAfterCancel() override;
+
     // The raw handle, for the catalogue readers and benchmarks.
     SQLHDBC handle() const { return m_dbc; }
 
@@ -57,6 +70,10 @@ private:
     // commit, or dropped, which rolls it back.
     void endCopy(bool commit);
     QVariant openProperty(const QString &name);
+
+    // Only a statement inside the driver's execute is cancelled there: one
+    // whose rows are being fetched is stopped between blocks by its reader.
+    odbc::ExecutingStatement m_executing;
 
     // The statement of the last writeRows, kept prepared for the next block
     // of the same text.

@@ -167,6 +167,13 @@ public:
     // when unknown.
     virtual QVariant property(const QString &name) = 0;
 
+    // Asks the driver to stop the statement that execute() runs now (one
+    // waiting on a lock, say), which then fails, and fails every statement
+    // started after it with cancelledError() until resumeAfterCancel().
+    // Called from another thread than the one that runs the statements.
+    virtual void cancelRunning() {}
+    virtual void resumeAfterCancel() {}
+
     // A session that builds recordsets itself (a shape provider relating
     // several results) fills target here and returns true; the others
     // return false and the recordset streams the statement's rows.

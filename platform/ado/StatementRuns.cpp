@@ -1,5 +1,7 @@
 #include "platform/ado/Session.h"
 
+#include "platform/ado/AdoErrors.h"
+
 #include <QElapsedTimer>
 
 namespace ado {
@@ -18,8 +20,9 @@ QVector<StatementOutcome> Session::executeEach(const QStringList &statements, bo
         } catch (const rt::Error &error) {
             outcome.error = error;
             // A session that went away fails every statement after this one
-            // too: the caller hears it once and decides.
-            if (stopAtError || !isOpen())
+            // too, as does one whose run the user stopped: the caller hears
+            // it once and decides.
+            if (stopAtError || !isOpen() || error.Number() == ErrorNumber::Cancelled)
                 break;
         }
     }

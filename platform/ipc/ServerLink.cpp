@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
-#include <QEvent>
 #include <QEventLoop>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -33,6 +32,55 @@ namespace {
 constexpr int StartTimeoutMs = 15000;
 // How long a server may take to end by itself once its socket is closed.
 constexpr int StopTimeoutMs = 2000;
+// How long a server may go without a sign of life while the program waits
+// for it: long enough for a loaded machine, short enough for a user.
+constexpr int DefaultAnswerBoundMs = 10000;
+// The longest statement text a wait notice quotes.
+constexpr int QuotedStatementChars = 300;
+
+int &answerBoundMs()
+{
+    static int bound = DefaultAnswerBoundMs;
+    return bound;
+}
+
+// The server is asked for a sign of life a few times within the bound.
+int pingIntervalMs()
+{
+    return qMax(20, answerBoundMs() / 4);
+}
+
+// What a call waits for, told from its operation and its statement.
+QString callPurpose(Op op, const QByteArray &body)
+{
+    BodyReader in(body);
+    in.read<quint32>(); // the session
+    switch (op) {
+    case Op::SessionExecute: {
+        QString sql = in.read<QString>().simplified();
+        if (sql.size() > QuotedStatementChars)
+            sql = sql.left(QuotedStatementChars) + QStringLiteral(" ...");
+        return QStringLiteral("the database to run:\n") + sql;
+    }
+    case Op::SessionExecuteEach:
+        return QStringLiteral("the database to run the statements that change data");
+    case Op::SessionOpen:
+        return QStringLiteral("the database to open the connection");
+    case Op::SessionBeginTrans:
+        return QStringLiteral("the database to begin a transaction");
+    case Op::SessionCommitTrans:
+        return QStringLiteral("the database to commit the transaction");
+    case Op::SessionRollbackTrans:
+        return QStringLiteral("the database to roll the transaction back");
+    case Op::SessionWriteRows:
+        return QStringLiteral("the database to store a block of rows");
+    case Op::SessionOpenSchema:
+    case Op::TableDefinitionNow:
+        return QStringLiteral("the database to read its catalogue");
+    default:
+        return QStringLiteral("the recordset server");
+    }
+}
 
 QString &programPath()
 {
@@ -173,9 +221,8 @@ void ServerLink::start()
                         QStringLiteral("Halyard"));
 
     auto *process = new QProcess(this);
+    // Standard input and output stay pipes: the line beside the socket.
     process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process->setStandardInputFile(QProcess::nullDevice());
-    process->setStandardOutputFile(QProcess::nullDevice());
     process->start(program(), {QStringLiteral("--connect"), path});
     if (!process->waitForStarted(StartTimeoutMs)) {
         const QString why = process->errorString();
@@ -235,6 +282,9 @@ void ServerLink::start()
         if (m_process == process)
             lose(QStringLiteral("process ended"));
     });
+    m_serverOutput.clear();
+    m_unanswered.invalidate();
+    connect(process, &QProcess::readyReadStandardOutput, this, &ServerLink::onServerOutput);
     if (socket->bytesAvailable() > 0)
         QTimer::singleShot(0, this, &ServerLink::onReadyRead);
 }
@@ -246,9 +296,123 @@ void ServerLink::lose(const QString &reason)
 
 void ServerLink::abandon()
 {
-    lose(rt::Error(ServerError::CallFailed, QStringLiteral("The call to the recordset server was abandoned."),
-                   QStringLiteral("Halyard")),
-         false);
+    const rt::Error abandoned(ServerError::CallFailed, QStringLiteral("The call to the recordset server was abandoned."),
+                              QStringLiteral("Halyard"));
+    if (!isRunning()) {
+        lose(abandoned, false);
+        return;
+    }
+    cancelCalls();
+    // Only the calls cancelled here: a command started since is not abandoned.
+    QTimer::singleShot(answerBound(), this, [this, abandoned, cancelled = m_calls.keys()] {
+        for (quint32 id : cancelled)
+            if (m_calls.contains(id)) {
+                lose(abandoned, false);
+                return;
+            }
+    });
+}
+
+void ServerLink::cancelCalls()
+{
+    if (!isRunning())
+        return;
+    for (auto it = m_calls.constBegin(); it != m_calls.constEnd(); ++it) {
+        // The socket's cancel stops a fetch between two blocks; the line
+        // beside it reaches a statement still inside the driver.
+        writeMessage(m_socket, Message{Op::Cancel, it.key(), {}});
+        sendAside("cancel " + QByteArray::number(it.key()));
+    }
+    m_socket->flush();
+}
+
+void ServerLink::setAnswerBound(int ms)
+{
+    answerBoundMs() = qMax(1, ms);
+}
+
+int ServerLink::answerBound()
+{
+    return answerBoundMs();
+}
+
+void ServerLink::sendAside(const QByteArray &line)
+{
+    if (m_process && m_process->state() == QProcess::Running)
+        m_process->write(line + '\n');
+}
+
+void ServerLink::onServerOutput()
+{
+    if (!m_process)
+        return;
+    m_serverOutput += m_process->readAllStandardOutput();
+    const qsizetype end = m_serverOutput.lastIndexOf('\n');
+    if (end < 0)
+        return;
+    if (m_serverOutput.left(end + 1).contains("pong\n"))
+        m_unanswered.invalidate();
+    m_serverOutput.remove(0, end + 1);
+}
+
+void ServerLink::watchServer()
+{
+    if (!m_watch) {
+        m_watch = new QTimer(this);
+        connect(m_watch, &QTimer::timeout, this, &ServerLink::checkServer);
+    }
+    if (!m_watch->isActive()) {
+        m_unanswered.invalidate();
+        m_watch->start(pingIntervalMs());
+    }
+}
+
+bool ServerLink::serverSilent() const
+{
+    return m_unanswered.isValid() && m_unanswered.elapsed() > 2 * pingIntervalMs();
+}
+
+QString ServerLink::waitText() const
+{
+    if (serverSilent())
+        return QStringLiteral("The recordset server does not answer. Without an answer within %1 seconds it is "
+                              "stopped, and the next command starts a new one.")
+            .arg(qMax(1, answerBound() / 1000));
+    return QStringLiteral("Waiting for ") + m_waitingFor;
+}
+
+void ServerLink::checkServer()
+{
+    if (!isRunning() || (m_calls.isEmpty() && m_requests.isEmpty())) {
+        m_watch->stop();
+        m_unanswered.invalidate();
+        return;
+    }
+    if (m_watch->interval() != pingIntervalMs())
+        m_watch->setInterval(pingIntervalMs()); // the bound was changed
+    // An answer that came while the program did not turn its loop counts.
+    m_process->waitForReadyRead(0);
+    if (!isRunning())
+        return; // it ended meanwhile, and has been given up already
+    if (m_unanswered.isValid() && m_unanswered.elapsed() > answerBound()) {
+        lose(rt::Error(ServerError::CallFailed,
+                       QStringLiteral("The recordset server did not answer for %1 seconds and was stopped; the "
+                                      "next command starts a new one.")
+                           .arg(qMax(1, answerBound() / 1000)),
+                       QStringLiteral("Halyard")),
+             true);
+        return;
+    }
+    if (!m_unanswered.isValid())
+        m_unanswered.start();
+    sendAside("ping");
+    if (m_noticeShown) {
+        const QString text = waitText();
+        if (text != m_noticeText) {
+            m_noticeText = text;
+            emit waitNotice(text);
+        }
+    }
 }
 
 void ServerLink::lose(const rt::Error &error, bool announce)
@@ -292,6 +456,12 @@ void ServerLink::lose(const rt::Error &error, bool announce)
 
 void ServerLink::shutdown()
 {
+    // What still runs is stopped in the driver, and what has yet to run
+    // never starts; the sessions roll back what is open as they close.
+    if (m_process && m_process->state() == QProcess::Running) {
+        sendAside("cancel all");
+        m_process->waitForBytesWritten(StopTimeoutMs);
+    }
     if (m_socket) {
         m_socket->disconnect(this);
         m_socket->flush();
@@ -319,11 +489,29 @@ QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
     writeMessage(m_socket, Message{op, id, body});
     m_calls.insert(id, &pending);
     m_socket->flush();
+    watchServer();
 
+    // The outermost call says, after a moment, what it waits for.
+    const bool outermost = m_callDepth == 0;
+    QTimer notice;
+    if (outermost) {
+        m_waitingFor = callPurpose(op, body);
+        notice.setSingleShot(true);
+        connect(&notice, &QTimer::timeout, this, [this] {
+            m_noticeShown = true;
+            m_noticeText = waitText();
+            emit waitNotice(m_noticeText);
+        });
+        notice.start(WaitNoticeDelayMs);
+    }
     {
         const Waiting waiting(this);
         while (!pending.finished)
             loop.exec();
+    }
+    if (outermost && m_noticeShown) {
+        m_noticeShown = false;
+        emit waitNoticeEnded();
     }
     m_calls.remove(id);
     if (pending.error)
@@ -345,6 +533,7 @@ void ServerLink::cancel(quint32 id)
         return;
     writeMessage(m_socket, Message{Op::Cancel, id, {}});
     m_socket->flush();
+    sendAside("cancel " + QByteArray::number(id));
 }
 
 void ServerLink::post(Op op, quint32 id, const QByteArray &body, std::shared_ptr<RequestHandler> handler)
@@ -353,6 +542,7 @@ void ServerLink::post(Op op, quint32 id, const QByteArray &body, std::shared_ptr
     writeMessage(m_socket, Message{op, id, body});
     m_requests.insert(id, std::move(handler));
     m_socket->flush();
+    watchServer();
 }
 
 void ServerLink::onReadyRead()
@@ -474,60 +664,19 @@ void ServerLink::dispatch(Message &&message)
     }
 }
 
-namespace {
-// Keeps the user's input from the program while it waits for the server.
-// The waits run every other event, so windows paint and a request to close
-// the main window arrives (the window system counts it as input, so a loop
-// that merely leaves input out would hold it back for the whole wait).
-class InputBlocker : public QObject {
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        switch (event->type()) {
-        case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonRelease:
-        case QEvent::MouseButtonDblClick:
-        case QEvent::MouseMove:
-        case QEvent::NonClientAreaMouseButtonPress:
-        case QEvent::NonClientAreaMouseButtonRelease:
-        case QEvent::NonClientAreaMouseButtonDblClick:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-        case QEvent::ShortcutOverride:
-        case QEvent::Shortcut:
-        case QEvent::Wheel:
-        case QEvent::ContextMenu:
-        case QEvent::TouchBegin:
-        case QEvent::TouchUpdate:
-        case QEvent::TouchEnd:
-        case QEvent::TouchCancel:
-        case QEvent::TabletPress:
-        case QEvent::TabletMove:
-        case QEvent::TabletRelease:
-        case QEvent::DragEnter:
-        case QEvent::DragMove:
-        case QEvent::Drop:
-            return true;
-        default:
-            return QObject::eventFilter(watched, event);
-        }
-    }
-};
-} // namespace
-
 ServerLink::Waiting::Waiting(ServerLink *link)
     : m_link(link)
 {
-    if (m_link->m_callDepth++ == 0 && QCoreApplication::instance()) {
-        m_link->m_inputBlocker = std::make_unique<InputBlocker>();
-        QCoreApplication::instance()->installEventFilter(m_link->m_inputBlocker.get());
-    }
+    // The wait turns the event loop, so that windows paint and a request to
+    // close arrives; the user's keys and clicks wait for its end.
+    if (m_link->m_callDepth++ == 0)
+        m_link->m_inputHold = std::make_unique<rt::InputHold>();
 }
 
 ServerLink::Waiting::~Waiting()
 {
     if (m_link->m_callDepth == 1)
-        m_link->m_inputBlocker.reset();
+        m_link->m_inputHold.reset();
     if (--m_link->m_callDepth == 0 && !m_link->m_deferred.empty() && !m_link->m_deliveryScheduled) {
         m_link->m_deliveryScheduled = true;
         QTimer::singleShot(0, m_link, &ServerLink::deliver);

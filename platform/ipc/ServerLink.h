@@ -3,16 +3,19 @@
 // The program's one link to its recordset server. The server is started on
 // first use, beside the program's executable, and connects back to a socket
 // that only this user can open and only the started process may use. Calls
-// wait for their answer in a local event loop that keeps user input out, so
-// windows keep painting; requests return at once and their answers arrive
+// wait for their answer in a local event loop that holds user input back
+// (it is delivered once the wait is over), so windows keep painting; requests return at once and their answers arrive
 // later, one by one, from the program's own event loop.
 //
-// If the server dies, waiting calls fail, every pending request is answered
-// with a failure, and the next use starts a new server.
+// If the server dies, or gives no sign of life within the answer bound,
+// waiting calls fail, every pending request is answered with a failure, and
+// the next use starts a new server.
 
 #include "platform/ipc/Wire.h"
 #include "platform/runtime/Error.h"
+#include "platform/runtime/InputHold.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -23,6 +26,7 @@
 class QLocalSocket;
 class QEventLoop;
 class QProcess;
+class QTimer;
 
 namespace ado { class RowSink; class RowBatch; }
 
@@ -86,17 +90,35 @@ public:
 
     // True while the program waits for the server (a call, a start).
     bool isWaiting() const { return m_callDepth > 0; }
-    // Ends every wait with an error and stops the server, without the
-    // serverLost signal: for a program that closes while a call waits on a
-    // database that does not answer.
+    // Stops the statements that waiting calls run, in the driver if they
+    // are inside it: each call then fails.
+    void cancelCalls();
+    // For a program that closes while a call waits: stops every statement
+    // the server runs or has yet to run; a server that has not let the
+    // calls go within the answer bound is stopped, and the calls fail.
     void abandon();
 
-    // Stops the server at the end of the run.
+    // Stops the server at the end of the run, with what it runs cancelled
+    // and what is open rolled back.
     void shutdown();
+
+    // How long the server may leave the program without any sign of life
+    // while the program waits for it, before it counts as gone: the calls
+    // fail, and the next use starts a new server. A busy server still
+    // answers; one that is stopped or hung does not.
+    static void setAnswerBound(int ms);
+    static int answerBound();
+    // How long a call waits before it says what it waits for (waitNotice).
+    static constexpr int WaitNoticeDelayMs = 600;
 
 signals:
     // The server ended by itself (died, or broke the wire).
     void serverLost();
+    // A call has waited longer than a moment: text says what for. Sent
+    // again when that changes; waitNoticeEnded when the call is over. A
+    // window may offer cancelCalls() meanwhile.
+    void waitNotice(const QString &text);
+    void waitNoticeEnded();
 
 private:
     ServerLink();
@@ -111,6 +133,16 @@ private:
     void lose(const rt::Error &error, bool announce);
     void defer(std::function<void()> step);
     void deliver();
+
+    // The line beside the socket (the server's standard input and output),
+    // which the server reads and answers while it is inside the database.
+    void sendAside(const QByteArray &line);
+    void onServerOutput();
+    // While anything waits for the server, it is asked for a sign of life.
+    void watchServer();
+    void checkServer();
+    bool serverSilent() const;
+    QString waitText() const;
 
     // While the program waits for the server (a call, a start), answers to
     // requests are held back; they are handed out once the wait is over.
@@ -142,7 +174,15 @@ private:
     QHash<quint32, PendingCall *> m_calls;
     QHash<quint32, std::shared_ptr<RequestHandler>> m_requests;
     std::deque<std::function<void()>> m_deferred;
-    std::unique_ptr<QObject> m_inputBlocker; // while the program waits
+    std::unique_ptr<rt::InputHold> m_inputHold; // while the program waits
+    QTimer *m_watch = nullptr;
+    // Since when a ping has gone unanswered; invalid when all were answered.
+    QElapsedTimer m_unanswered;
+    QByteArray m_serverOutput;
+    // What the outermost call waits for, and whether it has said so.
+    QString m_waitingFor;
+    bool m_noticeShown = false;
+    QString m_noticeText;
 };
 
 } // namespace ipc

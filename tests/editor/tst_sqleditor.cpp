@@ -24,6 +24,8 @@
 #include <QSignalSpy>
 #include <QUuid>
 #include <QHelpEvent>
+#include <QKeyEvent>
+#include <QTimer>
 #include <QToolTip>
 
 namespace {
@@ -696,6 +698,51 @@ private slots:
         }
         QTest::qWait(100);
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), rows);
+    }
+
+    // Keys typed while a long run goes on (within its calls to the server
+    // and between its slices) all reach the editor once the run is over, in
+    // the order they were typed, and none lands in the text while it runs.
+    void keysTypedDuringARunArriveAfterIt()
+    {
+        connect(QStringLiteral("sqlite"));
+        const QString t = makeTable();
+        constexpr int kStatements = 5000;
+        const QString text = slowInserts(t, kStatements).join(QStringLiteral("\r\n\r\n"));
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), text);
+        editor->txtSQL->setFocus();
+        editor->txtSQL->SetSelStart(editor->txtSQL->TextLength());
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        QSignalSpy finished(editor, &frmSQL::RunFinished);
+
+        const QString typed = QStringLiteral("typed while it ran, in order");
+        int posted = 0;
+        bool textChangedDuringRun = false;
+        QTimer typist;
+        QObject::connect(&typist, &QTimer::timeout, this, [&] {
+            if (!editor->Running())
+                return;
+            if (editor->txtSQL->Text() != text)
+                textChangedDuringRun = true;
+            if (posted == typed.size())
+                return;
+            const QChar c = typed.at(posted++);
+            const int key = c.isLetter() ? Qt::Key_A + (c.toUpper().unicode() - 'A') : int(c.unicode());
+            QCoreApplication::postEvent(editor->txtSQL, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, c));
+            QCoreApplication::postEvent(editor->txtSQL, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, c));
+        });
+        typist.start(3);
+        QVERIFY(editor->RunSQL_Trans());
+        QVERIFY(editor->Running());
+        QVERIFY(finished.wait(120000));
+        typist.stop();
+        QCOMPARE(finished.first().first().toBool(), true);
+        QCOMPARE(posted, typed.size()); // all of them were typed while it ran
+        QVERIFY(!textChangedDuringRun);
+        QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM %1").arg(t)), 3 + kStatements);
+        QTRY_COMPARE(editor->txtSQL->Text(), text + typed);
     }
 };
 

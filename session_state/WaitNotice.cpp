@@ -1,0 +1,101 @@
+#include "session_state/WaitNotice.h"
+
+#include "platform/ipc/ServerLink.h"
+#include "platform/runtime/InputHold.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QWindow>
+
+namespace modMain {
+
+namespace {
+QPointer<WaitNotice> &notice()
+{
+    static QPointer<WaitNotice> made;
+    return made;
+}
+
+// A modal question the program asks during a wait (an error box of a run)
+// is answered at once; only input for the other windows waits.
+bool insideModalWindow(QObject *receiver)
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal)
+        return false;
+    if (auto *widget = qobject_cast<QWidget *>(receiver))
+        return widget == modal || modal->isAncestorOf(widget);
+    if (auto *window = qobject_cast<QWindow *>(receiver))
+        return window == modal->windowHandle();
+    return false;
+}
+} // namespace
+
+WaitNotice::WaitNotice()
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
+    , m_text(new QLabel(this))
+    , m_cancel(new QPushButton(QStringLiteral("Cancel"), this))
+{
+    setObjectName(QStringLiteral("WaitNotice"));
+    setWindowTitle(QStringLiteral("Waiting"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_text->setObjectName(QStringLiteral("waitText"));
+    m_text->setTextFormat(Qt::PlainText); // statements are shown as they are
+    m_text->setWordWrap(true);
+    m_text->setMinimumWidth(360);
+    m_cancel->setObjectName(QStringLiteral("cancelWait"));
+    m_cancel->setFocusPolicy(Qt::NoFocus);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_text);
+    layout->addLayout(buttons);
+    // Its own clicks pass the hold the wait puts on the user's input.
+    rt::InputHold::letThrough(this);
+
+    ipc::ServerLink &link = ipc::ServerLink::instance();
+    connect(&link, &ipc::ServerLink::waitNotice, this, &WaitNotice::showText);
+    connect(&link, &ipc::ServerLink::waitNoticeEnded, this, &QWidget::hide);
+    connect(m_cancel, &QPushButton::clicked, this, [this] {
+        m_cancel->setEnabled(false);
+        m_text->setText(m_text->text() + QStringLiteral("\n\nCancelling ..."));
+        ipc::ServerLink::instance().cancelCalls();
+    });
+}
+
+void WaitNotice::install()
+{
+    if (notice())
+        return;
+    notice() = new WaitNotice;
+    rt::InputHold::setPassage(insideModalWindow);
+}
+
+WaitNotice *WaitNotice::instance()
+{
+    return notice();
+}
+
+QString WaitNotice::text() const
+{
+    return m_text->text();
+}
+
+void WaitNotice::showText(const QString &text)
+{
+    if (isHidden())
+        m_cancel->setEnabled(true);
+    m_text->setText(text);
+    adjustSize();
+    show();
+    raise();
+    if (QWindow *window = windowHandle())
+        rt::InputHold::letThrough(window);
+}
+
+} // namespace modMain

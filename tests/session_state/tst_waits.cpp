@@ -1,0 +1,244 @@
+// Waits for the database and the recordset server, against the real
+// `halyard` and PostgreSQL: a statement blocked on a lock stops when the user
+// cancels it and when the program closes, and a server that gives no sign of
+// life is given up within the bound and replaced by the next command.
+
+#include "tests/support/RecordsetServer.h"
+
+#include "platform/ado/OdbcSession.h"
+#include "platform/ado/RowBatch.h"
+#include "platform/ipc/RemoteSession.h"
+#include "session_state/WaitNotice.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QSignalSpy>
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+constexpr char kTable[] = "waits_locked_row";
+
+QVariant firstValue(ado::Session &session, const QString &sql)
+{
+    struct First : ado::RowSink {
+        QVariant value;
+        void columns(const QVector<ado::ColumnInfo> &) override {}
+        void rows(ado::RowBatch &&batch) override
+        {
+            if (!value.isValid() && batch.rowCount() > 0)
+                value = batch.value(0, 0);
+        }
+    } sink;
+    session.execute(sql, {}, &sink);
+    return sink.value;
+}
+
+// The end of a request, as a result window hears it.
+struct RequestEnd : ipc::RequestHandler {
+    quint32 id = 0;
+    bool ended = false;
+    QString failure;
+    void columns(const QVector<ado::ColumnInfo> &) override {}
+    void rows(ado::RowBatch &&) override {}
+    void done(ipc::BodyReader &) override { ended = true; }
+    void failed(const rt::Error &error) override
+    {
+        ended = true;
+        failure = error.Description();
+    }
+};
+
+// Queues a statement on the server, as a result window's request does.
+std::shared_ptr<RequestEnd> postStatement(const ipc::RemoteSession &session, const QString &sql)
+{
+    ipc::ServerLink &link = ipc::ServerLink::instance();
+    auto end = std::make_shared<RequestEnd>();
+    ipc::BodyWriter body;
+    body << session.serverId() << sql;
+    end->id = link.nextId();
+    link.post(ipc::Op::QueueStatement, end->id, body.take(), end);
+    return end;
+}
+
+} // namespace
+
+class TestWaits : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qwtest::useBuiltServer();
+        modMain::WaitNotice::install();
+    }
+
+    void cleanup()
+    {
+        ipc::ServerLink::setAnswerBound(10000);
+    }
+
+    // How the wait ends: the user's Cancel in the notice, or the program
+    // closing (what the main window does when it is closed during a wait).
+    void blockedStatementStops_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("cancelled by the user") << QStringLiteral("cancel");
+        QTest::newRow("the program closes during the call") << QStringLiteral("close");
+        QTest::newRow("the program ends while a request runs") << QStringLiteral("end");
+        QTest::newRow("a request is cancelled (its window closes)") << QStringLiteral("request");
+    }
+    void blockedStatementStops()
+    {
+        QW_REQUIRE_POSTGRES();
+        QFETCH(QString, how);
+        const QString cs = qwtest::postgresConnectionString();
+        const QString table = QString::fromLatin1(kTable);
+
+        // Another session of the database holds the row.
+        ado::OdbcSession holder;
+        holder.open(cs);
+        holder.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table, {}, nullptr);
+        holder.execute(QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, v text)").arg(table), {}, nullptr);
+        holder.execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'before')").arg(table), {}, nullptr);
+        holder.beginTrans();
+        firstValue(holder, QStringLiteral("SELECT v FROM %1 WHERE id = 1 FOR UPDATE").arg(table));
+        // Were the statement not stopped, the lock goes after a while and
+        // the update goes through: the row then says so.
+        bool released = false;
+        const auto release = [&] {
+            if (!released)
+                holder.rollbackTrans();
+            released = true;
+        };
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, this, release);
+        safety.start(8000);
+
+        const QString update = QStringLiteral("UPDATE %1 SET v = 'after' WHERE id = 1").arg(table);
+        if (how == QLatin1String("end") || how == QLatin1String("request")) {
+            // A request runs the update; the program ends, or the request
+            // is cancelled, meanwhile.
+            ipc::ServerLink &link = ipc::ServerLink::instance();
+            ipc::RemoteSession session;
+            session.open(cs);
+            const std::shared_ptr<RequestEnd> request = postStatement(session, update);
+            QTest::qWait(1000); // the request has run into the lock
+            QVERIFY(!request->ended);
+            if (how == QLatin1String("end")) {
+                const qint64 pid = link.serverProcessId();
+                link.shutdown();
+                QCOMPARE(::kill(pid_t(pid), 0), -1);
+            } else {
+                link.cancel(request->id);
+                QTRY_VERIFY(request->ended);
+                QVERIFY(!request->failure.isEmpty());
+                QCOMPARE(firstValue(session, QStringLiteral("SELECT 41 + 1")).toInt(), 42);
+            }
+        } else {
+            ipc::RemoteSession session;
+            session.open(cs);
+            // Keys typed into another window while the call waits.
+            QLineEdit typedInto;
+            typedInto.show();
+            const QString typed = QStringLiteral("kept");
+            QString shown;
+            QTimer act;
+            connect(&act, &QTimer::timeout, this, [&] {
+                modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+                if (!notice->isVisible() || !shown.isEmpty())
+                    return;
+                shown = notice->text();
+                for (const QChar c : typed) {
+                    const int key = Qt::Key_A + (c.toUpper().unicode() - 'A');
+                    QCoreApplication::postEvent(&typedInto, new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, c));
+                    QCoreApplication::postEvent(&typedInto, new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, c));
+                }
+                QCoreApplication::processEvents(); // they reach the wait, not yet the window
+                QVERIFY(typedInto.text().isEmpty());
+                if (how == QLatin1String("cancel"))
+                    QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+                else
+                    ipc::ServerLink::instance().abandon();
+            });
+            act.start(50);
+            QVERIFY_THROWS_EXCEPTION(rt::Error, session.execute(update, {}, nullptr));
+            QVERIFY2(shown.contains(update), qPrintable(shown));
+            QVERIFY(!modMain::WaitNotice::instance()->isVisible());
+            QTRY_COMPARE(typedInto.text(), typed);
+            // The session goes on: the next command works.
+            if (how == QLatin1String("cancel"))
+                QCOMPARE(firstValue(session, QStringLiteral("SELECT 41 + 1")).toInt(), 42);
+        }
+        QVERIFY2(safety.isActive(), "the update was not stopped: it ran once the lock went");
+        release();
+        QTest::qWait(300);
+        QCOMPARE(firstValue(holder, QStringLiteral("SELECT v FROM %1 WHERE id = 1").arg(table)).toString(),
+                 QStringLiteral("before"));
+    }
+
+    // A server stopped by a signal answers nothing: the call and the
+    // request that wait fail within the bound, and the next command starts
+    // a new server.
+    void silentServerIsReplaced()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        ipc::ServerLink &link = ipc::ServerLink::instance();
+        ipc::RemoteSession session;
+        session.open(cs);
+        const qint64 stopped = link.serverProcessId();
+        ipc::ServerLink::setAnswerBound(1500);
+        QVERIFY(::kill(pid_t(stopped), SIGSTOP) == 0);
+        // Today's way out, should the bound not hold: end the stopped server.
+        QTimer::singleShot(20000, [stopped] { ::kill(pid_t(stopped), SIGKILL); });
+
+        const std::shared_ptr<RequestEnd> request = postStatement(session, QStringLiteral("SELECT 2"));
+        QStringList notices;
+        QSignalSpy lost(&link, &ipc::ServerLink::serverLost);
+        connect(&link, &ipc::ServerLink::waitNotice, this, [&](const QString &text) { notices << text; });
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            session.execute(QStringLiteral("SELECT 1"), {}, nullptr);
+            QFAIL("a stopped server answered");
+        } catch (const rt::Error &e) {
+            QVERIFY2(e.Description().contains(QStringLiteral("did not answer")), qPrintable(e.Description()));
+        }
+        disconnect(&link, &ipc::ServerLink::waitNotice, this, nullptr);
+        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(notices.join(QLatin1Char('\n')).contains(QStringLiteral("does not answer")),
+                 qPrintable(notices.join(QLatin1Char('\n'))));
+        QCOMPARE(lost.count(), 1);
+        QVERIFY(!session.isOpen());
+        QTRY_VERIFY(request->ended);
+        QVERIFY2(request->failure.contains(QStringLiteral("did not answer")), qPrintable(request->failure));
+
+        ipc::ServerLink::setAnswerBound(10000);
+        ipc::RemoteSession next;
+        next.open(cs);
+        QVERIFY(link.serverProcessId() != stopped);
+        QCOMPARE(firstValue(next, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
+    }
+
+    // A busy server is not a silent one: a statement that waits longer
+    // than the bound goes on while the server answers beside it.
+    void busyServerIsKept()
+    {
+        QW_REQUIRE_POSTGRES();
+        ipc::ServerLink::setAnswerBound(400);
+        ipc::RemoteSession session;
+        session.open(qwtest::postgresConnectionString());
+        QSignalSpy lost(&ipc::ServerLink::instance(), &ipc::ServerLink::serverLost);
+        session.execute(QStringLiteral("SELECT pg_sleep(1.5)"), {}, nullptr);
+        QCOMPARE(lost.count(), 0);
+        QVERIFY(session.isOpen());
+    }
+};
+
+QW_TEST_MAIN(TestWaits)
+#include "tst_waits.moc"
