@@ -7,6 +7,9 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools libqt6svg6 qt6-image-formats-plugins
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
+  # statements read by the databases' own grammars: PostgreSQL's scanner
+  # (its protobuf-c headers too) and SQLite's sqlite3_complete
+  libpg-query-dev libprotobuf-c-dev libsqlite3-dev
   postgresql
   # The test that starts the real program on a virtual display: the X
   # server, a window manager, key presses and window queries, screenshots.
