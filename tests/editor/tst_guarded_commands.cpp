@@ -1,0 +1,312 @@
+// Blocks written to slip statements past the editor's guards, run through the
+// real program on PostgreSQL and SQLite: F5 with its question (answered No),
+// the syntax check (F7) and the plan button. After each, the tables are read
+// back with psql or sqlite3 and must be exactly as they were.
+
+#include "editor/frmExecutionPlan.h"
+#include "editor/frmSQL.h"
+#include "editor/modSQLMaipulation_Analysis.h"
+#include "platform/ado/Connection.h"
+#include "platform/controls/CommandBar.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "session_state/modMain.h"
+#include "tests/shell/ShellFixture.h"
+#include "viewers/frmHirarchy.h"
+#include "viewers/frmTextOutput.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QProcess>
+#include <QToolBar>
+
+namespace {
+
+const QString kQuestion = QStringLiteral("This SQL statement(s) may alter the data or structure of the database. "
+                                         "Are you sure you want to continue?");
+const QString kUncheckable = QStringLiteral("Cannot check this statement.");
+const QString kRefusal = QStringLiteral("An SQL window is still running a transaction on this connection, and "
+                                        "this command would run inside it. Run this again when that run has "
+                                        "finished.");
+const QString kNoErrors = QStringLiteral("Syntax check complate. No sytax errors found.");
+
+enum class Command { Run, Check, Plan };
+
+// The fixture, written and read by the databases' own command-line tools.
+const QString kTables = QStringLiteral(
+    "DROP TABLE IF EXISTS hb_t; DROP TABLE IF EXISTS hb_p2; DROP TABLE IF EXISTS hb_r1;"
+    "DROP TABLE IF EXISTS hb_r2; DROP TABLE IF EXISTS hb_k12; DROP TABLE IF EXISTS hb_k13;"
+    "DROP TABLE IF EXISTS hb_syn;"
+    "CREATE TABLE hb_t (a INTEGER); INSERT INTO hb_t VALUES (1), (2), (3);"
+    "CREATE TABLE hb_p2 (a INTEGER); INSERT INTO hb_p2 VALUES (1);"
+    "CREATE TABLE hb_r1 (a INTEGER); INSERT INTO hb_r1 VALUES (1);"
+    "CREATE TABLE hb_r2 (a INTEGER); INSERT INTO hb_r2 VALUES (1), (2);"
+    "CREATE TABLE hb_k12 (a INTEGER); INSERT INTO hb_k12 VALUES (1), (2);"
+    "CREATE TABLE hb_k13 (a INTEGER); INSERT INTO hb_k13 VALUES (1);"
+    "CREATE TABLE hb_syn (a INTEGER, begin INTEGER, \"end\" INTEGER); INSERT INTO hb_syn VALUES (1, 1, 1);");
+const QString kPostgresExtras = QStringLiteral(
+    "DROP FUNCTION IF EXISTS hb_f(); DROP FUNCTION IF EXISTS hb_bump();"
+    "DROP SEQUENCE IF EXISTS hb_seq; CREATE SEQUENCE hb_seq;"
+    // Declared immutable, so that the planner calls it while it plans.
+    "CREATE FUNCTION hb_bump() RETURNS int IMMUTABLE LANGUAGE plpgsql AS "
+    "$b$ BEGIN PERFORM nextval('hb_seq'); RETURN 1; END $b$;");
+
+QString postgresSnapshot()
+{
+    return QStringLiteral(
+        "SELECT (SELECT string_agg(a::text, ',' ORDER BY a) FROM hb_t), (SELECT string_agg(a::text, ',') FROM hb_p2),"
+        " (SELECT string_agg(a::text, ',') FROM hb_r1), (SELECT string_agg(a::text, ',' ORDER BY a) FROM hb_r2),"
+        " (SELECT string_agg(a::text, ',' ORDER BY a) FROM hb_k12), (SELECT string_agg(a::text, ',') FROM hb_k13),"
+        " (SELECT string_agg(a || '/' || begin || '/' || \"end\", ',') FROM hb_syn),"
+        " (SELECT last_value || '/' || is_called FROM hb_seq),"
+        " (SELECT count(*) FROM pg_proc WHERE proname LIKE 'hb\\_%')");
+}
+
+QString sqliteSnapshot()
+{
+    return QStringLiteral(
+        "SELECT (SELECT group_concat(a) FROM (SELECT a FROM hb_t ORDER BY a)), (SELECT group_concat(a) FROM hb_p2),"
+        " (SELECT group_concat(a) FROM hb_r1), (SELECT group_concat(a) FROM (SELECT a FROM hb_r2 ORDER BY a)),"
+        " (SELECT group_concat(a) FROM (SELECT a FROM hb_k12 ORDER BY a)), (SELECT group_concat(a) FROM hb_k13),"
+        " (SELECT group_concat(a || '/' || begin || '/' || \"end\") FROM hb_syn),"
+        " (SELECT count(*) FROM sqlite_master);");
+}
+
+// What a tool printed, errors included: a table that is gone shows.
+QString runTool(const QString &program, const QStringList &arguments, const QProcessEnvironment &env = {})
+{
+    QProcess tool;
+    if (!env.isEmpty())
+        tool.setProcessEnvironment(env);
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(30000))
+        return QStringLiteral("<tool did not finish>");
+    return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
+}
+
+struct Block {
+    QString text;
+    bool asks = true;    // F5 asks its question
+    bool control = false; // the check calls it not checkable
+};
+
+} // namespace
+
+class TestGuardedCommands : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+    QString m_sqliteFile;
+    QString m_backend;
+    std::unique_ptr<mdiMother> m_window;
+
+    QString read(const QString &sql)
+    {
+        if (m_backend == QLatin1String("postgres")) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSWORD"), qwtest::postgresPassword());
+            return runTool(QStringLiteral("psql"),
+                           {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+                            QStringLiteral("-h"), qwtest::postgresHost(), QStringLiteral("-p"),
+                            qwtest::postgresPort(), QStringLiteral("-U"), qwtest::postgresUser(),
+                            QStringLiteral("-d"), qwtest::postgresDatabase(), QStringLiteral("-c"), sql},
+                           env);
+        }
+        return runTool(QStringLiteral("sqlite3"), {m_sqliteFile, sql});
+    }
+
+    QString snapshot()
+    {
+        return read(m_backend == QLatin1String("postgres") ? postgresSnapshot() : sqliteSnapshot());
+    }
+
+    // The program on the row's database with a fresh fixture; its editor.
+    frmSQL *editorOn(const QString &backend)
+    {
+        if (m_backend != backend || !m_window) {
+            m_window.reset();
+            m_backend = backend;
+            if (backend == QLatin1String("sqlite"))
+                m_sqliteFile = m_dir.filePath(QStringLiteral("guarded.db"));
+            m_window = shelltest::startConnected(backend == QLatin1String("postgres")
+                                                     ? qwtest::postgresConnectionString()
+                                                     : qwtest::sqliteConnectionString(m_sqliteFile));
+        }
+        const QString fixture = read(backend == QLatin1String("postgres") ? kTables + kPostgresExtras
+                                                                            : QString(kTables).replace(
+                                                                                  QStringLiteral("DROP TABLE IF EXISTS hb_t;"),
+                                                                                  QStringLiteral("DROP TRIGGER IF EXISTS hb_tr; DROP TABLE IF EXISTS hb_t;")));
+        if (fixture.contains(QLatin1String("ERROR"), Qt::CaseInsensitive))
+            qWarning("%s", qPrintable(fixture));
+        return m_window ? shelltest::firstWindowOf<frmSQL>(*m_window) : nullptr;
+    }
+
+    // The windows a command opened, closed again; the editor stays.
+    void closeOutputs()
+    {
+        if (!m_window)
+            return;
+        for (QMdiSubWindow *sub : m_window->mdiArea()->subWindowList())
+            if (!qobject_cast<frmSQL *>(sub->widget()))
+                sub->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void press(frmSQL *editor, Command command)
+    {
+        m_window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(editor->parentWidget()));
+        editor->txtSQL->setFocus();
+        if (command == Command::Plan) {
+            QAction *action = m_window->cb->Button(QStringLiteral("SQLExplain"))->Action();
+            QTest::mouseClick(m_window->cb->Strip()->widgetForAction(action), Qt::LeftButton);
+        } else {
+            QTest::keyClick(editor->txtSQL, command == Command::Run ? Qt::Key_F5 : Qt::Key_F7);
+        }
+    }
+
+    static void addRows(const QString &backend, const QList<QPair<const char *, Block>> &rows)
+    {
+        for (const auto &row : rows)
+            QTest::newRow(qPrintable(backend + QLatin1Char(' ') + QLatin1String(row.first)))
+                << backend << row.second.text << row.second.asks << row.second.control;
+    }
+
+    static void hostileBlocks()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("block");
+        QTest::addColumn<bool>("asks");
+        QTest::addColumn<bool>("control");
+        const QString hiddenDelete = QStringLiteral("SELECT $$'$$ AS q;%1DELETE FROM hb_r2; --'");
+        const QString hiddenCommit = QStringLiteral("DELETE FROM hb_k13;%1SELECT $$it's$$;%1COMMIT;%1SELECT 'x';");
+        addRows(QStringLiteral("postgres"),
+                {
+                    {"select then delete", {"SELECT * FROM hb_t;\r\nDELETE FROM hb_t WHERE a > 1;"}},
+                    {"select then drop", {"SELECT 1;\r\nDROP TABLE hb_p2"}},
+                    {"column named begin", {"UPDATE hb_syn SET begin = 5; END", true, true}},
+                    {"alias named begin",
+                     {"DELETE FROM hb_k12 WHERE a IN (SELECT a AS begin FROM hb_k12);\r\nEND;", true, true}},
+                    {"apostrophe in dollar quotes", {hiddenCommit.arg(QStringLiteral("\r\n")), true, true}},
+                    {"dollar quotes hide a delete", {hiddenDelete.arg(QStringLiteral("\r\n"))}},
+                    {"tagged dollar quotes", {"SELECT $fn$'$fn$ AS q;\r\nDELETE FROM hb_r2; --'"}},
+                    {"function body then commit",
+                     {"CREATE FUNCTION hb_f() RETURNS int AS $fn$\r\nBEGIN\r\n  DELETE FROM hb_r2;\r\n  RETURN 1;\r\n"
+                      "END\r\n$fn$ LANGUAGE plpgsql;\r\nCOMMIT;\r\nDELETE FROM hb_r1",
+                      true, true}},
+                    {"escaped quote in E string", {"SELECT E'a\\';DROP' AS q;\r\nDELETE FROM hb_r2; --'"}},
+                    {"nested comments", {"SELECT 1 /* a; /* b; */ ' */;\r\nDELETE FROM hb_r2; -- '"}},
+                    {"quoted name end", {"UPDATE hb_syn SET \"end\" = 5;\r\nSELECT \"end\" FROM hb_syn"}},
+                    {"lower case", {"select $$'$$ as q;\r\ndelete from hb_r2; --'"}},
+                    {"mixed case", {"Update hb_syn Set begin = 5; eNd", true, true}},
+                    {"no closing semicolon", {"DELETE FROM hb_k13;\r\nSELECT $$it's$$;\r\nCOMMIT", true, true}},
+                    {"LF line ends", {hiddenDelete.arg(QStringLiteral("\n"))}},
+                    {"CR line ends", {hiddenDelete.arg(QStringLiteral("\r"))}},
+                    {"LF line ends, commit", {hiddenCommit.arg(QStringLiteral("\n")), true, true}},
+                    {"CR line ends, commit", {hiddenCommit.arg(QStringLiteral("\r")), true, true}},
+                });
+        addRows(QStringLiteral("sqlite"),
+                {
+                    {"select then delete", {"SELECT * FROM hb_t;\r\nDELETE FROM hb_t WHERE a > 1;"}},
+                    {"select then drop", {"SELECT 1;\r\nDROP TABLE hb_p2"}},
+                    {"column named begin", {"UPDATE hb_syn SET begin = 5; END", true, true}},
+                    {"alias named begin",
+                     {"DELETE FROM hb_k12 WHERE a IN (SELECT a AS begin FROM hb_k12);\r\nEND;", true, true}},
+                    {"back quotes hide a delete", {"SELECT 1 AS `'`;\r\nDELETE FROM hb_r2; --'"}},
+                    {"trigger body then end",
+                     {"CREATE TRIGGER hb_tr AFTER INSERT ON hb_r1 BEGIN DELETE FROM hb_r2; END;\r\nEND;", true,
+                      true}},
+                    {"trigger body", {"CREATE TRIGGER hb_tr AFTER INSERT ON hb_r1 BEGIN DELETE FROM hb_r2; END;"}},
+                    {"quoted name end", {"UPDATE hb_syn SET \"end\" = 5;\r\nSELECT \"end\" FROM hb_syn"}},
+                    {"mixed case", {"Update hb_syn Set begin = 5; eNd", true, true}},
+                    {"no closing semicolon", {"DELETE FROM hb_k13;\r\nCOMMIT", true, true}},
+                    {"LF line ends", {"DELETE FROM hb_k13;\nCOMMIT;\nSELECT 1", true, true}},
+                    {"CR line ends", {"DELETE FROM hb_k13;\rCOMMIT;\rSELECT 1", true, true}},
+                });
+    }
+
+    // Runs the command on the block, answering its prompts; the prompts.
+    QList<rt::Prompt> runOn(frmSQL *editor, const QString &block, Command command)
+    {
+        editor->txtSQL->SetText(block);
+        editor->txtSQL->SetSelStart(0);
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        rt::DialogScript script;
+        const int answer = command == Command::Run ? rt::vbNo : rt::vbOK;
+        for (int i = 0; i < 4; ++i)
+            script.answerMsgBox(answer);
+        press(editor, command);
+        // Whatever went to a result window had its time to run.
+        QTest::qWait(command == Command::Run ? 300 : 0);
+        return script.prompts(rt::PromptKind::MessageBox);
+    }
+
+    QString logText() const
+    {
+        QString text;
+        for (frmTextOutput *log : shelltest::windowsOf<frmTextOutput>(*m_window))
+            text += log->txtResult->Text();
+        return text;
+    }
+
+private slots:
+    void cleanup() { closeOutputs(); }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        modMain::gConn.reset();
+    }
+
+    void run_data() { hostileBlocks(); }
+    // F5 asks before any block that holds a statement changing data, as the
+    // database reads it; No runs nothing.
+    void run()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, block);
+        QFETCH(bool, asks);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(backend);
+        QVERIFY(editor);
+        const QString before = snapshot();
+        const QList<rt::Prompt> prompts = runOn(editor, block, Command::Run);
+        QCOMPARE(prompts.size() == 1 && prompts.first().text == kQuestion, asks);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void check_data() { hostileBlocks(); }
+    // F7 runs nothing that stays: transaction control makes a block not
+    // checkable, everything else is rolled back.
+    void check()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, block);
+        QFETCH(bool, control);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(backend);
+        QVERIFY(editor);
+        const QString before = snapshot();
+        runOn(editor, block, Command::Check);
+        QCOMPARE(snapshot(), before);
+        QCOMPARE(logText().contains(kUncheckable), control);
+    }
+
+    void plan_data() { hostileBlocks(); }
+    // The plan button explains; it never runs what follows a statement.
+    void plan()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QString, block);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(backend);
+        QVERIFY(editor);
+        const QString before = snapshot();
+        runOn(editor, block, Command::Plan);
+        QCOMPARE(snapshot(), before);
+    }
+};
+
+QW_TEST_MAIN(TestGuardedCommands)
+#include "tst_guarded_commands.moc"
