@@ -20,6 +20,7 @@
 #include <QMdiSubWindow>
 #include <QProcess>
 #include <QToolBar>
+#include <QTreeWidget>
 
 namespace {
 
@@ -305,6 +306,126 @@ private slots:
         const QString before = snapshot();
         runOn(editor, block, Command::Plan);
         QCOMPARE(snapshot(), before);
+    }
+
+    void checkStatementByStatement_data() { qwtest::addBackendRows(); }
+    // The check probes each statement of a block on its own: two valid
+    // statements pass, and the second's error is the one reported.
+    void checkStatementByStatement()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(backend);
+        QVERIFY(editor);
+        QList<rt::Prompt> prompts =
+            runOn(editor, QStringLiteral("SELECT a FROM hb_t; SELECT a FROM hb_r1 WHERE a = 1"), Command::Check);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, kNoErrors);
+        prompts = runOn(editor, QStringLiteral("SELECT a FROM hb_t; SELECT a FROM hb_missing"), Command::Check);
+        QVERIFY(prompts.isEmpty());
+        // In the database's message and in the statement shown below it.
+        QVERIFY2(logText().count(QLatin1String("hb_missing")) == 2, qPrintable(logText()));
+    }
+
+    void probeNeverEndsItsTransaction_data() { qwtest::addBackendRows(); }
+    // The rolled-back probe itself refuses statements that would end its
+    // transaction, whoever hands them to it.
+    void probeNeverEndsItsTransaction()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        QVERIFY(editorOn(backend));
+        const QString before = snapshot();
+        QCOMPARE(modSQLMaipulation::CheckSyntaxTrans(
+                     QStringList{QStringLiteral("UPDATE hb_syn SET a = 5"), QStringLiteral("COMMIT")}),
+                 modSQLMaipulation::kProbeUnavailable);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void planStatementByStatement_data() { qwtest::addBackendRows(); }
+    // Each statement of a block gets a plan window of its own.
+    void planStatementByStatement()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(backend);
+        QVERIFY(editor);
+        QVERIFY(runOn(editor, QStringLiteral("SELECT a FROM hb_t; SELECT a FROM hb_r1 WHERE a = 1"), Command::Plan)
+                    .isEmpty());
+        const QList<frmExecutionPlan *> plans = shelltest::windowsOf<frmExecutionPlan>(*m_window);
+        QCOMPARE(plans.size(), 2);
+        for (frmExecutionPlan *plan : plans)
+            QVERIFY(plan->tv->topLevelItemCount() > 0);
+    }
+
+    // The planner calls an immutable function while it plans; inside the
+    // plan's read-only transaction its write is refused, so the sequence,
+    // which no rollback would take back, stays where it was.
+    void planIsReadOnly()
+    {
+        QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(QStringLiteral("postgres"));
+        QVERIFY(editor);
+        const QString before = snapshot();
+        runOn(editor, QStringLiteral("SELECT hb_bump()"), Command::Plan);
+        QCOMPARE(snapshot(), before);
+    }
+
+    void ownTransactionRefuses_data() { qwtest::addBackendRows(); }
+    // While this very editor's transaction run holds the connection, its
+    // check and its plan are refused as another window's would be.
+    void ownTransactionRefuses()
+    {
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("postgres"))
+            QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(backend);
+        QVERIFY(editor);
+        const modMain::TransactionHold hold(editor, modMain::gConn);
+        for (Command command : {Command::Check, Command::Plan}) {
+            const QList<rt::Prompt> prompts = runOn(editor, QStringLiteral("SELECT a FROM hb_t"), command);
+            QCOMPARE(prompts.size(), 1);
+            QCOMPARE(prompts.first().text, kRefusal);
+            QVERIFY(shelltest::windowsOf<frmExecutionPlan>(*m_window).isEmpty());
+        }
+    }
+
+    // A blank line inside a function's body does not end the statement:
+    // F5 in the body, or on the whole text, creates the whole function.
+    void blankLineInsideABody_data()
+    {
+        QTest::addColumn<bool>("caretInBody");
+        QTest::newRow("caret in the body") << true;
+        QTest::newRow("whole text selected") << false;
+    }
+
+    void blankLineInsideABody()
+    {
+        QFETCH(bool, caretInBody);
+        QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(QStringLiteral("postgres"));
+        QVERIFY(editor);
+        const QString body = QStringLiteral("CREATE FUNCTION hb_f() RETURNS int AS $fn$\r\nBEGIN\r\n\r\n"
+                                            "  DELETE FROM hb_r2;\r\n  RETURN 1;\r\nEND\r\n$fn$ LANGUAGE plpgsql;");
+        editor->txtSQL->SetText(QStringLiteral("SELECT 1\r\n\r\n") + body + QStringLiteral("\r\n\r\nSELECT 2"));
+        if (caretInBody) {
+            editor->txtSQL->SetSelStart(editor->txtSQL->Text().indexOf(QLatin1String("DELETE")));
+            editor->txtSQL->SetSelLength(0);
+        } else {
+            editor->txtSQL->SetSelStart(0);
+            editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        }
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        press(editor, Command::Run);
+        QTRY_VERIFY(!editor->Running());
+        QCOMPARE(read(QStringLiteral("SELECT (SELECT count(*) FROM pg_proc WHERE proname = 'hb_f'),"
+                                     " (SELECT count(*) FROM hb_r2)"))
+                     .trimmed(),
+                 QStringLiteral("1|2"));
     }
 };
 
