@@ -152,6 +152,26 @@ void appendStatement(QStringList &statements, const QString &piece, ado::DbmsKin
         statements.append(trimmed);
 }
 
+// The statements in a stretch that PostgreSQL's splitter passed over (it
+// keeps only what starts like a statement): cut at each ";" in code, so
+// that a misspelt statement is still sent and reported on its own.
+void appendPassedOver(QStringList &statements, const QString &text, qsizetype begin, qsizetype end)
+{
+    const QString stretch = text.mid(begin, end - begin);
+    qsizetype start = 0;
+    for (const SqlSpan &span : postgresSpans(stretch, nullptr)) {
+        if (span.kind != SqlSpan::Code)
+            continue;
+        for (qsizetype i = span.begin; i < span.end; ++i) {
+            if (stretch.at(i) != QLatin1Char(';'))
+                continue;
+            appendStatement(statements, stretch.mid(start, i - start), ado::DbmsKind::PostgreSQL);
+            start = i + 1;
+        }
+    }
+    appendStatement(statements, stretch.mid(start), ado::DbmsKind::PostgreSQL);
+}
+
 QStringList postgresStatements(const QString &text, QString *error)
 {
     const Utf8Text utf8(text);
@@ -161,12 +181,16 @@ QStringList postgresStatements(const QString &text, QString *error)
         if (error)
             *error = QString::fromUtf8(result.error->message);
     } else {
+        qsizetype done = 0;
         for (int i = 0; i < result.n_stmts; ++i) {
             const PgQuerySplitStmt &stmt = *result.stmts[i];
             const qsizetype begin = utf8.at(stmt.stmt_location);
-            appendStatement(statements, text.mid(begin, utf8.at(stmt.stmt_location + stmt.stmt_len) - begin),
-                            ado::DbmsKind::PostgreSQL);
+            const qsizetype end = utf8.at(stmt.stmt_location + stmt.stmt_len);
+            appendPassedOver(statements, text, done, begin);
+            appendStatement(statements, text.mid(begin, end - begin), ado::DbmsKind::PostgreSQL);
+            done = end;
         }
+        appendPassedOver(statements, text, done, text.size());
     }
     pg_query_free_split_result(result);
     return statements;
