@@ -97,9 +97,9 @@ QString checkBlock(const QString &block, ado::DbmsKind dbms)
 
 void frmSQL::CheckSyntax()
 {
-    // Refused during this window's own transaction run too: the check's
-    // rollback would take the run's statements with it.
-    if (!modMain::IsConnected(false) || modMain::HeldByAnotherTransaction(nullptr))
+    // Refused during this window's own transaction too: the check's
+    // rollback would take the transaction's statements with it.
+    if (!modMain::IsConnected(false) || modSQLMaipulation::TransactionInTheWay())
         return;
     rt::HourglassGuard hourglass;
     const ado::DbmsKind dbms = sqlgrammar::CurrentDbms();

@@ -42,6 +42,12 @@ bool HoldsTransactionControl(const QString &statement);
 // names them.
 bool RollsBackAlteringStatements(ado::Connection &conn);
 
+// True, once the user has been told, when a transaction is open on the
+// global connection: a window's transaction run (the asking editor's own
+// included), or on PostgreSQL one that the user's own BEGIN left open. A
+// check's or a plan's rollback would end it, and their statements join it.
+bool TransactionInTheWay();
+
 // Opens a plan window for every statement of strSQL, each explained on its
 // own: SHOWPLAN rows on a second connection, EXPLAIN PLAN into PLAN_TABLE
 // on the global one, or PostgreSQL's plan inside a read-only transaction.

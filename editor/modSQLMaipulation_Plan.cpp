@@ -163,9 +163,9 @@ void showFailure()
 
 void ShowExecutionPlan(const QString &strSQL)
 {
-    // Refused during the asking window's own transaction run too: the
-    // plan's transaction would take the run's statements with it.
-    if (!modMain::IsConnected(false) || modMain::HeldByAnotherTransaction(nullptr))
+    // Refused during the asking window's own transaction too: the plan's
+    // rollback would take the transaction's statements with it.
+    if (!modMain::IsConnected(false) || TransactionInTheWay())
         return;
     const std::shared_ptr<ado::Connection> global = modMain::gConn;
     // Each statement is explained on its own: a text sent whole would run

@@ -119,6 +119,28 @@ bool RollsBackAlteringStatements(ado::Connection &conn)
     return dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite;
 }
 
+bool TransactionInTheWay()
+{
+    if (modMain::HeldByAnotherTransaction(nullptr))
+        return true;
+    ado::Connection *conn = modMain::gConn.get();
+    if (!conn || ado::DbmsKindOf(*conn) != ado::DbmsKind::PostgreSQL)
+        return false;
+    // Outside a transaction block every statement is a transaction of its
+    // own and starts it; inside one the transaction began earlier. A block
+    // that failed refuses the question, and is open all the same.
+    bool open = true;
+    try {
+        const ado::RecordsetPtr answer =
+            conn->Execute(QStringLiteral("SELECT transaction_timestamp() <> statement_timestamp()"));
+        open = answer->Fields().Item(0).Value().toBool();
+    } catch (const rt::Error &) {
+    }
+    if (open)
+        modMain::TellTransactionHeld();
+    return open;
+}
+
 QString ZeroRowProbe(const QString &statement)
 {
     return QStringLiteral("SELECT * FROM (") + withoutClosingSemicolon(statement) + QStringLiteral("\r\n) ") +

@@ -393,6 +393,37 @@ private slots:
         }
     }
 
+    // A transaction the user opened with BEGIN is neither ended nor joined
+    // by a check or a plan: both are refused, and the user's COMMIT keeps
+    // what the transaction did.
+    void userTransactionSurvivesCheckAndPlan()
+    {
+        QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(QStringLiteral("postgres"));
+        QVERIFY(editor);
+        const auto runText = [&](const QString &text) {
+            editor->txtSQL->SetText(text);
+            editor->txtSQL->SetSelStart(0);
+            editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+            rt::DialogScript script;
+            script.answerMsgBox(rt::vbYes);
+            press(editor, Command::Run);
+            QTRY_VERIFY(!editor->Running());
+            // A statement that reads goes to a result window, which runs it
+            // on the connection from the event loop.
+            QTest::qWait(500);
+        };
+        runText(QStringLiteral("BEGIN"));
+        runText(QStringLiteral("UPDATE hb_r1 SET a = 7"));
+        for (Command command : {Command::Check, Command::Plan}) {
+            const QList<rt::Prompt> prompts = runOn(editor, QStringLiteral("SELECT a FROM hb_r1"), command);
+            QCOMPARE(prompts.size(), 1);
+            QCOMPARE(prompts.first().text, kRefusal);
+        }
+        runText(QStringLiteral("COMMIT"));
+        QCOMPARE(read(QStringLiteral("SELECT a FROM hb_r1")).trimmed(), QStringLiteral("7"));
+    }
+
     // A blank line inside a function's body does not end the statement:
     // F5 in the body, or on the whole text, creates the whole function.
     void blankLineInsideABody_data()
