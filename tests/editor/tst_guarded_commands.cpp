@@ -225,12 +225,29 @@ class TestGuardedCommands : public QObject {
                 });
     }
 
+    static void selectAll(frmSQL *editor)
+    {
+        editor->txtSQL->SetSelStart(0);
+        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+    }
+
+    // F5 on what the editor holds, its question answered Yes.
+    void runAnsweringYes(frmSQL *editor)
+    {
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        press(editor, Command::Run);
+        QTRY_VERIFY(!editor->Running());
+        // A statement that reads goes to a result window, which runs it on
+        // the connection from the event loop.
+        QTest::qWait(500);
+    }
+
     // Runs the command on the block, answering its prompts; the prompts.
     QList<rt::Prompt> runOn(frmSQL *editor, const QString &block, Command command)
     {
         editor->txtSQL->SetText(block);
-        editor->txtSQL->SetSelStart(0);
-        editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+        selectAll(editor);
         rt::DialogScript script;
         const int answer = command == Command::Run ? rt::vbNo : rt::vbOK;
         for (int i = 0; i < 4; ++i)
@@ -403,15 +420,8 @@ private slots:
         QVERIFY(editor);
         const auto runText = [&](const QString &text) {
             editor->txtSQL->SetText(text);
-            editor->txtSQL->SetSelStart(0);
-            editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
-            rt::DialogScript script;
-            script.answerMsgBox(rt::vbYes);
-            press(editor, Command::Run);
-            QTRY_VERIFY(!editor->Running());
-            // A statement that reads goes to a result window, which runs it
-            // on the connection from the event loop.
-            QTest::qWait(500);
+            selectAll(editor);
+            runAnsweringYes(editor);
         };
         runText(QStringLiteral("BEGIN"));
         runText(QStringLiteral("UPDATE hb_r1 SET a = 7"));
@@ -446,13 +456,9 @@ private slots:
             editor->txtSQL->SetSelStart(editor->txtSQL->Text().indexOf(QLatin1String("DELETE")));
             editor->txtSQL->SetSelLength(0);
         } else {
-            editor->txtSQL->SetSelStart(0);
-            editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
+            selectAll(editor);
         }
-        rt::DialogScript script;
-        script.answerMsgBox(rt::vbYes);
-        press(editor, Command::Run);
-        QTRY_VERIFY(!editor->Running());
+        runAnsweringYes(editor);
         QCOMPARE(read(QStringLiteral("SELECT (SELECT count(*) FROM pg_proc WHERE proname = 'hb_f'),"
                                      " (SELECT count(*) FROM hb_r2)"))
                      .trimmed(),
