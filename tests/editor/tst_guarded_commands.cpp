@@ -100,6 +100,8 @@ class TestGuardedCommands : public QObject {
     QString m_sqliteFile;
     QString m_backend;
     std::unique_ptr<mdiMother> m_window;
+    // The fixture's snapshot as written.
+    QString m_pristine;
 
     QString read(const QString &sql)
     {
@@ -127,18 +129,23 @@ class TestGuardedCommands : public QObject {
         if (m_backend != backend || !m_window) {
             m_window.reset();
             m_backend = backend;
+            m_pristine.clear();
             if (backend == QLatin1String("sqlite"))
                 m_sqliteFile = m_dir.filePath(QStringLiteral("guarded.db"));
             m_window = shelltest::startConnected(backend == QLatin1String("postgres")
                                                      ? qwtest::postgresConnectionString()
                                                      : qwtest::sqliteConnectionString(m_sqliteFile));
         }
-        const QString fixture = read(backend == QLatin1String("postgres") ? kTables + kPostgresExtras
-                                                                            : QString(kTables).replace(
-                                                                                  QStringLiteral("DROP TABLE IF EXISTS hb_t;"),
-                                                                                  QStringLiteral("DROP TRIGGER IF EXISTS hb_tr; DROP TABLE IF EXISTS hb_t;")));
-        if (fixture.contains(QLatin1String("ERROR"), Qt::CaseInsensitive))
-            qWarning("%s", qPrintable(fixture));
+        // Written again only when something changed it.
+        if (m_pristine.isEmpty() || snapshot() != m_pristine) {
+            const QString fixture =
+                read(backend == QLatin1String("postgres")
+                         ? kTables + kPostgresExtras
+                         : QStringLiteral("DROP TRIGGER IF EXISTS hb_tr;") + kTables);
+            if (fixture.contains(QLatin1String("ERROR"), Qt::CaseInsensitive))
+                qWarning("%s", qPrintable(fixture));
+            m_pristine = snapshot();
+        }
         return m_window ? shelltest::firstWindowOf<frmSQL>(*m_window) : nullptr;
     }
 
@@ -253,8 +260,10 @@ class TestGuardedCommands : public QObject {
         for (int i = 0; i < 4; ++i)
             script.answerMsgBox(answer);
         press(editor, command);
-        // Whatever went to a result window had its time to run.
-        QTest::qWait(command == Command::Run ? 300 : 0);
+        // Unasked, the statements ran; those that went to a result window
+        // get their time to run too.
+        if (command == Command::Run && script.prompts().isEmpty())
+            QTest::qWait(300);
         return script.prompts(rt::PromptKind::MessageBox);
     }
 
