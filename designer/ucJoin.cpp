@@ -118,8 +118,10 @@ bool ucJoin::eventFilter(QObject *watched, QEvent *event)
 
 QString ucJoin::PreviousProbe(const QString &source)
 {
+    // The derived table is named: PostgreSQL, MySQL and SQL Server refuse
+    // one without a name, and the others take it.
     if (source.contains(QLatin1Char(' ')) && holdsSelect(source))
-        return QStringLiteral("SELECT * FROM (") + source + QStringLiteral(") WHERE 1=0");
+        return QStringLiteral("SELECT * FROM (") + source + QStringLiteral(") TempTableX WHERE 1=0");
     return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(source) + QStringLiteral("  WHERE 1=0");
 }
 

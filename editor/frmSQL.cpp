@@ -631,7 +631,7 @@ void frmSQL::ToolBar(ctl::CommandBarButton *Button)
         else if (command == QLatin1String("Struct"))
             FormatSQLText();
         else if (command == QLatin1String("Explain"))
-            modSQLMaipulation::ShowExecutionPlan(GetSQLText(), this);
+            modSQLMaipulation::ShowExecutionPlan(GetSQLText());
         else if (command == QLatin1String("Syntax"))
             CheckSyntax();
         else if (command == QLatin1String("Wiz"))

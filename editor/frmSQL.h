@@ -1,6 +1,7 @@
 #pragma once
 
 #include "frame/IChildWindow.h"
+#include "platform/ado/Dbms.h"
 #include "session_state/cSplitDDC.h"
 #include "session_state/modMain.h"
 #include "platform/runtime/TextFile.h"
@@ -324,8 +325,9 @@ private:
         bool transactionOpen = false;
         // Whether each statement changes data, once asked (-1 before).
         QVector<qint8> altering;
-        // The connection the run began on.
+        // The connection the run began on, and the database it reaches.
         std::shared_ptr<ado::Connection> connection;
+        ado::DbmsKind dbms = ado::DbmsKind::Unknown;
         // Marks the connection while the transaction is open, so that other
         // windows' commands do not write inside it.
         std::unique_ptr<modMain::TransactionHold> hold;
@@ -341,7 +343,7 @@ private:
         QStringList statements;
         bool altering = false;
     };
-    static PreparedRun prepareRun(const QString &text);
+    static PreparedRun prepareRun(const QString &text, ado::DbmsKind dbms);
     bool confirmAltering(bool altering);
     bool beginRun(bool transaction);
     std::optional<bool> startRun(const std::shared_ptr<PendingRun> &run, PreparedRun prepared,

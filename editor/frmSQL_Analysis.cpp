@@ -4,6 +4,7 @@
 
 #include "editor/IntColorAll.h"
 #include "editor/frmCode.h"
+#include "sql_text/StatementGrammar.h"
 #include "sql_text/modDataShape.h"
 #include "editor/modDataShape_CodeString.h"
 #include "sql_text/modSQLMaipulation.h"
@@ -48,48 +49,75 @@ QString uncheckableEntry(const QString &statement)
 
 } // namespace
 
+namespace {
+
+// The log entry of one block of the working text, "" when it passed: each
+// of its statements (as the database splits them) is probed on its own.
+QString checkBlock(const QString &block, ado::DbmsKind dbms)
+{
+    QString unread;
+    const QStringList statements = sqlgrammar::Statements(block, dbms, &unread);
+    if (!unread.isEmpty())
+        return failedEntry(unread, block);
+    if (statements.isEmpty())
+        return {};
+    // Such a block would end the probe's transaction, or leave one open on
+    // the connection: it is never run.
+    if (modSQLMaipulation::HoldsTransactionControl(block))
+        return uncheckableEntry(block);
+    QString result;
+    for (const QString &statement : statements) {
+        result = modSQLMaipulation::CheckSyntaxSQL(statement);
+        if (!result.isEmpty())
+            break;
+    }
+    if (result == modSQLMaipulation::kProbeUnavailable) {
+        // Altering statements run as they are, inside the rolled-back
+        // transaction; the others only as a zero-row select.
+        QStringList probes;
+        bool altering = false;
+        for (const QString &statement : statements) {
+            const bool changes = modDataShape::IsAlteringSQL(statement, dbms);
+            altering = altering || changes;
+            probes.append(changes ? statement : modSQLMaipulation::ZeroRowProbe(statement));
+        }
+        result = modSQLMaipulation::CheckSyntaxTrans(probes);
+        if (result == modSQLMaipulation::kProbeUnavailable) {
+            if (altering)
+                return uncheckableEntry(block);
+            for (const QString &probe : std::as_const(probes))
+                modMain::gConn->Execute(probe, nullptr, ado::adExecuteNoRecords);
+            return {};
+        }
+    }
+    return result.isEmpty() ? QString() : failedEntry(result, block);
+}
+
+} // namespace
+
 void frmSQL::CheckSyntax()
 {
-    if (!modMain::IsConnected(false) || modMain::HeldByAnotherTransaction(this))
+    // Refused during this window's own transaction too: the check's
+    // rollback would take the transaction's statements with it.
+    if (!modMain::IsConnected(false) || modSQLMaipulation::TransactionInTheWay())
         return;
     rt::HourglassGuard hourglass;
+    const ado::DbmsKind dbms = sqlgrammar::CurrentDbms();
     int last = -1;
-    const QStringList statements = modDataShape::SplitStatements(GetSQLText(), last);
+    const QStringList blocks = modDataShape::SplitStatements(GetSQLText(), last, dbms);
     QString log;
-    for (const QString &statement : statements) {
+    for (const QString &block : blocks) {
         try {
-            const bool altering = modDataShape::IsAlteringSQL(statement);
-            if (altering && modMain::IsOracle()) {
+            if (modDataShape::IsAlteringSQL(block, dbms) && modMain::IsOracle()) {
                 rt::MsgBox(QStringLiteral("Altering syntax check not supported for this database."),
                            rt::vbExclamation | rt::vbOKOnly, kSyntaxTitle);
                 return;
             }
-            if (rt::Trim(statement).isEmpty())
+            if (rt::Trim(block).isEmpty())
                 continue;
-            // Such a block would end the probe's transaction, or leave one
-            // open on the connection: it is never run.
-            if (modSQLMaipulation::HoldsTransactionControl(statement)) {
-                log += uncheckableEntry(statement);
-                continue;
-            }
-            QString result = modSQLMaipulation::CheckSyntaxSQL(statement);
-            if (result == modSQLMaipulation::kProbeUnavailable) {
-                // Altering statements run as they are, inside the rolled-back
-                // transaction; the others only as a zero-row select.
-                const QString probe = altering ? statement : modSQLMaipulation::ZeroRowProbe(statement);
-                result = modSQLMaipulation::CheckSyntaxTrans(probe);
-                if (result == modSQLMaipulation::kProbeUnavailable) {
-                    if (altering)
-                        log += uncheckableEntry(statement);
-                    else
-                        modMain::gConn->Execute(probe, nullptr, ado::adExecuteNoRecords);
-                    continue;
-                }
-            }
-            if (!result.isEmpty())
-                log += failedEntry(result, statement);
+            log += checkBlock(block, dbms);
         } catch (const rt::Error &e) {
-            log += failedEntry(e.Description(), statement);
+            log += failedEntry(e.Description(), block);
         }
     }
     if (log.isEmpty()) {

@@ -1,5 +1,6 @@
 #include "editor/frmSQL.h"
 
+#include "sql_text/StatementGrammar.h"
 #include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "frame/modSkin.h"
@@ -68,14 +69,14 @@ constexpr qsizetype kPrepareAwayChars = 1000000;
 // its statements, and whether it changes data. Each statement is looked at
 // too, so that no statement that the run executes as changing data goes
 // unasked, however the quotes of the whole text read.
-frmSQL::PreparedRun frmSQL::prepareRun(const QString &text)
+frmSQL::PreparedRun frmSQL::prepareRun(const QString &text, ado::DbmsKind dbms)
 {
     PreparedRun prepared;
     int last = -1;
-    prepared.statements = modDataShape::SplitStatements(text, last);
-    prepared.altering = modDataShape::IsAlteringSQL(text);
+    prepared.statements = modDataShape::SplitStatements(text, last, dbms);
+    prepared.altering = modDataShape::IsAlteringSQL(text, dbms);
     for (qsizetype i = 0; !prepared.altering && i < prepared.statements.size(); ++i)
-        prepared.altering = modDataShape::IsAlteringSQL(prepared.statements.at(i));
+        prepared.altering = modDataShape::IsAlteringSQL(prepared.statements.at(i), dbms);
     return prepared;
 }
 
@@ -102,12 +103,26 @@ QString frmSQL::GetCurrentBlock() const
     if (text.isEmpty())
         return {};
     const QStringList lines = text.split(rt::vbCrLf);
+    // A blank line inside a literal or comment (a function's body) is part
+    // of the statement around it, as the database reads the text.
+    const QList<SqlSpan> spans = sqlgrammar::Spans(text, sqlgrammar::CurrentDbms());
+    QVector<bool> bounds(lines.size(), false);
+    qsizetype lineStart = 0;
+    qsizetype span = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        while (span < spans.size() && spans.at(span).end <= lineStart)
+            ++span;
+        const bool inside = span < spans.size() && spans.at(span).kind != SqlSpan::Code &&
+                            spans.at(span).begin < lineStart;
+        bounds[i] = isBlank(lines.at(i)) && !inside;
+        lineStart += lines.at(i).size() + rt::vbCrLf.size();
+    }
     const int caretLine = int(modMain::CountOccurrences(text.left(int(txtSQL->SelStart())), rt::vbCrLf));
     int first = qBound(0, caretLine, int(lines.size()) - 1);
     int last = first;
-    while (first > 0 && !isBlank(lines.at(first)))
+    while (first > 0 && !bounds.at(first))
         --first;
-    while (last < lines.size() - 1 && !isBlank(lines.at(last)))
+    while (last < lines.size() - 1 && !bounds.at(last))
         ++last;
     return lines.mid(first, last - first + 1).join(rt::vbCrLf);
 }
@@ -325,8 +340,9 @@ bool frmSQL::beginRun(bool transaction)
     auto run = std::make_shared<PendingRun>();
     run->transaction = transaction;
     run->connection = modMain::gConn;
+    run->dbms = sqlgrammar::CurrentDbms();
     if (text.size() < kPrepareAwayChars) {
-        const std::optional<bool> ended = startRun(run, prepareRun(text), started);
+        const std::optional<bool> ended = startRun(run, prepareRun(text, run->dbms), started);
         // A run that goes on from the event loop reports its end with RunFinished.
         return ended ? *ended : (m_run ? true : m_lastRunResult);
     }
@@ -337,7 +353,7 @@ bool frmSQL::beginRun(bool transaction)
     if (!runningEditors().contains(this))
         runningEditors().append(this);
     auto prepared = std::make_shared<PreparedRun>();
-    QThread *worker = QThread::create([text, prepared] { *prepared = prepareRun(text); });
+    QThread *worker = QThread::create([text, prepared, dbms = run->dbms] { *prepared = prepareRun(text, dbms); });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this, [this, run, prepared] {
         if (m_run != run)
@@ -412,7 +428,7 @@ int frmSQL::alteringStretchEnd(PendingRun &run) const
     while (end < last) {
         qint8 &altering = run.altering[end];
         if (altering < 0)
-            altering = modDataShape::IsAlteringSQL(run.statements.at(end)) ? 1 : 0;
+            altering = modDataShape::IsAlteringSQL(run.statements.at(end), run.dbms) ? 1 : 0;
         if (!altering)
             break;
         ++end;

@@ -4,6 +4,7 @@
 #include "editor/modSQLMaipulation_Analysis.h"
 
 #include "editor/frmExecutionPlan.h"
+#include "sql_text/StatementGrammar.h"
 #include "sql_text/modDataShape.h"
 #include "frame/MdiHost.h"
 #include "platform/ado/Connection.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 
 namespace modSQLMaipulation {
 
@@ -90,18 +92,16 @@ ado::RecordsetPtr postgresPlanRows(const QString &json)
     return rows;
 }
 
-// The plan rows of PLAN_TABLE for one statement. PLAN_TABLE is emptied and
-// filled inside a transaction that is always rolled back once the rows are
-// read, so that the rows a user keeps there are never lost.
-ado::RecordsetPtr planTableRows(ado::Connection &conn, const QString &statement)
+// What `read` gives inside a transaction that is always rolled back once it
+// has given it: nothing the statement did stays.
+template <typename Read>
+auto inRolledBackTransaction(ado::Connection &conn, Read read)
 {
     conn.BeginTrans();
     try {
-        conn.Execute(QStringLiteral("DELETE FROM PLAN_TABLE"), nullptr, ado::adExecuteNoRecords);
-        conn.Execute(QStringLiteral("EXPLAIN PLAN FOR ") + statement, nullptr, ado::adExecuteNoRecords);
-        ado::RecordsetPtr rows = conn.Execute(QStringLiteral("SELECT * FROM PLAN_TABLE"));
+        auto result = read();
         conn.RollbackTrans();
-        return rows;
+        return result;
     } catch (const rt::Error &) {
         try {
             conn.RollbackTrans();
@@ -110,6 +110,46 @@ ado::RecordsetPtr planTableRows(ado::Connection &conn, const QString &statement)
         }
         throw;
     }
+}
+
+// The plan rows of PLAN_TABLE for one statement. PLAN_TABLE is emptied and
+// filled inside a transaction that is rolled back once the rows are read,
+// so that the rows a user keeps there are never lost.
+ado::RecordsetPtr planTableRows(ado::Connection &conn, const QString &statement)
+{
+    return inRolledBackTransaction(conn, [&] {
+        conn.Execute(QStringLiteral("DELETE FROM PLAN_TABLE"), nullptr, ado::adExecuteNoRecords);
+        conn.Execute(QStringLiteral("EXPLAIN PLAN FOR ") + statement, nullptr, ado::adExecuteNoRecords);
+        return conn.Execute(QStringLiteral("SELECT * FROM PLAN_TABLE"));
+    });
+}
+
+// PostgreSQL's plan of one statement, asked inside a read-only transaction
+// that is rolled back: the planner may call functions, and none of them
+// can write.
+ado::RecordsetPtr postgresPlan(ado::Connection &conn, const QString &statement)
+{
+    const QString json = inRolledBackTransaction(conn, [&] {
+        conn.Execute(QStringLiteral("SET TRANSACTION READ ONLY"), nullptr, ado::adExecuteNoRecords);
+        ado::RecordsetPtr plan = conn.Execute(QStringLiteral("EXPLAIN (FORMAT JSON) ") + statement);
+        return plan->Fields().Item(0).Value().toString();
+    });
+    return postgresPlanRows(json);
+}
+
+// The statements to explain, one by one as the database splits them;
+// nothing when the text cannot be read whole.
+std::optional<QStringList> explainedStatements(const QString &strSQL, ado::DbmsKind dbms)
+{
+    int last = -1;
+    QStringList statements;
+    for (const QString &block : modDataShape::SplitStatements(strSQL, last, dbms)) {
+        QString unread;
+        statements += sqlgrammar::Statements(block, dbms, &unread);
+        if (!unread.isEmpty())
+            return std::nullopt;
+    }
+    return statements;
 }
 
 void showFailure()
@@ -121,27 +161,33 @@ void showFailure()
 
 } // namespace
 
-void ShowExecutionPlan(const QString &strSQL, const QObject *asker)
+void ShowExecutionPlan(const QString &strSQL)
 {
-    int last = -1;
-    const QStringList statements = modDataShape::SplitStatements(strSQL, last);
-    if (!modMain::IsConnected(false) || modMain::HeldByAnotherTransaction(asker))
+    // Refused during the asking window's own transaction too: the plan's
+    // rollback would take the transaction's statements with it.
+    if (!modMain::IsConnected(false) || TransactionInTheWay())
         return;
     const std::shared_ptr<ado::Connection> global = modMain::gConn;
+    // Each statement is explained on its own: a text sent whole would run
+    // whatever follows the first one.
+    const std::optional<QStringList> statements = explainedStatements(strSQL, sqlgrammar::CurrentDbms());
+    if (!statements) {
+        showFailure();
+        return;
+    }
     const ado::CursorLocationEnum remembered = global->CursorLocation();
     global->setCursorLocation(ado::adUseServer);
     int method = firstMethod(*global);
     // The showplan connection belongs to this call and goes with it.
     std::unique_ptr<ado::Connection> second;
-    for (const QString &statement : statements) {
+    for (const QString &statement : *statements) {
         auto *window = new frmExecutionPlan;
         QPointer<frmExecutionPlan> shown(window);
         frame::ShowMdiChild(window);
         for (;;) {
             try {
                 if (method == PostgresJson) {
-                    ado::RecordsetPtr plan = global->Execute(QStringLiteral("EXPLAIN (FORMAT JSON) ") + statement);
-                    ado::RecordsetPtr rows = postgresPlanRows(plan->Fields().Item(0).Value().toString());
+                    ado::RecordsetPtr rows = postgresPlan(*global, statement);
                     if (shown)
                         shown->ExplainPostgreSQL(rows);
                 } else if (method == SqliteQueryPlan) {

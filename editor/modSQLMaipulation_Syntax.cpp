@@ -2,6 +2,7 @@
 #include "editor/modSQLMaipulation_Analysis.h"
 
 #include "sql_text/SqlSpans.h"
+#include "sql_text/StatementGrammar.h"
 #include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dbms.h"
@@ -10,6 +11,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 
@@ -24,7 +26,7 @@ const QString kProbeAlias = QStringLiteral("qw_probe");
 // stay): inside the parentheses of a derived table it would be an error.
 QString withoutClosingSemicolon(const QString &statement)
 {
-    const QList<SqlSpan> spans = scanSql(statement);
+    const QList<SqlSpan> spans = sqlgrammar::Spans(statement, sqlgrammar::CurrentDbms());
     for (qsizetype s = spans.size() - 1; s >= 0; --s) {
         const SqlSpan &span = spans.at(s);
         if (span.kind == SqlSpan::Comment)
@@ -61,37 +63,10 @@ void execute(ado::Connection &connection, const QString &sql)
     connection.Execute(sql, nullptr, ado::adExecuteNoRecords);
 }
 
-// The code of a text with every literal, quoted name and comment standing
-// as one blank: words there are data, not SQL.
-QString codeOnly(const QString &text)
-{
-    QString code;
-    code.reserve(text.size());
-    for (const SqlSpan &span : scanSql(text))
-        code += span.kind == SqlSpan::Code ? QStringView(text).mid(span.begin, span.end - span.begin)
-                                           : QStringView(u" ");
-    return code;
-}
-
 QStringList wordsOf(const QString &code)
 {
     static const QRegularExpression nonWord(QStringLiteral("[^A-Za-z_]+"));
     return code.toUpper().split(nonWord, Qt::SkipEmptyParts);
-}
-
-// Statements that open, end or mark a transaction, by their first word.
-bool isTransactionControl(const QStringList &words)
-{
-    static const QStringList ending = {QStringLiteral("BEGIN"),    QStringLiteral("COMMIT"),
-                                       QStringLiteral("ROLLBACK"), QStringLiteral("SAVEPOINT"),
-                                       QStringLiteral("RELEASE"),  QStringLiteral("ABORT"),
-                                       QStringLiteral("END"),      QStringLiteral("SAVE")};
-    const QString &first = words.first();
-    if (ending.contains(first))
-        return true;
-    // START TRANSACTION, PREPARE TRANSACTION; a prepared statement is not one.
-    return (first == QLatin1String("START") || first == QLatin1String("PREPARE")) && words.size() > 1 &&
-           words.at(1) == QLatin1String("TRANSACTION");
 }
 
 // The END of IF, LOOP, CASE ... inside a body closes no block.
@@ -106,10 +81,22 @@ bool endsInnerConstruct(const QStringList &words)
 
 bool HoldsTransactionControl(const QString &statement)
 {
-    // A body (CREATE TRIGGER ... BEGIN ...; END, a procedure's block) holds
-    // statements ended by ";" and closes with an END that commits nothing.
+    const ado::DbmsKind dbms = sqlgrammar::CurrentDbms();
+    if (dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite) {
+        // The database's own statement ends: a function body is a literal
+        // there, and a trigger's BEGIN ... END one statement.
+        QString unread;
+        const QStringList statements = sqlgrammar::Statements(statement, dbms, &unread);
+        if (!unread.isEmpty())
+            return true; // what cannot be read cannot be vouched for
+        return std::any_of(statements.cbegin(), statements.cend(),
+                           [dbms](const QString &each) { return sqlgrammar::IsTransactionControl(each, dbms); });
+    }
+    // Elsewhere a body (CREATE TRIGGER ... BEGIN ...; END, a procedure's
+    // block) holds statements ended by ";" and closes with an END that
+    // commits nothing.
     int openBodies = 0;
-    for (const QString &piece : codeOnly(statement).split(QLatin1Char(';'))) {
+    for (const QString &piece : sqlgrammar::CodeOnly(statement, dbms).split(QLatin1Char(';'))) {
         const QStringList words = wordsOf(piece);
         if (words.isEmpty())
             continue;
@@ -118,7 +105,7 @@ bool HoldsTransactionControl(const QString &statement)
                 --openBodies;
             continue;
         }
-        if (isTransactionControl(words))
+        if (sqlgrammar::IsTransactionControl(piece, dbms))
             return true;
         openBodies += int(words.mid(1).count(QStringLiteral("BEGIN")));
     }
@@ -130,6 +117,28 @@ bool RollsBackAlteringStatements(ado::Connection &conn)
     // Both undo definitions too; other servers commit DDL on their own.
     const ado::DbmsKind dbms = ado::DbmsKindOf(conn);
     return dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite;
+}
+
+bool TransactionInTheWay()
+{
+    if (modMain::HeldByAnotherTransaction(nullptr))
+        return true;
+    ado::Connection *conn = modMain::gConn.get();
+    if (!conn || ado::DbmsKindOf(*conn) != ado::DbmsKind::PostgreSQL)
+        return false;
+    // Outside a transaction block every statement is a transaction of its
+    // own and starts it; inside one the transaction began earlier. A block
+    // that failed refuses the question, and is open all the same.
+    bool open = true;
+    try {
+        const ado::RecordsetPtr answer =
+            conn->Execute(QStringLiteral("SELECT transaction_timestamp() <> statement_timestamp()"));
+        open = answer->Fields().Item(0).Value().toBool();
+    } catch (const rt::Error &) {
+    }
+    if (open)
+        modMain::TellTransactionHeld();
+    return open;
 }
 
 QString ZeroRowProbe(const QString &statement)
@@ -151,17 +160,31 @@ QString CheckSyntaxSQL(const QString &strSQL)
 
 QString CheckSyntaxTrans(const QString &strSQL)
 {
+    return CheckSyntaxTrans(QStringList{strSQL});
+}
+
+QString CheckSyntaxTrans(const QStringList &statements)
+{
     ado::Connection *conn = modMain::gConn.get();
     if (!conn)
         return kProbeUnavailable;
     // A rollback undoes only what stayed inside the transaction.
-    if (HoldsTransactionControl(strSQL) ||
-        (modDataShape::IsAlteringSQL(strSQL) && !RollsBackAlteringStatements(*conn)))
-        return kProbeUnavailable;
+    for (const QString &statement : statements) {
+        if (HoldsTransactionControl(statement) ||
+            (modDataShape::IsAlteringSQL(statement) && !RollsBackAlteringStatements(*conn)))
+            return kProbeUnavailable;
+    }
     if (failureOf([&] { conn->BeginTrans(); }))
         return kProbeUnavailable;
-    // Once begun, the transaction is never left open.
-    const std::optional<QString> failure = failureOf([&] { execute(*conn, strSQL); });
+    // One statement per call, so that what one of them hides is never run
+    // as a statement of its own. Once begun, the transaction is never left
+    // open.
+    std::optional<QString> failure;
+    for (const QString &statement : statements) {
+        failure = failureOf([&] { execute(*conn, statement); });
+        if (failure)
+            break;
+    }
     if (failureOf([&] { conn->RollbackTrans(); }))
         return kProbeUnavailable;
     return failure.value_or(QString());

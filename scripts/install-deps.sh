@@ -9,6 +9,9 @@ packages=(
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
   # PostgreSQL's client library, for bulk loads through COPY
   libpq-dev
+  # statements read by the databases' own grammars: PostgreSQL's scanner
+  # (its protobuf-c headers too) and SQLite's sqlite3_complete
+  libpg-query-dev libprotobuf-c-dev libsqlite3-dev
   postgresql
   # The test that starts the real program on a virtual display: the X
   # server, a window manager, key presses and window queries, screenshots.

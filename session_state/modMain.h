@@ -49,6 +49,9 @@ public:
 // True when a transaction of a window other than asker (null: any window)
 // holds gConn; with ShowMessage the user is told why the command does not run.
 bool HeldByAnotherTransaction(const QObject *asker, bool ShowMessage = true);
+// Tells the user that a transaction holds the connection and the command
+// does not run.
+void TellTransactionHeld();
 // Opens a second, independent connection with the same login retry; null
 // (after a message box with the provider's text) when it fails otherwise.
 std::shared_ptr<ado::Connection> OpenAdoConnection(const QString &strConn);

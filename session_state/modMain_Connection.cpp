@@ -289,10 +289,15 @@ bool HeldByAnotherTransaction(const QObject *asker, bool ShowMessage)
             held = true;
     }
     if (held && ShowMessage)
-        rt::MsgBox(QStringLiteral("An SQL window is still running a transaction on this connection, and this "
-                                  "command would run inside it. Run this again when that run has finished."),
-                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Conection"));
+        TellTransactionHeld();
     return held;
+}
+
+void TellTransactionHeld()
+{
+    rt::MsgBox(QStringLiteral("An SQL window is still running a transaction on this connection, and this "
+                              "command would run inside it. Run this again when that run has finished."),
+               rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Conection"));
 }
 
 QString LastOpenFailure()

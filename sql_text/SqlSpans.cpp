@@ -36,7 +36,7 @@ qsizetype blockCommentEnd(const QString &text, qsizetype open)
 
 } // namespace
 
-QList<SqlSpan> scanSql(const QString &text)
+QList<SqlSpan> scanSql(const QString &text, bool backQuotes)
 {
     QList<SqlSpan> spans;
     qsizetype codeStart = 0;
@@ -51,7 +51,7 @@ QList<SqlSpan> scanSql(const QString &text)
     while (i < text.size()) {
         const QChar c = text.at(i);
         const QChar next = i + 1 < text.size() ? text.at(i + 1) : QChar();
-        if (c == QLatin1Char('\'') || c == QLatin1Char('"'))
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"') || (backQuotes && c == QLatin1Char('`')))
             special(quotedEnd(text, i, c), SqlSpan::Quoted);
         else if (c == QLatin1Char('['))
             special(quotedEnd(text, i, QLatin1Char(']')), SqlSpan::Quoted);

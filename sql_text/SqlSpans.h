@@ -15,4 +15,5 @@ struct SqlSpan {
 
 // The text cut into spans that cover it in order, without gaps. A quote or
 // comment left open runs to the end of the text, as the database reads it.
-QList<SqlSpan> scanSql(const QString &text);
+// With backQuotes, `..` is a quoted name as well (SQLite).
+QList<SqlSpan> scanSql(const QString &text, bool backQuotes = false);

@@ -1,6 +1,7 @@
 #include "sql_text/modDataShape.h"
 
 #include "sql_text/SqlSpans.h"
+#include "sql_text/StatementGrammar.h"
 #include "sql_text/clsDStreamBuffer.h"
 #include "platform/ado/Connection.h"
 #include "platform/runtime/Error.h"
@@ -51,19 +52,36 @@ QString StatementKey(int index)
 
 QStringList SplitStatements(const QString &strSQL, int &lngCount)
 {
+    return SplitStatements(strSQL, lngCount, sqlgrammar::CurrentDbms());
+}
+
+QStringList SplitStatements(const QString &strSQL, int &lngCount, ado::DbmsKind dbms)
+{
     // The clean-up of blanks and blank lines never reaches into a quoted
-    // literal or name: what the user typed there is data.
-    QString text;
-    text.reserve(strSQL.size());
-    for (const SqlSpan &span : scanSql(strSQL)) {
+    // literal or name: what the user typed there is data. A blank line
+    // separates statements only in code: inside a literal (a function's
+    // dollar-quoted body) or a comment it is part of the statement.
+    QStringList pieces{QString()};
+    pieces.last().reserve(strSQL.size());
+    for (const SqlSpan &span : sqlgrammar::Spans(strSQL, dbms)) {
         const QString part = strSQL.mid(span.begin, span.end - span.begin);
-        text += span.kind == SqlSpan::Quoted ? part : cleanBlanks(part);
+        if (span.kind == SqlSpan::Quoted) {
+            pieces.last() += part;
+            continue;
+        }
+        const QStringList cut = cleanBlanks(part).split(kBlankLine);
+        pieces.last() += cut.first();
+        if (span.kind == SqlSpan::Code)
+            pieces += cut.mid(1);
+        else
+            pieces.last() += cut.mid(1).join(kBlankLine);
     }
+    // A piece ends where the next begins; blank lines of code that follow
+    // one another leave empty pieces, dropped below.
 
     QStringList statements;
     lngCount = -1;
-    const QStringList pieces = text.split(kBlankLine);
-    for (const QString &piece : pieces) {
+    for (const QString &piece : std::as_const(pieces)) {
         QString stripped = piece;
         stripped.remove(rt::vbCrLf);
         if (rt::Trim(stripped).isEmpty())
@@ -92,11 +110,20 @@ bool ContainsWord(const QString &text, const QString &word)
 
 bool IsAlteringSQL(const QString &strText)
 {
+    return IsAlteringSQL(strText, sqlgrammar::CurrentDbms());
+}
+
+bool IsAlteringSQL(const QString &strText, ado::DbmsKind dbms)
+{
     // Words in string literals, quoted names and comments are not SQL: each
     // of those stands as a single blank while the words are looked for.
+    QString unread;
+    const QList<SqlSpan> spans = sqlgrammar::Spans(strText, dbms, &unread);
+    if (!unread.isEmpty())
+        return true;
     QString code;
     code.reserve(strText.size());
-    for (const SqlSpan &span : scanSql(strText)) {
+    for (const SqlSpan &span : spans) {
         if (span.kind == SqlSpan::Code)
             code += QStringView(strText).mid(span.begin, span.end - span.begin);
         else

@@ -117,16 +117,16 @@ private slots:
         QCOMPARE(ucJoin::PreviousProbe(QStringLiteral("Order Details")),
                  QStringLiteral("SELECT * FROM \"Order Details\"  WHERE 1=0"));
         QCOMPARE(ucJoin::PreviousProbe(QStringLiteral("select a from b")),
-                 QStringLiteral("SELECT * FROM (select a from b) WHERE 1=0"));
+                 QStringLiteral("SELECT * FROM (select a from b) TempTableX WHERE 1=0"));
         QCOMPARE(ucJoin::TableProbe(QStringLiteral("select a from b")),
                  QStringLiteral("SELECT * FROM (select a from b)TempTableX WHERE 1=0"));
         QCOMPARE(ucJoin::TableProbe(QStringLiteral("Order Details")),
                  QStringLiteral("SELECT * FROM \"Order Details\" TempTableX WHERE 1=0"));
     }
 
-    // PostgreSQL wants a name for a sub-select: the list stays empty and
-    // the user reads why.
-    void refused_previous_source_is_reported()
+    // PostgreSQL wants a name for a sub-select: the probe gives it one,
+    // and the columns are listed without a word.
+    void previous_sub_select_lists_its_columns_on_postgres()
     {
         QW_REQUIRE_POSTGRES();
         QVERIFY(modMain::OpenConnection(qwtest::postgresConnectionString()));
@@ -134,11 +134,10 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         ucJoin step;
-        step.SetPreviousTag(QStringLiteral("select 1 as a"));
-        QCOMPARE(step.cmbField[0]->count(), 0);
-        const auto shown = script.prompts(rt::PromptKind::MessageBox);
-        QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown[0].text.contains(QLatin1String("alias"), Qt::CaseInsensitive), qPrintable(shown[0].text));
+        step.SetPreviousTag(QStringLiteral("select 1 as a, 2 as b"));
+        QCOMPARE(step.cmbField[0]->count(), 2);
+        QCOMPARE(step.cmbField[0]->currentText(), QStringLiteral("a"));
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 0);
     }
 };
 

@@ -811,7 +811,7 @@ private slots:
             [&] { runOn("mnuDropTable", QStringLiteral("kept")); },
             [&] { grid->mnuSave(); },
             [&] { checker->CheckSyntax(); },
-            [&] { modSQLMaipulation::ShowExecutionPlan(QStringLiteral("SELECT * FROM kept"), checker); },
+            [&] { modSQLMaipulation::ShowExecutionPlan(QStringLiteral("SELECT * FROM kept")); },
         };
         for (std::size_t i = 0; i < writers.size(); ++i) {
             rt::DialogScript script;
