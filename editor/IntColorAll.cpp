@@ -96,6 +96,29 @@ void restoreSymbols(QString &text)
     text = std::move(out);
 }
 
+// The text with each character folded as a case-insensitive search folds
+// it (a surrogate pair as one character), so that a case-sensitive search
+// of the folded text finds what a case-insensitive one of the text finds,
+// at the same places.
+QString foldedCase(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
+            *to++ = QChar::highSurrogate(folded);
+            *to++ = QChar::lowSurrogate(folded);
+            ++i;
+        } else {
+            *to++ = QChar::toCaseFolded(u);
+        }
+    }
+    return out;
+}
+
 void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     if (!what.isEmpty())
@@ -104,38 +127,48 @@ void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::
 
 // One keyword over the whole text: one case-insensitive search, the output
 // built once. Pieces between occurrences are those of a split at the keyword.
-QString keywordPass(const QString &text, const QString &keyword, const Symbols &sym)
+// The search runs case-sensitively over folded, the text's folded copy,
+// which the pass keeps in step with the text.
+void keywordPass(QString &text, QString &folded, const QString &keyword, const Symbols &sym)
 {
     if (keyword.isEmpty())
-        return text;
-    const QStringMatcher matcher(keyword, Qt::CaseInsensitive);
-    qsizetype pos = matcher.indexIn(text, 0);
+        return;
+    const QStringMatcher matcher(foldedCase(keyword), Qt::CaseSensitive);
+    qsizetype pos = matcher.indexIn(folded, 0);
     if (pos < 0)
-        return text;
+        return;
     const qsizetype n = text.size();
     const qsizetype len = keyword.size();
-    QString out;
+    QString out, outFolded;
     out.reserve(n + n / 8 + 64);
+    outFolded.reserve(n + n / 8 + 64);
     qsizetype pieceStart = 0;
     while (pos >= 0) {
-        const qsizetype next = matcher.indexIn(text, pos + len);
+        const qsizetype next = matcher.indexIn(folded, pos + len);
         const qsizetype pieceEnd = next < 0 ? n : next;
         const bool before = pos == pieceStart || IsKeywordDelimiter(text.at(pos - 1));
         const bool after = pos + len == pieceEnd || IsKeywordDelimiter(text.at(pos + len));
         out += QStringView(text).mid(pieceStart, pos - pieceStart);
+        outFolded += QStringView(folded).mid(pieceStart, pos - pieceStart);
         const QString word = MatchKeywordCase(QStringView(text).mid(pos, len), keyword);
-        if (before && after && !sym.kw.isEmpty()) {
+        const bool coloured = before && after && !sym.kw.isEmpty();
+        if (coloured) {
             out += sym.kw;
-            out += word;
+            outFolded += sym.kw;
+        }
+        out += word;
+        outFolded += foldedCase(word);
+        if (coloured) {
             out += sym.d;
-        } else {
-            out += word;
+            outFolded += sym.d;
         }
         pieceStart = pos + len;
         pos = next;
     }
     out += QStringView(text).mid(pieceStart);
-    return out;
+    outFolded += QStringView(folded).mid(pieceStart);
+    text = std::move(out);
+    folded = std::move(outFolded);
 }
 
 // Quoted strings: a quote whose partner lies on the same line opens a
@@ -284,8 +317,9 @@ QString ColorizeBody(const QString &input, bool wholeText, const QStringList &ke
     text.replace(QLatin1Char('\t'), QLatin1String("\\tab "));
     escapeControlCharacters(text);
 
+    QString folded = foldedCase(text);
     for (const QString &keyword : keywords)
-        text = keywordPass(text, keyword, sym);
+        keywordPass(text, folded, keyword, sym);
 
     const QString parBreak = rt::vbCrLf + QStringLiteral("\\par ");
     const bool endsWithBreak = text.endsWith(rt::vbCrLf) || text.isEmpty();

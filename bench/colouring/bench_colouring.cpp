@@ -202,7 +202,11 @@ int main(int argc, char **argv)
     std::printf("%-28s %21s %21s\n", "key (median / p95 ms)", "QPlainTextEdit+hl", "SQL editor");
     bool holds = true;
     int seed = 0;
+    // QW_BENCH_PART=open measures opening a script alone.
+    const bool openOnly = qgetenv("QW_BENCH_PART") == "open";
     for (const KeyKind &kind : kinds) {
+        if (openOnly)
+            break;
         ++seed;
         Stats f;
         Stats e;
@@ -283,6 +287,8 @@ int main(int argc, char **argv)
         qFatal("the editor did not open the script coloured");
     std::printf("opening %lld bytes until shown coloured:\n", static_cast<long long>(QFileInfo(bigFile).size()));
     holds = open.reportTimes("  editor (Open, coloured, drawn) vs QPlainTextEdit+hl", kFullAim, "floor") && holds;
+    if (openOnly)
+        return holds ? 0 : 1;
 
     // Find with no match over the script, three passes, against three bare
     // pattern passes that cut each candidate out of the text.
