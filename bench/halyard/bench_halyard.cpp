@@ -131,7 +131,9 @@ int main(int argc, char **argv)
         QObject::disconnect(&halyd, nullptr, &wait, nullptr);
         return count;
     };
-    const auto floor = [&] { return fetchIntoBoundBuffers(cs, Query); };
+    // The floor reads with the driver's step mode, as the program's sessions
+    // do: rows come from SQLite as they are fetched.
+    const auto floor = [&] { return fetchIntoBoundBuffers(cs + QStringLiteral("StepAPI=1;"), Query); };
     // The ways, each against the floor of its own round; their order turns.
     struct Way {
         const char *name;

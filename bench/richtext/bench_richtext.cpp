@@ -1,11 +1,14 @@
-// Setting TextRTF of a large coloured script until the user has seen its
-// first screen and scrolled to its end, against the same for its plain text
-// in a QTextEdit, the two alternating round by round.
+// Setting TextRTF of a large coloured script against setting its plain text
+// in a QTextEdit, the two alternating round by round, timed twice: to the
+// work the user waits for (the first screen drawn, then the view scrolled to
+// the end and drawn), where the box lays out only what it shows; and to the
+// same work on both sides, every paragraph laid out.
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/RtfReader.h"
 
 #include "bench/BenchTiming.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -67,6 +70,16 @@ void showAndScroll(QTextEdit &edit)
         qFatal("the last line was not laid out");
 }
 
+// The same work on both sides: every paragraph laid out (each asked for
+// its place, which a lazy layout answers by laying it out).
+void layOutAll(QTextEdit &edit)
+{
+    QAbstractTextDocumentLayout *layout = edit.document()->documentLayout();
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        layout->blockBoundingRect(b);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,6 +122,17 @@ int main(int argc, char **argv)
             baseline.setPlainText(plain);
             showAndScroll(baseline);
         });
+    // Both sides: the text set and every paragraph laid out.
+    const bench::Ratios whole = bench::alternate(
+        Rounds,
+        [&] {
+            box.SetTextRTF(rtf);
+            layOutAll(box);
+        },
+        [&] {
+            baseline.setPlainText(plain);
+            layOutAll(baseline);
+        });
     std::vector<double> parses;
     for (int i = 0; i < Rounds; ++i)
         parses.push_back(bench::timeMs([&] { ctl::RtfReader::read(rtf); }));
@@ -117,7 +141,9 @@ int main(int argc, char **argv)
                 static_cast<long long>(plain.size()), static_cast<long long>(rtf.size()));
     const bool holds =
         set.reportTimes("SetTextRTF, shown and scrolled vs QTextEdit plain", Aim, "setPlainText");
+    const bool wholeHolds =
+        whole.reportTimes("SetTextRTF, all laid out vs QTextEdit plain", Aim, "setPlainText");
     std::printf("  of which reading the RTF: %.1f ms (median)\n", bench::median(parses));
     std::printf("text read back unchanged: %s\n", same ? "yes" : "NO");
-    return same && holds ? 0 : 1;
+    return same && holds && wholeHolds ? 0 : 1;
 }

@@ -387,7 +387,8 @@ void benchGridFill(const QString &dir)
     const auto floor = [&] {
         cells.clear();
         cells.reserve(size_t(kGridRows) * 5);
-        fetchIntoBoundBuffers(cs, sql, nullptr, [&](const BoundBlock &block) {
+        // In the driver's step mode, as the program's sessions read.
+        fetchIntoBoundBuffers(cs + QStringLiteral("StepAPI=1;"), sql, nullptr, [&](const BoundBlock &block) {
             for (qint64 r = 0; r < block.rows; ++r) {
                 for (size_t col = 0; col < block.cells->size(); ++col) {
                     const long length = (*block.lengths)[col][size_t(r)];
