@@ -87,6 +87,10 @@ void benchWindowExport(ado::Connection &conn, const QString &sql, const QString 
     QWidget window;
     qint64 longestGap = 0;
     const auto exported = [&] {
+        // The statement runs here in this process, where the program runs it
+        // in its recordset server: the wait is the export's own, after it.
+        ctl::HFlexGrid grid;
+        grid.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
         QElapsedTimer sinceTick;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
@@ -94,8 +98,6 @@ void benchWindowExport(ado::Connection &conn, const QString &sql, const QString 
         });
         probe.start(10);
         sinceTick.start();
-        ctl::HFlexGrid grid;
-        grid.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
         GridExport::ExportFile(window, csv, [&](QIODevice &out, const GridExport::Progress &progress) {
             GridExport::WriteCsv(grid, out, progress);
         });
