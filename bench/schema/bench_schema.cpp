@@ -345,7 +345,10 @@ void benchLists(const Backend &b)
             [&] { local->OpenSchema(kind.schema)->RecordCount(); });
         report(QStringLiteral("%1, whole rowset (%2 rows) vs in process").arg(what).arg(wholeRows), whole,
                kServerTarget);
-        if (kind.floor) {
+        // On PostgreSQL the primary keys come from one catalogue query: the
+        // driver's call for each table is no floor of that; psql's query is.
+        const bool oneQuery = !b.schema.isEmpty() && kind.schema == 28;
+        if (kind.floor && !oneQuery) {
             qint64 floorRows = 0;
             const bench::Ratios raw = bench::alternate(
                 kFloorTurns, [&] { remote->OpenSchema(kind.schema)->RecordCount(); },
