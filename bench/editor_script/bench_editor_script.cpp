@@ -111,6 +111,7 @@ struct EditorRun {
     double serverCpu = 0; // the recordset server's processor time during the run
     double ownCpu = 0;    // this process's
     double stallMs = 0;
+    double longestEndsAt = 0; // seconds into the run when the longest stall ended
     int logLines = 0;
     bool ok = false;
 };
@@ -163,7 +164,10 @@ EditorRun runEditor(const QString &db, const QString &script)
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (QThread::currentThread()->loopLevel() != 1)
             return;
-        longestNs = qMax(longestNs, sinceTurn.nsecsElapsed());
+        if (sinceTurn.nsecsElapsed() > longestNs) {
+            longestNs = sinceTurn.nsecsElapsed();
+            result.longestEndsAt = clock.nsecsElapsed() / 1e9;
+        }
         sinceTurn.restart();
     });
 
@@ -225,7 +229,7 @@ int main(int argc, char **argv)
         const QByteArray clientInput = (script.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
         const QString editorText = script.join(QStringLiteral("\r\n\r\n"));
         bench::Ratios ratios;
-        std::vector<double> stalls, serverCpu, ownCpu, clientCpu;
+        std::vector<double> stalls, stallEnds, serverCpu, ownCpu, clientCpu;
         bool failed = false;
         int round = 0;
         // The editor goes first every other round.
@@ -241,6 +245,7 @@ int main(int argc, char **argv)
                     failed = true;
                 }
                 stalls.push_back(e.stallMs);
+                stallEnds.push_back(e.seconds > 0 ? e.longestEndsAt / e.seconds : 0);
                 serverCpu.push_back(e.serverCpu);
                 ownCpu.push_back(e.ownCpu);
                 QFile::remove(db);
@@ -269,6 +274,7 @@ int main(int argc, char **argv)
         std::printf("  editor's longest stall: %.1f / %.1f / %.1f ms (min / median / max)  aim <= %.0f ms  %s\n",
                     *std::min_element(stalls.begin(), stalls.end()), bench::median(stalls), longest, kAimStallMs,
                     longest <= kAimStallMs ? "holds" : "DOES NOT HOLD");
+        std::printf("  the longest stall ended at %.0f%% of the run (median)\n", 100 * bench::median(stallEnds));
     }
     return 0;
 }
