@@ -117,7 +117,8 @@ void reportLimit(const QString &what, double measured, double limit, const char 
 {
     const bool ok = measured <= limit;
     g_over = g_over || !ok;
-    std::printf("%-52s %7.1f %s  (target <= %.0f) %s\n", qPrintable(what), measured, unit, limit, ok ? "ok" : "OVER");
+    std::printf("%-52s %7.1f %s  aim <= %.0f  %s\n", qPrintable(what), measured, unit, limit,
+                ok ? "holds" : "DOES NOT HOLD");
 }
 
 struct Backend {
