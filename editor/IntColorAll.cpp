@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringMatcher>
 
+#include <vector>
+
 namespace IntColorAll {
 
 QString gRTFHeader;
@@ -119,6 +121,36 @@ QString foldedCase(QStringView text)
     return out;
 }
 
+// The pairs of neighbouring characters of a folded text, hashed into bits.
+// A pass only inserts stand-ins between characters and never joins two, so
+// a keyword with a pair the text as it came lacks cannot occur in any later
+// form of it either, and its pass can be skipped without a search.
+class CharacterPairs {
+public:
+    explicit CharacterPairs(QStringView folded)
+    {
+        for (qsizetype i = 1; i < folded.size(); ++i)
+            set(slot(folded.at(i - 1), folded.at(i)));
+    }
+    bool mayHold(QStringView foldedKeyword) const
+    {
+        for (const QChar c : foldedKeyword)
+            if (c.unicode() >= kFirstStandIn && c.unicode() < kFirstStandIn + kStandIns)
+                return true; // a stand-in's pairs come and go with the passes
+        for (qsizetype i = 1; i < foldedKeyword.size(); ++i)
+            if (!isSet(slot(foldedKeyword.at(i - 1), foldedKeyword.at(i))))
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr unsigned kSlots = 1u << 16;
+    static unsigned slot(QChar a, QChar b) { return (unsigned(a.unicode()) * 131u + b.unicode()) & (kSlots - 1); }
+    void set(unsigned s) { m_bits[s / 64] |= quint64(1) << (s % 64); }
+    bool isSet(unsigned s) const { return m_bits[s / 64] & (quint64(1) << (s % 64)); }
+    std::vector<quint64> m_bits = std::vector<quint64>(kSlots / 64);
+};
+
 void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     if (!what.isEmpty())
@@ -128,45 +160,58 @@ void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::
 // One keyword over the whole text: one case-insensitive search, the output
 // built once. Pieces between occurrences are those of a split at the keyword.
 // The search runs case-sensitively over folded, the text's folded copy,
-// which the pass keeps in step with the text.
-void keywordPass(QString &text, QString &folded, const QString &keyword, const Symbols &sym)
+// which the pass keeps in step with the text. Only an occurrence that
+// changes the text (coloured, or recased) is copied: a pass that changes
+// nothing leaves both strings as they were.
+void keywordPass(QString &text, QString &folded, const QString &keyword, const CharacterPairs &pairs,
+                 const Symbols &sym)
 {
     if (keyword.isEmpty())
         return;
-    const QStringMatcher matcher(foldedCase(keyword), Qt::CaseSensitive);
-    qsizetype pos = matcher.indexIn(folded, 0);
-    if (pos < 0)
+    const QString foldedKeyword = foldedCase(keyword);
+    if (!pairs.mayHold(foldedKeyword))
         return;
+    const QStringMatcher matcher(foldedKeyword, Qt::CaseSensitive);
+    qsizetype pos = matcher.indexIn(folded, 0);
     const qsizetype n = text.size();
     const qsizetype len = keyword.size();
     QString out, outFolded;
-    out.reserve(n + n / 8 + 64);
-    outFolded.reserve(n + n / 8 + 64);
+    qsizetype copied = 0; // text before this is in out already
     qsizetype pieceStart = 0;
     while (pos >= 0) {
         const qsizetype next = matcher.indexIn(folded, pos + len);
         const qsizetype pieceEnd = next < 0 ? n : next;
         const bool before = pos == pieceStart || IsKeywordDelimiter(text.at(pos - 1));
         const bool after = pos + len == pieceEnd || IsKeywordDelimiter(text.at(pos + len));
-        out += QStringView(text).mid(pieceStart, pos - pieceStart);
-        outFolded += QStringView(folded).mid(pieceStart, pos - pieceStart);
-        const QString word = MatchKeywordCase(QStringView(text).mid(pos, len), keyword);
+        const QStringView found = QStringView(text).mid(pos, len);
+        const QString word = MatchKeywordCase(found, keyword);
         const bool coloured = before && after && !sym.kw.isEmpty();
-        if (coloured) {
-            out += sym.kw;
-            outFolded += sym.kw;
-        }
-        out += word;
-        outFolded += foldedCase(word);
-        if (coloured) {
-            out += sym.d;
-            outFolded += sym.d;
+        if (coloured || word != found) {
+            if (out.isNull()) {
+                out.reserve(n + n / 8 + 64);
+                outFolded.reserve(n + n / 8 + 64);
+            }
+            out += QStringView(text).mid(copied, pos - copied);
+            outFolded += QStringView(folded).mid(copied, pos - copied);
+            if (coloured) {
+                out += sym.kw;
+                outFolded += sym.kw;
+            }
+            out += word;
+            outFolded += foldedCase(word);
+            if (coloured) {
+                out += sym.d;
+                outFolded += sym.d;
+            }
+            copied = pos + len;
         }
         pieceStart = pos + len;
         pos = next;
     }
-    out += QStringView(text).mid(pieceStart);
-    outFolded += QStringView(folded).mid(pieceStart);
+    if (out.isNull())
+        return;
+    out += QStringView(text).mid(copied);
+    outFolded += QStringView(folded).mid(copied);
     text = std::move(out);
     folded = std::move(outFolded);
 }
@@ -318,8 +363,9 @@ QString ColorizeBody(const QString &input, bool wholeText, const QStringList &ke
     escapeControlCharacters(text);
 
     QString folded = foldedCase(text);
+    const CharacterPairs pairs(folded);
     for (const QString &keyword : keywords)
-        keywordPass(text, folded, keyword, sym);
+        keywordPass(text, folded, keyword, pairs, sym);
 
     const QString parBreak = rt::vbCrLf + QStringLiteral("\\par ");
     const bool endsWithBreak = text.endsWith(rt::vbCrLf) || text.isEmpty();
