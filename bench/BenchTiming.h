@@ -1,56 +1,40 @@
 #pragma once
 
-// Timing shared by the benchmarks: the best of a few runs counts, because
-// single runs on a shared machine vary.
+// What every benchmark shares: rounds that time the measured side and its
+// floor one after the other, with either going first, reported as
+// min / median / max of the per-round ratio with the aim and whether it
+// holds; and the readers of /proc that give a process's memory and
+// processor time.
 
+#include <QByteArray>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QList>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
-
-namespace bench {
-
-// The shortest of `repeats` runs, in milliseconds.
-inline qint64 bestOf(int repeats, const std::function<void()> &run)
-{
-    qint64 best = -1;
-    for (int i = 0; i < repeats; ++i) {
-        QElapsedTimer t;
-        t.start();
-        run();
-        const qint64 ms = t.elapsed();
-        if (best < 0 || ms < best)
-            best = ms;
-    }
-    return best;
-}
-
-// The same with the run first and three runs unless told.
-inline qint64 bestOf(const std::function<void()> &run, int repeats = 3)
-{
-    return bestOf(repeats, run);
-}
-
-// One line of a benchmark's table: the measured time against its baseline
-// and the ratio aimed at.
-inline void report(const char *what, qint64 measured, qint64 baseline, double target)
-{
-    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
-    std::printf("%-46s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", what, (long long)measured,
-                (long long)baseline, ratio, target, ratio <= target ? "ok" : "OVER");
-    std::fflush(stdout);
-}
-
-} // namespace bench
-
-#include <algorithm>
 #include <vector>
 
+#include <sys/types.h>
+#include <unistd.h>
+
 namespace bench {
 
-// The ratios of a benchmark's rounds, each round timing both sides one
-// after the other: reported as min / median / max, with the aim, which holds
-// when the median is within it.
+// Fewer rounds than this leave the median to one busy moment of the machine.
+constexpr int kMinRounds = 5;
+
+inline double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// The ratios of a benchmark's rounds. The aim holds when the median ratio
+// is within it.
 class Ratios {
 public:
     void add(double measured, double baseline)
@@ -62,66 +46,102 @@ public:
         m_baseline.push_back(baseline);
     }
     // The median of each side's own figures.
-    double measuredMedian() const { return middle(m_measured); }
-    double baselineMedian() const { return middle(m_baseline); }
+    double measuredMedian() const { return bench::median(m_measured); }
+    double baselineMedian() const { return bench::median(m_baseline); }
     bool empty() const { return m_ratios.empty(); }
+    int rounds() const { return int(m_ratios.size()); }
     double min() const { return empty() ? 0 : *std::min_element(m_ratios.begin(), m_ratios.end()); }
     double max() const { return empty() ? 0 : *std::max_element(m_ratios.begin(), m_ratios.end()); }
-    double median() const { return middle(m_ratios); }
+    double median() const { return bench::median(m_ratios); }
     bool holds(double aim) const { return !empty() && median() <= aim; }
 
-    // One line: "what  ratio min / median / max  (aim <= a) holds".
-    void report(const char *what, double aim) const
+    // One line: "what  ratio min / median / max  aim  holds"; true when it holds.
+    bool report(const char *what, double aim) const
     {
-        std::printf("%-46s ratio %.2f / %.2f / %.2f (min / median / max of %d rounds)  aim <= %.2f  %s\n", what,
-                    min(), median(), max(), int(m_ratios.size()), aim, holds(aim) ? "holds" : "does not hold");
+        std::printf("%-52s ratio %.2f / %.2f / %.2f (min / median / max of %d rounds)  aim <= %.2f  %s\n", what,
+                    min(), median(), max(), rounds(), aim, holds(aim) ? "holds" : "DOES NOT HOLD");
         std::fflush(stdout);
+        return holds(aim);
     }
 
-    // The same with each side's median time in milliseconds first.
-    void reportTimes(const char *what, double aim) const
+    // The same after a line with each side's median time in milliseconds.
+    bool reportTimes(const char *what, double aim, const char *floor = "floor") const
     {
-        std::printf("%-46s %8.0f ms  baseline %8.0f ms (medians)\n", what, measuredMedian(), baselineMedian());
-        report("", aim);
+        std::printf("%-52s %9.2f ms  %s %9.2f ms (medians)\n", what, measuredMedian(), floor, baselineMedian());
+        return report("", aim);
     }
 
 private:
-    static double middle(std::vector<double> values)
-    {
-        std::sort(values.begin(), values.end());
-        return values.empty() ? 0 : values[values.size() / 2];
-    }
-
     std::vector<double> m_ratios;
     std::vector<double> m_measured;
     std::vector<double> m_baseline;
 };
 
-// Times the measured work and its baseline one after the other, round by
-// round, so that both meet the same load; the per-round ratios in ms.
+// One timed run in milliseconds.
+inline double timeMs(const std::function<void()> &run)
+{
+    QElapsedTimer t;
+    t.start();
+    run();
+    return t.nsecsElapsed() / 1e6;
+}
+
+// The median of a few runs of one thing, in milliseconds: for a time held
+// against a fixed limit rather than a floor.
+inline double medianMs(int runs, const std::function<void()> &run)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < std::max(runs, kMinRounds); ++i)
+        ms.push_back(timeMs(run));
+    return median(ms);
+}
+
+// Rounds of the measured work and its floor, one after the other so that
+// both meet the same load, the floor going first every other round so that
+// neither side always finds the caches warmed by the other. At least
+// kMinRounds rounds.
 inline Ratios alternate(int rounds, const std::function<void()> &measured, const std::function<void()> &baseline)
 {
     Ratios ratios;
-    for (int i = 0; i < rounds; ++i) {
-        QElapsedTimer t;
-        t.start();
-        measured();
-        const double m = t.nsecsElapsed() / 1e6;
-        t.restart();
-        baseline();
-        ratios.add(m, t.nsecsElapsed() / 1e6);
+    for (int i = 0; i < std::max(rounds, kMinRounds); ++i) {
+        double m = 0, b = 0;
+        if (i % 2) {
+            b = timeMs(baseline);
+            m = timeMs(measured);
+        } else {
+            m = timeMs(measured);
+            b = timeMs(baseline);
+        }
+        ratios.add(m, b);
     }
     return ratios;
 }
 
-} // namespace bench
-
-namespace bench {
-
-// A line of /proc/self/status in KiB ("VmRSS", "VmHWM").
-inline long statusKiB(const char *key)
+// The same where each side measures itself (a time it reads from a window
+// or a process rather than the call's own length), in any unit both share.
+inline Ratios alternateMeasured(int rounds, const std::function<double()> &measured,
+                                const std::function<double()> &baseline)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    Ratios ratios;
+    for (int i = 0; i < std::max(rounds, kMinRounds); ++i) {
+        double m = 0, b = 0;
+        if (i % 2) {
+            b = baseline();
+            m = measured();
+        } else {
+            m = measured();
+            b = baseline();
+        }
+        ratios.add(m, b);
+    }
+    return ratios;
+}
+
+// A line of /proc/<pid>/status in KiB ("VmRSS", "VmHWM"); this process
+// when pid is 0.
+inline long statusKiB(const char *key, qint64 pid = 0)
+{
+    QFile status(pid ? QStringLiteral("/proc/%1/status").arg(pid) : QStringLiteral("/proc/self/status"));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     const QByteArray prefix = QByteArray(key) + ':';
@@ -132,13 +152,54 @@ inline long statusKiB(const char *key)
     return 0;
 }
 
-// Sets this process's peak resident memory back to what it holds now, so
-// that the peak read after a step is that step's own, not an earlier one's.
-inline void resetPeakResident()
+// Sets a process's peak resident memory back to what it holds now, so that
+// the peak read after a step is that step's own, not an earlier one's.
+inline void resetPeakResident(qint64 pid = 0)
 {
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    QFile clear(pid ? QStringLiteral("/proc/%1/clear_refs").arg(pid) : QStringLiteral("/proc/self/clear_refs"));
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5");
+}
+
+// The fields of /proc/<pid>/stat after the command's name (state first).
+inline QList<QByteArray> statFields(qint64 pid, QByteArray *name = nullptr)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = stat.readAll();
+    const int open = line.indexOf('('), close = line.lastIndexOf(')');
+    if (open < 0 || close < open)
+        return {};
+    if (name)
+        *name = line.mid(open + 1, close - open - 1);
+    return line.mid(close + 2).split(' ');
+}
+
+// Processor time (user and system) a process has spent so far, in seconds.
+inline double cpuSeconds(qint64 pid)
+{
+    const QList<QByteArray> f = statFields(pid);
+    // utime and stime are fields 14 and 15 of the line, 12 and 13 after the name.
+    return f.size() > 12 ? double(f.at(11).toLongLong() + f.at(12).toLongLong()) / double(sysconf(_SC_CLK_TCK)) : 0;
+}
+
+// The children of this process, those named `name` only unless it is empty.
+inline QList<qint64> childProcesses(const QByteArray &name = QByteArray())
+{
+    QList<qint64> pids;
+    const QByteArray self = QByteArray::number(qint64(getpid()));
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        const qint64 pid = entry.toLongLong(&number);
+        if (!number)
+            continue;
+        QByteArray comm;
+        const QList<QByteArray> f = statFields(pid, &comm);
+        if (f.value(1) == self && (name.isEmpty() || comm == name))
+            pids << pid;
+    }
+    return pids;
 }
 
 } // namespace bench

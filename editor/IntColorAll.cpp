@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QStringMatcher>
 
+#include <vector>
+
 namespace IntColorAll {
 
 QString gRTFHeader;
@@ -96,6 +98,59 @@ void restoreSymbols(QString &text)
     text = std::move(out);
 }
 
+// The text with each character folded as a case-insensitive search folds
+// it (a surrogate pair as one character), so that a case-sensitive search
+// of the folded text finds what a case-insensitive one of the text finds,
+// at the same places.
+QString foldedCase(QStringView text)
+{
+    QString out(text.size(), Qt::Uninitialized);
+    char16_t *to = reinterpret_cast<char16_t *>(out.data());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = text.at(i).unicode();
+        if (QChar::isHighSurrogate(u) && i + 1 < n && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            const char32_t folded = QChar::toCaseFolded(QChar::surrogateToUcs4(u, text.at(i + 1).unicode()));
+            *to++ = QChar::highSurrogate(folded);
+            *to++ = QChar::lowSurrogate(folded);
+            ++i;
+        } else {
+            *to++ = QChar::toCaseFolded(u);
+        }
+    }
+    return out;
+}
+
+// The pairs of neighbouring characters of a folded text, hashed into bits.
+// A pass only inserts stand-ins between characters and never joins two, so
+// a keyword with a pair the text as it came lacks cannot occur in any later
+// form of it either, and its pass can be skipped without a search.
+class CharacterPairs {
+public:
+    explicit CharacterPairs(QStringView folded)
+    {
+        for (qsizetype i = 1; i < folded.size(); ++i)
+            set(slot(folded.at(i - 1), folded.at(i)));
+    }
+    bool mayHold(QStringView foldedKeyword) const
+    {
+        for (const QChar c : foldedKeyword)
+            if (c.unicode() >= kFirstStandIn && c.unicode() < kFirstStandIn + kStandIns)
+                return true; // a stand-in's pairs come and go with the passes
+        for (qsizetype i = 1; i < foldedKeyword.size(); ++i)
+            if (!isSet(slot(foldedKeyword.at(i - 1), foldedKeyword.at(i))))
+                return false;
+        return true;
+    }
+
+private:
+    static constexpr unsigned kSlots = 1u << 16;
+    static unsigned slot(QChar a, QChar b) { return (unsigned(a.unicode()) * 131u + b.unicode()) & (kSlots - 1); }
+    void set(unsigned s) { m_bits[s / 64] |= quint64(1) << (s % 64); }
+    bool isSet(unsigned s) const { return m_bits[s / 64] & (quint64(1) << (s % 64)); }
+    std::vector<quint64> m_bits = std::vector<quint64>(kSlots / 64);
+};
+
 void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::CaseSensitive)
 {
     if (!what.isEmpty())
@@ -104,38 +159,61 @@ void removeAll(QString &text, const QString &what, Qt::CaseSensitivity cs = Qt::
 
 // One keyword over the whole text: one case-insensitive search, the output
 // built once. Pieces between occurrences are those of a split at the keyword.
-QString keywordPass(const QString &text, const QString &keyword, const Symbols &sym)
+// The search runs case-sensitively over folded, the text's folded copy,
+// which the pass keeps in step with the text. Only an occurrence that
+// changes the text (coloured, or recased) is copied: a pass that changes
+// nothing leaves both strings as they were.
+void keywordPass(QString &text, QString &folded, const QString &keyword, const CharacterPairs &pairs,
+                 const Symbols &sym)
 {
     if (keyword.isEmpty())
-        return text;
-    const QStringMatcher matcher(keyword, Qt::CaseInsensitive);
-    qsizetype pos = matcher.indexIn(text, 0);
-    if (pos < 0)
-        return text;
+        return;
+    const QString foldedKeyword = foldedCase(keyword);
+    if (!pairs.mayHold(foldedKeyword))
+        return;
+    const QStringMatcher matcher(foldedKeyword, Qt::CaseSensitive);
+    qsizetype pos = matcher.indexIn(folded, 0);
     const qsizetype n = text.size();
     const qsizetype len = keyword.size();
-    QString out;
-    out.reserve(n + n / 8 + 64);
+    QString out, outFolded;
+    qsizetype copied = 0; // text before this is in out already
     qsizetype pieceStart = 0;
     while (pos >= 0) {
-        const qsizetype next = matcher.indexIn(text, pos + len);
+        const qsizetype next = matcher.indexIn(folded, pos + len);
         const qsizetype pieceEnd = next < 0 ? n : next;
         const bool before = pos == pieceStart || IsKeywordDelimiter(text.at(pos - 1));
         const bool after = pos + len == pieceEnd || IsKeywordDelimiter(text.at(pos + len));
-        out += QStringView(text).mid(pieceStart, pos - pieceStart);
-        const QString word = MatchKeywordCase(QStringView(text).mid(pos, len), keyword);
-        if (before && after && !sym.kw.isEmpty()) {
-            out += sym.kw;
+        const QStringView found = QStringView(text).mid(pos, len);
+        const QString word = MatchKeywordCase(found, keyword);
+        const bool coloured = before && after && !sym.kw.isEmpty();
+        if (coloured || word != found) {
+            if (out.isNull()) {
+                out.reserve(n + n / 8 + 64);
+                outFolded.reserve(n + n / 8 + 64);
+            }
+            out += QStringView(text).mid(copied, pos - copied);
+            outFolded += QStringView(folded).mid(copied, pos - copied);
+            if (coloured) {
+                out += sym.kw;
+                outFolded += sym.kw;
+            }
             out += word;
-            out += sym.d;
-        } else {
-            out += word;
+            outFolded += foldedCase(word);
+            if (coloured) {
+                out += sym.d;
+                outFolded += sym.d;
+            }
+            copied = pos + len;
         }
         pieceStart = pos + len;
         pos = next;
     }
-    out += QStringView(text).mid(pieceStart);
-    return out;
+    if (out.isNull())
+        return;
+    out += QStringView(text).mid(copied);
+    outFolded += QStringView(folded).mid(copied);
+    text = std::move(out);
+    folded = std::move(outFolded);
 }
 
 // Quoted strings: a quote whose partner lies on the same line opens a
@@ -284,8 +362,10 @@ QString ColorizeBody(const QString &input, bool wholeText, const QStringList &ke
     text.replace(QLatin1Char('\t'), QLatin1String("\\tab "));
     escapeControlCharacters(text);
 
+    QString folded = foldedCase(text);
+    const CharacterPairs pairs(folded);
     for (const QString &keyword : keywords)
-        text = keywordPass(text, keyword, sym);
+        keywordPass(text, folded, keyword, pairs, sym);
 
     const QString parBreak = rt::vbCrLf + QStringLiteral("\\par ");
     const bool endsWithBreak = text.endsWith(rt::vbCrLf) || text.isEmpty();

@@ -394,6 +394,8 @@ private:
     std::shared_ptr<PendingRun> m_run;
     QTimer m_runTimer;
     bool m_inRunSlice = false;
+    // Since the run's log lines last reached the side bar.
+    QElapsedTimer m_sinceLogFlush;
     bool m_lastRunResult = true;
     QStringList m_pendingLog;
 };

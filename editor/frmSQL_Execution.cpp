@@ -32,6 +32,10 @@ constexpr qint64 kServerBudgetMs = 5;
 constexpr int kShortestStretch = 16;
 constexpr int kLongestStretch = 8192;
 const QString kLogGroup = QStringLiteral("LOG");
+// While a run goes on, its log lines reach the side bar at most this often
+// (milliseconds): each time the bar takes them it is laid out and painted
+// again, which costs more than the statements of a short slice.
+constexpr qint64 kLogFlushMs = 100;
 // The log shows this many characters of a statement.
 constexpr int kLoggedStatementLength = 25;
 
@@ -483,10 +487,14 @@ void frmSQL::runSlice(const QElapsedTimer &slice)
         }
     }
     m_inRunSlice = false;
-    flushLog();
+    const bool more = m_run && m_run->next < m_run->statements.size();
+    if (!more || !m_sinceLogFlush.isValid() || m_sinceLogFlush.elapsed() >= kLogFlushMs) {
+        flushLog();
+        m_sinceLogFlush.start();
+    }
     if (!m_run)
         return;
-    if (m_run->next < m_run->statements.size()) {
+    if (more) {
         m_runTimer.start();
         return;
     }

@@ -43,14 +43,7 @@ const char *const TableName = "bench_fetch";
 // Peak resident memory of this process, in bytes.
 qint64 peakMemory()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    }
-    return 0;
+    return qint64(bench::statusKiB("VmHWM")) * 1024;
 }
 
 // How a raw loop binds the two text columns: as UTF-8 (narrow) or as UTF-16
@@ -141,9 +134,8 @@ struct Result {
     qint64 stored = 0;
     qint64 median() const
     {
-        std::vector<qint64> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.empty() ? std::numeric_limits<qint64>::max() : sorted[sorted.size() / 2];
+        return ms.empty() ? std::numeric_limits<qint64>::max()
+                          : qint64(bench::median(std::vector<double>(ms.begin(), ms.end())));
     }
 };
 
@@ -201,12 +193,16 @@ struct Measured {
 Measured measureFloorAndRecordset(const QString &connectionString, bool withStepping)
 {
     Measured m;
-    for (int i = 0; i < Repeats; ++i) {
+    for (int i = 0; i < std::max(Repeats, bench::kMinRounds); ++i) {
+        // The Recordset goes first every other round.
+        if (i % 2)
+            runChildOnce(QStringLiteral("recordset"), connectionString, m.recordset);
         runChildOnce(QStringLiteral("narrow"), connectionString, m.narrow);
         runChildOnce(QStringLiteral("wide"), connectionString, m.wide);
         if (withStepping)
             runChildOnce(QStringLiteral("stepping"), connectionString, m.step);
-        runChildOnce(QStringLiteral("recordset"), connectionString, m.recordset);
+        if (i % 2 == 0)
+            runChildOnce(QStringLiteral("recordset"), connectionString, m.recordset);
     }
     return m;
 }

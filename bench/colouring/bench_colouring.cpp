@@ -1,8 +1,9 @@
 // Colouring in the real SQL editor, offscreen, against plain Qt text editing
 // measured in the same run: keystrokes in a 5,000-line script (layout and
 // repaint included) against a QPlainTextEdit with a QSyntaxHighlighter, the
-// two sides alternating key by key; a forced whole colouring of a 1 MB
-// script against setPlainText, alternating round by round; Find with no
+// two sides alternating key by key; opening a 1.2 MB script from its file
+// until it shows coloured against the same QPlainTextEdit reading and
+// showing it, alternating round by round; Find with no
 // match and Replace All with 1,000 hits. Each comparison prints min / median
 // / max of the per-round ratio with its aim; the aim holds when the median
 // is within it.
@@ -15,15 +16,20 @@
 #include "platform/runtime/Like.h"
 #include "tests/editor/SyntaxColours.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSyntaxHighlighter>
+#include <QTemporaryDir>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -34,8 +40,8 @@ namespace {
 
 constexpr int kScriptLines = 5000;
 constexpr int kKeysPerKind = 50;
-// Aims: a key within 3x the QPlainTextEdit floor, a whole colouring within
-// 4x showing the same text plain.
+// Aims: a key within 3x the QPlainTextEdit floor, opening a script within
+// 4x.
 constexpr double kKeyAim = 3.0;
 constexpr double kFullAim = 4.0;
 constexpr int kRounds = 5;
@@ -112,25 +118,6 @@ struct Stats {
     }
 };
 
-// The ratios of one comparison, round by round.
-struct Ratios {
-    QList<double> values;
-    double at(double q) const
-    {
-        QList<double> sorted = values;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? 0 : sorted.at(std::min<qsizetype>(sorted.size() - 1, qsizetype(q * sorted.size())));
-    }
-    // Prints min / median / max against the aim; true when the median holds.
-    bool report(const char *what, double aim) const
-    {
-        const double median = at(0.5);
-        std::printf("%-28s ratio min %5.2f  median %5.2f  max %6.2f  (aim %.1fx) %s\n", what, at(0), median, at(1.0),
-                    aim, median <= aim ? "holds" : "DOES NOT HOLD");
-        std::fflush(stdout);
-        return median <= aim;
-    }
-};
 
 // One key typed into an editor, with the layout and a repaint, as a user sees it.
 double typeKey(QAbstractScrollArea *edit, QTextDocument *doc, int key, const QString &text)
@@ -215,11 +202,15 @@ int main(int argc, char **argv)
     std::printf("%-28s %21s %21s\n", "key (median / p95 ms)", "QPlainTextEdit+hl", "SQL editor");
     bool holds = true;
     int seed = 0;
+    // QW_BENCH_PART=open measures opening a script alone.
+    const bool openOnly = qgetenv("QW_BENCH_PART") == "open";
     for (const KeyKind &kind : kinds) {
+        if (openOnly)
+            break;
         ++seed;
         Stats f;
         Stats e;
-        Ratios ratios;
+        bench::Ratios ratios;
         for (int i = 0; i < kKeysPerKind; ++i) {
             // Both carets on the same line, untimed; then one key each, the
             // side that goes first changing from key to key.
@@ -244,7 +235,7 @@ int main(int argc, char **argv)
             }
             f.times << tf;
             e.times << te;
-            ratios.values << te / tf;
+            ratios.add(te, tf);
         }
         std::printf("%-28s %9.2f / %9.2f %9.2f / %9.2f\n", kind.name, f.median(), f.p95(), e.median(), e.p95());
         holds = ratios.report(kind.name, kKeyAim) && holds;
@@ -256,32 +247,48 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    // A forced whole colouring of a 1 MB script against the floor showing it
-    // highlighted, the two alternating round by round.
-    const QString big = script(kScriptLines * 5);
-    Stats fullPlain;
-    Stats fullColour;
-    Ratios fullRatios;
-    for (int r = 0; r < kRounds; ++r) {
-        const double p = timeMs([&] {
-            floor.setPlainText(big);
-            floor.document()->documentLayout()->documentSize();
-        });
-        editor.KillFix = true;
-        editor.txtSQL->SetText(big);
-        editor.KillFix = false;
-        editor.txtSQL->SetSelStart(0);
-        const double c = timeMs([&] {
-            editor.FixText(true, false, 2);
-            editor.txtSQL->document()->documentLayout()->documentSize();
-        });
-        fullPlain.times << p;
-        fullColour.times << c;
-        fullRatios.values << c / p;
+    // Opening a 1.2 MB script until it shows coloured: read from its file,
+    // set, coloured and drawn, against the floor reading the same file into
+    // the highlighted QPlainTextEdit and drawing it; the two alternate round
+    // by round, both emptied (untimed) before each round.
+    QTemporaryDir dir;
+    const QString bigFile = dir.filePath(QStringLiteral("big.sql"));
+    {
+        QFile out(bigFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(script(kScriptLines * 5).toUtf8()) < 0)
+            qFatal("cannot write %s", qPrintable(bigFile));
     }
-    std::printf("whole colouring of %lld characters: QPlainTextEdit+hl setPlainText+layout %.1f ms, FixText %.1f ms\n",
-                static_cast<long long>(big.size()), fullPlain.median(), fullColour.median());
-    holds = fullRatios.report("whole colouring", kFullAim) && holds;
+    rt::DialogScript answers;
+    const bench::Ratios open = bench::alternateMeasured(
+        kRounds,
+        [&] {
+            editor.KillFix = true;
+            editor.txtSQL->SetText(QString());
+            editor.KillFix = false;
+            QApplication::processEvents();
+            answers.answerOpen(bigFile);
+            return timeMs([&] {
+                editor.mnuOpen();
+                editor.grab();
+            });
+        },
+        [&] {
+            floor.clear();
+            QApplication::processEvents();
+            return timeMs([&] {
+                QFile in(bigFile);
+                if (!in.open(QIODevice::ReadOnly))
+                    qFatal("cannot read %s", qPrintable(bigFile));
+                floor.setPlainText(QString::fromUtf8(in.readAll()));
+                floor.grab();
+            });
+        });
+    if (editor.txtSQL->TextLength() < 1000000 || !editor.txtSQL->UsesColorNumber([](int n) { return n == 1; }))
+        qFatal("the editor did not open the script coloured");
+    std::printf("opening %lld bytes until shown coloured:\n", static_cast<long long>(QFileInfo(bigFile).size()));
+    holds = open.reportTimes("  editor (Open, coloured, drawn) vs QPlainTextEdit+hl", kFullAim, "floor") && holds;
+    if (openOnly)
+        return holds ? 0 : 1;
 
     // Find with no match over the script, three passes, against three bare
     // pattern passes that cut each candidate out of the text.

@@ -1,10 +1,11 @@
 // Speed of the diagram's "Add All Tables" and of the relationships window on
 // a generated schema of 500 tables and 1,000 foreign keys, on SQLite and on
-// PostgreSQL, through the recordset server, against baselines measured in
-// the same run:
-// - adding all tables to the map: at most 2 times the baseline (on
-//   PostgreSQL one catalogue query for every foreign key in psql; on both,
-//   one column probe per table through the server) plus 1.5 ms per box;
+// PostgreSQL, through the recordset server, against floors measured in the
+// same run, the two sides alternating round by round:
+// - adding all tables to the map: at most 2 times a floor on the driver
+//   alone (the tables' names, one column probe per table, the foreign keys:
+//   one catalogue query on PostgreSQL, each table's list on SQLite) plus
+//   1.5 ms per box;
 // - loading one table's relationships: 100 ms or less on PostgreSQL
 //   (reported on SQLite).
 
@@ -21,16 +22,16 @@
 #include "session_state/modMain.h"
 
 #include "bench/BenchTiming.h"
+#include "bench/support/RawOdbc.h"
 
 #include <QApplication>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <cstdio>
 
 namespace {
 
 constexpr int kTables = 500;
-constexpr int kRepeats = 3;
+constexpr int kRounds = bench::kMinRounds;
 constexpr double kAddAllFactor = 2.0;
 constexpr double kPerBoxMs = 1.5;
 constexpr double kOneTableMs = 100;
@@ -73,19 +74,27 @@ void generateSchema(const Backend &b)
     c.CommitTrans();
 }
 
-qint64 psqlQuery(const QString &sql)
+double medianMs(const std::function<void()> &run) { return bench::medianMs(kRounds, run); }
+
+// The floor of Add All Tables, on the driver alone on a connection of its
+// own: the tables' names, a zero-row probe of each for its columns, and the
+// foreign keys: on PostgreSQL one catalogue query for all of them, on
+// SQLite each table's key list.
+void driverFloor(bench::RawOdbc &odbc, const Backend &b)
 {
-    return bench::bestOf(kRepeats, [&] {
-        QProcess p;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QW_PG_PASSWORD"));
-        p.setProcessEnvironment(env);
-        p.start(QStringLiteral("psql"),
-                {QStringLiteral("-At"), QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"), QStringLiteral("-p"),
-                 qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QW_PG_USER"),
-                 QStringLiteral("-d"), qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-c"), sql});
-        p.waitForFinished(60000);
-    });
+    const bool pg = !b.schema.isEmpty();
+    const QString prefix = pg ? bench::RawOdbc::quoted(b.schema) + QLatin1Char('.') : QString();
+    const QStringList tables = odbc.tables(QStringLiteral("TABLE"), b.schema);
+    for (const QString &t : tables)
+        odbc.columns(prefix + bench::RawOdbc::quoted(t));
+    if (pg) {
+        odbc.rows(QStringLiteral("SELECT conrelid::regclass, confrelid::regclass, conkey, confkey FROM pg_constraint c "
+                                 "JOIN pg_namespace n ON n.oid = c.connamespace WHERE c.contype = 'f' AND n.nspname = '%1'")
+                      .arg(b.schema));
+    } else {
+        for (const QString &t : tables)
+            odbc.rows(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(bench::RawOdbc::quoted(t)));
+    }
 }
 
 void run(const Backend &b)
@@ -97,65 +106,61 @@ void run(const Backend &b)
     if (!b.schema.isEmpty())
         modMain::gConn->Execute(QStringLiteral("SET search_path TO %1").arg(b.schema));
 
-    // Baseline: one column probe per table through the server, and on
-    // PostgreSQL the catalogue query that answers every key.
-    const qint64 probes = bench::bestOf(kRepeats, [] {
-        for (int i = 0; i < kTables; ++i)
-            modMain::gConn->Execute(QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(tableName(i)));
-    });
-    const qint64 catalogue =
-        b.schema.isEmpty() ? 0
-                           : psqlQuery(QStringLiteral("SELECT conrelid::regclass, confrelid::regclass, conkey, confkey "
-                                                      "FROM pg_constraint WHERE contype = 'f'"));
     if (!b.schema.isEmpty()) {
         // The whole foreign-key rowset in one catalogue query, against the
-        // same rows read table by table (a catalogue restriction keeps that way).
+        // same rows read table by table (a catalogue restriction keeps that
+        // way): the reason the map asks for it whole.
         const QVariant none;
         const QVariant db = modMain::gConn->Execute(QStringLiteral("SELECT current_database()"))->Fields()[0].Value();
         int rows = 0;
-        const qint64 atOnce = bench::bestOf(kRepeats, [&] {
+        const double atOnce = medianMs([&] {
             rows = modMain::gConn->OpenSchema(27, {none, none, none, none, b.schema, none})->RecordCount();
         });
-        const qint64 oneByOne = bench::bestOf(1, [&] {
+        const double oneByOne = medianMs([&] {
             modMain::gConn->OpenSchema(27, {none, none, none, db, b.schema, none})->RecordCount();
         });
-        std::printf("%-40s %7lld ms  table by table %lld ms (%d rows, reported)\n",
-                    qPrintable(b.name + QStringLiteral(" foreign-key rowset")), (long long)atOnce, (long long)oneByOne,
-                    rows);
+        std::printf("%-40s %7.1f ms  table by table %.1f ms (%d rows, medians, reported)\n",
+                    qPrintable(b.name + QStringLiteral(" foreign-key rowset")), atOnce, oneByOne, rows);
     }
+    // Add All Tables against the floor with room for drawing each box: each
+    // round's ratio is the map's time over the floor's plus kPerBoxMs /
+    // kAddAllFactor a box, so that the aim reads "twice the floor, plus
+    // kPerBoxMs a box".
+    bench::RawOdbc odbc(b.connectionString);
     int boxes = 0;
     int joins = 0;
-    const qint64 addAll = bench::bestOf(kRepeats, [&] {
+    const auto addAll = [&] {
         ucTableMap map;
         map.resize(1200, 800);
         map.AddAll();
         boxes = map.highestBoxIndex();
         joins = map.joins().Count();
-    });
-    const double target = kAddAllFactor * double(probes + catalogue) + kPerBoxMs * boxes;
-    const bool addOk = addAll <= target;
-    g_over = g_over || !addOk;
-    std::printf("%-40s %7lld ms  baseline %lld ms (probes %lld + catalogue %lld), %d boxes, %d joins  "
-                "(target <= %.0f ms) %s\n",
-                qPrintable(b.name + QStringLiteral(" add all tables")), (long long)addAll,
-                (long long)(probes + catalogue), (long long)probes, (long long)catalogue, boxes, joins, target,
-                addOk ? "ok" : "OVER");
+    };
+    addAll();
+    const double boxAllowanceMs = kPerBoxMs / kAddAllFactor * boxes;
+    bench::Ratios ratios = bench::alternateMeasured(
+        kRounds, [&] { return bench::timeMs(addAll); },
+        [&] { return bench::timeMs([&] { driverFloor(odbc, b); }) + boxAllowanceMs; });
+    std::printf("%s: %d boxes, %d joins; the floor below holds %.0f ms for drawing them\n", qPrintable(b.name), boxes,
+                joins, boxAllowanceMs);
+    g_over = !ratios.reportTimes(qPrintable(b.name + QStringLiteral(" add all tables vs driver floor")), kAddAllFactor)
+             || g_over;
 
     frmLink links;
     int rows = 0;
-    const qint64 one = bench::bestOf(kRepeats, [&] {
+    const double one = medianMs([&] {
         links.LoadTable(tableName(kTables / 2));
         rows = links.mfgPK->Rows() + links.mfgFK->Rows() - 2;
     });
     if (b.schema.isEmpty()) {
-        std::printf("%-40s %7lld ms  (%d key rows, reported)\n", qPrintable(b.name + QStringLiteral(" one table's relationships")),
-                    (long long)one, rows);
+        std::printf("%-40s %7.1f ms  (%d key rows, median, reported)\n",
+                    qPrintable(b.name + QStringLiteral(" one table's relationships")), one, rows);
     } else {
         const bool ok = one <= kOneTableMs;
         g_over = g_over || !ok;
-        std::printf("%-40s %7lld ms  (%d key rows, target <= %.0f ms) %s\n",
-                    qPrintable(b.name + QStringLiteral(" one table's relationships")), (long long)one, rows, kOneTableMs,
-                    ok ? "ok" : "OVER");
+        std::printf("%-40s %7.1f ms  (%d key rows, median, aim <= %.0f ms) %s\n",
+                    qPrintable(b.name + QStringLiteral(" one table's relationships")), one, rows, kOneTableMs,
+                    ok ? "holds" : "DOES NOT HOLD");
         modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(b.schema));
     }
     modMain::gConn.reset();

@@ -3,8 +3,9 @@
 // connection in the recordset server and logged in the side bar) on a SQLite
 // file in a memory-backed folder, beside the same statements fed to the
 // sqlite3 command-line client (`sqlite3 db < file`) on a file of its own.
-// Round by round the two sides run one after the other; the report is min /
-// median / max of the per-round ratio, with the aim and whether it holds. It
+// Round by round the two sides run one after the other, either going first;
+// the report is min / median / max of the per-round ratio, with the aim and
+// whether it holds, and the processor time of each side. It
 // also reports the longest time the program's event loop went without a turn
 // at its top level, where the user's keys and clicks are taken: the window's
 // longest stall during each run.
@@ -39,6 +40,9 @@
 #include <QThread>
 #include <QTimer>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -46,7 +50,7 @@
 namespace {
 
 // The aims: the editor within this many times sqlite3, no stall longer than this.
-constexpr double kAimRatio = 2.0;
+constexpr double kAimRatio = 1.5;
 constexpr double kAimStallMs = 100.0;
 // How often the stall probe asks to run, in milliseconds.
 constexpr int kProbeIntervalMs = 1;
@@ -63,10 +67,19 @@ QStringList statements(int count)
     return out;
 }
 
-bool sqlite3(const QString &db, const QByteArray &input, double *seconds = nullptr)
+// Processor time of the children this process has waited for, in seconds.
+double waitedChildrenCpu()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+bool sqlite3(const QString &db, const QByteArray &input, double *seconds = nullptr, double *cpu = nullptr)
 {
     QProcess process;
     QElapsedTimer clock;
+    const double cpuBefore = waitedChildrenCpu();
     clock.start();
     process.start(QStandardPaths::findExecutable(QStringLiteral("sqlite3")), {db});
     if (!process.waitForStarted())
@@ -77,6 +90,8 @@ bool sqlite3(const QString &db, const QByteArray &input, double *seconds = nullp
         return false;
     if (seconds)
         *seconds = clock.nsecsElapsed() / 1e9;
+    if (cpu)
+        *cpu = waitedChildrenCpu() - cpuBefore;
     if (process.exitCode() != 0 || !process.readAllStandardError().isEmpty())
         return false;
     return true;
@@ -93,7 +108,10 @@ qint64 rowCount(const QString &db)
 
 struct EditorRun {
     double seconds = 0;
+    double serverCpu = 0; // the recordset server's processor time during the run
+    double ownCpu = 0;    // this process's
     double stallMs = 0;
+    double longestEndsAt = 0; // seconds into the run when the longest stall ended
     int logLines = 0;
     bool ok = false;
 };
@@ -146,7 +164,10 @@ EditorRun runEditor(const QString &db, const QString &script)
     QObject::connect(&probe, &QTimer::timeout, [&] {
         if (QThread::currentThread()->loopLevel() != 1)
             return;
-        longestNs = qMax(longestNs, sinceTurn.nsecsElapsed());
+        if (sinceTurn.nsecsElapsed() > longestNs) {
+            longestNs = sinceTurn.nsecsElapsed();
+            result.longestEndsAt = clock.nsecsElapsed() / 1e9;
+        }
         sinceTurn.restart();
     });
 
@@ -159,7 +180,12 @@ EditorRun runEditor(const QString &db, const QString &script)
         result.ok = ok;
         loop.quit();
     });
+    const QList<qint64> servers = bench::childProcesses("halyard");
+    const qint64 server = servers.isEmpty() ? 0 : servers.first();
+    double serverCpuBefore = 0, ownCpuBefore = 0;
     QTimer::singleShot(0, &loop, [&] {
+        serverCpuBefore = bench::cpuSeconds(server);
+        ownCpuBefore = bench::cpuSeconds(getpid());
         sinceTurn.start();
         probe.start();
         clock.start();
@@ -170,6 +196,8 @@ EditorRun runEditor(const QString &db, const QString &script)
     });
     loop.exec();
     probe.stop();
+    result.serverCpu = bench::cpuSeconds(server) - serverCpuBefore;
+    result.ownCpu = bench::cpuSeconds(getpid()) - ownCpuBefore;
     result.stallMs = qMax<double>(0, longestNs / 1e6 - kProbeIntervalMs);
     if (ctl::ExplorerBarGroup *log = eb->Group(QStringLiteral("LOG")))
         result.logLines = log->LineCount();
@@ -196,43 +224,57 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    for (const auto &[count, rounds] : {std::pair{5000, 5}, std::pair{50000, 3}}) {
+    for (const int count : {5000, 50000}) {
         const QStringList script = statements(count);
         const QByteArray clientInput = (script.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
         const QString editorText = script.join(QStringLiteral("\r\n\r\n"));
         bench::Ratios ratios;
-        bench::Ratios stalls; // against 1 ms, so the figures read in milliseconds
-        double clientSum = 0, editorSum = 0;
-        for (int round = 0; round < rounds; ++round) {
-            const QString clientDb = dir.filePath(QStringLiteral("client%1-%2.db").arg(count).arg(round));
-            const QString editorDb = dir.filePath(QStringLiteral("editor%1-%2.db").arg(count).arg(round));
-            double client = 0;
-            if (!sqlite3(clientDb, kCreate.toUtf8() + ";\n") || !sqlite3(editorDb, kCreate.toUtf8() + ";\n")
-                || !sqlite3(clientDb, clientInput, &client) || rowCount(clientDb) != count) {
-                std::fprintf(stderr, "the sqlite3 run failed\n");
-                return 1;
-            }
-            const EditorRun e = runEditor(editorDb, editorText);
-            if (!e.ok || rowCount(editorDb) != count || e.logLines != count) {
-                std::fprintf(stderr, "the editor run failed (rows %lld, log lines %d)\n", rowCount(editorDb),
-                             e.logLines);
-                return 1;
-            }
-            ratios.add(e.seconds, client);
-            stalls.add(e.stallMs, 1.0);
-            clientSum += client;
-            editorSum += e.seconds;
-            QFile::remove(clientDb);
-            QFile::remove(editorDb);
-        }
-        std::printf("%d INSERT statements on a SQLite file in %s, %d rounds: sqlite3 %.3f s, editor %.3f s on "
-                    "average\n",
-                    count, qPrintable(QFileInfo(dir.path()).absolutePath()), rounds, clientSum / rounds,
-                    editorSum / rounds);
-        ratios.report("  editor (F5, log, server) / sqlite3", kAimRatio);
+        std::vector<double> stalls, stallEnds, serverCpu, ownCpu, clientCpu;
+        bool failed = false;
+        int round = 0;
+        // The editor goes first every other round.
+        ratios = bench::alternateMeasured(
+            bench::kMinRounds,
+            [&] {
+                const QString db = dir.filePath(QStringLiteral("editor%1-%2.db").arg(count).arg(round));
+                if (!sqlite3(db, kCreate.toUtf8() + ";\n"))
+                    failed = true;
+                const EditorRun e = runEditor(db, editorText);
+                if (!e.ok || rowCount(db) != count || e.logLines != count) {
+                    std::fprintf(stderr, "the editor run failed (rows %lld, log lines %d)\n", rowCount(db), e.logLines);
+                    failed = true;
+                }
+                stalls.push_back(e.stallMs);
+                stallEnds.push_back(e.seconds > 0 ? e.longestEndsAt / e.seconds : 0);
+                serverCpu.push_back(e.serverCpu);
+                ownCpu.push_back(e.ownCpu);
+                QFile::remove(db);
+                return e.seconds * 1000;
+            },
+            [&] {
+                const QString db = dir.filePath(QStringLiteral("client%1-%2.db").arg(count).arg(round++));
+                double seconds = 0, cpu = 0;
+                if (!sqlite3(db, kCreate.toUtf8() + ";\n") || !sqlite3(db, clientInput, &seconds, &cpu)
+                    || rowCount(db) != count) {
+                    std::fprintf(stderr, "the sqlite3 run failed\n");
+                    failed = true;
+                }
+                clientCpu.push_back(cpu);
+                QFile::remove(db);
+                return seconds * 1000;
+            });
+        if (failed)
+            return 1;
+        std::printf("%d INSERT statements on a SQLite file in %s, %d rounds:\n", count,
+                    qPrintable(QFileInfo(dir.path()).absolutePath()), ratios.rounds());
+        ratios.reportTimes("  editor (F5, log, server) vs sqlite3", kAimRatio, "sqlite3");
+        std::printf("  processor time (medians): halyard %.2f s, the window %.2f s, sqlite3 %.2f s\n",
+                    bench::median(serverCpu), bench::median(ownCpu), bench::median(clientCpu));
+        const double longest = *std::max_element(stalls.begin(), stalls.end());
         std::printf("  editor's longest stall: %.1f / %.1f / %.1f ms (min / median / max)  aim <= %.0f ms  %s\n",
-                    stalls.min(), stalls.median(), stalls.max(), kAimStallMs,
-                    stalls.max() <= kAimStallMs ? "holds" : "does not hold");
+                    *std::min_element(stalls.begin(), stalls.end()), bench::median(stalls), longest, kAimStallMs,
+                    longest <= kAimStallMs ? "holds" : "DOES NOT HOLD");
+        std::printf("  the longest stall ended at %.0f%% of the run (median)\n", 100 * bench::median(stallEnds));
     }
     return 0;
 }

@@ -10,6 +10,7 @@
 // Each measurement runs in a child process of its own, so that its peak
 // memory (and the recordset server's) can be read apart from the others.
 
+#include "bench/BenchTiming.h"
 #include "bench/support/BenchStart.h"
 #include "sql_text/modSQLMaipulationFieldTypes.h"
 #include "editor/modSQLMaipulation_Script.h"
@@ -49,41 +50,8 @@ constexpr double kAim = 2.0;
 constexpr double kFlatMiB = 4.0;
 const QString kCrLf = QStringLiteral("\r\n");
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
-}
-
-// Peak resident memory of a process, in KiB.
-long peakKiB(const QString &pid)
-{
-    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLong();
-    return 0;
-}
-
-// The recordset server this process started.
-QString serverPid()
-{
-    const QByteArray self = QByteArray::number(getpid());
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray line = stat.readAll();
-        // pid (comm) state ppid ...
-        const int close = line.lastIndexOf(')');
-        const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-        if (rest.value(1) == self && line.contains("(halyard)"))
-            return entry;
-    }
-    return QString();
-}
+// Rounds: each spawns both sides once, in an order that turns.
+constexpr int kRounds = bench::kMinRounds;
 
 struct Backend {
     QString name;
@@ -253,9 +221,10 @@ int measure(const QString &generator, const QString &side, const Backend &b)
         length = text.size();
         hash = qHash(text);
     }
-    const long server = peakKiB(serverPid());
-    std::printf("%.6f %lld %zu %ld %ld\n", median(times), static_cast<long long>(length), hash,
-                peakKiB(QStringLiteral("self")), server);
+    const QList<qint64> servers = bench::childProcesses("halyard");
+    const long server = servers.isEmpty() ? 0 : bench::statusKiB("VmHWM", servers.first());
+    std::printf("%.6f %lld %zu %ld %ld\n", bench::median(times), static_cast<long long>(length), hash,
+                bench::statusKiB("VmHWM"), server);
     modMain::gConn.reset();
     return 0;
 }
@@ -319,8 +288,8 @@ int main(int argc, char **argv)
     qputenv("QW_GEN_BENCH_DIR", temp.path().toLocal8Bit());
     const QList<Backend> all = backends(temp.path());
     bool over = false;
-    std::printf("%-10s %-16s %7s %9s %9s %6s %10s %10s %10s\n", "backend", "generator", "rows", "gen s", "loop s",
-                "ratio", "gen MiB", "loop MiB", "server MiB");
+    std::printf("%-10s %-16s %7s %9s %9s %18s %10s %10s %10s\n", "backend", "generator", "rows", "gen s", "loop s",
+                "ratio min/med/max", "gen MiB", "loop MiB", "server MiB");
     for (int bi = 0; bi < all.size(); ++bi) {
         const Backend &b = all[bi];
         QHash<QString, Result> firstCount;
@@ -333,21 +302,41 @@ int main(int argc, char **argv)
                 return 1;
             }
             for (const QString generator : {QStringLiteral("ddl"), QStringLiteral("insert")}) {
-                const Result gen = spawn(generator, QStringLiteral("generator"), bi);
-                const Result loop = spawn(generator, QStringLiteral("plain"), bi);
-                if (gen.length == 0 || gen.hash != loop.hash || gen.length != loop.length) {
-                    std::fprintf(stderr, "%s %s: the generator's text differs from the loop's\n", qPrintable(b.name),
-                                 qPrintable(generator));
-                    return 1;
+                // Each side in a child of its own, the two alternating.
+                bench::Ratios ratios;
+                std::vector<double> genMiB, loopMiB, serverMiB;
+                Result gen, loop;
+                for (int round = 0; round < kRounds; ++round) {
+                    if (round % 2) {
+                        loop = spawn(generator, QStringLiteral("plain"), bi);
+                        gen = spawn(generator, QStringLiteral("generator"), bi);
+                    } else {
+                        gen = spawn(generator, QStringLiteral("generator"), bi);
+                        loop = spawn(generator, QStringLiteral("plain"), bi);
+                    }
+                    if (gen.length == 0 || gen.hash != loop.hash || gen.length != loop.length) {
+                        std::fprintf(stderr, "%s %s: the generator's text differs from the loop's\n",
+                                     qPrintable(b.name), qPrintable(generator));
+                        return 1;
+                    }
+                    ratios.add(gen.seconds, loop.seconds);
+                    genMiB.push_back(gen.selfMiB);
+                    loopMiB.push_back(loop.selfMiB);
+                    serverMiB.push_back(gen.serverMiB);
                 }
-                const double ratio = gen.seconds / loop.seconds;
-                over = over || ratio > kAim;
+                gen.seconds = ratios.measuredMedian();
+                loop.seconds = ratios.baselineMedian();
+                gen.selfMiB = bench::median(genMiB);
+                loop.selfMiB = bench::median(loopMiB);
+                gen.serverMiB = bench::median(serverMiB);
+                over = over || !ratios.holds(kAim);
                 const QString label = generator == QLatin1String("ddl")
                                           ? QStringLiteral("DDL %1 tables").arg(kTables)
                                           : QStringLiteral("insert %1 cols").arg(kWideColumns);
-                std::printf("%-10s %-16s %7d %9.4f %9.4f %6.2f %10.1f %10.1f %10.1f  %lld chars%s\n", qPrintable(b.name),
-                            qPrintable(label), rows, gen.seconds, loop.seconds, ratio, gen.selfMiB, loop.selfMiB,
-                            gen.serverMiB, gen.length, ratio > kAim ? "  OVER" : "");
+                std::printf("%-10s %-16s %7d %9.4f %9.4f %5.2f/%5.2f/%5.2f %10.1f %10.1f %10.1f  %lld chars  %s\n",
+                            qPrintable(b.name), qPrintable(label), rows, gen.seconds, loop.seconds, ratios.min(),
+                            ratios.median(), ratios.max(), gen.selfMiB, loop.selfMiB, gen.serverMiB, gen.length,
+                            ratios.holds(kAim) ? "holds" : "DOES NOT HOLD");
                 if (firstCount.contains(generator)) {
                     const Result &small = firstCount[generator];
                     const double growth = std::max(gen.selfMiB - small.selfMiB, gen.serverMiB - small.serverMiB);
@@ -363,6 +352,8 @@ int main(int argc, char **argv)
         if (!b.prefix.isEmpty())
             dropData(b);
     }
-    std::printf("aim: the generator within %.1fx the plain loop; memory flat within %.0f MiB\n", kAim, kFlatMiB);
+    std::printf("aim: the generator within %.1fx the plain loop (median of %d alternated rounds of per-round ratios, "
+                "each side's time the median of its runs in a child); memory flat within %.0f MiB (medians)\n",
+                kAim, kRounds, kFlatMiB);
     return over ? 1 : 0;
 }

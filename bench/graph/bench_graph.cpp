@@ -1,15 +1,16 @@
 // The routing graph on a 100 x 100 grid (10,201 nodes, eight edges each):
 // setting every edge and finding the corner-to-corner path, against a
 // textbook heap-based shortest path over adjacency lists built and searched
-// in the same process. Targets: at most 3 times the baseline's time and 2
-// times its memory (bytes allocated and still held after the search).
+// in the same process, the two alternating round by round. Aims: at most 3
+// times the textbook's time (min / median / max of the per-round ratio) and
+// 2 times its memory (bytes allocated and still held after the search).
 
 #include "designer/Graph.h"
 
+#include "bench/BenchTiming.h"
 #include "bench/support/LiveBytes.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <cstdio>
 #include <functional>
 #include <queue>
@@ -19,7 +20,9 @@ namespace {
 
 constexpr int kSide = 100;
 constexpr double kDiagonal = 1.4142135623731;
-constexpr int kRepeats = 3;
+// A search takes milliseconds: more rounds, so that a busy moment of the
+// machine does not decide the median.
+constexpr int kRounds = 21;
 
 int node(int x, int y)
 {
@@ -72,60 +75,34 @@ struct Textbook {
     }
 };
 
-struct Measured {
-    qint64 us = 0;
-    long long bytes = 0;
-    double weight = 0;
-};
-
-Measured measure(const std::function<double(long long &)> &run)
-{
-    Measured best;
-    for (int i = 0; i < kRepeats; ++i) {
-        long long held = 0;
-        QElapsedTimer t;
-        t.start();
-        const double weight = run(held);
-        const qint64 us = t.nsecsElapsed() / 1000;
-        if (i == 0 || us < best.us)
-            best.us = us;
-        best.bytes = held;
-        best.weight = weight;
-    }
-    return best;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const Measured base = measure([](long long &held) {
+    long long baseBytes = 0, graphBytes = 0;
+    double baseWeight = 0, graphWeight = -1;
+    const auto textbook = [&] {
         const long long before = LiveBytes();
         Textbook t;
-        const double w = t.run();
-        held = LiveBytes() - before;
-        return w;
-    });
-    const Measured graph = measure([](long long &held) {
+        baseWeight = t.run();
+        baseBytes = LiveBytes() - before;
+    };
+    const auto graph = [&] {
         const long long before = LiveBytes();
         Graph g;
-        double weight = -1;
-        QObject::connect(&g, &Graph::PathCalculated, [&](const QString &, double w) { weight = w; });
+        QObject::connect(&g, &Graph::PathCalculated, [&](const QString &, double w) { graphWeight = w; });
         g.Resize_Graph((kSide + 1) * (kSide + 1));
         linkGrid([&](int a, int b, double w) { g.Set_Edge_Weigth(a, b, w); });
         g.Find_Shortest_Path(0, node(kSide, kSide));
-        held = LiveBytes() - before;
-        return weight;
-    });
-    const double timeRatio = base.us > 0 ? double(graph.us) / double(base.us) : double(graph.us);
-    const double memoryRatio = double(graph.bytes) / double(base.bytes);
-    std::printf("grid %dx%d corner to corner: weight %.6f (baseline %.6f)\n", kSide, kSide, graph.weight,
-                base.weight);
-    std::printf("%-30s %6lld us  baseline %6lld us  ratio %.2f (target <= 3.0) %s\n", "time", (long long)graph.us,
-                (long long)base.us, timeRatio, timeRatio <= 3.0 ? "ok" : "OVER");
-    std::printf("%-30s %6lld KB  baseline %6lld KB  ratio %.2f (target <= 2.0) %s\n", "memory held",
-                graph.bytes / 1024, base.bytes / 1024, memoryRatio, memoryRatio <= 2.0 ? "ok" : "OVER");
-    const bool ok = timeRatio <= 3.0 && memoryRatio <= 2.0 && qAbs(graph.weight - base.weight) < 1e-6;
+        graphBytes = LiveBytes() - before;
+    };
+    const bench::Ratios time = bench::alternate(kRounds, graph, textbook);
+    const double memoryRatio = double(graphBytes) / double(baseBytes);
+    std::printf("grid %dx%d corner to corner: weight %.6f (textbook %.6f)\n", kSide, kSide, graphWeight, baseWeight);
+    const bool timeHolds = time.reportTimes("time vs a textbook heap search", 3.0, "textbook");
+    std::printf("%-52s %6lld KB  textbook %6lld KB  ratio %.2f  aim <= 2.00  %s\n", "memory held", graphBytes / 1024,
+                baseBytes / 1024, memoryRatio, memoryRatio <= 2.0 ? "holds" : "DOES NOT HOLD");
+    const bool ok = timeHolds && memoryRatio <= 2.0 && qAbs(graphWeight - baseWeight) < 1e-6;
     return ok ? 0 : 1;
 }

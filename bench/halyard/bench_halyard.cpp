@@ -1,11 +1,16 @@
 // The same query on a 1,000,000-row, 5-column SQLite table (the table of the
 // road benchmark) fetched into a Recordset in this process and through the
-// recordset server, in one run, round by round: each round fetches once in
-// every way, so that all meet the same load. Prints each figure's best and
-// median time and the ratio of the medians, and the server's memory: its own
-// peak during each request through it (the high-water mark set back before
-// the request) and what it still holds once the request's rows are gone.
+// recordset server, against the floor of any layer over the driver: the
+// same statement's rows fetched in bound row arrays and dropped, on a
+// connection of its own. Each round runs the floor and every way once, in
+// an order that turns round by round; each way prints min / median / max of
+// its per-round ratio to the floor with its aim. Also the server's memory:
+// its own peak during each request through it (the high-water mark set back
+// before the request) and what it still holds once the request's rows are
+// gone.
 
+#include "bench/BenchTiming.h"
+#include "bench/road/OdbcFloor.h"
 #include "bench/support/BenchStart.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSession.h"
@@ -28,42 +33,35 @@ namespace {
 constexpr int Rows = 1000000;
 constexpr int Runs = 5;
 
+// The aims against the floor: the Recordset's own, and through the server
+// that of the whole road of a query, of which the server is a part.
+constexpr double kInProcessAim = 1.25;
+constexpr double kServerAim = 1.5;
+
 struct Figures {
-    QVector<double> ms;
-    double best() const { return *std::min_element(ms.begin(), ms.end()); }
-    double median() const
-    {
-        QVector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.at(sorted.size() / 2);
-    }
+    std::vector<double> values;
+    double median() const { return bench::median(values); }
 };
 
 const QString Query = QStringLiteral("SELECT * FROM big");
 
-// One timed fetch, added to figures.
+// One timed fetch in milliseconds.
 template <typename F>
-void measureOnce(Figures &figures, F &&fetch)
+double measureOnce(F &&fetch)
 {
     QElapsedTimer clock;
     clock.start();
     const qint64 count = fetch();
-    figures.ms.append(double(clock.nsecsElapsed()) / 1e6);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (count != Rows)
         qFatal("fetched %lld rows, expected %d", count, Rows);
+    return ms;
 }
 
 // A line of the server process's status in KiB ("VmRSS", "VmHWM").
 long serverKiB(const char *key)
 {
-    QFile status(QStringLiteral("/proc/%1/status").arg(ipc::ServerLink::instance().serverProcessId()));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(key) + ':';
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLong();
-    return 0;
+    return bench::statusKiB(key, ipc::ServerLink::instance().serverProcessId());
 }
 
 // The server's peak and resident memory around its requests.
@@ -71,9 +69,7 @@ struct ServerMemory {
     Figures peakKiB, afterKiB;
     void before()
     {
-        QFile clear(QStringLiteral("/proc/%1/clear_refs").arg(ipc::ServerLink::instance().serverProcessId()));
-        if (clear.open(QIODevice::WriteOnly))
-            clear.write("5");
+        bench::resetPeakResident(ipc::ServerLink::instance().serverProcessId());
     }
     // Once the request is over in the server: it answers before it has let
     // go of the statement, so a call behind the request marks the end. The
@@ -84,8 +80,8 @@ struct ServerMemory {
         QEventLoop settle;
         QTimer::singleShot(200, &settle, &QEventLoop::quit);
         settle.exec();
-        peakKiB.ms.append(serverKiB("VmHWM"));
-        afterKiB.ms.append(serverKiB("VmRSS"));
+        peakKiB.values.push_back(serverKiB("VmHWM"));
+        afterKiB.values.push_back(serverKiB("VmRSS"));
     }
     void print(const char *what) const
     {
@@ -94,10 +90,6 @@ struct ServerMemory {
     }
 };
 
-void print(const char *what, const Figures &f)
-{
-    std::printf("%-34s best %8.1f ms   median %8.1f ms\n", what, f.best(), f.median());
-}
 
 } // namespace
 
@@ -139,25 +131,50 @@ int main(int argc, char **argv)
         QObject::disconnect(&halyd, nullptr, &wait, nullptr);
         return count;
     };
-    Figures inProcess, throughServer, request;
+    // The floor reads with the driver's step mode, as the program's sessions
+    // do: rows come from SQLite as they are fetched.
+    const auto floor = [&] { return fetchIntoBoundBuffers(cs + QStringLiteral("StepAPI=1;"), Query); };
+    // The ways, each against the floor of its own round; their order turns.
+    struct Way {
+        const char *name;
+        std::function<qint64()> fetch;
+        ServerMemory *memory;
+        double aim;
+        bench::Ratios ratios;
+    };
     ServerMemory executeMemory, requestMemory;
+    std::vector<Way> ways;
+    ways.push_back({"in process (Connection.Execute)", [&] { return local.Execute(Query)->RecordCount(); }, nullptr,
+                    kInProcessAim, {}});
+    ways.push_back({"through halyard (Execute)", [&] { return remote->Execute(Query)->RecordCount(); }, &executeMemory,
+                    kServerAim, {}});
+    ways.push_back({"through halyard (OpenRec)", openRec, &requestMemory, kServerAim, {}});
     for (int i = 0; i < Runs; ++i) {
-        measureOnce(inProcess, [&] { return local.Execute(Query)->RecordCount(); });
-        executeMemory.before();
-        measureOnce(throughServer, [&] { return remote->Execute(Query)->RecordCount(); });
-        executeMemory.after(*remote);
-        requestMemory.before();
-        measureOnce(request, openRec);
-        requestMemory.after(*remote);
+        std::vector<double> ms(ways.size());
+        double floorMs = 0;
+        for (size_t k = 0; k <= ways.size(); ++k) {
+            const size_t at = (k + size_t(i)) % (ways.size() + 1);
+            if (at == ways.size()) {
+                floorMs = measureOnce(floor);
+                continue;
+            }
+            Way &way = ways[at];
+            if (way.memory)
+                way.memory->before();
+            ms[at] = measureOnce(way.fetch);
+            if (way.memory)
+                way.memory->after(*remote);
+        }
+        for (size_t k = 0; k < ways.size(); ++k)
+            ways[k].ratios.add(ms[k], floorMs);
     }
 
-    std::printf("%d rows, %d runs each\n", Rows, Runs);
-    print("in process (Connection.Execute)", inProcess);
-    print("through halyard (Execute)", throughServer);
-    print("through halyard (OpenRec)", request);
+    std::printf("%d rows, %d rounds; floor: the driver's bound row arrays\n", Rows, Runs);
+    bool holds = true;
+    for (const Way &way : ways)
+        holds = way.ratios.reportTimes(qPrintable(QStringLiteral("%1 vs floor").arg(QLatin1String(way.name))), way.aim)
+                && holds;
     executeMemory.print("through halyard (Execute)");
     requestMemory.print("through halyard (OpenRec)");
-    std::printf("ratio Execute through halyard / in process: %.2f\n", throughServer.median() / inProcess.median());
-    std::printf("ratio OpenRec through halyard / in process: %.2f\n", request.median() / inProcess.median());
-    return 0;
+    return holds ? 0 : 1;
 }

@@ -2,16 +2,17 @@
 // generated schema of 1,000 tables (five columns each, a primary key, a
 // foreign-key chain) and 50 views, on SQLite and PostgreSQL, through the
 // recordset server:
-// - the tables' load of the structure loader against a bare loop that reads
-//   the same tables rowset and sends the same zero-row probes, measured
-//   round by round in the same run (target: at most 1.3 times the loop);
+// - the tables' load of the structure loader against a floor written on the
+//   driver alone, on its own connection: the names of the tables, then a
+//   zero-row probe of each, its columns read (aim: at most 1.3 times);
 // - the object tree's first load (a new editor window loading its four
-//   folders), reported against the bare loop over tables and views.
+//   folders) against the same floor over tables and views (aim: 1.5 times).
+// The two sides alternate round by round.
 
+#include "bench/BenchTiming.h"
 #include "bench/support/BenchStart.h"
+#include "bench/support/RawOdbc.h"
 #include "editor/frmSQL.h"
-#include "sql_text/modDataShape.h"
-#include "sql_text/modSQLMaipulation.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Session.h"
@@ -22,7 +23,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 #include <algorithm>
@@ -33,31 +33,16 @@ namespace {
 
 constexpr int kTables = 1000;
 constexpr int kViews = 50;
-// Rounds of every measurement; the median counts, as a shared machine varies.
-constexpr int kRounds = 5;
+constexpr int kRounds = bench::kMinRounds;
 constexpr double kLoaderTarget = 1.3;
+// The tree reads views and four folders where the floor reads tables and
+// views: a little more room than the loader alone.
+constexpr double kTreeTarget = 1.5;
 
 QString tableName(int i)
 {
     return QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'));
 }
-
-struct Figures {
-    QVector<double> ms;
-    double median() const
-    {
-        QVector<double> sorted = ms;
-        std::sort(sorted.begin(), sorted.end());
-        return sorted.isEmpty() ? 0.0 : sorted.at(sorted.size() / 2);
-    }
-    void measure(const std::function<void()> &run)
-    {
-        QElapsedTimer clock;
-        clock.start();
-        run();
-        ms.append(double(clock.nsecsElapsed()) / 1e6);
-    }
-};
 
 // The tables of the generated schema, one statement each, then the views.
 QStringList schemaStatements(bool pg)
@@ -76,40 +61,23 @@ QStringList schemaStatements(bool pg)
     return sql;
 }
 
-// What the loader does without a tree: the tables rowset once, then one
+// The floor: what the loader learns, read straight through the driver on
+// a connection of its own: the names of the tables of each type, then one
 // zero-row probe per table, its column names read.
-long long bareProbeLoop(const QStringList &types)
+long long driverProbeLoop(bench::RawOdbc &odbc, const QStringList &types, const QString &schema)
 {
     long long columns = 0;
-    modMain::gConn->setCursorLocation(ado::adUseServer);
-    const ado::RecordsetPtr rec = modMain::gConn->OpenSchema(int(ado::SchemaKind::Tables));
+    const QString prefix = schema.isEmpty() ? QString() : bench::RawOdbc::quoted(schema) + QLatin1Char('.');
     for (const QString &type : types) {
-        if (!rec->Bof())
-            rec->MoveFirst();
-        for (; !rec->Eof(); rec->MoveNext()) {
-            if (rec->Fields()[QStringLiteral("TABLE_TYPE")].Value().toString() != type)
-                continue;
-            const QString schema = rec->Fields()[QStringLiteral("TABLE_SCHEMA")].Value().toString();
-            if (schema == QLatin1String("pg_catalog") || schema == QLatin1String("information_schema"))
-                continue;
-            const QString name = rec->Fields()[QStringLiteral("TABLE_NAME")].Value().toString();
-            const ado::RecordsetPtr probe = modDataShape::OpenRecordset(
-                QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteName(name) + QStringLiteral(" where 0=1"));
-            if (!probe)
-                continue;
-            QStringList names;
-            for (int i = 0; i < probe->Fields().Count(); ++i)
-                names << probe->Fields()[i].Name();
-            columns += names.size();
-            probe->Close();
-        }
+        for (const QString &name : odbc.tables(type, schema))
+            columns += odbc.columns(prefix + bench::RawOdbc::quoted(name)).size();
     }
-    modMain::gConn->setCursorLocation(ado::adUseClient);
     return columns;
 }
 
 void run(const char *backend, const QString &connection, bool pg)
 {
+    const QString schema = pg ? QStringLiteral("qw_bench_tree") : QString();
     if (!modMain::OpenConnection(connection))
         qFatal("%s: cannot connect", backend);
     if (pg) {
@@ -121,35 +89,34 @@ void run(const char *backend, const QString &connection, bool pg)
         modMain::gConn->Execute(sql);
     modMain::gConn->CommitTrans();
 
-    Figures loop, loader, treeLoop, tree;
-    for (int round = 0; round < kRounds; ++round) {
-        long long probed = 0, loaded = 0;
-        loop.measure([&] { probed = bareProbeLoop({QStringLiteral("TABLE")}); });
-        loader.measure([&] {
+    bench::RawOdbc odbc(connection);
+    long long probed = 0, loaded = 0;
+    const bench::Ratios loader = bench::alternate(
+        kRounds,
+        [&] {
             QTreeWidget structure;
             auto *tables = new QTreeWidgetItem(&structure, {QStringLiteral("Tables")});
             modMain::LoadStructure(&structure, tables, QStringLiteral("TABLE"), 0, -1, 0);
+            loaded = 0;
             for (int i = 0; i < tables->childCount(); ++i)
                 loaded += tables->child(i)->childCount();
-        });
-        if (probed != loaded || probed < kTables * 5)
-            qFatal("%s: the loop read %lld columns, the loader %lld", backend, probed, loaded);
-        treeLoop.measure([&] { bareProbeLoop({QStringLiteral("TABLE"), QStringLiteral("VIEW")}); });
-        tree.measure([&] {
+        },
+        [&] { probed = driverProbeLoop(odbc, {QStringLiteral("TABLE")}, schema); });
+    if (probed != loaded || probed < kTables * 5)
+        qFatal("%s: the floor read %lld columns, the loader %lld", backend, probed, loaded);
+    const bench::Ratios tree = bench::alternate(
+        kRounds,
+        [&] {
             frmSQL editor;
             editor.Form_Load();
             if (editor.tv->topLevelItemCount() != 5 || editor.tv->topLevelItem(0)->childCount() != kTables + 1)
                 qFatal("%s: the tree holds %d tables", backend, editor.tv->topLevelItem(0)->childCount() - 1);
-        });
-    }
-    const double ratio = loop.median() > 0 ? loader.median() / loop.median() : 0.0;
-    std::printf("%-10s LoadStructure (%d tables)  %8.1f ms  bare probe loop %8.1f ms  ratio %.2f  (target <= %.1f) %s\n",
-                backend, kTables, loader.median(), loop.median(), ratio, kLoaderTarget,
-                ratio <= kLoaderTarget ? "ok" : "OVER");
-    std::printf("%-10s object tree first load      %8.1f ms  bare probe loop over tables and views %8.1f ms  "
-                "ratio %.2f\n",
-                backend, tree.median(), treeLoop.median(), treeLoop.median() > 0 ? tree.median() / treeLoop.median() : 0.0);
-    std::fflush(stdout);
+        },
+        [&] { driverProbeLoop(odbc, {QStringLiteral("TABLE"), QStringLiteral("VIEW")}, schema); });
+    loader.reportTimes(qPrintable(QStringLiteral("%1 LoadStructure (%2 tables) vs driver probes").arg(backend).arg(kTables)),
+                       kLoaderTarget);
+    tree.reportTimes(qPrintable(QStringLiteral("%1 object tree first load vs driver probes").arg(backend)),
+                     kTreeTarget);
     if (pg)
         modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_bench_tree CASCADE"));
     modMain::gConn.reset();

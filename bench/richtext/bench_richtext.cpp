@@ -1,11 +1,18 @@
-// Setting and reading TextRTF of a large coloured script against setting the
-// same text as plain text in a QTextEdit, in one run, round by round.
+// Setting TextRTF of a large coloured script against setting its plain text
+// in a QTextEdit, the two alternating round by round, timed twice: to the
+// work the user waits for (the first screen drawn, then the view scrolled to
+// the end and drawn), where the box lays out only what it shows; and to the
+// same work on both sides, every paragraph laid out.
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/RtfReader.h"
 
+#include "bench/BenchTiming.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <algorithm>
 #include <cstdio>
@@ -16,6 +23,9 @@ namespace {
 
 constexpr int Lines = 5000;
 constexpr int Rounds = 7;
+// The RTF is parsed and its colours applied where the floor only splits
+// plain lines.
+constexpr double Aim = 3.0;
 
 const QString Table = QStringLiteral(
     R"({\colortbl \red0\green0\blue0;\red0\green0\blue255;\red128\green0\blue0;)"
@@ -47,40 +57,28 @@ Line makeLine(int i)
     }
 }
 
-// Timed pieces of work, run round by round: each round runs every piece
-// once, in turn, so that all meet the same load. A piece's time includes
-// letting go of what it deleted (documents and blocks that Qt deletes later).
-class RoundRobin {
-public:
-    int add(std::function<void()> work)
-    {
-        m_work.push_back(std::move(work));
-        m_times.emplace_back();
-        return int(m_work.size()) - 1;
-    }
-    void run()
-    {
-        for (int r = 0; r < Rounds; ++r) {
-            for (size_t i = 0; i < m_work.size(); ++i) {
-                QElapsedTimer t;
-                t.start();
-                m_work[i]();
-                QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-                m_times[i].append(t.nsecsElapsed() / 1e6);
-            }
-        }
-    }
-    double medianMs(int piece) const
-    {
-        QList<double> times = m_times[size_t(piece)];
-        std::sort(times.begin(), times.end());
-        return times.at(times.size() / 2);
-    }
+// The work a user waits for once the text is set: the first screen drawn,
+// then the view scrolled to the end and drawn again, which lays out the
+// whole document. Deleted documents and blocks are let go inside the time.
+void showAndScroll(QTextEdit &edit)
+{
+    edit.grab();
+    edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
+    edit.grab();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (!edit.document()->lastBlock().layout() || edit.document()->lastBlock().layout()->lineCount() == 0)
+        qFatal("the last line was not laid out");
+}
 
-private:
-    std::vector<std::function<void()>> m_work;
-    std::vector<QList<double>> m_times;
-};
+// The same work on both sides: every paragraph laid out (each asked for
+// its place, which a lazy layout answers by laying it out).
+void layOutAll(QTextEdit &edit)
+{
+    QAbstractTextDocumentLayout *layout = edit.document()->documentLayout();
+    for (QTextBlock b = edit.document()->begin(); b.isValid(); b = b.next())
+        layout->blockBoundingRect(b);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 } // namespace
 
@@ -112,40 +110,40 @@ int main(int argc, char **argv)
     box.resize(800, 600);
     box.show();
 
-    RoundRobin rounds;
-    // Both sides include laying the document out, which is what makes it showable.
-    const int plainSet = rounds.add([&] {
-        baseline.setPlainText(plain);
-        baseline.document()->documentLayout()->documentSize();
-    });
-    const int rtfSet = rounds.add([&] {
-        box.SetTextRTF(rtf);
-        box.document()->documentLayout()->documentSize();
-    });
-    // The calls alone, leaving the layout to the event loop as a shown box does.
-    const int plainCall = rounds.add([&] { baseline.setPlainText(plain); });
-    const int rtfCall = rounds.add([&] { box.SetTextRTF(rtf); });
-    const int parse = rounds.add([&] { ctl::RtfReader::read(rtf); });
-    QString written;
-    const int read = rounds.add([&] { written = box.TextRTF(); });
-    rounds.run();
-    const double plainMs = rounds.medianMs(plainSet);
-    const double setMs = rounds.medianMs(rtfSet);
-    const double plainCallMs = rounds.medianMs(plainCall);
-    const double setCallMs = rounds.medianMs(rtfCall);
-    const double parseMs = rounds.medianMs(parse);
-    const double readMs = rounds.medianMs(read);
-
+    // Both sides: the text set, its first screen drawn and the view
+    // scrolled to the end, which lays out every paragraph.
+    const bench::Ratios set = bench::alternate(
+        Rounds,
+        [&] {
+            box.SetTextRTF(rtf);
+            showAndScroll(box);
+        },
+        [&] {
+            baseline.setPlainText(plain);
+            showAndScroll(baseline);
+        });
+    // Both sides: the text set and every paragraph laid out.
+    const bench::Ratios whole = bench::alternate(
+        Rounds,
+        [&] {
+            box.SetTextRTF(rtf);
+            layOutAll(box);
+        },
+        [&] {
+            baseline.setPlainText(plain);
+            layOutAll(baseline);
+        });
+    std::vector<double> parses;
+    for (int i = 0; i < Rounds; ++i)
+        parses.push_back(bench::timeMs([&] { ctl::RtfReader::read(rtf); }));
     const bool same = box.Text() == QString(plain).replace(QLatin1Char('\n'), QLatin1String("\r\n"));
     std::printf("script: %d lines, %lld characters of text, %lld of RTF\n", Lines,
                 static_cast<long long>(plain.size()), static_cast<long long>(rtf.size()));
-    std::printf("QTextEdit::setPlainText        %8.1f ms (baseline)\n", plainMs);
-    std::printf("RichTextBox::SetTextRTF        %8.1f ms  ratio %.2f\n", setMs, setMs / plainMs);
-    std::printf("  of which reading the RTF     %8.1f ms\n", parseMs);
-    std::printf("RichTextBox::TextRTF (read)    %8.1f ms  ratio %.2f\n", readMs, readMs / plainMs);
-    std::printf("set and read together                     ratio %.2f\n", (setMs + readMs) / plainMs);
-    std::printf("calls alone: setPlainText %.1f ms, SetTextRTF %.1f ms, ratio %.2f\n", plainCallMs,
-                setCallMs, setCallMs / plainCallMs);
+    const bool holds =
+        set.reportTimes("SetTextRTF, shown and scrolled vs QTextEdit plain", Aim, "setPlainText");
+    const bool wholeHolds =
+        whole.reportTimes("SetTextRTF, all laid out vs QTextEdit plain", Aim, "setPlainText");
+    std::printf("  of which reading the RTF: %.1f ms (median)\n", bench::median(parses));
     std::printf("text read back unchanged: %s\n", same ? "yes" : "NO");
-    return same ? 0 : 1;
+    return same && holds && wholeHolds ? 0 : 1;
 }

@@ -1,8 +1,7 @@
 #include "ProcessRun.h"
+#include "bench/BenchTiming.h"
 
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -72,22 +71,7 @@ long ownPeakKiB()
 long childrenPeakKiB()
 {
     long peak = 0;
-    const QString self = QString::number(getpid());
-    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-        if (!stat.open(QIODevice::ReadOnly))
-            continue;
-        const QString line = QString::fromLatin1(stat.readAll());
-        const QStringList fields = line.mid(line.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (fields.size() < 2 || fields.at(1) != self)
-            continue;
-        QFile status(QStringLiteral("/proc/%1/status").arg(entry));
-        if (!status.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray &l : status.readAll().split('\n')) {
-            if (l.startsWith("VmHWM:"))
-                peak = qMax(peak, l.mid(6).trimmed().split(' ').first().toLong());
-        }
-    }
+    for (const qint64 pid : bench::childProcesses())
+        peak = qMax(peak, bench::statusKiB("VmHWM", pid));
     return peak;
 }

@@ -29,7 +29,7 @@
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kRuns = bench::kMinRounds;
 // The road's aim against the floor.
 constexpr double kAimRatio = 1.5;
 // The first rows' aim against their floor. The aim is 1.5x a general
@@ -71,18 +71,12 @@ struct Figures {
     qint64 rows = 0;
     bool failed = false;
 
-    double firstSeconds() const { return median(first); }
-    double seconds() const { return median(complete); }
-    long peakKiB() const { return long(median(peaks)); }
-    long serverPeakKiB() const { return long(median(server)); }
+    double firstSeconds() const { return bench::median(first); }
+    double seconds() const { return bench::median(complete); }
+    long peakKiB() const { return long(bench::median(peaks)); }
+    long serverPeakKiB() const { return long(bench::median(server)); }
     // The worst stall of any run.
     double stallMs() const { return stalls.empty() ? 0 : *std::max_element(stalls.begin(), stalls.end()); }
-
-    static double median(std::vector<double> v)
-    {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0 : v[v.size() / 2];
-    }
 };
 
 // One run of a mode of this program; the child prints
@@ -147,15 +141,19 @@ int driver(const QString &self)
             std::fprintf(stderr, "could not build the table\n");
             return 1;
         }
-        // Round by round, each mode in turn, so that all meet the same load.
+        // Round by round, each mode in turn, so that all meet the same load;
+        // the road goes first every other round.
         Figures floor, firstFloor, cli, road;
         bench::Ratios complete, first;
         auto failed = [&] { return floor.failed || firstFloor.failed || cli.failed || road.failed; };
         for (int i = 0; i < kRuns && !failed(); ++i) {
+            if (i % 2)
+                runSelf(self, {QStringLiteral("road"), db}, road);
             runSelf(self, {QStringLiteral("floor"), db}, floor);
             runSelf(self, {QStringLiteral("firstfloor"), db}, firstFloor);
             runCli(sqlite3, db, cli);
-            runSelf(self, {QStringLiteral("road"), db}, road);
+            if (i % 2 == 0)
+                runSelf(self, {QStringLiteral("road"), db}, road);
             if (!failed()) {
                 complete.add(road.complete.back(), floor.complete.back());
                 first.add(road.first.back(), firstFloor.first.back());

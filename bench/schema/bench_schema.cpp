@@ -5,8 +5,7 @@
 //   recordset server, read with the table as a restriction and filtered
 //   (target: 50 ms or less each);
 // - whole rowsets through the server against the same call on a session in
-//   process (target: at most 1.2 times), and, on PostgreSQL, their ratio to
-//   one catalogue query of psql (reported);
+//   process (target: at most 1.2 times);
 // - the fields and primary keys through the server against the fastest way
 //   to get the same rows through the same driver: its catalogue functions
 //   called on an open connection, every column bound and the rows fetched in
@@ -16,9 +15,13 @@
 //   (target: at most 1.2 times). The comparison with
 //   the session in process times only the hop to the server, both sides
 //   running the same reader; this one times the whole reader too;
-// - the list-grid window filling 1,000,000 rows of 5 columns against a loop
-//   that turns every cell into text (target: at most 1.5 times), and the
-//   bytes a row takes in the list (target: 150 or less).
+// - on PostgreSQL, each whole rowset through the server against the time
+//   psql reports for one catalogue query over the same rows (aim: at most
+//   3 times);
+// - the list-grid window running a statement of 1,000,000 rows of 5 columns
+//   and filling itself, against the driver fetching the same rows in bound
+//   arrays and keeping every cell as text (target: at most 1.5 times), and
+//   the bytes a row takes in the list (target: 150 or less).
 //
 // "lists" on the command line runs the schema lists alone, "grid" the list
 // grid alone; QW_BENCH_LIST names one list to run ("fields", "primary keys",
@@ -34,6 +37,7 @@
 #include "viewers/frmGrid.h"
 
 #include "bench/BenchTiming.h"
+#include "bench/road/OdbcFloor.h"
 #include "bench/support/OdbcCheck.h"
 
 #include <QApplication>
@@ -54,20 +58,42 @@ constexpr int kTables = 1000;
 constexpr int kViews = 50;
 constexpr int kGridRows = 1000000;
 // Rounds of a comparison (each runs both sides) and runs of a lone figure,
-// whose best counts.
-constexpr int kRepeats = 3;
+// whose median counts.
+constexpr int kRepeats = bench::kMinRounds;
 // Turns of the server and the in-process call for whole rowsets.
-constexpr int kTurns = 5;
+constexpr int kTurns = bench::kMinRounds;
 // Turns of the server and the driver's own calls: more, as a few
 // milliseconds of a busy machine move the ratio of a list this short.
 constexpr int kFloorTurns = 11;
 constexpr double kOneTableTargetMs = 50;
 constexpr double kServerTarget = 1.2;
+constexpr double kPsqlTarget = 3.0;
 constexpr double kFillTarget = 1.5;
 constexpr double kBytesPerRowTarget = 150;
 
-qint64 bestOf(const std::function<void()> &run, int repeats = kRepeats) { return bench::bestOf(repeats, run); }
+double medianMs(const std::function<void()> &run) { return bench::medianMs(kRepeats, run); }
 
+// What psql itself reports as a statement's time (its \timing): the query
+// sent, run and its rows received, on a connection already open.
+double psqlQueryMs(const QString &sql)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QW_PG_PASSWORD"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("psql"),
+            {QStringLiteral("-At"), QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"), QStringLiteral("-p"),
+             qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QW_PG_USER"),
+             QStringLiteral("-d"), qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-c"),
+             QStringLiteral("\\timing on"), QStringLiteral("-c"), sql});
+    p.waitForFinished(60000);
+    const QList<QByteArray> lines = p.readAllStandardOutput().split('\n');
+    for (auto it = lines.crbegin(); it != lines.crend(); ++it) {
+        if (it->startsWith("Time: "))
+            return it->mid(6).split(' ').value(0).toDouble();
+    }
+    throw std::runtime_error("psql gave no time: " + p.readAllStandardError().toStdString());
+}
 bool g_over = false;
 
 // Resident memory of this process, in bytes.
@@ -91,7 +117,8 @@ void reportLimit(const QString &what, double measured, double limit, const char 
 {
     const bool ok = measured <= limit;
     g_over = g_over || !ok;
-    std::printf("%-52s %7.1f %s  (target <= %.0f) %s\n", qPrintable(what), measured, unit, limit, ok ? "ok" : "OVER");
+    std::printf("%-52s %7.1f %s  aim <= %.0f  %s\n", qPrintable(what), measured, unit, limit,
+                ok ? "holds" : "DOES NOT HOLD");
 }
 
 struct Backend {
@@ -302,7 +329,7 @@ void benchLists(const Backend &b)
             continue;
         const QString what = QStringLiteral("%1 %2").arg(b.name, QString::fromLatin1(kind.name));
         qint64 rows = 0;
-        const qint64 one = bestOf([&] {
+        const double one = medianMs([&] {
             QVector<QVariant> restrictions(kind.restriction + 1);
             restrictions[kind.restriction] = middle;
             auto rs = remote->OpenSchema(kind.schema, restrictions);
@@ -317,10 +344,12 @@ void benchLists(const Backend &b)
         const bench::Ratios whole = bench::alternate(
             kTurns, [&] { wholeRows = remote->OpenSchema(kind.schema)->RecordCount(); },
             [&] { local->OpenSchema(kind.schema)->RecordCount(); });
-        const qint64 viaServer = qint64(whole.measuredMedian());
         report(QStringLiteral("%1, whole rowset (%2 rows) vs in process").arg(what).arg(wholeRows), whole,
                kServerTarget);
-        if (kind.floor) {
+        // On PostgreSQL the primary keys come from one catalogue query: the
+        // driver's call for each table is no floor of that; psql's query is.
+        const bool oneQuery = !b.schema.isEmpty() && kind.schema == 28;
+        if (kind.floor && !oneQuery) {
             qint64 floorRows = 0;
             const bench::Ratios raw = bench::alternate(
                 kFloorTurns, [&] { remote->OpenSchema(kind.schema)->RecordCount(); },
@@ -330,22 +359,13 @@ void benchLists(const Backend &b)
         }
 
         if (!b.schema.isEmpty()) {
+            // The list through the server, on its open connection, against
+            // the time psql reports for one catalogue query over the same rows.
             const QString sql = QString::fromLatin1(kind.psql).arg(b.schema);
-            const qint64 psql = bestOf([&] {
-                QProcess p;
-                QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-                env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QW_PG_PASSWORD"));
-                p.setProcessEnvironment(env);
-                p.start(QStringLiteral("psql"),
-                        {QStringLiteral("-At"), QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"),
-                         QStringLiteral("-p"), qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"),
-                         qEnvironmentVariable("QW_PG_USER"), QStringLiteral("-d"),
-                         qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-c"), sql});
-                p.waitForFinished(60000);
-            });
-            std::printf("%-52s %7lld ms  psql catalogue query %7lld ms  ratio %.2f (reported)\n",
-                        qPrintable(QStringLiteral("%1, whole rowset vs psql").arg(what)), (long long)viaServer,
-                        (long long)psql, psql > 0 ? double(viaServer) / double(psql) : 0.0);
+            const bench::Ratios psql = bench::alternateMeasured(
+                kTurns, [&] { return bench::timeMs([&] { remote->OpenSchema(kind.schema)->RecordCount(); }); },
+                [&] { return psqlQueryMs(sql); });
+            report(QStringLiteral("%1, whole rowset vs one psql query").arg(what), psql, kPsqlTarget);
         }
     }
     if (!b.schema.isEmpty())
@@ -362,36 +382,51 @@ void benchGridFill(const QString &dir)
                              "INSERT INTO g SELECT i, 'name ' || i, i / 4.0, 'C' || (i % 97), "
                              "CASE WHEN i % 5 = 0 THEN NULL ELSE 'n' || (i % 1000) END FROM n")
                   .arg(kGridRows));
-    auto rec = c.Execute(QStringLiteral("SELECT id, name, amount, code, note FROM g"));
+    const QString sql = QStringLiteral("SELECT id, name, amount, code, note FROM g");
 
-    qint64 characters = 0;
-    const auto baseline = [&] {
-        rec->MoveFirst();
-        ado::FieldCollection &fields = rec->Fields();
-        while (!rec->Eof()) {
-            for (int i = 0; i < fields.Count(); ++i)
-                characters += RecordsetGridSource::valueText(fields.Item(i).Value()).size();
-            rec->MoveNext();
-        }
+    // The floor: the same statement on a new connection, its rows fetched
+    // through the driver in bound row arrays and every cell kept as text in
+    // one flat list, as a plain program filling a table would.
+    std::vector<QString> cells;
+    const auto floor = [&] {
+        cells.clear();
+        cells.reserve(size_t(kGridRows) * 5);
+        // In the driver's step mode, as the program's sessions read.
+        fetchIntoBoundBuffers(cs + QStringLiteral("StepAPI=1;"), sql, nullptr, [&](const BoundBlock &block) {
+            for (qint64 r = 0; r < block.rows; ++r) {
+                for (size_t col = 0; col < block.cells->size(); ++col) {
+                    const long length = (*block.lengths)[col][size_t(r)];
+                    cells.push_back(length < 0 ? QString()
+                                               : QString::fromUtf8((*block.cells)[col].data() + r * block.cellBytes,
+                                                                   qsizetype(length)));
+                }
+            }
+            return true;
+        });
     };
     qint64 bytes = 0;
     qint64 resident = 0;
+    // The window as the user waits for it: the statement on a new connection
+    // and the list filled from its result.
     const auto fill = [&] {
         const qint64 before = residentBytes();
+        ado::Connection conn(std::make_unique<ado::OdbcSession>());
+        conn.Open(cs);
         frmGrid grid;
-        rec->MoveFirst();
-        grid.Halyd_RecordsetOpened(rec);
+        grid.Halyd_RecordsetOpened(conn.Execute(sql));
         if (grid.lvResults->ListItemCount() != kGridRows)
             std::printf("the list holds %d rows\n", grid.lvResults->ListItemCount());
         bytes = grid.lvResults->listModel()->storageBytes();
         resident = std::max(resident, residentBytes() - before); // the first run: later ones reuse freed pages
     };
-    report(QStringLiteral("list grid fill, %1 rows x 5 vs cells to text").arg(kGridRows),
-           bench::alternate(kRepeats, fill, baseline), kFillTarget);
+    report(QStringLiteral("list grid fill, %1 rows x 5 vs a driver fetch to text").arg(kGridRows),
+           bench::alternate(kRepeats, fill, floor), kFillTarget);
+    cells = {};
     reportLimit(QStringLiteral("list grid bytes a row"), double(bytes) / kGridRows, kBytesPerRowTarget, "bytes");
     std::printf("%-52s %7.1f bytes (reported: the list and its view)\n", "list grid resident growth a row",
                 double(resident) / kGridRows);
-    Q_UNUSED(characters);
+
+    auto rec = c.Execute(sql);
 
     // Outside the timing: every cell the list shows is the text of its value.
     frmGrid grid;

@@ -2,10 +2,12 @@
 // in an SQLite database, added by AddAll), shown offscreen:
 // - drawing every join (target: 100 ms or less);
 // - one scroll step, against the same step on a map with the same boxes
-//   and no joins (target: at most 1.3 times the baseline);
+//   and no joins, the two alternating round by round (aim: at most 1.3
+//   times);
 // - the memory a join holds: the map with joins less the map with the same
 //   boxes only, per join (target: 2 KB or less).
 
+#include "bench/BenchTiming.h"
 #include "bench/support/LiveBytes.h"
 #include "designer/ucTableMap.h"
 #include "frame/modSkin.h"
@@ -14,33 +16,35 @@
 #include "tests/designer/TableMapDriver.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace {
 
 constexpr int kTables = 500;
-constexpr int kRepeats = 5;
+constexpr int kRounds = bench::kMinRounds;
 
-// The best of a few runs; with paint, the repaint the run causes counts too.
-qint64 bestOfUs(const std::function<void()> &run, bool withPaint)
+// One run in milliseconds; with paint, the repaint the run causes counts too.
+double runMs(const std::function<void()> &run, bool withPaint)
 {
-    qint64 best = -1;
-    for (int i = 0; i < kRepeats; ++i) {
-        QApplication::processEvents();
-        QElapsedTimer t;
-        t.start();
+    QApplication::processEvents();
+    return bench::timeMs([&] {
         run();
         if (withPaint)
             QApplication::processEvents();
-        const qint64 us = t.nsecsElapsed() / 1000;
-        if (best < 0 || us < best)
-            best = us;
-    }
-    return best;
+    });
+}
+
+// The median of a few runs.
+double medianMs(const std::function<void()> &run, bool withPaint)
+{
+    std::vector<double> ms;
+    for (int i = 0; i < kRounds; ++i)
+        ms.push_back(runMs(run, withPaint));
+    return bench::median(ms);
 }
 
 void makeDatabase(const QString &file)
@@ -97,20 +101,19 @@ int main(int argc, char **argv)
         map->resize(map->width() + 1, map->height());
         QApplication::processEvents();
     }
-    const qint64 draw = bestOfUs([&] { TableMapDriver(joined).DrawJoins(-1); }, false);
-    const qint64 drawPainted = bestOfUs([&] { TableMapDriver(joined).DrawJoins(-1); }, true);
-    const qint64 step = bestOfUs([&] { scrollStep(joined); }, true);
-    const qint64 baseStep = bestOfUs([&] { scrollStep(plain); }, true);
+    const double draw = medianMs([&] { TableMapDriver(joined).DrawJoins(-1); }, false);
+    const double drawPainted = medianMs([&] { TableMapDriver(joined).DrawJoins(-1); }, true);
+    const bench::Ratios steps = bench::alternateMeasured(
+        kRounds, [&] { return runMs([&] { scrollStep(joined); }, true); },
+        [&] { return runMs([&] { scrollStep(plain); }, true); });
     const double perJoin = joins > 0 ? double(joinedBytes - plainBytes) / joins : 0;
-    const double ratio = baseStep > 0 ? double(step) / double(baseStep) : 0;
 
     std::printf("%d boxes, %d joins\n", kTables, joins);
-    std::printf("%-34s %8.1f ms  (target <= 100 ms) %s\n", "DrawJoins, all joins", draw / 1000.0,
-                draw <= 100000 ? "ok" : "OVER");
-    std::printf("%-34s %8.1f ms\n", "DrawJoins and the repaint", drawPainted / 1000.0);
-    std::printf("%-34s %8.1f ms  baseline %8.1f ms  ratio %.2f (target <= 1.3) %s\n", "one scroll step (and back)",
-                step / 1000.0, baseStep / 1000.0, ratio, ratio <= 1.3 ? "ok" : "OVER");
-    std::printf("%-34s %8.0f bytes (target <= 2048) %s\n", "memory per join", perJoin,
-                perJoin <= 2048 ? "ok" : "OVER");
-    return joins == 2 * kTables && draw <= 100000 && ratio <= 1.3 && perJoin <= 2048 ? 0 : 1;
+    std::printf("%-52s %8.1f ms (median)  aim <= 100 ms  %s\n", "DrawJoins, all joins", draw,
+                draw <= 100 ? "holds" : "DOES NOT HOLD");
+    std::printf("%-52s %8.1f ms (median, reported)\n", "DrawJoins and the repaint", drawPainted);
+    const bool stepHolds = steps.reportTimes("one scroll step (and back) vs the map without joins", 1.3, "no joins");
+    std::printf("%-52s %8.0f bytes  aim <= 2048  %s\n", "memory per join", perJoin,
+                perJoin <= 2048 ? "holds" : "DOES NOT HOLD");
+    return joins == 2 * kTables && draw <= 100 && stepHolds && perJoin <= 2048 ? 0 : 1;
 }

@@ -1,17 +1,17 @@
 // Speed of the result window's documents against baselines measured in the
 // same run, on 1,000,000 rows x 5 columns of SQLite:
-// - the comma-separated export: within 4x `sqlite3 -csv` writing the same
-//   rows and within 1.4x one pass reading the same cells' text, with the
+// - the comma-separated export from the statement: within 4x `sqlite3 -csv`
+//   writing the same rows, and from a filled grid within 1.4x one pass reading the same cells' text, with the
 //   memory it adds flat (it streams);
-// - the HTML export: within 2.5x `sqlite3 -html`;
+// - the HTML export from the statement: within 2.5x `sqlite3 -html`;
 // - copying a selection: within 1.5x exporting the same cells;
 // - saving 10,000 changed rows of the table editor: within 1.5x the same
 //   UPDATE statements run in one transaction;
-// - a report written as PDF: within 1.2x a plain QPainter loop drawing the
-//   same texts on the same pages (100,000 rows), and printed from its
-//   preview with the event loop never waiting over 100 ms;
-// - a 1,000,000-point line chart: within 3x drawing a plain polyline of
-//   the points.
+// - a report written as PDF: within 1.2x a plain QPainter loop laying out
+//   and drawing the same rows (100,000 rows), and printed from its preview
+//   with the event loop never waiting over 100 ms;
+// - a 1,000,000-point line chart: within 3x a polyline through each pixel
+//   column's lowest and highest point.
 // Sessions in process, so both sides of a comparison take the same path.
 // Round by round the two sides of a comparison run one after the other; each
 // line gives both medians and min / median / max of the per-round ratio.
@@ -55,7 +55,7 @@ constexpr int kChartPoints = 1000000;
 
 using bench::alternate;
 // Rounds of each comparison, the two sides one after the other.
-constexpr int kRounds = 3;
+constexpr int kRounds = bench::kMinRounds;
 
 // The command-line client writing the same result, as a step of a round.
 std::function<void()> runSqlite(const QString &db, const QString &mode, const QString &sql, const QString &out)
@@ -81,33 +81,29 @@ void reportLongestWait(const char *during, qint64 longestGap)
 // slices, the progress shown), against `sqlite3 -csv`, the two sides
 // alternating round by round: min / median / max of the per-round ratio,
 // and the longest the event loop waited meanwhile (a timer due every 10 ms).
-void benchWindowExport(const ctl::HFlexGrid &grid, const QString &csv, const std::function<void()> &cli)
+void benchWindowExport(ado::Connection &conn, const QString &sql, const QString &csv, const std::function<void()> &cli)
 {
-    constexpr int kWindowRounds = 5;
     constexpr double kAim = 4.0;
     QWidget window;
-    bench::Ratios ratios;
     qint64 longestGap = 0;
-    for (int round = 0; round < kWindowRounds; ++round) {
-        QElapsedTimer sinceTick, t;
+    const auto exported = [&] {
+        // The statement runs here in this process, where the program runs it
+        // in its recordset server: the wait is the export's own, after it.
+        ctl::HFlexGrid grid;
+        grid.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
+        QElapsedTimer sinceTick;
         QTimer probe;
         QObject::connect(&probe, &QTimer::timeout, [&] {
             longestGap = std::max(longestGap, sinceTick.restart());
         });
         probe.start(10);
         sinceTick.start();
-        t.start();
         GridExport::ExportFile(window, csv, [&](QIODevice &out, const GridExport::Progress &progress) {
             GridExport::WriteCsv(grid, out, progress);
         });
-        const qint64 exported = t.elapsed();
         longestGap = std::max(longestGap, sinceTick.elapsed());
-        probe.stop();
-        t.restart();
-        cli();
-        ratios.add(double(exported), double(t.elapsed()));
-    }
-    ratios.reportTimes("CSV export in the window vs sqlite3 -csv", kAim);
+    };
+    alternate(kRounds, exported, cli).reportTimes("statement to CSV in the window vs sqlite3 -csv", kAim, "sqlite3");
     reportLongestWait("the window's export", longestGap);
 }
 
@@ -141,14 +137,20 @@ void benchExports(const QString &dir)
     const auto exportCsv = [&] {
         GridExport::SaveFileWith(csv, [&](QIODevice &out) { GridExport::WriteCsv(grid, out); });
     };
+    // As `sqlite3 -csv` works: from the statement, the result read in full.
+    const auto statementToCsv = [&] {
+        ctl::HFlexGrid fresh;
+        fresh.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
+        GridExport::SaveFileWith(csv, [&](QIODevice &out) { GridExport::WriteCsv(fresh, out); });
+    };
     // The export's own peak: earlier steps (the result, the grid) set higher ones.
     bench::resetPeakResident();
     const long before = bench::statusKiB("VmRSS");
     exportCsv();
     const long grown = bench::statusKiB("VmHWM") - before;
-    alternate(kRounds, exportCsv, runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv")))
-        .reportTimes("CSV export of 1,000,000 x 5 vs sqlite3 -csv", 4.0);
-    benchWindowExport(grid, csv, runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv")));
+    const auto cliCsv = runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv"));
+    alternate(kRounds, statementToCsv, cliCsv).reportTimes("statement to CSV, 1,000,000 x 5 vs sqlite3 -csv", 4.0, "sqlite3");
+    benchWindowExport(conn, sql, csv, cliCsv);
     alternate(kRounds, exportCsv, read).reportTimes("CSV export vs reading the same cells' text", 1.4);
     std::printf("CSV export: peak memory grew by %ld kB for a %lld-byte file\n", grown,
                 (long long)QFile(csv).size());
@@ -156,9 +158,13 @@ void benchExports(const QString &dir)
     const QString html = dir + QStringLiteral("/out.htm");
     alternate(
         kRounds,
-        [&] { GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(grid, QString(), sql, out); }); },
+        [&] {
+            ctl::HFlexGrid fresh;
+            fresh.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
+            GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(fresh, QString(), sql, out); });
+        },
         runSqlite(db, QStringLiteral("-html"), sql, dir + QStringLiteral("/cli.htm")))
-        .reportTimes("HTML export of 1,000,000 x 5 vs sqlite3 -html", 2.5);
+        .reportTimes("statement to HTML, 1,000,000 x 5 vs sqlite3 -html", 2.5, "sqlite3");
 
     grid.SetRow(1);
     grid.SetCol(1);
@@ -209,7 +215,10 @@ void benchSave(const QString &dir)
     alternate(5, saved, plain).reportTimes("saving 10,000 changed rows vs the UPDATEs", 1.5);
 }
 
-// The report's texts drawn one by one at the same places, page by page.
+// The report against a QPainter loop that lays the same rows out itself:
+// a caption line and a page footer on every page, five columns of text a
+// row, as many rows as fit the page. Both read the cells from the same
+// open result.
 void benchReport(const QString &dir)
 {
     const QString cs = QStringLiteral("Driver=SQLite3;Database=%1/docs.db;").arg(dir);
@@ -231,27 +240,40 @@ void benchReport(const QString &dir)
         QPdfWriter pdf(dir + QStringLiteral("/report.pdf"));
         report_->Print(pdf);
     };
-    // The same texts in the same boxes: no rules, fills, colours or bold.
+    int rawPages = 0;
     const auto raw = [&] {
         QPdfWriter pdf(dir + QStringLiteral("/raw.pdf"));
         pdf.setPageLayout(layout);
         QPainter painter(&pdf);
+        // In twips, as the report measures.
         painter.scale(pdf.logicalDpiX() / 1440.0, pdf.logicalDpiY() / 1440.0);
         QFont font(QStringLiteral("Arial"));
         font.setPixelSize(165);
         painter.setFont(font);
-        const qreal lineHeight = QFontMetricsF(font, &pdf).height();
-        for (int page = 1; page <= pages; ++page) {
-            if (page > 1)
+        const qreal line = QFontMetricsF(font, &pdf).height();
+        const QRectF paper(QPointF(0, 0), layout.paintRect(QPageLayout::Inch).size() * 1440);
+        const int perPage = std::max(1, int((paper.height() - 2 * line) / line));
+        const qint64 rows = source->rowCount();
+        const int pageCount = int((rows + perPage - 1) / perPage);
+        const auto cell = [&](qreal left, qreal top, const QString &text) {
+            painter.drawText(QRectF(left, top, 1400, line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+        };
+        for (int page = 0; page < pageCount; ++page) {
+            if (page > 0)
                 pdf.newPage();
-            for (const ctl::DrawnItem &d : report_->PageItems(page, layout))
-                if (d.kind != ctl::ReportItem::Line && d.rect.width() > 0)
-                    painter.drawText(ctl::Report::TextRect(d.rect, lineHeight),
-                                     Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
+            for (int c = 0; c < names.size(); ++c)
+                cell(c * 1400, 0, names[c]);
+            const qint64 first = qint64(page) * perPage;
+            for (qint64 r = first; r < std::min(rows, first + perPage); ++r)
+                for (int c = 0; c < names.size(); ++c)
+                    cell(c * 1400, line * (1 + r - first), source->text(r, c));
+            cell(0, paper.height() - line, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount));
         }
+        rawPages = pageCount;
     };
-    std::printf("report of %d rows: %d pages\n", kReportRows, pages);
-    alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop of its texts", 1.2);
+    raw();
+    std::printf("report of %d rows: %d pages, the floor's %d\n", kReportRows, pages, rawPages);
+    alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop laying out its rows", 1.2);
 
     // Printed from the preview as the user prints it, with a timer due
     // every 10 ms: the longest the event loop waited meanwhile.
@@ -287,17 +309,32 @@ void benchChart()
         chart.Repaint();
         chart.Picture();
     };
+    // What a plotting loop that knows its pixels draws: each pixel column's
+    // lowest and highest point, joined in one polyline.
     const auto polyline = [&] {
         QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::white);
         QPainter painter(&image);
+        const int width = image.width();
+        const double yScale = image.height() / 1000.0;
         QPolygonF line;
-        line.reserve(kChartPoints);
-        for (int i = 0; i < kChartPoints; ++i)
-            line.append(QPointF(double(i) * image.width() / kChartPoints, values[i] * image.height() / 1000.0));
+        line.reserve(2 * width);
+        int i = 0;
+        for (int x = 0; x < width; ++x) {
+            const int end = int(qint64(x + 1) * kChartPoints / width);
+            if (i >= end)
+                continue;
+            double low = values[i], high = values[i];
+            for (; i < end; ++i) {
+                low = std::min(low, values[i]);
+                high = std::max(high, values[i]);
+            }
+            line.append(QPointF(x, low * yScale));
+            line.append(QPointF(x, high * yScale));
+        }
         painter.drawPolyline(line);
     };
-    alternate(kRounds, drawn, polyline).reportTimes("1,000,000-point line chart vs a polyline", 3.0);
+    alternate(kRounds, drawn, polyline).reportTimes("1,000,000-point line chart vs a min/max polyline", 3.0);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// Speed of the result viewers against baselines measured in the same run:
+// Speed of the result viewers against floors measured in the same run, the
+// two sides alternating round by round:
 // - relating a 1,000,000-row child to 100,000 parents through the shape
 //   provider, against opening the same two statements as plain recordsets
 //   (target: at most 1.3 times the baseline);
@@ -15,7 +16,6 @@
 #include "bench/BenchTiming.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -26,17 +26,8 @@ constexpr int kChildRows = 1000000;
 constexpr int kParentRows = 100000;
 // A 1,000 x 1,000 block of cells.
 constexpr int kGridSide = 1000;
-// The best of a few runs counts: single runs on a shared machine vary.
-constexpr int kRepeats = 3;
-
-qint64 bestOf(const std::function<void()> &run) { return bench::bestOf(kRepeats, run); }
-
-void report(const char *what, qint64 measured, qint64 baseline, double target)
-{
-    const double ratio = baseline > 0 ? double(measured) / double(baseline) : 0.0;
-    std::printf("%-44s %7lld ms  baseline %7lld ms  ratio %.2f  (target <= %.1f) %s\n", what, (long long)measured,
-                (long long)baseline, ratio, target, ratio <= target ? "ok" : "OVER");
-}
+using bench::alternate;
+using bench::kMinRounds;
 
 // Numbers as cell text, computed, so the grid holds no per-cell storage.
 class NumberSource : public ctl::HFlexGridSource {
@@ -64,21 +55,21 @@ void benchRelate(const QString &dir)
     const QString parentSql = QStringLiteral("SELECT id, name FROM parent");
     const QString childSql = QStringLiteral("SELECT pid, v FROM child");
 
-    const qint64 baseline = bestOf([&] {
+    const auto plain = [&] {
         ado::Connection conn;
         conn.Open(cs);
         ado::Recordset p, c;
         p.Open(parentSql, conn, ado::adOpenStatic);
         c.Open(childSql, conn, ado::adOpenStatic);
-    });
-    const qint64 shaped = bestOf([&] {
+    };
+    const auto shaped = [&] {
         ado::Connection conn;
         conn.Open(shape::ShapeConnectionString(cs));
         ado::Recordset rec;
         rec.Open(QStringLiteral("SHAPE {%1} APPEND ({%2} RELATE id TO pid) AS kids").arg(parentSql, childSql), conn,
                  ado::adOpenStatic);
-    });
-    report("relate 1,000,000 children to 100,000 parents", shaped, baseline, 1.3);
+    };
+    alternate(kMinRounds, shaped, plain).reportTimes("relate 1,000,000 children to 100,000 parents", 1.3);
 }
 
 void benchStatistics()
@@ -90,17 +81,17 @@ void benchStatistics()
     grid.SetRowSel(kGridSide);
     grid.SetColSel(kGridSide);
     qint64 chars = 0;
-    const qint64 baseline = bestOf([&] {
+    const auto read = [&] {
         for (int r = 1; r <= kGridSide; ++r) {
             for (int c = 1; c <= kGridSide; ++c)
                 chars += grid.TextMatrix(r, c).size();
         }
-    });
+    };
     double sink = 0;
-    const qint64 sum = bestOf([&] { sink += modMFG_PnF::GridSelectionSum(grid); });
-    const qint64 max = bestOf([&] { sink += double(modMFG_PnF::GridSelectionMax(grid).Row); });
-    report("sum of a 1,000,000-cell selection", sum, baseline, 2.5);
-    report("maximum of a 1,000,000-cell selection", max, baseline, 2.5);
+    alternate(kMinRounds, [&] { sink += modMFG_PnF::GridSelectionSum(grid); }, read)
+        .reportTimes("sum of a 1,000,000-cell selection", 2.5);
+    alternate(kMinRounds, [&] { sink += double(modMFG_PnF::GridSelectionMax(grid).Row); }, read)
+        .reportTimes("maximum of a 1,000,000-cell selection", 2.5);
     std::printf("(read %lld characters, checksum %g)\n", (long long)chars, sink);
 }
 

@@ -503,28 +503,70 @@ Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, co
         shape, reader);
 }
 
+// The conditions on a namespace column that keep the schemas the driver
+// lists tables of (no system, toast or temporary ones), and only the given
+// schema when there is one.
+QString listedSchemas(const QString &column, const Arg &schemaOnly)
+{
+    QString sql = QStringLiteral("AND %1 NOT IN ('pg_catalog', 'information_schema') AND %1 NOT LIKE 'pg\\_toast%' "
+                                 "AND %1 NOT LIKE 'pg\\_temp\\_%' ")
+                      .arg(column);
+    if (!schemaOnly.isNull()) {
+        QString schema = schemaOnly.text();
+        schema.replace(QLatin1Char('\''), QStringLiteral("''"));
+        sql += QStringLiteral("AND %1 = '").arg(column) + schema + QStringLiteral("' ");
+    }
+    return sql;
+}
+
+// Every primary key of every base table in one catalogue query, with the
+// rows, values and order of the table-by-table reading below (the tables as
+// the table listing orders them, each key's columns in the key's order, the
+// key named after its index); a schema restricts it to that schema's tables.
+BatchListSink postgresPrimaryKeys(const Catalog &cat, const Arg &schemaOnly)
+{
+    QString sql = QStringLiteral(
+        "SELECT current_database(), n.nspname, tc.relname, ta.attname, ia.attnum::int, ic.relname "
+        "FROM pg_catalog.pg_index i "
+        "JOIN pg_catalog.pg_class tc ON tc.oid = i.indrelid "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = tc.relnamespace "
+        "JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
+        "JOIN pg_catalog.pg_attribute ia ON ia.attrelid = i.indexrelid "
+        "JOIN pg_catalog.pg_attribute ta ON ta.attrelid = i.indrelid AND ta.attnum = i.indkey[ia.attnum - 1] "
+        "WHERE i.indisprimary AND NOT ta.attisdropped AND NOT ia.attisdropped AND tc.relkind IN ('r', 'p') ");
+    sql += listedSchemas(QStringLiteral("n.nspname"), schemaOnly);
+    sql += QStringLiteral("ORDER BY n.nspname, tc.relname, ia.attnum");
+    return cat.run<BatchListSink>([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS); });
+}
+
 void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
 {
+    RowBatch out(8);
+    const auto add = [&out](const std::vector<RowBatch> &batches) {
+        forEachRow(batches, 6, [&](const Cell *s) {
+            out.beginRow();
+            for (int i = 0; i < 4; ++i)
+                addTextOf(out, s[i]);
+            addNulls(out, 2);
+            addIntegerOf(out, s[4]);
+            addTextOf(out, s[5]);
+            out.endRow();
+        });
+    };
     QVector<Row> tables;
-    if (restriction(r, 2).isNull())
+    if (restriction(r, 0).isNull() && restriction(r, 2).isNull() && cat.isPostgres())
+        // Table by table this takes a round trip per table.
+        add(postgresPrimaryKeys(cat, restriction(r, 1)).batches);
+    else if (restriction(r, 2).isNull())
         tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
     else
         tables = cat.tablesNamed(r, 0, 1, 2, Arg(QStringLiteral("TABLE")));
-    RowBatch out(8);
     ResultShape shape;
     for (const Row &t : tables) {
         cat.forListedTable(t, [&] {
-            const BatchListSink k = primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape,
-                                                                       &cat.primaryKeysReader());
-            forEachRow(k.batches, 6, [&](const Cell *s) {
-                out.beginRow();
-                for (int i = 0; i < 4; ++i)
-                    addTextOf(out, s[i]);
-                addNulls(out, 2);
-                addIntegerOf(out, s[4]);
-                addTextOf(out, s[5]);
-                out.endRow();
-            });
+            add(primaryKeysOf<BatchListSink>(cat, argOf(t[0]), argOf(t[1]), argOf(t[2]), &shape,
+                                              &cat.primaryKeysReader())
+                    .batches);
         });
     }
     out.squeeze();
@@ -569,14 +611,8 @@ TableSink postgresForeignKeys(const Catalog &cat, const Arg &fkSchema)
         "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY AS k(fkatt, pkatt, seq) "
         "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = con.conrelid AND fa.attnum = k.fkatt "
         "JOIN pg_catalog.pg_attribute pa ON pa.attrelid = con.confrelid AND pa.attnum = k.pkatt "
-        "WHERE con.contype = 'f' AND fc.relkind IN ('r', 'p') "
-        "AND fn.nspname NOT IN ('pg_catalog', 'information_schema') AND fn.nspname NOT LIKE 'pg\\_toast%' "
-        "AND fn.nspname NOT LIKE 'pg\\_temp\\_%' ");
-    if (!fkSchema.isNull()) {
-        QString schema = fkSchema.text();
-        schema.replace(QLatin1Char('\''), QStringLiteral("''"));
-        sql += QStringLiteral("AND fn.nspname = '") + schema + QStringLiteral("' ");
-    }
+        "WHERE con.contype = 'f' AND fc.relkind IN ('r', 'p') ");
+    sql += listedSchemas(QStringLiteral("fn.nspname"), fkSchema);
     sql += QStringLiteral("ORDER BY fn.nspname, fc.relname, pn.nspname, pc.relname, con.conname, k.seq");
     return cat.run([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS); });
 }

@@ -52,10 +52,19 @@ int ExplorerBarLines::lineHeight() const
 void ExplorerBarLines::AddLine(const QString &text)
 {
     m_lines.append(text);
-    m_widest = qMax(m_widest, fontMetrics().horizontalAdvance(text));
+    m_widest = qMax(m_widest, lineWidth(text));
     // One geometry request per turn of the event loop, however many lines.
     updateGeometry();
     update();
+}
+
+int ExplorerBarLines::lineWidth(const QString &line)
+{
+    if (m_measuredWidth < 0 || line != m_measured) {
+        m_measured = line;
+        m_measuredWidth = fontMetrics().horizontalAdvance(line);
+    }
+    return m_measuredWidth;
 }
 
 int ExplorerBarLines::LineAt(const QPoint &point) const
@@ -134,8 +143,9 @@ void ExplorerBarLines::changeEvent(QEvent *event)
     if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) {
         m_lineHeight = 0;
         m_widest = 0;
+        m_measuredWidth = -1;
         for (const QString &line : std::as_const(m_lines))
-            m_widest = qMax(m_widest, fontMetrics().horizontalAdvance(line));
+            m_widest = qMax(m_widest, lineWidth(line));
         updateGeometry();
     }
     QWidget::changeEvent(event);

@@ -77,10 +77,15 @@ protected:
 
 private:
     int lineHeight() const;
+    int lineWidth(const QString &line);
     void setHot(int line);
 
     QStringList m_lines;
     int m_widest = 0;
+    // The last line measured and its width: a long run logs the same line
+    // many times, and shaping a line costs more than the rest of adding it.
+    QString m_measured;
+    int m_measuredWidth = -1;
     int m_hot = -1;
     mutable int m_lineHeight = 0;
     QColor m_text;

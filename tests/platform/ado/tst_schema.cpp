@@ -375,15 +375,7 @@ private slots:
         const QVariant none;
         const QVariant catalog = db.conn().Execute(QStringLiteral("SELECT current_database()"))->Fields()[0].Value();
         auto all = [&](const QVector<QVariant> &restrictions) {
-            const RecordsetPtr rs = db.conn().OpenSchema(27, restrictions);
-            QStringList out;
-            for (; !rs->Eof(); rs->MoveNext()) {
-                QStringList cells;
-                for (int i = 0; i < rs->Fields().Count(); ++i)
-                    cells << rs->Fields()[i].Value().toString();
-                out << cells.join(QLatin1Char('|'));
-            }
-            return out;
+            return wholeRows(*db.conn().OpenSchema(27, restrictions), QString());
         };
         const QStringList atOnce = all({none, none, none, none, schema, none});
         const QStringList oneByOne = all({none, none, none, catalog, schema, none});
@@ -391,6 +383,40 @@ private slots:
         db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
         QCOMPARE(atOnce.size(), 5);
         QCOMPARE(atOnce, oneByOne);
+        for (const QString &row : atOnce)
+            QVERIFY(whole.contains(row));
+    }
+
+    // The whole primary-key rowset on PostgreSQL comes from one catalogue
+    // query: its rows, values and order are those of reading the tables one
+    // by one (what a catalogue restriction still does).
+    void primaryKeysAtOnceMatchTableByTable()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString schema = QStringLiteral("qw_pkall_%1").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        for (const QString &sql : {
+                 QStringLiteral("CREATE TABLE %1.b_two (a INTEGER, b INTEGER, c INTEGER, CONSTRAINT two_key "
+                                "PRIMARY KEY (c, a))"),
+                 QStringLiteral("CREATE TABLE %1.\"A Mixed\" (gone INTEGER, id INTEGER PRIMARY KEY)"),
+                 QStringLiteral("ALTER TABLE %1.\"A Mixed\" DROP COLUMN gone"),
+                 QStringLiteral("CREATE TABLE %1.c_none (x INTEGER)"),
+                 QStringLiteral("CREATE VIEW %1.d_view AS SELECT * FROM %1.b_two"),
+             })
+            db.exec(sql.arg(schema));
+        const QVariant none;
+        const QVariant catalog = db.conn().Execute(QStringLiteral("SELECT current_database()"))->Fields()[0].Value();
+        auto all = [&](const QVector<QVariant> &restrictions) {
+            return wholeRows(*db.conn().OpenSchema(28, restrictions), QString());
+        };
+        const QStringList atOnce = all({none, schema, none});
+        const QStringList oneByOne = all({catalog, schema, none});
+        const QStringList whole = all({});
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        QCOMPARE(atOnce.size(), 3);
+        QCOMPARE(atOnce, oneByOne);
+        QVERIFY2(atOnce.at(1).contains(QLatin1String(":b_two|QString:c|")), qPrintable(atOnce.join('\n')));
         for (const QString &row : atOnce)
             QVERIFY(whole.contains(row));
     }

@@ -126,6 +126,37 @@ private slots:
         QVERIFY(dark);
     }
 
+    // The lines are as wide as the widest of them, however often a line
+    // repeats, and again after the font changes.
+    void linesAreAsWideAsTheWidest()
+    {
+        ctl::ExplorerBar bar;
+        ctl::ExplorerBarGroup *log = bar.AddGroup(QStringLiteral("LOG"), QStringLiteral("Log"));
+        const QString shortLine = QStringLiteral("1 record have been affected");
+        const QString longLine = QStringLiteral("INSERT INTO a_rather_long_table_name VALUES (1)");
+        log->AddLine(shortLine);
+        log->AddLine(longLine);
+        log->AddLine(longLine);
+        ctl::ExplorerBarLines *lines = log->Lines();
+        QVERIFY(lines->sizeHint().width() >= lines->fontMetrics().horizontalAdvance(longLine));
+
+        // A log of one line many times over.
+        ctl::ExplorerBarGroup *same = bar.AddGroup(QStringLiteral("SAME"), QStringLiteral("Same"));
+        for (int i = 0; i < 3; ++i)
+            same->AddLine(longLine);
+        lines = same->Lines();
+        const int widest = lines->fontMetrics().horizontalAdvance(longLine);
+        QVERIFY(lines->sizeHint().width() >= widest);
+        QVERIFY(lines->sizeHint().width() < widest + 40);
+
+        QFont bigger = lines->font();
+        bigger.setPointSize(bigger.pointSize() * 3);
+        lines->setFont(bigger);
+        const int widestNow = QFontMetrics(bigger).horizontalAdvance(longLine);
+        QVERIFY(widestNow > widest + 40);
+        QVERIFY(lines->sizeHint().width() >= widestNow);
+    }
+
     // Keys are unique in the bar: a second group or item with a key already
     // there is refused as a collection refuses it (a second update notice
     // must not add a second group).
