@@ -421,6 +421,50 @@ private slots:
             QVERIFY(whole.contains(row));
     }
 
+    // The whole index rowset on PostgreSQL comes from one catalogue query:
+    // its rows, values and order are those of reading the tables one by one
+    // (what a catalogue restriction still does).
+    void indexesAtOnceMatchTableByTable()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString schema = QStringLiteral("qw_ixall_%1").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        for (const QString &sql : {
+                 QStringLiteral("CREATE TABLE %1.b_two (a INTEGER, b INTEGER, c TEXT, d INTEGER, "
+                                "CONSTRAINT two_key PRIMARY KEY (c, a))"),
+                 QStringLiteral("CREATE UNIQUE INDEX b_unique ON %1.b_two (d DESC, b)"),
+                 QStringLiteral("CREATE INDEX b_expression ON %1.b_two (lower(c), a)"),
+                 QStringLiteral("CREATE INDEX b_partial ON %1.b_two (b) INCLUDE (d) WHERE d > 0"),
+                 QStringLiteral("CREATE UNIQUE INDEX b_same ON %1.b_two (a, c)"),
+                 QStringLiteral("CREATE TABLE %1.\"A Mixed\" (gone INTEGER, id INTEGER PRIMARY KEY, \"Val\" INTEGER)"),
+                 QStringLiteral("ALTER TABLE %1.\"A Mixed\" DROP COLUMN gone"),
+                 QStringLiteral("CREATE INDEX \"Ix Mixed\" ON %1.\"A Mixed\" (\"Val\")"),
+                 QStringLiteral("CREATE TABLE %1.c_none (x INTEGER)"),
+                 QStringLiteral("CREATE TABLE %1.d_hashed (id INTEGER PRIMARY KEY, x INTEGER)"),
+                 QStringLiteral("CREATE INDEX d_hash ON %1.d_hashed USING hash (x)"),
+                 QStringLiteral("CLUSTER %1.d_hashed USING d_hashed_pkey"),
+             })
+            db.exec(sql.arg(schema));
+        const QVariant none;
+        const QVariant catalog = db.conn().Execute(QStringLiteral("SELECT current_database()"))->Fields()[0].Value();
+        auto all = [&](const QVector<QVariant> &restrictions) {
+            return wholeRows(*db.conn().OpenSchema(12, restrictions), QString());
+        };
+        const QStringList atOnce = all({none, schema});
+        const QStringList oneByOne = all({catalog, schema});
+        const QStringList named = all({none, schema, QStringLiteral("b_same")});
+        const QStringList namedOneByOne = all({catalog, schema, QStringLiteral("b_same")});
+        const QStringList whole = all({});
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        QCOMPARE(atOnce, oneByOne);
+        QCOMPARE(named, namedOneByOne);
+        QCOMPARE(named.size(), 2);
+        QCOMPARE(atOnce.size(), 14);
+        for (const QString &row : atOnce)
+            QVERIFY(whole.contains(row));
+    }
+
     // SQLite knows no schemas: its driver answers the all-schemas request
     // with its tables, which are not schemas.
     void schemataOnSqliteHaveNoRows()
