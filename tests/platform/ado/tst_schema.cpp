@@ -465,6 +465,43 @@ private slots:
             QVERIFY(whole.contains(row));
     }
 
+    // The lists read at once on PostgreSQL take a schema restriction as a
+    // name, quotes and all: a schema named with a quote is found, and a
+    // restriction that reads as SQL matches no schema.
+    void schemaRestrictionIsOnlyAName_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("schemaAt");
+        QTest::addColumn<int>("rowsOfSchema");
+        QTest::newRow("primary keys") << 28 << 1 << 1;
+        QTest::newRow("foreign keys") << 27 << 4 << 1;
+        QTest::newRow("indexes") << 12 << 1 << 2;
+    }
+
+    void schemaRestrictionIsOnlyAName()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, schemaAt);
+        QFETCH(int, rowsOfSchema);
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString schema = QStringLiteral("qw_o'q_%1").arg(QCoreApplication::applicationPid());
+        const QString quoted = QStringLiteral("\"qw_o'q_%1\"").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("CREATE SCHEMA %1").arg(quoted));
+        db.exec(QStringLiteral("CREATE TABLE %1.t (id INTEGER PRIMARY KEY, up INTEGER REFERENCES %1.t (id))").arg(quoted));
+        db.exec(QStringLiteral("CREATE INDEX t_up ON %1.t (up)").arg(quoted));
+        auto count = [&](const QString &name) {
+            QVector<QVariant> restrictions(schemaAt + 1);
+            restrictions[schemaAt] = name;
+            return db.conn().OpenSchema(kind, restrictions)->RecordCount();
+        };
+        const qint64 ofSchema = count(schema);
+        const qint64 ofSql = count(QStringLiteral("x' OR 'a' = 'a"));
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quoted));
+        QCOMPARE(ofSchema, qint64(rowsOfSchema));
+        QCOMPARE(ofSql, qint64(0));
+    }
+
     // SQLite knows no schemas: its driver answers the all-schemas request
     // with its tables, which are not schemas.
     void schemataOnSqliteHaveNoRows()
