@@ -163,6 +163,13 @@ public:
         return sink;
     }
 
+    // Runs a catalogue query of the program's own and collects its rows.
+    template<typename Sink = TableSink>
+    Sink query(const QString &sql) const
+    {
+        return run<Sink>([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS); });
+    }
+
     // The readers of the functions a listing calls once per table.
     CatalogResultReader &primaryKeysReader() const { return m_primaryKeysReader; }
     CatalogResultReader &columnsReader() const { return m_columnsReader; }
@@ -536,7 +543,7 @@ BatchListSink postgresPrimaryKeys(const Catalog &cat, const Arg &schemaOnly)
         "WHERE i.indisprimary AND NOT ta.attisdropped AND NOT ia.attisdropped AND tc.relkind IN ('r', 'p') ");
     sql += listedSchemas(QStringLiteral("n.nspname"), schemaOnly);
     sql += QStringLiteral("ORDER BY n.nspname, tc.relname, ia.attnum");
-    return cat.run<BatchListSink>([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS); });
+    return cat.query<BatchListSink>(sql);
 }
 
 void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -614,7 +621,7 @@ TableSink postgresForeignKeys(const Catalog &cat, const Arg &fkSchema)
         "WHERE con.contype = 'f' AND fc.relkind IN ('r', 'p') ");
     sql += listedSchemas(QStringLiteral("fn.nspname"), fkSchema);
     sql += QStringLiteral("ORDER BY fn.nspname, fc.relname, pn.nspname, pc.relname, con.conname, k.seq");
-    return cat.run([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS); });
+    return cat.query(sql);
 }
 
 void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -683,16 +690,87 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
             rows);
 }
 
+// Every index of every base table in one catalogue query, as the driver's
+// statistics of each table in turn give them: the tables as the table
+// listing orders them; in each, the primary key's index first, then the
+// other indexes by uniqueness and name, each index's columns (its included
+// ones too) in order, an expression by its text. A last column tells the
+// primary key's index. A schema restricts it to that schema's tables.
+TableSink postgresIndexes(const Catalog &cat, const Arg &schemaOnly)
+{
+    QString sql = QStringLiteral(
+        "SELECT current_database(), n.nspname, tc.relname, CASE WHEN i.indisunique THEN 0 ELSE 1 END, n.nspname, "
+        "ic.relname, CASE WHEN i.indisclustered THEN 1 WHEN am.amname = 'hash' THEN 2 ELSE 3 END, k.pos::int, "
+        "CASE WHEN k.att = 0 THEN pg_catalog.pg_get_indexdef(i.indexrelid, k.pos::int, true) ELSE ta.attname::text "
+        "END, CASE WHEN i.indoption[k.pos - 1] & 1 = 1 THEN 'D' ELSE 'A' END, NULL::int, NULL::int, NULL::text, "
+        "i.indisprimary "
+        "FROM pg_catalog.pg_index i "
+        "JOIN pg_catalog.pg_class tc ON tc.oid = i.indrelid "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = tc.relnamespace "
+        "JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
+        "JOIN pg_catalog.pg_am am ON am.oid = ic.relam "
+        "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(att, pos) "
+        "LEFT JOIN pg_catalog.pg_attribute ta ON ta.attrelid = i.indrelid AND ta.attnum = k.att AND k.att > 0 "
+        "WHERE tc.relkind IN ('r', 'p') ");
+    sql += listedSchemas(QStringLiteral("n.nspname"), schemaOnly);
+    sql += QStringLiteral("ORDER BY n.nspname, tc.relname, i.indisprimary DESC, i.indisunique, ic.relname, k.pos");
+    return cat.query(sql);
+}
+
+// Adds the index rows of one table's statistics (rows shaped as SQLStatistics
+// gives them), those of the named index only when a name is given.
+void appendIndexRows(QVector<Row> &rows, const QVector<Row> &stats, const QSet<QString> &keyColumns,
+                     const Arg &indexName)
+{
+    // An index is the primary key's when it is unique over exactly the key's columns.
+    QHash<QString, QSet<QString>> indexColumns;
+    for (const Row &x : stats) {
+        if (x.value(6).toInt() != SQL_TABLE_STAT)
+            indexColumns[x.value(5).toString()].insert(x.value(8).toString());
+    }
+    for (const Row &x : stats) {
+        const int type = x.value(6).toInt();
+        if (type == SQL_TABLE_STAT)
+            continue;
+        const QString name = x.value(5).toString();
+        if (!indexName.isNull() && name != indexName.text())
+            continue;
+        const bool unique = x.value(3).toInt() == SQL_FALSE;
+        const bool primary = unique && !keyColumns.isEmpty() && indexColumns.value(name) == keyColumns;
+        const QString order = x.value(9).toString();
+        rows.append({text(x.value(0)), text(x.value(1)), text(x.value(2)), text(x.value(0)), text(x.value(1)),
+                     QVariant(name), QVariant(primary), QVariant(unique), QVariant(type == SQL_INDEX_CLUSTERED),
+                     QVariant(type == SQL_INDEX_HASHED ? 2 : 1), integer(x.value(7)), text(x.value(8)),
+                     order == QLatin1String("D") ? QVariant(2) : order == QLatin1String("A") ? QVariant(1) : QVariant(),
+                     integer(x.value(10)), integer(x.value(11)), text(x.value(12))});
+    }
+}
+
 void schemaIndexes(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
 {
     // Restrictions: catalog, schema, index name, type, table name.
-    QVector<Row> tables;
-    if (restriction(r, 4).isNull())
-        tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
-    else
-        tables = cat.tablesNamed(r, 0, 1, 4, Arg(QStringLiteral("TABLE")));
     const Arg indexName = restriction(r, 2);
     QVector<Row> rows;
+    QVector<Row> tables;
+    if (restriction(r, 0).isNull() && restriction(r, 4).isNull() && cat.isPostgres()) {
+        // Table by table this takes three round trips per table.
+        const TableSink all = postgresIndexes(cat, restriction(r, 1));
+        for (qsizetype first = 0, next = 0; first < all.table.size(); first = next) {
+            const Row &head = all.table[first];
+            QSet<QString> keyColumns;
+            for (next = first; next < all.table.size() && all.table[next].value(1) == head.value(1)
+                 && all.table[next].value(2) == head.value(2);
+                 ++next) {
+                if (all.table[next].value(13).toBool())
+                    keyColumns.insert(all.table[next].value(8).toString());
+            }
+            appendIndexRows(rows, all.table.mid(first, next - first), keyColumns, indexName);
+        }
+    } else if (restriction(r, 4).isNull()) {
+        tables = cat.baseTables(restriction(r, 0), restriction(r, 1), Arg());
+    } else {
+        tables = cat.tablesNamed(r, 0, 1, 4, Arg(QStringLiteral("TABLE")));
+    }
     for (const Row &t : tables) {
         const Arg c = argOf(t[0]), s = argOf(t[1]), n = argOf(t[2]);
         TableSink stats;
@@ -704,28 +782,7 @@ void schemaIndexes(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
             for (const Row &k : primaryKeysOf(cat, c, s, n).table)
                 keyColumns.insert(k.value(3).toString());
         });
-        // An index is the primary key's when it is unique over exactly the key's columns.
-        QHash<QString, QSet<QString>> indexColumns;
-        for (const Row &x : stats.table) {
-            if (x.value(6).toInt() != SQL_TABLE_STAT)
-                indexColumns[x.value(5).toString()].insert(x.value(8).toString());
-        }
-        for (const Row &x : stats.table) {
-            const int type = x.value(6).toInt();
-            if (type == SQL_TABLE_STAT)
-                continue;
-            const QString name = x.value(5).toString();
-            if (!indexName.isNull() && name != indexName.text())
-                continue;
-            const bool unique = x.value(3).toInt() == SQL_FALSE;
-            const bool primary = unique && !keyColumns.isEmpty() && indexColumns.value(name) == keyColumns;
-            const QString order = x.value(9).toString();
-            rows.append({text(x.value(0)), text(x.value(1)), text(x.value(2)), text(x.value(0)), text(x.value(1)),
-                         QVariant(name), QVariant(primary), QVariant(unique), QVariant(type == SQL_INDEX_CLUSTERED),
-                         QVariant(type == SQL_INDEX_HASHED ? 2 : 1), integer(x.value(7)), text(x.value(8)),
-                         order == QLatin1String("D") ? QVariant(2) : order == QLatin1String("A") ? QVariant(1) : QVariant(),
-                         integer(x.value(10)), integer(x.value(11)), text(x.value(12))});
-        }
+        appendIndexRows(rows, stats.table, keyColumns, indexName);
     }
     deliver(sink,
             {{"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},

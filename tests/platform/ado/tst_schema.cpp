@@ -421,6 +421,87 @@ private slots:
             QVERIFY(whole.contains(row));
     }
 
+    // The whole index rowset on PostgreSQL comes from one catalogue query:
+    // its rows, values and order are those of reading the tables one by one
+    // (what a catalogue restriction still does).
+    void indexesAtOnceMatchTableByTable()
+    {
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString schema = QStringLiteral("qw_ixall_%1").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+        for (const QString &sql : {
+                 QStringLiteral("CREATE TABLE %1.b_two (a INTEGER, b INTEGER, c TEXT, d INTEGER, "
+                                "CONSTRAINT two_key PRIMARY KEY (c, a))"),
+                 QStringLiteral("CREATE UNIQUE INDEX b_unique ON %1.b_two (d DESC, b)"),
+                 QStringLiteral("CREATE INDEX b_expression ON %1.b_two (lower(c), a)"),
+                 QStringLiteral("CREATE INDEX b_partial ON %1.b_two (b) INCLUDE (d) WHERE d > 0"),
+                 QStringLiteral("CREATE UNIQUE INDEX b_same ON %1.b_two (a, c)"),
+                 QStringLiteral("CREATE TABLE %1.\"A Mixed\" (gone INTEGER, id INTEGER PRIMARY KEY, \"Val\" INTEGER)"),
+                 QStringLiteral("ALTER TABLE %1.\"A Mixed\" DROP COLUMN gone"),
+                 QStringLiteral("CREATE INDEX \"Ix Mixed\" ON %1.\"A Mixed\" (\"Val\")"),
+                 QStringLiteral("CREATE TABLE %1.c_none (x INTEGER)"),
+                 QStringLiteral("CREATE TABLE %1.d_hashed (id INTEGER PRIMARY KEY, x INTEGER)"),
+                 QStringLiteral("CREATE INDEX d_hash ON %1.d_hashed USING hash (x)"),
+                 QStringLiteral("CLUSTER %1.d_hashed USING d_hashed_pkey"),
+             })
+            db.exec(sql.arg(schema));
+        const QVariant none;
+        const QVariant catalog = db.conn().Execute(QStringLiteral("SELECT current_database()"))->Fields()[0].Value();
+        auto all = [&](const QVector<QVariant> &restrictions) {
+            return wholeRows(*db.conn().OpenSchema(12, restrictions), QString());
+        };
+        const QStringList atOnce = all({none, schema});
+        const QStringList oneByOne = all({catalog, schema});
+        const QStringList named = all({none, schema, QStringLiteral("b_same")});
+        const QStringList namedOneByOne = all({catalog, schema, QStringLiteral("b_same")});
+        const QStringList whole = all({});
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(schema));
+        QCOMPARE(atOnce, oneByOne);
+        QCOMPARE(named, namedOneByOne);
+        QCOMPARE(named.size(), 2);
+        QCOMPARE(atOnce.size(), 14);
+        for (const QString &row : atOnce)
+            QVERIFY(whole.contains(row));
+    }
+
+    // The lists read at once on PostgreSQL take a schema restriction as a
+    // name, quotes and all: a schema named with a quote is found, and a
+    // restriction that reads as SQL matches no schema.
+    void schemaRestrictionIsOnlyAName_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("schemaAt");
+        QTest::addColumn<int>("rowsOfSchema");
+        QTest::newRow("primary keys") << 28 << 1 << 1;
+        QTest::newRow("foreign keys") << 27 << 4 << 1;
+        QTest::newRow("indexes") << 12 << 1 << 2;
+    }
+
+    void schemaRestrictionIsOnlyAName()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, schemaAt);
+        QFETCH(int, rowsOfSchema);
+        QW_REQUIRE_POSTGRES();
+        TestDb db(QStringLiteral("postgres"));
+        const QString schema = QStringLiteral("qw_o'q_%1").arg(QCoreApplication::applicationPid());
+        const QString quoted = QStringLiteral("\"qw_o'q_%1\"").arg(QCoreApplication::applicationPid());
+        db.exec(QStringLiteral("CREATE SCHEMA %1").arg(quoted));
+        db.exec(QStringLiteral("CREATE TABLE %1.t (id INTEGER PRIMARY KEY, up INTEGER REFERENCES %1.t (id))").arg(quoted));
+        db.exec(QStringLiteral("CREATE INDEX t_up ON %1.t (up)").arg(quoted));
+        auto count = [&](const QString &name) {
+            QVector<QVariant> restrictions(schemaAt + 1);
+            restrictions[schemaAt] = name;
+            return db.conn().OpenSchema(kind, restrictions)->RecordCount();
+        };
+        const qint64 ofSchema = count(schema);
+        const qint64 ofSql = count(QStringLiteral("x' OR 'a' = 'a"));
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quoted));
+        QCOMPARE(ofSchema, qint64(rowsOfSchema));
+        QCOMPARE(ofSql, qint64(0));
+    }
+
     // SQLite knows no schemas: its driver answers the all-schemas request
     // with its tables, which are not schemas.
     void schemataOnSqliteHaveNoRows()
