@@ -1,5 +1,7 @@
 #include "viewers/frmGrid.h"
 
+#include "viewers/RecordsetGridSource.h"
+
 #include "frame/MdiHost.h"
 #include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
@@ -13,6 +15,7 @@
 #include "platform/runtime/Twips.h"
 #include "session_state/modMain.h"
 #include "viewers/EscapeCloses.h"
+#include "viewers/RecordsetGridSource.h"
 #include "viewers/StatusPanels.h"
 #include "viewers/basLV.h"
 #include "viewers/frmTextOutput.h"
@@ -164,8 +167,32 @@ void frmGrid::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Connecti
 
 void frmGrid::appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents, double timeLimit)
 {
+    const int before = clear ? 0 : lvResults->ListItemCount();
     basLV::LoadListView(lvResults, Rec, QString(), QString(), QString(), timeLimit, QString(), QString(), 0,
                         QString(), QString(), clear, pumpEvents, 0, nullptr);
+    // A load starts at the result's first record.
+    if (clear || !m_shown) {
+        m_shown = Rec;
+        m_firstItemId = lvResults->ListItemCount() > before ? lvResults->ItemId(before + 1) : 0;
+    }
+}
+
+QStringList frmGrid::itemCells(int item, const ado::RecordsetPtr &reader) const
+{
+    QStringList cells;
+    const int columns = lvResults->ColumnHeaderCount();
+    const qint64 position = qint64(lvResults->ItemId(item)) - m_firstItemId + 1;
+    const bool whole = reader && m_firstItemId > 0 && position >= 1 && position <= reader->RecordCount()
+                       && reader->Fields().Count() == columns;
+    if (whole)
+        reader->setAbsolutePosition(position);
+    for (int c = 1; c <= columns; ++c) {
+        if (whole)
+            cells << RecordsetGridSource::wholeValueText(reader->Fields().Item(c - 1).Value());
+        else
+            cells << (c == 1 ? lvResults->ItemText(item) : lvResults->SubItem(item, c - 1));
+    }
+    return cells;
 }
 
 // The first block of rows joins the list at once, sets up the columns and
@@ -356,11 +383,9 @@ void frmGrid::mnuCopy()
     for (int c = 1; c <= lvResults->ColumnHeaderCount(); ++c)
         captions.append(lvResults->ColumnHeaderText(c));
     QString text = captions.join(QStringLiteral(", "));
-    for (int i : lvResults->SelectedItems()) {
-        text += QStringLiteral("\r\n") + lvResults->ItemText(i);
-        for (int s = 1; s < lvResults->ColumnHeaderCount(); ++s)
-            text += QStringLiteral(", ") + lvResults->SubItem(i, s);
-    }
+    const ado::RecordsetPtr reader = m_shown ? m_shown->Clone() : nullptr;
+    for (int i : lvResults->SelectedItems())
+        text += QStringLiteral("\r\n") + itemCells(i, reader).join(QStringLiteral(", "));
     rt::ClipboardSetText(text);
 }
 
@@ -389,10 +414,10 @@ void frmGrid::SaveFile(const QString &FileName)
     for (int c = 1; c <= lvResults->ColumnHeaderCount(); ++c)
         out += value(lvResults->ColumnHeaderText(c));
     out += QStringLiteral("\r\n");
+    const ado::RecordsetPtr reader = m_shown ? m_shown->Clone() : nullptr;
     for (int i = 1; i <= lvResults->ListItemCount(); ++i) {
-        out += value(lvResults->ItemText(i));
-        for (int s = 1; s < lvResults->ColumnHeaderCount(); ++s)
-            out += value(lvResults->SubItem(i, s));
+        for (const QString &cell : itemCells(i, reader))
+            out += value(cell);
         out += QStringLiteral("\r\n");
     }
     try {

@@ -73,6 +73,9 @@ private:
     // Adds the records from Rec's current one to the end of the list, or
     // as many as a time limit in seconds allows.
     void appendRecords(const ado::RecordsetPtr &Rec, bool clear, bool pumpEvents, double timeLimit = 0);
+    // The cells of an item as copy and save write them: each value whole
+    // (dates with every digit), else the text shown.
+    QStringList itemCells(int item, const ado::RecordsetPtr &reader) const;
     void loadArrivedSoon();
     void loadArrived();
     // The caption, the record count and the window once the rows are all in.
@@ -87,6 +90,11 @@ private:
     // The result whose rows show while it arrives, and the caption it
     // puts back when complete.
     ado::RecordsetPtr m_streamed;
+    // The result the list shows, and the id of the item of its first
+    // record: copy and save read each value whole from it, where the list
+    // holds the text it shows.
+    ado::RecordsetPtr m_shown;
+    quint32 m_firstItemId = 0;
     QString m_streamCaption;
     bool m_streamComplete = false;
     bool m_loadQueued = false;

@@ -64,6 +64,8 @@ public:
     void SetSubItem(int index, int subItem, const QString &text);
     QString ItemKey(int index) const { return m_model->key(index - 1); }
     int FindKey(const QString &key) const { return m_model->findKey(key) + 1; } // 0: none
+    // Given in the order items are added, kept when the list is sorted.
+    quint32 ItemId(int index) const { return m_model->id(index - 1); }
     QString ItemTag(int index) const { return m_model->tag(index - 1); }
     void SetItemTag(int index, const QString &tag) { m_model->setTag(index - 1, tag); }
     QColor ItemForeColor(int index) const { return m_model->foreColor(index - 1); }

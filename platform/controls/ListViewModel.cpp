@@ -262,6 +262,12 @@ QString ListViewModel::key(int row) const
     return m_keyOfId.value(m_rows[size_t(row)].id);
 }
 
+quint32 ListViewModel::id(int row) const
+{
+    checkRow(row);
+    return m_rows[size_t(row)].id;
+}
+
 int ListViewModel::rowOfId(quint32 id) const
 {
     for (size_t i = 0; i < m_rows.size(); ++i)

@@ -58,6 +58,9 @@ public:
     void setCellText(int row, int column, const QString &text);
     QString key(int row) const;
     int findKey(const QString &key) const; // -1 when no item has it
+    // The row's identity: given in the order rows are added, kept across
+    // sorts and removals.
+    quint32 id(int row) const;
     QString tag(int row) const;
     void setTag(int row, const QString &tag);
     QColor foreColor(int row) const; // invalid: the view's own

@@ -306,6 +306,40 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !w; }, 5000));
     }
 
+    // The list shows dates in the general form; copy and save write them
+    // whole, the time at midnight and the milliseconds included, whatever
+    // order the list was sorted into.
+    void datesCopiedAndSavedWhole_data() { qwtest::addBackendRows(); }
+    void datesCopiedAndSavedWhole()
+    {
+        QW_BACKEND_CONNECTION(connection, nextSqliteFile());
+        auto conn = open(connection);
+        conn->Execute(QStringLiteral("DROP TABLE IF EXISTS qw_when"));
+        conn->Execute(QStringLiteral("CREATE TABLE qw_when (id INTEGER, ts TIMESTAMP)"));
+        conn->Execute(QStringLiteral("INSERT INTO qw_when VALUES (?, ?)"),
+                      {1, QDateTime(QDate(2024, 3, 5), QTime(13, 14, 15, 250))});
+        conn->Execute(QStringLiteral("INSERT INTO qw_when VALUES (?, ?)"), {2, QDateTime(QDate(2024, 3, 6), QTime(0, 0))});
+        QPointer<frmGrid> w = new frmGrid;
+        w->show();
+        w->ShowRec(QStringLiteral("SELECT id, ts FROM qw_when ORDER BY id"), conn, QStringLiteral("When "));
+        QVERIFY(QTest::qWaitFor([&] { return !w->panelText(3).isEmpty(); }, 20000));
+        QCOMPARE(row(*w->lvResults, 1), QStringList({"1", "3/5/2024 1:14:15 PM"}));
+        clickHeader(*w->lvResults, 1);
+        QCOMPARE(firstColumn(*w->lvResults), QStringList({"2", "1"}));
+
+        w->lvResults->SetItemSelected(1, true);
+        w->lvResults->SetItemSelected(2, true);
+        w->mnuCopy();
+        QCOMPARE(rt::ClipboardGetText(),
+                 QStringLiteral("id, ts\r\n2, 2024-03-06 00:00:00\r\n1, 2024-03-05 13:14:15.250"));
+        const QString file = m_dir.filePath(QStringLiteral("when%1.csv").arg(backend));
+        w->SaveFile(file);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), QByteArray("id,ts,\r\n2,2024-03-06 00:00:00,\r\n1,2024-03-05 13:14:15.250,\r\n"));
+        w->close();
+    }
+
     void emptyResultAndError_data() { qwtest::addBackendRows(); }
 
     void emptyResultAndError()
