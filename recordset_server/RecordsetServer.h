@@ -7,12 +7,12 @@
 #include "platform/ipc/Wire.h"
 #include "recordset_server/RequestQueue.h"
 
-#include <optional>
 #include <QHash>
 #include <QObject>
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalSocket;
 
