@@ -428,6 +428,12 @@ void RecordsetServer::handleCall(const ipc::Message &message)
 {
     BodyReader in(message.body);
     BodyWriter out;
+    if (message.op == Op::SessionWriteRows) {
+        if (!m_writingRows)
+            m_writingRows.emplace();
+    } else {
+        m_writingRows.reset();
+    }
     switch (message.op) {
     case Op::SessionOpen: {
         quint32 sessionId = 0;

@@ -3,6 +3,7 @@
 // The server's end of the wire: holds the database sessions and the
 // program's catalogue objects, answers calls at once and queues requests.
 
+#include "platform/ado/RowBatchBuffer.h"
 #include "platform/ipc/Wire.h"
 #include "recordset_server/RequestQueue.h"
 
@@ -11,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalSocket;
 
@@ -69,6 +71,9 @@ private:
     std::deque<ipc::Message> m_backlog;
     quint32 m_fetchingId = 0; // the request or call whose rows are fetched; 0 for none
     bool m_stopFetch = false;
+    // Held from a block of rows to write until another call comes, so that
+    // the blocks of one import fill the same pages instead of fresh ones.
+    std::optional<ado::RowBatchBuffer::Filling> m_writingRows;
 };
 
 } // namespace halyard

@@ -120,6 +120,24 @@ qsizetype lineEnd(const QByteArray &buffer, qsizetype from)
     return end ? from + (end - begin) : -1;
 }
 
+bool isAscii(const char *bytes, qsizetype length)
+{
+    unsigned char seen = 0;
+    for (qsizetype k = 0; k < length; ++k)
+        seen |= static_cast<unsigned char>(bytes[k]);
+    return seen < 0x80;
+}
+
+// The ending of a line by its first byte and length, shared rather than
+// made again for every line.
+QString lineEnding(char first, qsizetype length)
+{
+    static const QString crlf = QStringLiteral("\r\n");
+    static const QString lf = QStringLiteral("\n");
+    static const QString cr = QStringLiteral("\r");
+    return first == '\n' ? lf : length == 2 ? crlf : cr;
+}
+
 } // namespace
 
 std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
@@ -152,17 +170,23 @@ std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
             scanned = m_pos + offset;
             continue;
         }
-        if (!line.cut) {
-            kept = m_buffer.mid(m_pos, end - m_pos);
-            if (limit > 0 && kept.size() > limit) {
-                kept.truncate(limit);
-                line.cut = true;
-            }
+        if (!line.cut && limit > 0 && end - m_pos > limit) {
+            kept = m_buffer.mid(m_pos, limit);
+            line.cut = true;
         }
         qsizetype next = end + 1;
         if (m_buffer[end] == '\r' && next < m_buffer.size() && m_buffer[next] == '\n')
             ++next;
-        line.ending = QString::fromLatin1(m_buffer.constData() + end, next - end);
+        line.ending = lineEnding(m_buffer[end], next - end);
+        if (!line.cut && isAscii(m_buffer.constData() + m_pos, end - m_pos)) {
+            // Plain ASCII reads the same in either encoding: copied straight
+            // from the buffer, without a decoder per line.
+            line.text = QString::fromLatin1(m_buffer.constData() + m_pos, end - m_pos);
+            m_pos = next;
+            return line;
+        }
+        if (!line.cut)
+            kept = m_buffer.mid(m_pos, end - m_pos);
         m_pos = next;
         line.text = rt::DecodeText(line.cut ? cutAtCharacter(kept) : kept);
         return line;
@@ -262,6 +286,7 @@ std::optional<Record> RecordReader::next()
             return std::nullopt;
     } while (IsBlankLine(line->text));
     Record record;
+    record.fields.reserve(m_width);
     record.cut = line->cut;
     record.firstLine = m_lineNumber;
     if (m_delimiter.isEmpty()) {
@@ -282,6 +307,7 @@ std::optional<Record> RecordReader::next()
             QString value = quotedField(*line, at, record);
             if (record.unclosed || at >= line->text.size()) {
                 record.fields << value;
+                m_width = record.fields.size();
                 return record;
             }
             const qsizetype d = line->text.indexOf(m_delimiter, at);
@@ -291,15 +317,19 @@ std::optional<Record> RecordReader::next()
             if (!IsBlankLine(rest))
                 value += rest;
             record.fields << value;
-            if (d < 0)
+            if (d < 0) {
+                m_width = record.fields.size();
                 return record;
+            }
             pos = d + m_delimiter.size();
             continue;
         }
         const qsizetype d = line->text.indexOf(m_delimiter, pos);
         record.fields << StripQuotes(line->text.mid(pos, d < 0 ? -1 : d - pos));
-        if (d < 0)
+        if (d < 0) {
+            m_width = record.fields.size();
             return record;
+        }
         pos = d + m_delimiter.size();
     }
 }

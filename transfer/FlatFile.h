@@ -107,6 +107,8 @@ private:
     qsizetype m_limit;
     // Lines read so far.
     qint64 m_lineNumber = 0;
+    // Fields of the last record: room made for the next one at once.
+    qsizetype m_width = 0;
 };
 
 // What the user reads of a record whose quoted field never closes: the line

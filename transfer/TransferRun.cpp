@@ -1,6 +1,7 @@
 #include "transfer/TransferRun.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/RowBatchBuffer.h"
 #include "platform/ado/TableSink.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -116,6 +117,8 @@ bool TransferRun::write(RowWriter &writer, const RowBlock &block)
 bool TransferRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
                            const std::function<void()> &afterBlock)
 {
+    // The blocks made one after another fill the same pages.
+    const ado::RowBatchBuffer::Filling filling;
     try {
         RowBlock block = next();
         for (;;) {

@@ -8,7 +8,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 #include <QUuid>
 
@@ -48,10 +47,38 @@ bool isTextType(int type)
 
 // A number written plainly, as the database and the program write it: an
 // optional sign, digits with one decimal point, an optional exponent.
-bool isPlainNumber(const QString &text)
+// Read by hand: it runs for every number of an import.
+bool isPlainNumber(QStringView text)
 {
-    static const QRegularExpression plain(QStringLiteral(R"(^[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?$)"));
-    return plain.match(text).hasMatch();
+    qsizetype at = 0;
+    const qsizetype n = text.size();
+    const auto digits = [&] {
+        const qsizetype from = at;
+        while (at < n && text[at] >= u'0' && text[at] <= u'9')
+            ++at;
+        return at - from;
+    };
+    if (at < n && (text[at] == u'+' || text[at] == u'-'))
+        ++at;
+    qsizetype mantissa = digits();
+    if (at < n && text[at] == u'.') {
+        ++at;
+        const qsizetype fraction = digits();
+        // ".5" needs its digits; "5." does not.
+        if (mantissa == 0 && fraction == 0)
+            return false;
+        mantissa += fraction;
+    }
+    if (mantissa == 0)
+        return false;
+    if (at < n && (text[at] == u'e' || text[at] == u'E')) {
+        ++at;
+        if (at < n && (text[at] == u'+' || text[at] == u'-'))
+            ++at;
+        if (digits() == 0)
+            return false;
+    }
+    return at == n;
 }
 
 // A value given as a number: a plain number first, then the runtime's own

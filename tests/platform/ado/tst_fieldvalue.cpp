@@ -39,6 +39,11 @@ private slots:
         QTest::newRow("decimal as currency") << int(adNumeric) << 2 << QVariant(QStringLiteral("($12.50)")) << QVariant(QStringLiteral("-12.5"));
         QTest::newRow("plain decimal kept") << int(adNumeric) << 2 << QVariant(QStringLiteral(" 12345678901234567.10 "))
                                             << QVariant(QStringLiteral("12345678901234567.10"));
+        // Plain forms of every shape are kept digit for digit.
+        QTest::newRow("plain decimal, bare point") << int(adNumeric) << 2 << QVariant(QStringLiteral("5.")) << QVariant(QStringLiteral("5."));
+        QTest::newRow("plain decimal, no whole part") << int(adNumeric) << 2 << QVariant(QStringLiteral("-.50")) << QVariant(QStringLiteral("-.50"));
+        QTest::newRow("plain decimal, exponent") << int(adNumeric) << 2 << QVariant(QStringLiteral("+1.50E-3")) << QVariant(QStringLiteral("+1.50E-3"));
+        QTest::newRow("plain decimal, leading zeros") << int(adNumeric) << 2 << QVariant(QStringLiteral("007")) << QVariant(QStringLiteral("007"));
         QTest::newRow("double with separators") << int(adDouble) << 0 << QVariant(QStringLiteral("1,234.5")) << QVariant(1234.5);
         // Dates: month/day/year as the runtime reads them, ISO as it stands.
         QTest::newRow("date m/d/y") << int(adDBDate) << 0 << QVariant(QStringLiteral("03/15/2024")) << QVariant(QDate(2024, 3, 15));
