@@ -121,13 +121,19 @@ bool IsAlteringSQL(const QString &strText, ado::DbmsKind dbms)
     const QList<SqlSpan> spans = sqlgrammar::Spans(strText, dbms, &unread);
     if (!unread.isEmpty())
         return true;
+    // Where the database's own lexer reads the text, whatever it takes for
+    // blank space (a tab, a form feed) parts words as a blank does; ";"
+    // stays no word boundary, as the test has always read it.
+    const bool ownLexer = dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite;
     QString code;
     code.reserve(strText.size());
     for (const SqlSpan &span : spans) {
-        if (span.kind == SqlSpan::Code)
-            code += QStringView(strText).mid(span.begin, span.end - span.begin);
-        else
+        if (span.kind != SqlSpan::Code) {
             code += QLatin1Char(' ');
+            continue;
+        }
+        for (const QChar c : QStringView(strText).mid(span.begin, span.end - span.begin))
+            code += ownLexer && c != u'\r' && c != u'\n' && c.isSpace() ? QChar(u' ') : c;
     }
     for (const char *word : kAlteringWords) {
         if (ContainsWord(code, QString::fromLatin1(word)))

@@ -106,6 +106,10 @@ private slots:
         QTest::newRow("word in a dollar quote") << pg << "SELECT $f$ DELETE $f$" << false;
         QTest::newRow("word in a quoted name") << pg << "SELECT \"drop\" FROM t" << false;
         QTest::newRow("sqlite back quotes") << DbmsKind::SQLite << "SELECT `'`;\r\nDELETE FROM r2; --'" << true;
+        // Tabs and form feeds are blank space to these lexers.
+        QTest::newRow("pg tabs around the word") << pg << "SELECT \"a;b\"\tFROM\tt;\tdelete\tFROM\tt" << true;
+        QTest::newRow("sqlite form feed before the word") << DbmsKind::SQLite << "SELECT 1;\fdelete FROM t" << true;
+        QTest::newRow("pg tab inside a quoted name") << pg << "SELECT \"x\tdelete\tFROM\" FROM t" << false;
         // The word right after ";" is no word of its own: the rule stays.
         QTest::newRow("pg word after a semicolon") << pg << "SELECT 1;DROP TABLE r1" << false;
         QTest::newRow("sqlite word after a semicolon") << DbmsKind::SQLite << "SELECT 1;DROP TABLE r1" << false;
