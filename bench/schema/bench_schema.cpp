@@ -310,7 +310,12 @@ const ListKind kLists[] = {
      "c.connamespace WHERE c.contype = 'f' AND n.nspname = '%1'",
      nullptr},
     {12, "indexes", 4, "Table_Name",
-     "SELECT tablename, indexname, indexdef FROM pg_indexes WHERE schemaname = '%1'", nullptr},
+     // Each index's columns straight from the catalogue: pg_indexes writes
+     // every definition out as text, which the index list does not need.
+     "SELECT c.relname, ic.relname, i.indisunique, a.attname FROM pg_index i JOIN pg_class c ON c.oid = i.indrelid "
+     "JOIN pg_class ic ON ic.oid = i.indexrelid CROSS JOIN LATERAL unnest(i.indkey) AS u(att) LEFT JOIN "
+     "pg_attribute a ON a.attrelid = i.indrelid AND a.attnum = u.att WHERE c.relnamespace = '%1'::regnamespace",
+     nullptr},
 };
 
 void benchLists(const Backend &b)
