@@ -2,6 +2,7 @@
 
 #include "sql_text/clsDStreamBuffer.h"
 #include "platform/ado/Field.h"
+#include "platform/ado/Recordset.h"
 #include "platform/controls/ListView.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Format.h"
@@ -42,6 +43,45 @@ bool listHolds(const QString &upperList, const QString &fieldName)
 QColor fromBgr(long colour)
 {
     return QColor(int(colour & 0xFF), int((colour >> 8) & 0xFF), int((colour >> 16) & 0xFF));
+}
+
+// The text a stored cell shows in the list, the same as its value's text,
+// where it can be had without making the value: text and decimals as
+// stored, whole numbers', doubles' and truth values' text made in made.
+// False for the kinds whose text goes through their value.
+bool storedCellText(const ado::RowBatch::Cell &cell, int adoType, QByteArray &made, QByteArrayView &text)
+{
+    using Type = ado::RowBatch::CellType;
+    switch (cell.type()) {
+    case Type::Null:
+        text = {};
+        return true;
+    case Type::Text:
+    case Type::Decimal:
+        text = cell.payload();
+        return true;
+    case Type::False:
+    case Type::True:
+        text = cell.type() == Type::True ? QByteArrayView("True") : QByteArrayView("False");
+        return true;
+    case Type::Integer:
+        // A truth value stored as a number shows as a truth value.
+        if (adoType == ado::adBoolean)
+            return false;
+        made.setNum(cell.value().toLongLong());
+        break;
+    case Type::Double: {
+        const QString number = rt::CStr(cell.value().toDouble());
+        made.resize(number.size());
+        for (qsizetype i = 0; i < number.size(); ++i)
+            made[i] = char(number[i].unicode());
+        break;
+    }
+    default:
+        return false;
+    }
+    text = made;
+    return true;
 }
 
 } // namespace
@@ -86,10 +126,17 @@ void LoadListView(ctl::ListView *LV, const ado::RecordsetPtr &Rec, const QString
 
     QPointer<ctl::ListView> alive(LV);
 
-    // One record's cells, reused from record to record; a skipped field's
-    // cell stays empty. The colour goes with the item's text: none when
-    // the first field is skipped.
-    std::vector<QString> cells(static_cast<size_t>(fieldCount));
+    // One record's cells in UTF-8, reused from record to record; a skipped
+    // field's cell stays empty. A plain field's text is taken from the
+    // stored cell where it can be; otherwise, and for the other fields, it
+    // is made from the value, in made. The colour goes with the item's
+    // text: none when the first field is skipped.
+    std::vector<QByteArrayView> cells(static_cast<size_t>(fieldCount));
+    std::vector<QByteArray> made(static_cast<size_t>(fieldCount));
+    std::vector<ado::RowBatch::Cell> stored(static_cast<size_t>(fieldCount));
+    std::vector<int> types(static_cast<size_t>(fieldCount));
+    for (int i = 0; i < fieldCount; ++i)
+        types[size_t(i)] = fields.Item(i).Type();
     const QColor itemColour = fieldCount > 0 && kinds[0] != Kind::Skip ? colour : QColor();
     if (!Rec->Eof()) {
         const qint64 position = Rec->AbsolutePosition();
@@ -105,26 +152,31 @@ void LoadListView(ctl::ListView *LV, const ado::RecordsetPtr &Rec, const QString
         const QString key = keyed ? BuildItemKey(Rec, strKeyFields, strKeyPrefix) : QString();
         int filled = 0;
         try {
+            const bool asStored = Rec->currentCells(stored.data());
             for (; filled < fieldCount; ++filled) {
-                const Kind kind = kinds[size_t(filled)];
+                const size_t f = size_t(filled);
+                const Kind kind = kinds[f];
                 if (kind == Kind::Skip)
+                    continue;
+                if (kind == Kind::Plain && asStored && storedCellText(stored[f], types[f], made[f], cells[f]))
                     continue;
                 QString text = RecordsetGridSource::valueText(fields.Item(filled).Value());
                 if (kind == Kind::Date)
                     text = FormatDateText(text, lngDateStyle);
                 else if (kind == Kind::Formatted)
                     text = rt::Format(text, strFormat);
-                cells[size_t(filled)] = std::move(text);
+                made[f] = text.toUtf8();
+                cells[f] = made[f];
             }
         } catch (...) {
             // The item stays with the cells read before the failure, as
             // when each cell was set on its own.
             for (int i = filled; i < fieldCount; ++i)
-                cells[size_t(i)].clear();
-            LV->AddRow(cells.data(), fieldCount, key, filled > 0 ? itemColour : QColor());
+                cells[size_t(i)] = {};
+            LV->AddRowUtf8(cells.data(), fieldCount, key, filled > 0 ? itemColour : QColor());
             throw;
         }
-        const int item = LV->AddRow(cells.data(), fieldCount, key, itemColour);
+        const int item = LV->AddRowUtf8(cells.data(), fieldCount, key, itemColour);
         if (tagged)
             LV->SetItemTag(item, RecordsetGridSource::valueText(fields.Item(strTagField).Value()));
         // The clock is read every few records only: the pump needs no more.

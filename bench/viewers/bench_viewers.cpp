@@ -1,12 +1,16 @@
 // Speed of the result viewers against floors measured in the same run, the
 // two sides alternating round by round:
 // - relating a 1,000,000-row child to 100,000 parents through the shape
-//   provider, against opening the same two statements as plain recordsets
-//   (target: at most 1.3 times the baseline);
+//   provider, against the same work on the driver alone: both statements
+//   fetched in bound row arrays on a new connection, every value kept (the
+//   keys as numbers, the texts in one block), and the children grouped by
+//   their parent's key in a hash, each parent given its group (target: at
+//   most 1.3 times the baseline);
 // - the statistics of a 1,000,000-cell grid selection, against one pass
 //   reading the same cells' text (target: at most 2.5 times the baseline).
 // SQLite in a temporary folder, sessions in process, so that both sides of
-// each comparison take the same path to the database.
+// each comparison take the same path to the database (the driver's step
+// mode, as the program's sessions read).
 
 #include "platform/ado/Connection.h"
 #include "platform/controls/HFlexGrid.h"
@@ -14,11 +18,16 @@
 #include "viewers/modMFG_PnF.h"
 
 #include "bench/BenchTiming.h"
+#include "bench/road/OdbcFloor.h"
 
 #include <QApplication>
+#include <QHash>
 #include <QTemporaryDir>
+#include <charconv>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -55,12 +64,56 @@ void benchRelate(const QString &dir)
     const QString parentSql = QStringLiteral("SELECT id, name FROM parent");
     const QString childSql = QStringLiteral("SELECT pid, v FROM child");
 
+    // One level's rows as a plain program keeps them: the key column as
+    // numbers (-1 for Null), the text column in one block with its offsets.
+    struct Level {
+        std::vector<qint64> keys;
+        std::string texts;
+        std::vector<size_t> ends;
+    };
+    const auto fetch = [&](const QString &sql, Level &level) {
+        fetchIntoBoundBuffers(cs + QStringLiteral("StepAPI=1;"), sql, nullptr, [&](const BoundBlock &block) {
+            const auto &cells = *block.cells;
+            const auto &lengths = *block.lengths;
+            for (qint64 r = 0; r < block.rows; ++r) {
+                const char *key = cells[0].data() + r * block.cellBytes;
+                qint64 k = -1;
+                if (lengths[0][size_t(r)] >= 0)
+                    std::from_chars(key, key + lengths[0][size_t(r)], k);
+                level.keys.push_back(k);
+                if (lengths[1][size_t(r)] > 0)
+                    level.texts.append(cells[1].data() + r * block.cellBytes, size_t(lengths[1][size_t(r)]));
+                level.ends.push_back(level.texts.size());
+            }
+            return true;
+        });
+    };
+    qint64 related = 0;
     const auto plain = [&] {
-        ado::Connection conn;
-        conn.Open(cs);
-        ado::Recordset p, c;
-        p.Open(parentSql, conn, ado::adOpenStatic);
-        c.Open(childSql, conn, ado::adOpenStatic);
+        Level parents, children;
+        fetch(parentSql, parents);
+        fetch(childSql, children);
+        // Children grouped by key in their order (a counting sort over the
+        // groups), and each parent's group found.
+        QHash<qint64, int> groupOfKey;
+        std::vector<int> childGroup(children.keys.size());
+        for (size_t i = 0; i < children.keys.size(); ++i) {
+            const auto it = groupOfKey.constFind(children.keys[i]);
+            childGroup[i] = it != groupOfKey.constEnd() ? it.value() : groupOfKey.insert(children.keys[i], int(groupOfKey.size())).value();
+        }
+        std::vector<size_t> start(size_t(groupOfKey.size()) + 1);
+        for (const int g : childGroup)
+            ++start[size_t(g) + 1];
+        for (size_t g = 1; g < start.size(); ++g)
+            start[g] += start[g - 1];
+        std::vector<size_t> rows(childGroup.size());
+        std::vector<size_t> fill(start.begin(), start.end() - 1);
+        for (size_t i = 0; i < childGroup.size(); ++i)
+            rows[fill[size_t(childGroup[i])]++] = i;
+        std::vector<int> parentGroup(parents.keys.size());
+        for (size_t i = 0; i < parents.keys.size(); ++i)
+            parentGroup[i] = groupOfKey.value(parents.keys[i], -1);
+        related += qint64(rows.size()) + parentGroup.back();
     };
     const auto shaped = [&] {
         ado::Connection conn;
@@ -70,6 +123,7 @@ void benchRelate(const QString &dir)
                  ado::adOpenStatic);
     };
     alternate(kMinRounds, shaped, plain).reportTimes("relate 1,000,000 children to 100,000 parents", 1.3);
+    std::printf("(floor related %lld rows)\n", static_cast<long long>(related));
 }
 
 void benchStatistics()

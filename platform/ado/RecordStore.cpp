@@ -70,6 +70,18 @@ QVector<QVariant> RecordStore::rowValues(qint64 id) const
     return batch ? batch->rowValues(row) : QVector<QVariant>(columnInfos.size());
 }
 
+bool RecordStore::fetchedCells(qint64 id, RowBatch::Cell *cells) const
+{
+    if (m_current.contains(id))
+        return false;
+    int row = 0;
+    const RowBatch *batch = batchOf(id, row);
+    if (!batch)
+        return false;
+    batch->rowCells(row, cells);
+    return true;
+}
+
 QVariant RecordStore::original(qint64 id, int column) const
 {
     const auto it = m_originals.constFind(id);

@@ -41,6 +41,9 @@ public:
     // The row's value as the recordset shows it (overlay first).
     QVariant value(qint64 id, int column) const;
     QVector<QVariant> rowValues(qint64 id) const;
+    // The cells of a fetched row that was never edited, as stored, into
+    // cells (one per column); false for any other row.
+    bool fetchedCells(qint64 id, RowBatch::Cell *cells) const;
     // The value when last read from or written to the database.
     QVariant original(qint64 id, int column) const;
 

@@ -212,6 +212,16 @@ QVariant Recordset::storedValue(qint64 rowId, int column) const
     return m_store->value(rowId, column);
 }
 
+bool Recordset::currentCells(RowBatch::Cell *cells) const
+{
+    if (!m_store || m_store->chapters)
+        return false;
+    const qint64 id = currentId();
+    if (m_editMode != adEditNone && id == m_editId)
+        return false;
+    return m_store->fetchedCells(id, cells);
+}
+
 const QVector<ColumnInfo> &Recordset::columnInfos() const
 {
     static const QVector<ColumnInfo> none;

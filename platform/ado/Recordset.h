@@ -9,6 +9,7 @@
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/Field.h"
+#include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
 
 #include <QBitArray>
@@ -72,6 +73,11 @@ public:
     // one of them: a whole column read without moving the set.
     std::vector<qint64> rowIds() const;
     QVariant storedValue(qint64 rowId, int column) const;
+    // The current record's cells as fetched (one per column), to read many
+    // records' text without a value made of each cell: false, leaving the
+    // values to Fields, while the record is edited or when a field is a
+    // chapter.
+    bool currentCells(RowBatch::Cell *cells) const;
 
     // The ADO EOF and BOF properties (EOF is a C macro, hence the names).
     bool Eof() const;

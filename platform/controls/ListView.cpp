@@ -108,6 +108,13 @@ int ListView::AddRow(const QString *cells, int count, const QString &key, const 
     return row + 1;
 }
 
+int ListView::AddRowUtf8(const QByteArrayView *cells, int count, const QString &key, const QColor &color)
+{
+    const int row = m_model->appendRowUtf8(cells, count, key, color);
+    resortSoon();
+    return row + 1;
+}
+
 // Items added to a sorted list are sorted in once the event loop runs.
 void ListView::resortSoon()
 {

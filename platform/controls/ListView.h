@@ -54,6 +54,8 @@ public:
     // Adds an item with its text and sub-items at once (cells[0] the text,
     // cells[i] sub-item i) and returns its index.
     int AddRow(const QString *cells, int count, const QString &key = {}, const QColor &color = {});
+    // The same with each cell's text in UTF-8.
+    int AddRowUtf8(const QByteArrayView *cells, int count, const QString &key = {}, const QColor &color = {});
     // Room for this many more items, before a long load.
     void ReserveItems(qint64 items, int cellsPerItem) { m_model->reserveRows(items, cellsPerItem); }
     void RemoveItem(int index);

@@ -100,6 +100,24 @@ ListViewModel::CellRef ListViewModel::store(QStringView text)
     return {quint32(at), quint32(length)};
 }
 
+ListViewModel::CellRef ListViewModel::store(QByteArrayView utf8)
+{
+    for (const char c : utf8) {
+        // Text that is not plain ASCII is stored as its characters read:
+        // the same bytes for valid UTF-8, and the stand-ins a reader shows
+        // for bytes that are not.
+        if (uchar(c) >= 0x80)
+            return store(QString::fromUtf8(utf8));
+    }
+    if (utf8.isEmpty())
+        return {};
+    const qsizetype at = m_arena.size();
+    if (qint64(at) + utf8.size() > qint64(std::numeric_limits<quint32>::max()))
+        throw rt::Error(7, QStringLiteral("Out of memory"));
+    std::memcpy(m_arena.append(utf8.size()), utf8.data(), size_t(utf8.size()));
+    return {quint32(at), quint32(utf8.size())};
+}
+
 QString ListViewModel::textOf(CellRef ref) const
 {
     return ref.length == 0 ? QString() : QString::fromUtf8(m_arena.data() + ref.offset, qsizetype(ref.length));
@@ -143,7 +161,8 @@ int ListViewModel::appendItem(const QString &text, const QString &key)
     return itemCount() - 1;
 }
 
-int ListViewModel::appendRow(const QString *cells, int count, const QString &key, const QColor &color)
+template <typename Cell>
+int ListViewModel::appendCells(const Cell *cells, int count, const QString &key, const QColor &color)
 {
     if (count > kMaxColumns)
         throw rt::Error(kIndexOutOfBounds, QStringLiteral("Index out of bounds"));
@@ -165,6 +184,16 @@ int ListViewModel::appendRow(const QString *cells, int count, const QString &key
     }
     addRow(row, key);
     return itemCount() - 1;
+}
+
+int ListViewModel::appendRow(const QString *cells, int count, const QString &key, const QColor &color)
+{
+    return appendCells(cells, count, key, color);
+}
+
+int ListViewModel::appendRowUtf8(const QByteArrayView *cells, int count, const QString &key, const QColor &color)
+{
+    return appendCells(cells, count, key, color);
 }
 
 void ListViewModel::reserveRows(qint64 rows, int cellsPerRow)

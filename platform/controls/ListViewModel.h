@@ -48,6 +48,8 @@ public:
     // Adds an item with all its cells at once: cells[0] is its text, cells[c]
     // its sub-item c; an invalid colour leaves the view's own.
     int appendRow(const QString *cells, int count, const QString &key = {}, const QColor &color = {});
+    // The same with each cell's text in UTF-8.
+    int appendRowUtf8(const QByteArrayView *cells, int count, const QString &key = {}, const QColor &color = {});
     // Makes room for this many more items of this many cells, so that a
     // long load stores its rows without moving them as it grows.
     void reserveRows(qint64 rows, int cellsPerRow);
@@ -117,6 +119,9 @@ private:
     };
 
     CellRef store(QStringView text);
+    CellRef store(QByteArrayView utf8);
+    template <typename Cell>
+    int appendCells(const Cell *cells, int count, const QString &key, const QColor &color);
     // Row checks and bookkeeping shared by the ways of adding an item.
     Row newRow(const QString &key);
     void addRow(const Row &row, const QString &key);

@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -294,6 +295,31 @@ void dropTrailingZeros(QString &number)
         number.chop(1);
 }
 
+// The plain form of a value from 1E-04 up to below 1E+15 whose shortest
+// exact text has at most 15 significant digits, or nothing. That text is the
+// value rounded to 15 digits, its zeros dropped: a double lies closer to it
+// than half a unit of the 15th digit. Most values a result holds are of this
+// kind, and the shortest text is many times faster to get than 15 digits
+// rounded, which often take the slow exact arithmetic.
+std::optional<QString> shortPlainText(double value)
+{
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    int significant = 0;
+    bool leading = true;
+    for (const char *c = text; c != written.ptr; ++c) {
+        if (*c < '0' || *c > '9')
+            continue;
+        leading = leading && *c == '0';
+        significant += leading ? 0 : 1;
+    }
+    if (significant > 15)
+        return std::nullopt;
+    return QString::fromLatin1(text, written.ptr - text);
+}
+
 } // namespace
 
 QString CStr(double value)
@@ -303,6 +329,10 @@ QString CStr(double value)
     // 15 significant digits, then the shorter of plain and exponent form as
     // the runtime chooses: exponent form from 1E+15 up and below 1E-04.
     const double magnitude = std::fabs(value);
+    if (magnitude < 1e15 && magnitude >= 1e-4) {
+        if (std::optional<QString> text = shortPlainText(value))
+            return *std::move(text);
+    }
     if (magnitude >= 1e15 || magnitude < 1e-4) {
         QString text = QString::number(value, 'E', 14);
         const qsizetype e = text.indexOf(QLatin1Char('E'));

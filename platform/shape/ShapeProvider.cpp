@@ -96,9 +96,87 @@ struct ChildIndex {
 };
 
 // Groups by key. Whole numbers, the common key, are hashed as numbers;
-// every other key by its text.
+// every other key by its text. Where the child's keys of a single numeric
+// column are all whole numbers spanning a range not much wider than their
+// count (ids, the usual case), a key's group is found at its place in that
+// range instead, without hashing. Groups are numbered in the order of the
+// child's rows either way.
 class KeyGroups {
 public:
+    // Groups the child's rows, in order: the group of each, or -1 where the
+    // row relates to nothing.
+    std::vector<int> groupChildren(const ado::Recordset &child, const std::vector<qint64> &ids,
+                                   const RelateColumns &cols)
+    {
+        std::vector<int> groups(ids.size(), -1);
+        if (cols.child.size() == 1 && cols.numeric[0] && groupDense(child, ids, cols.child[0], groups))
+            return groups;
+        for (size_t i = 0; i < ids.size(); ++i)
+            groups[i] = groupOf(child, ids[i], cols, true);
+        return groups;
+    }
+    // A parent row's group, or -1.
+    int parentGroup(const ado::Recordset &parent, qint64 id, const RelateColumns &cols)
+    {
+        return groupOf(parent, id, cols, false);
+    }
+    int count() const { return m_count; }
+
+private:
+    static bool isWhole(const QVariant &v)
+    {
+        const int type = v.typeId();
+        return type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt
+            || type == QMetaType::ULongLong;
+    }
+
+    // The dense grouping, when the keys allow it; false leaves groups as
+    // they were.
+    bool groupDense(const ado::Recordset &child, const std::vector<qint64> &ids, int column, std::vector<int> &groups)
+    {
+        // The keys are read twice, for their range and then for their
+        // groups: reading a stored whole number costs less than keeping a
+        // million of them in between.
+        bool any = false;
+        qint64 low = 0;
+        qint64 high = 0;
+        for (const qint64 id : ids) {
+            const QVariant v = child.storedValue(id, column);
+            if (!v.isValid() || v.isNull())
+                continue;
+            if (!isWhole(v) || v.typeId() == QMetaType::ULongLong)
+                return false;
+            const qint64 key = v.toLongLong();
+            low = any ? qMin(low, key) : key;
+            high = any ? qMax(high, key) : key;
+            any = true;
+        }
+        const quint64 span = quint64(high) - quint64(low);
+        if (!any || span > 4 * quint64(ids.size()) + 1024)
+            return false;
+        m_low = low;
+        m_slots.assign(size_t(span) + 1, -1);
+        for (size_t i = 0; i < ids.size(); ++i) {
+            const QVariant v = child.storedValue(ids[i], column);
+            if (!v.isValid() || v.isNull())
+                continue;
+            int &slot = m_slots[size_t(quint64(v.toLongLong()) - quint64(low))];
+            if (slot < 0)
+                slot = m_count++;
+            groups[i] = slot;
+        }
+        m_dense = true;
+        return true;
+    }
+
+    int wholeGroup(qlonglong key, bool create)
+    {
+        if (!m_dense)
+            return lookup(m_whole, key, create);
+        const quint64 at = quint64(key) - quint64(m_low);
+        return at < m_slots.size() ? m_slots[size_t(at)] : -1;
+    }
+
     // The group of a row's key, made when new; -1 when the row relates to
     // nothing.
     int groupOf(const ado::Recordset &set, qint64 id, const RelateColumns &cols, bool create)
@@ -107,23 +185,19 @@ public:
             const QVariant v = set.storedValue(id, create ? cols.child[0] : cols.parent[0]);
             if (!v.isValid() || v.isNull())
                 return -1;
-            const int type = v.typeId();
-            if (type == QMetaType::LongLong || type == QMetaType::Int || type == QMetaType::UInt
-                || type == QMetaType::ULongLong)
-                return lookup(m_whole, v.toLongLong(), create);
+            if (isWhole(v))
+                return wholeGroup(v.toLongLong(), create);
             if (!keyOf(v, true, m_key))
                 return -1;
             bool whole = false;
             const qlonglong n = m_key.toLongLong(&whole);
-            return whole ? lookup(m_whole, n, create) : lookup(m_text, m_key, create);
+            return whole ? wholeGroup(n, create) : lookup(m_text, m_key, create);
         }
         if (!rowKey(set, id, create ? cols.child : cols.parent, cols.numeric, m_key))
             return -1;
         return lookup(m_text, m_key, create);
     }
-    int count() const { return m_count; }
 
-private:
     template <typename Hash, typename Key>
     int lookup(Hash &hash, const Key &key, bool create)
     {
@@ -140,35 +214,39 @@ private:
     QHash<QString, int> m_text;
     QString m_key;
     int m_count = 0;
+    bool m_dense = false;
+    qint64 m_low = 0;
+    std::vector<int> m_slots;
 };
 
 std::shared_ptr<ChildIndex> relate(ado::Recordset &parent, ado::Recordset &childSet, const RelateColumns &cols)
 {
     auto index = std::make_shared<ChildIndex>();
     KeyGroups groups;
-    std::vector<std::pair<int, qint64>> rows; // group, row id
     const std::vector<qint64> childIds = childSet.rowIds();
-    rows.reserve(childIds.size());
-    for (qint64 id : childIds) {
-        const int g = groups.groupOf(childSet, id, cols, true);
-        if (g >= 0)
-            rows.emplace_back(g, id);
-    }
+    const std::vector<int> childGroups = groups.groupChildren(childSet, childIds, cols);
     // Counting sort by group keeps each group's rows in the child's order.
     index->start.assign(size_t(groups.count()) + 1, 0);
-    for (const auto &r : rows)
-        ++index->start[size_t(r.first) + 1];
+    size_t related = 0;
+    for (const int g : childGroups) {
+        if (g >= 0) {
+            ++index->start[size_t(g) + 1];
+            ++related;
+        }
+    }
     for (size_t g = 1; g < index->start.size(); ++g)
         index->start[g] += index->start[g - 1];
-    index->ids.resize(rows.size());
+    index->ids.resize(related);
     std::vector<qint64> fill(index->start.begin(), index->start.end() - 1);
-    for (const auto &r : rows)
-        index->ids[size_t(fill[size_t(r.first)]++)] = r.second;
+    for (size_t i = 0; i < childIds.size(); ++i) {
+        if (childGroups[i] >= 0)
+            index->ids[size_t(fill[size_t(childGroups[i])]++)] = childIds[i];
+    }
 
     for (qint64 id : parent.rowIds()) {
         if (index->parentGroup.size() <= size_t(id))
             index->parentGroup.resize(size_t(id) + 1, -1);
-        index->parentGroup[size_t(id)] = groups.groupOf(parent, id, cols, false);
+        index->parentGroup[size_t(id)] = groups.parentGroup(parent, id, cols);
     }
     return index;
 }

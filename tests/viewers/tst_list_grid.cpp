@@ -13,6 +13,7 @@
 #include "viewers/frmGrid.h"
 #include "viewers/frmHirarchy.h"
 #include "viewers/frmTextOutput.h"
+#include "viewers/RecordsetGridSource.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/ipc/clsHalyard.h"
 
@@ -154,6 +155,54 @@ private slots:
         }
         QVERIFY(failed);
         QCOMPARE(lv.ListItemCount(), 2);
+    }
+
+    void cellsShowTheirValuesText_data() { qwtest::addBackendRows(); }
+
+    // Every kind of value a result holds shows the text of its value: taken
+    // from the stored cells where it can be, made from the value otherwise,
+    // and an edited record shows its edits.
+    void cellsShowTheirValuesText()
+    {
+        QW_BACKEND_CONNECTION(connection, nextSqliteFile());
+        auto conn = open(connection);
+        const bool postgres = backend == QLatin1String("postgres");
+        const QString values = postgres
+            ? QStringLiteral("SELECT 7 AS i, -9007199254740993::bigint AS big, 2.0::float8 / 3 AS third, "
+                             "1e20::float8 AS huge, chr(122) || chr(223) || chr(8364) || chr(128512) AS t, NULL::text AS n, "
+                             "12.50::numeric(10, 2) AS num, true AS flag, '\\x00ff'::bytea AS b, "
+                             "DATE '2024-03-07' AS d, TIMESTAMP '2024-03-07 10:11:12' AS ts, '' AS empty")
+            : QStringLiteral("SELECT 7 AS i, -9007199254740993 AS big, 2.0 / 3 AS third, 1e20 AS huge, "
+                             "char(122, 223, 8364, 128512) AS t, NULL AS n, CAST(x'ff41' AS TEXT) AS bad, "
+                             "x'00ff' AS b, '' AS empty");
+        conn->Execute(QStringLiteral("CREATE TEMP TABLE kinds AS ") + values);
+        conn->Execute(QStringLiteral("INSERT INTO kinds ") + values);
+        ado::Recordset rec;
+        rec.Open(QStringLiteral("SELECT * FROM kinds"), *conn, ado::adOpenStatic, ado::adLockBatchOptimistic);
+        ado::FieldCollection &fields = rec.Fields();
+        // The second record edited, not yet written.
+        rec.MoveLast();
+        fields.Item(QStringLiteral("t")).setValue(QStringLiteral("edited \u00e9"));
+        rec.Update();
+        rec.MoveFirst();
+        ado::RecordsetPtr shared(&rec, [](ado::Recordset *) {});
+        ctl::ListView lv;
+        basLV::SetColumnHeaders(shared, &lv);
+        basLV::LoadListView(&lv, shared, {}, {}, {}, 0, {}, {}, 0, {}, {}, true, false, 0, nullptr);
+        QCOMPARE(lv.ListItemCount(), 2);
+        rec.MoveFirst();
+        for (int item = 1; item <= 2; ++item, rec.MoveNext()) {
+            QStringList expected;
+            for (int f = 0; f < fields.Count(); ++f)
+                expected << RecordsetGridSource::valueText(fields.Item(f).Value());
+            QCOMPARE(row(lv, item), expected);
+        }
+        const QStringList first = row(lv, 1);
+        QCOMPARE(first.mid(0, 3), QStringList({"7", "-9007199254740993", "0.666666666666667"}));
+        QCOMPARE(first.mid(4, 2), QStringList({QStringLiteral("z\u00df\u20ac\U0001F600"), QString()}));
+        if (postgres)
+            QCOMPARE(first.at(3), QStringLiteral("1E+20"));
+        QCOMPARE(row(lv, 2).at(4), QStringLiteral("edited \u00e9"));
     }
 
     // Key lists are read name by name up to the end (a trailing comma adds

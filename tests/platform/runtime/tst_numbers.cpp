@@ -152,6 +152,9 @@ private slots:
         QTest::newRow("large") << 1e20 << "1E+20";
         QTest::newRow("small") << 0.00001 << "1E-05";
         QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
+        QTest::newRow("quarter") << 12345.25 << "12345.25";
+        QTest::newRow("rounded to fifteen") << 2.0 / 3 << "0.666666666666667";
+        QTest::newRow("smallest plain") << 0.0001 << "0.0001";
     }
     void cstr()
     {

@@ -126,6 +126,37 @@ private slots:
         QCOMPARE(sentStatements().size(), 3);
     }
 
+    void wholeKeysRelateNearOrFarApart_data()
+    {
+        QTest::addColumn<QString>("far");
+        // Keys close together are grouped by their place in their range,
+        // keys far apart by hashing: the chapters are the same.
+        QTest::newRow("near") << QStringLiteral("7");
+        QTest::newRow("far apart") << QStringLiteral("2000000000");
+    }
+
+    void wholeKeysRelateNearOrFarApart()
+    {
+        QFETCH(QString, far);
+        TestDb db(QStringLiteral("sqlite"));
+        db.exec(QStringLiteral("CREATE TABLE p (id INTEGER, n TEXT)"));
+        db.exec(QStringLiteral("CREATE TABLE c (pid INTEGER, v TEXT)"));
+        // A parent key below every child's relates to nothing, and a child
+        // without a key to no parent.
+        db.exec(QStringLiteral("INSERT INTO p VALUES (1, 'a'), (2, 'b'), (3, 'c'), (-5, 'd'), (%1, 'e')").arg(far));
+        db.exec(QStringLiteral("INSERT INTO c VALUES (3, 'x'), (1, 'y'), (NULL, 'z'), (%1, 'w'), (2, 'u'), (3, 't')")
+                    .arg(far));
+        Connection conn;
+        conn.Open(shape::ShapeConnectionString(db.connectionString()));
+        auto rec = std::make_shared<Recordset>();
+        rec->Open(QStringLiteral("SHAPE {SELECT id, n FROM p} APPEND ({SELECT pid, v FROM c} RELATE id TO pid) AS kids"),
+                  conn);
+        const QStringList expected{QStringLiteral("1,y"), QStringLiteral("2,u"), QStringLiteral("3,x;3,t"), QString(),
+                                   far + QStringLiteral(",w")};
+        for (int position = 1; position <= 5; ++position)
+            QCOMPARE(rowsOf(chapterAt(rec, position, QStringLiteral("kids"))), expected.at(position - 1));
+    }
+
     void textKeysCompareExactly()
     {
         TestDb db(QStringLiteral("sqlite"));
