@@ -11,8 +11,12 @@
 // driver carries its own SQLite, the connection is not in a transaction, a
 // value the driver stores in a form of its own), the driver writes the rows.
 
+#include "platform/ado/RowBatch.h"
+
 #include <QByteArray>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 #include <vector>
 
 typedef struct sqlite3 sqlite3;
@@ -20,7 +24,6 @@ typedef struct sqlite3_stmt sqlite3_stmt;
 
 namespace ado {
 
-class RowBatch;
 struct RowTarget;
 
 // The SQLite connections this thread opens while one of these lives.
@@ -54,6 +57,15 @@ public:
     // for a database in memory.
     QString fileName() const;
 
+    // A statement, with its parameters, that gives back each of a date, a
+    // time and a timestamp as the driver binds them.
+    static QString dateProbe();
+    static QVector<QVariant> dateProbeValues();
+    // Learns from dateProbe's row whether the driver binds them as the
+    // texts this loader writes; until it does, blocks holding them are left
+    // to the driver.
+    void learnDates(const QVector<QVariant> &probed);
+
     enum class Outcome {
         NotTaken, // nothing written: the driver writes the block
         Written,  // every row stored
@@ -65,10 +77,12 @@ public:
 
 private:
     bool prepare(const RowTarget &target);
+    bool bindsAsTheDriver(const RowBatch::Cell &cell) const;
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
     QString m_insertSql;
+    bool m_datesAsText = false;
     // Texts rewritten for binding, alive until their row is stored.
     std::vector<QByteArray> m_rewritten;
 };

@@ -204,13 +204,24 @@ private slots:
     // A load into SQLite runs on the driver's own connection, yet every
     // value is stored as the driver stores it: the same block written with
     // the table named (the direct path) and without (the driver's) gives
-    // the same storage class and text in columns of every affinity. Blocks
-    // the driver stores in a form of its own (a NUL inside a text, dates)
-    // are left to it.
+    // the same storage class and text in columns of every affinity. A block
+    // holding a text with a NUL, which the driver cuts there, is left to
+    // it, and so are dates and times where the data source has the driver
+    // write them as Julian day numbers.
+    void sqliteRowsStoredAsTheDriverStoresThem_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("datesDirect");
+        QTest::newRow("dates as text") << QString() << true;
+        QTest::newRow("dates as Julian days") << QStringLiteral("JDConv=1;") << false;
+    }
     void sqliteRowsStoredAsTheDriverStoresThem()
     {
+        QFETCH(QString, options);
+        QFETCH(bool, datesDirect);
         ipc::RemoteSession session;
-        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alike.db"))));
+        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alike%1.db").arg(int(datesDirect))))
+                     + options);
         const QStringList columns{QStringLiteral("id"), QStringLiteral("u"), QStringLiteral("i"), QStringLiteral("r"),
                                   QStringLiteral("n"),  QStringLiteral("t"), QStringLiteral("b")};
         for (const char *table : {"qw_direct", "qw_driver"})
@@ -222,26 +233,49 @@ private slots:
         while (big.size() < 1024 * 1024)
             big += QStringLiteral("K\u00F6ln %1 ").arg(big.size());
         using Cell = std::function<void(ado::RowBatch &)>;
-        const auto variant = [](const QVariant &value) { return Cell([value](ado::RowBatch &b) { b.addVariant(value); }); };
-        const auto decimal = [](const char *digits) { return Cell([digits](ado::RowBatch &b) { b.addDecimal(digits, qsizetype(std::strlen(digits))); }); };
-        const auto utf8 = [](QByteArray bytes) { return Cell([bytes](ado::RowBatch &b) { b.addUtf8(bytes.constData(), bytes.size()); }); };
-        const QList<QList<Cell>> blocks{
-            {variant(QVariant()), variant(QString("")), variant(QStringLiteral("x")), variant(42),
-             variant(std::numeric_limits<qlonglong>::min()), variant(std::numeric_limits<qlonglong>::max()),
-             variant(9007199254740993LL), variant(0.1), variant(1.0 / 3.0), variant(-2.5e300), variant(3.0),
-             variant(std::numeric_limits<double>::infinity()), variant(std::numeric_limits<double>::quiet_NaN()),
-             variant(true), variant(false), decimal("12.50"), decimal("-.5"), decimal("007"),
-             variant(QStringLiteral(" 7 ")), variant(QStringLiteral("12.50")), variant(QStringLiteral("1e3")),
-             variant(QStringLiteral("K\u00F6ln \u65E5\u672C \U0001F600")), variant(QStringLiteral("\uFEFFmark")),
-             variant(big), variant(QByteArray("\0\t\\\n\xff\x01 z", 9)), variant(QByteArray()),
-             utf8(QByteArray("bad \xff\xfe utf \xc3", 12))},
-            {variant(QStringLiteral("before")), variant(QString(QStringLiteral("nul") + QChar(0) + QStringLiteral("inside")))},
-            {variant(QDate(2024, 2, 29)), variant(QTime(13, 5, 9)), variant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9, 123))),
-             variant(QDate(5, 1, 2))},
+        const auto variant = [](const QVariant &value) {
+            return Cell([value](ado::RowBatch &b) { b.addVariant(value); });
+        };
+        const auto decimal = [](const char *digits) {
+            return Cell([digits](ado::RowBatch &b) { b.addDecimal(digits, qsizetype(std::strlen(digits))); });
+        };
+        // Text cells whose bytes are not UTF-8.
+        const auto utf8 = [](QByteArray bytes) {
+            return Cell([bytes](ado::RowBatch &b) { b.addUtf8(bytes.constData(), bytes.size()); });
+        };
+        // Each block, and whether it goes on the connection itself.
+        const QList<QPair<QList<Cell>, bool>> blocks{
+            {{variant(QVariant()), variant(QString("")), variant(QStringLiteral("x")), variant(42),
+              variant(std::numeric_limits<qlonglong>::min()), variant(std::numeric_limits<qlonglong>::max()),
+              variant(9007199254740993LL), variant(0.1), variant(1.0 / 3.0), variant(-2.5e300), variant(3.0),
+              variant(std::numeric_limits<double>::infinity()), variant(std::numeric_limits<double>::quiet_NaN()),
+              variant(true), variant(false), decimal("12.50"), decimal("-.5"), decimal("007"),
+              variant(QStringLiteral(" 7 ")), variant(QStringLiteral("12.50")), variant(QStringLiteral("1e3")),
+              variant(QStringLiteral("K\u00F6ln \u65E5\u672C \U0001F600")), variant(QStringLiteral("\uFEFFmark")),
+              variant(big), variant(QByteArray("\0\t\\\n\xff\x01 z", 9)), variant(QByteArray()),
+              utf8(QByteArray("bad \xff\xfe utf \xc3", 12))},
+             true},
+            {{variant(QStringLiteral("before")),
+              variant(QString(QStringLiteral("nul") + QChar(0) + QStringLiteral("inside")))},
+             false},
+            {{variant(QDate(2024, 2, 29)), variant(QDate(5, 1, 2)), variant(QDate(9999, 12, 31)),
+              variant(QTime(13, 5, 9, 250)), variant(QTime(0, 0)),
+              variant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9, 123))),
+              variant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 6))),
+              variant(QDateTime(QDate(2000, 1, 1), QTime(0, 0))), variant(QDate(12345, 6, 7)), variant(QDate(-44, 3, 15)),
+              variant(QDateTime(QDate(-1, 1, 1), QTime(1, 2, 3)))},
+             datesDirect},
+        };
+        const auto directRuns = [&] {
+            return resultOf(session, QStringLiteral("SELECT sum(run) FROM sqlite_stmt WHERE sql LIKE "
+                                                    "'INSERT INTO qw_direct%' AND sql NOT LIKE '%),(%'"))
+                .value(0).value(0).toInt();
         };
         int id = 0;
+        QList<int> ranDirect;
+        QList<int> expectedDirect;
         session.beginTrans();
-        for (const QList<Cell> &block : blocks) {
+        for (const auto &[block, direct] : blocks) {
             ado::RowBatch rows(int(columns.size()));
             for (const Cell &cell : block) {
                 rows.beginRow();
@@ -250,6 +284,7 @@ private slots:
                     cell(rows);
                 rows.endRow();
             }
+            const int runsBefore = directRuns();
             for (const char *table : {"qw_direct", "qw_driver"}) {
                 const QString name = QLatin1String(table);
                 const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
@@ -260,16 +295,10 @@ private slots:
                 QVERIFY2(result.rejected.isEmpty(), qPrintable(result.rejected.value(0).description));
                 QCOMPARE(result.written, qint64(block.size()));
             }
-            if (id == blocks[0].size()) {
-                // The first block went on the connection itself, a row a
-                // run, not as the driver's multi-row INSERT; the driver
-                // sees its rows.
-                QCOMPARE(resultOf(session, QStringLiteral("SELECT sum(run) FROM sqlite_stmt WHERE sql LIKE "
-                                                          "'INSERT INTO qw_direct%' AND sql NOT LIKE '%),(%'"))
-                             .value(0).value(0).toInt(),
-                         id);
-                QCOMPARE(resultOf(session, QStringLiteral("SELECT count(*) FROM qw_direct")).value(0).value(0).toInt(), id);
-            }
+            ranDirect << directRuns() - runsBefore;
+            expectedDirect << (direct ? int(block.size()) : 0);
+            // The driver sees the rows.
+            QCOMPARE(resultOf(session, QStringLiteral("SELECT count(*) FROM qw_direct")).value(0).value(0).toInt(), id);
         }
         session.commitTrans();
         QStringList compared;
@@ -284,6 +313,9 @@ private slots:
             qWarning() << "row" << row[0].toInt() << "column" << row[1].toString() << "direct"
                        << row[2].toString().left(80) << "driver" << row[3].toString().left(80);
         QCOMPARE(differing.size(), 0);
+        // A block on the connection itself runs a row a run, not as the
+        // driver's multi-row INSERT.
+        QCOMPARE(ranDirect, expectedDirect);
         QCOMPARE(resultOf(session, QStringLiteral("SELECT count(*) FROM qw_direct JOIN qw_driver USING (id)"))
                      .value(0).value(0).toInt(),
                  id);
