@@ -10,7 +10,8 @@ packages=(
   # PostgreSQL's client library, for bulk loads through COPY
   libpq-dev
   # statements read by the databases' own grammars: PostgreSQL's scanner
-  # (its protobuf-c headers too) and SQLite's sqlite3_complete
+  # (its protobuf-c headers too) and SQLite's sqlite3_complete; SQLite's
+  # library also takes bulk loads on the driver's own connection
   libpg-query-dev libprotobuf-c-dev libsqlite3-dev
   postgresql
   # The test that starts the real program on a virtual display: the X

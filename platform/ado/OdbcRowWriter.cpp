@@ -4,6 +4,7 @@
 #include "platform/ado/OdbcParameters.h"
 #include "platform/ado/Dbms.h"
 #include "platform/ado/RowBatch.h"
+#include "platform/ado/SqliteLoader.h"
 
 #include <QStringList>
 
@@ -341,7 +342,10 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
     if (m_inTransaction && rows.rowCount() > 1 && !target.isEmpty() && target.columns.size() == rows.columnCount()
         && m_dbms == DbmsKind::SQLite) {
         runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
-        if (writeValues(target, rows)) {
+        SqliteLoader *direct = sqliteLoader();
+        const SqliteLoader::Outcome outcome = direct ? direct->write(target, rows) : SqliteLoader::Outcome::NotTaken;
+        if (outcome == SqliteLoader::Outcome::Written
+            || (outcome == SqliteLoader::Outcome::NotTaken && writeValues(target, rows))) {
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
             result.written = rows.rowCount();
             return result;

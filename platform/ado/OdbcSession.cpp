@@ -7,10 +7,12 @@
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/Dbms.h"
 #include "platform/ado/PgCopy.h"
+#include "platform/ado/SqliteLoader.h"
 #include "platform/ado/TableSink.h"
 
 #include <QRegularExpression>
 #include <sqlext.h>
+#include <utility>
 
 namespace ado {
 
@@ -60,6 +62,8 @@ void OdbcSession::open(const QString &given)
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout())), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
+    // A SQLite driver opens its connection in this call, on this thread.
+    SqliteOpenings openings;
     const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
                                            SQLSMALLINT(connectionString.size()), out, SQLSMALLINT(std::size(out)),
                                            &outLength, SQL_DRIVER_NOPROMPT);
@@ -76,6 +80,7 @@ void OdbcSession::open(const QString &given)
         // A driver that does not say gets no product's fast paths.
         m_dbms = DbmsKind::Unknown;
     }
+    m_sqliteOpened = m_dbms == DbmsKind::SQLite ? openings.only() : nullptr;
     m_stepping = stepping;
     m_inTransaction = false;
     m_rowRefusedInTransaction = false;
@@ -91,6 +96,9 @@ void OdbcSession::close()
     m_valuesSql.clear();
     m_copy.reset();
     m_copyRefused.clear();
+    // Its statement goes before the driver closes the connection.
+    m_sqlite.reset();
+    m_sqliteOpened = nullptr;
     m_connectionString.clear();
     m_dbms = DbmsKind::Unknown;
     if (m_inTransaction)
@@ -353,6 +361,40 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
             return copy->write(copy->tableFor(target.table), target.columns, rows);
         return writeOpenRows(sql, rows, target);
     });
+}
+
+SqliteLoader *OdbcSession::sqliteLoader()
+{
+    if (!m_sqliteOpened)
+        return m_sqlite.get();
+    auto loader = std::make_unique<SqliteLoader>(std::exchange(m_sqliteOpened, nullptr));
+    // The connection is the session's when the driver names the same file
+    // for its main database.
+    TableSink sink;
+    try {
+        execute(QStringLiteral("PRAGMA database_list"), {}, &sink, EscapeScan::Off);
+    } catch (const rt::Error &) {
+        if (!isOpen())
+            throw;
+    }
+    for (const QVector<QVariant> &row : std::as_const(sink.table)) {
+        if (row.size() >= 3 && row[1].toString() == QLatin1String("main")
+            && row[2].toString() == loader->fileName()) {
+            m_sqlite = std::move(loader);
+            break;
+        }
+    }
+    if (m_sqlite) {
+        TableSink probed;
+        try {
+            execute(SqliteLoader::dateProbe(), SqliteLoader::dateProbeValues(), &probed, EscapeScan::Off);
+        } catch (const rt::Error &) {
+            if (!isOpen())
+                throw;
+        }
+        m_sqlite->learnDates(probed.table.value(0));
+    }
+    return m_sqlite.get();
 }
 
 PgCopyLoader *OdbcSession::copyLoaderFor(const RowTarget &target)

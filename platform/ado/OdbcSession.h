@@ -11,6 +11,8 @@
 #include <optional>
 #include <mutex>
 
+typedef struct sqlite3 sqlite3;
+
 namespace ado::odbc {
 class Statement;
 // The statement the driver executes now, for a cancel from another thread;
@@ -25,6 +27,7 @@ struct ExecutingStatement {
 namespace ado {
 
 class PgCopyLoader;
+class SqliteLoader;
 
 class OdbcSession : public Session {
 public:
@@ -66,6 +69,9 @@ private:
     // The loader that copies target's rows in this transaction, opened at
     // its first block; null when the rows go through the driver.
     PgCopyLoader *copyLoaderFor(const RowTarget &target);
+    // The loader that writes rows on the driver's own SQLite connection;
+    // null when that connection is not this process's to reach.
+    SqliteLoader *sqliteLoader();
     // Ends the transaction's loader: committed after the session's own
     // commit, or dropped, which rolls it back.
     void endCopy(bool commit);
@@ -95,6 +101,10 @@ private:
     // The product the session reaches (asked once per connection).
     DbmsKind m_dbms = DbmsKind::Unknown;
     std::unique_ptr<PgCopyLoader> m_copy;
+    // The SQLite connection the driver opened as this session connected,
+    // until sqliteLoader has checked it is the session's; then its loader.
+    sqlite3 *m_sqliteOpened = nullptr;
+    std::unique_ptr<SqliteLoader> m_sqlite;
     // Tables found this transaction that COPY may not load for the session.
     QStringList m_copyRefused;
 };

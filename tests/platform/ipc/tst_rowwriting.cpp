@@ -1,7 +1,7 @@
 // Blocks of rows written through the recordset server: parameter arrays in
-// the caller's transaction (COPY on PostgreSQL when the caller names the
-// table), every failing row reported with its own error, and a malformed
-// block refused at the wire.
+// the caller's transaction (COPY on PostgreSQL, SQLite's own connection on
+// SQLite, when the caller names the table), every failing row reported with
+// its own error, and a malformed block refused at the wire.
 
 #include "tests/support/QwTest.h"
 
@@ -14,6 +14,9 @@
 
 #include <QFile>
 #include <QScopeGuard>
+#include <cstring>
+#include <functional>
+#include <limits>
 #include <sys/mman.h>
 
 namespace {
@@ -73,6 +76,19 @@ private:
         session.execute(QStringLiteral("CREATE TABLE qw_rows (id INTEGER PRIMARY KEY, name VARCHAR(20) NOT NULL, "
                                        "score DOUBLE PRECISION)"),
                         {}, nullptr);
+    }
+
+    // The session writing qw_rows, made afresh, and another one watching it.
+    void openWatched(const QString &cs, ipc::RemoteSession &session, ipc::RemoteSession &other)
+    {
+        session.open(cs);
+        makeTable(session);
+        other.open(cs);
+    }
+
+    static ado::RowWriteResult writeTarget(ado::Session &session, const QVector<QVector<QVariant>> &values)
+    {
+        return session.writeRows(QString::fromLatin1(kInsert), rowsOf(values), kTarget);
     }
 
 private slots:
@@ -185,6 +201,168 @@ private slots:
         }
     }
 
+    // A load into SQLite runs on the driver's own connection, yet every
+    // value is stored as the driver stores it: the same block written with
+    // the table named (the direct path) and without (the driver's) gives
+    // the same storage class and text in columns of every affinity. A block
+    // holding a text with a NUL, which the driver cuts there, is left to
+    // it, and so are dates and times where the data source has the driver
+    // write them as Julian day numbers.
+    void sqliteRowsStoredAsTheDriverStoresThem_data()
+    {
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<bool>("datesDirect");
+        QTest::newRow("dates as text") << QString() << true;
+        QTest::newRow("dates as Julian days") << QStringLiteral("JDConv=1;") << false;
+    }
+    void sqliteRowsStoredAsTheDriverStoresThem()
+    {
+        QFETCH(QString, options);
+        QFETCH(bool, datesDirect);
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alike%1.db").arg(int(datesDirect))))
+                     + options);
+        const QStringList columns{QStringLiteral("id"), QStringLiteral("u"), QStringLiteral("i"), QStringLiteral("r"),
+                                  QStringLiteral("n"),  QStringLiteral("t"), QStringLiteral("b")};
+        for (const char *table : {"qw_direct", "qw_driver"})
+            session.execute(QStringLiteral("CREATE TABLE %1 (id INTEGER, u, i INTEGER, r REAL, n NUMERIC, t TEXT, "
+                                           "b BLOB)")
+                                .arg(QLatin1String(table)),
+                            {}, nullptr);
+        QString big;
+        while (big.size() < 1024 * 1024)
+            big += QStringLiteral("K\u00F6ln %1 ").arg(big.size());
+        using Cell = std::function<void(ado::RowBatch &)>;
+        const auto variant = [](const QVariant &value) {
+            return Cell([value](ado::RowBatch &b) { b.addVariant(value); });
+        };
+        const auto decimal = [](const char *digits) {
+            return Cell([digits](ado::RowBatch &b) { b.addDecimal(digits, qsizetype(std::strlen(digits))); });
+        };
+        // Text cells whose bytes are not UTF-8.
+        const auto utf8 = [](QByteArray bytes) {
+            return Cell([bytes](ado::RowBatch &b) { b.addUtf8(bytes.constData(), bytes.size()); });
+        };
+        // Each block, and whether it goes on the connection itself.
+        const QList<QPair<QList<Cell>, bool>> blocks{
+            {{variant(QVariant()), variant(QString("")), variant(QStringLiteral("x")), variant(42),
+              variant(std::numeric_limits<qlonglong>::min()), variant(std::numeric_limits<qlonglong>::max()),
+              variant(9007199254740993LL), variant(0.1), variant(1.0 / 3.0), variant(-2.5e300), variant(3.0),
+              variant(std::numeric_limits<double>::infinity()), variant(std::numeric_limits<double>::quiet_NaN()),
+              variant(true), variant(false), decimal("12.50"), decimal("-.5"), decimal("007"),
+              variant(QStringLiteral(" 7 ")), variant(QStringLiteral("12.50")), variant(QStringLiteral("1e3")),
+              variant(QStringLiteral("K\u00F6ln \u65E5\u672C \U0001F600")), variant(QStringLiteral("\uFEFFmark")),
+              variant(big), variant(QByteArray("\0\t\\\n\xff\x01 z", 9)), variant(QByteArray()),
+              utf8(QByteArray("bad \xff\xfe utf \xc3", 12))},
+             true},
+            {{variant(QStringLiteral("before")),
+              variant(QString(QStringLiteral("nul") + QChar(0) + QStringLiteral("inside")))},
+             false},
+            {{variant(QDate(2024, 2, 29)), variant(QDate(5, 1, 2)), variant(QDate(9999, 12, 31)),
+              variant(QTime(13, 5, 9, 250)), variant(QTime(0, 0)),
+              variant(QDateTime(QDate(2024, 2, 29), QTime(13, 5, 9, 123))),
+              variant(QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59, 6))),
+              variant(QDateTime(QDate(2000, 1, 1), QTime(0, 0))), variant(QDate(12345, 6, 7)), variant(QDate(-44, 3, 15)),
+              variant(QDateTime(QDate(-1, 1, 1), QTime(1, 2, 3)))},
+             datesDirect},
+        };
+        const auto directRuns = [&] {
+            return resultOf(session, QStringLiteral("SELECT sum(run) FROM sqlite_stmt WHERE sql LIKE "
+                                                    "'INSERT INTO qw_direct%' AND sql NOT LIKE '%),(%'"))
+                .value(0).value(0).toInt();
+        };
+        int id = 0;
+        QList<int> ranDirect;
+        QList<int> expectedDirect;
+        session.beginTrans();
+        for (const auto &[block, direct] : blocks) {
+            ado::RowBatch rows(int(columns.size()));
+            for (const Cell &cell : block) {
+                rows.beginRow();
+                rows.addInteger(++id);
+                for (int c = 1; c < columns.size(); ++c)
+                    cell(rows);
+                rows.endRow();
+            }
+            const int runsBefore = directRuns();
+            for (const char *table : {"qw_direct", "qw_driver"}) {
+                const QString name = QLatin1String(table);
+                const QString insert = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                           .arg(name, columns.join(QStringLiteral(", ")),
+                                                QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+                const ado::RowWriteResult result = session.writeRows(
+                    insert, rows, name == QLatin1String("qw_direct") ? ado::RowTarget{name, columns} : ado::RowTarget{});
+                QVERIFY2(result.rejected.isEmpty(), qPrintable(result.rejected.value(0).description));
+                QCOMPARE(result.written, qint64(block.size()));
+            }
+            ranDirect << directRuns() - runsBefore;
+            expectedDirect << (direct ? int(block.size()) : 0);
+            // The driver sees the rows.
+            QCOMPARE(resultOf(session, QStringLiteral("SELECT count(*) FROM qw_direct")).value(0).value(0).toInt(), id);
+        }
+        session.commitTrans();
+        QStringList compared;
+        for (const QString &c : columns.mid(1))
+            // quote() shows a text only up to a NUL; hex() holds all its bytes.
+            compared << QStringLiteral("SELECT id, '%1', sd, se FROM (SELECT d.id, typeof(d.%1) || ' ' || quote(d.%1) "
+                                       "|| ' ' || hex(d.%1) AS sd, typeof(e.%1) || ' ' || quote(e.%1) || ' ' || "
+                                       "hex(e.%1) AS se FROM qw_direct d JOIN qw_driver e USING (id)) WHERE sd IS NOT se")
+                            .arg(c);
+        const auto differing = resultOf(session, compared.join(QStringLiteral(" UNION ALL ")));
+        for (const QVector<QVariant> &row : differing)
+            qWarning() << "row" << row[0].toInt() << "column" << row[1].toString() << "direct"
+                       << row[2].toString().left(80) << "driver" << row[3].toString().left(80);
+        QCOMPARE(differing.size(), 0);
+        // A block on the connection itself runs a row a run, not as the
+        // driver's multi-row INSERT.
+        QCOMPARE(ranDirect, expectedDirect);
+        QCOMPARE(resultOf(session, QStringLiteral("SELECT count(*) FROM qw_direct JOIN qw_driver USING (id)"))
+                     .value(0).value(0).toInt(),
+                 id);
+    }
+
+    // Rows written on the driver's SQLite connection belong to the
+    // session's transaction: the driver's own statements see them, a
+    // rollback leaves none, another session sees them only once committed,
+    // and a row SQLite refuses comes back by its place in the block with
+    // the other rows stored.
+    void sqliteRowsKeepTheDriversTransaction()
+    {
+        const QString cs = qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("direct.db")));
+        ipc::RemoteSession session;
+        ipc::RemoteSession other;
+        openWatched(cs, session, other);
+        const auto written = [&](const QVector<QVector<QVariant>> &values) { return writeTarget(session, values); };
+        const auto count = [](ado::Session &s) {
+            return resultOf(s, QStringLiteral("SELECT count(*) FROM qw_rows")).value(0).value(0).toInt();
+        };
+
+        session.beginTrans();
+        QCOMPARE(written({{1, "a", 0.0}, {2, "b", 0.0}, {3, "c", 0.0}}).written, 3);
+        QCOMPARE(count(session), 3);
+        QCOMPARE(count(other), 0);
+        session.rollbackTrans();
+        QCOMPARE(count(session), 0);
+
+        session.beginTrans();
+        const ado::RowWriteResult refused =
+            written({{1, "a", 0.0}, {2, "b", 0.0}, {1, "dup", 0.0}, {4, QVariant(), 0.0}, {5, "e", 0.0}});
+        QCOMPARE(refused.written, 3);
+        QCOMPARE(refused.rejected.size(), 2);
+        QCOMPARE(refused.rejected[0].row, 2);
+        QCOMPARE(refused.rejected[1].row, 3);
+        QVERIFY(refused.rejected[1].description.contains(QStringLiteral("NOT NULL"), Qt::CaseInsensitive));
+        // The driver's own statements and its row-by-row path go on in the
+        // same transaction.
+        session.execute(QStringLiteral("UPDATE qw_rows SET score = 1.5"), {}, nullptr);
+        QCOMPARE(session.writeRows(QString::fromLatin1(kInsert), rowsOf({{6, "f", 2.5}})).written, 1);
+        QCOMPARE(written({{7, "g", 0.0}, {8, "h", 0.0}}).written, 2);
+        QCOMPARE(count(other), 0);
+        session.commitTrans();
+        QCOMPARE(storedIds(other), (QVector<qlonglong>{1, 2, 5, 6, 7, 8}));
+        QCOMPARE(resultOf(other, QStringLiteral("SELECT sum(score) FROM qw_rows")).value(0).value(0).toDouble(), 7.0);
+    }
+
     // One row's COPY text: each value in PostgreSQL's input form, NULL
     // apart from empty and from a text reading \N, the separators escaped.
     void copyTextForm_data()
@@ -236,13 +414,9 @@ private slots:
         QW_REQUIRE_POSTGRES();
         const QString cs = qwtest::postgresConnectionString();
         ipc::RemoteSession session;
-        session.open(cs);
-        makeTable(session);
         ipc::RemoteSession other;
-        other.open(cs);
-        const auto written = [&](const QVector<QVector<QVariant>> &values) {
-            return session.writeRows(QString::fromLatin1(kInsert), rowsOf(values), kTarget);
-        };
+        openWatched(cs, session, other);
+        const auto written = [&](const QVector<QVector<QVariant>> &values) { return writeTarget(session, values); };
 
         session.beginTrans();
         QCOMPARE(written({{1, "a", 0.0}, {2, "b", 0.0}}).written, 2);

@@ -1,0 +1,245 @@
+#include "platform/ado/SqliteLoader.h"
+
+#include "platform/ado/RowBatch.h"
+#include "platform/ado/Session.h"
+
+#include <QStringList>
+#include <mutex>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace ado {
+
+namespace {
+
+thread_local SqliteOpenings *t_listening = nullptr;
+
+// SQLite runs this for every connection opened in the process, by whichever
+// code opens it, once it is registered below.
+int heard(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    SqliteOpenings::opened(db);
+    return SQLITE_OK;
+}
+
+using CellType = RowBatch::CellType;
+
+// The text the driver writes for a date, a time or a timestamp.
+QByteArray dateText(const QVariant &value)
+{
+    char text[48] = {};
+    switch (value.typeId()) {
+    case QMetaType::QDate: {
+        const QDate d = value.toDate();
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+        break;
+    }
+    case QMetaType::QTime: {
+        const QTime t = value.toTime();
+        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
+        break;
+    }
+    case QMetaType::QDateTime: {
+        const QDate d = value.toDateTime().date();
+        const QTime t = value.toDateTime().time();
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
+                      t.minute(), t.second(), t.msec());
+        break;
+    }
+    default:
+        break;
+    }
+    return QByteArray(text);
+}
+
+// A pointer SQLite takes for a value of no bytes: a null one would bind NULL.
+const char *bytesOf(QByteArrayView bytes)
+{
+    return bytes.isEmpty() ? "" : bytes.data();
+}
+
+} // namespace
+
+// Whether the driver stores a cell as binding it here would. Dates and
+// times it writes in a text form a data source's options can change, so
+// they are bound here only once the driver was seen to write that form; a
+// text holding a NUL it cuts there. Blocks holding other values are left to
+// it, so that the same rows are stored the same way whichever path writes
+// them.
+bool SqliteLoader::bindsAsTheDriver(const RowBatch::Cell &cell) const
+{
+    switch (cell.type()) {
+    case CellType::Null:
+    case CellType::False:
+    case CellType::True:
+    case CellType::Integer:
+    case CellType::Double:
+    case CellType::Bytes:
+    case CellType::Decimal:
+        return true;
+    case CellType::Text: {
+        const QByteArrayView text = cell.payload();
+        return std::memchr(text.data(), 0, size_t(text.size())) == nullptr;
+    }
+    case CellType::Date:
+    case CellType::Time:
+    case CellType::DateTime:
+        return m_datesAsText;
+    }
+    return false;
+}
+
+QString SqliteLoader::dateProbe()
+{
+    return QStringLiteral("SELECT quote(?), quote(?), quote(?)");
+}
+
+QVector<QVariant> SqliteLoader::dateProbeValues()
+{
+    return {QDate(2001, 2, 3), QTime(4, 5, 6, 789), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 7))};
+}
+
+void SqliteLoader::learnDates(const QVector<QVariant> &probed)
+{
+    const QVector<QVariant> values = dateProbeValues();
+    m_datesAsText = probed.size() == values.size();
+    for (qsizetype i = 0; m_datesAsText && i < values.size(); ++i)
+        m_datesAsText = probed[i].toString().toLatin1() == '\'' + dateText(values[i]) + '\'';
+}
+
+SqliteOpenings::SqliteOpenings()
+{
+    static std::once_flag registered;
+    std::call_once(registered, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&heard)); });
+    m_outer = t_listening;
+    t_listening = this;
+}
+
+SqliteOpenings::~SqliteOpenings()
+{
+    t_listening = m_outer;
+}
+
+void SqliteOpenings::opened(sqlite3 *db)
+{
+    if (t_listening)
+        t_listening->m_opened.push_back(db);
+}
+
+SqliteLoader::~SqliteLoader()
+{
+    sqlite3_finalize(m_insert);
+}
+
+QString SqliteLoader::fileName() const
+{
+    return QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
+}
+
+bool SqliteLoader::prepare(const RowTarget &target)
+{
+    const QString sql = QStringLiteral("INSERT INTO ") + target.table + QStringLiteral(" (")
+                        + target.columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+                        + QStringList(target.columns.size(), QStringLiteral("?")).join(QLatin1Char(','))
+                        + QLatin1Char(')');
+    if (m_insert && sql == m_insertSql)
+        return true;
+    sqlite3_finalize(m_insert);
+    m_insert = nullptr;
+    m_insertSql.clear();
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *made = nullptr;
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &made, nullptr)
+            != SQLITE_OK
+        || sqlite3_bind_parameter_count(made) != target.columns.size()) {
+        sqlite3_finalize(made);
+        return false;
+    }
+    m_insert = made;
+    m_insertSql = sql;
+    return true;
+}
+
+SqliteLoader::Outcome SqliteLoader::write(const RowTarget &target, const RowBatch &rows)
+{
+    // Outside a transaction the driver's INSERT would commit by itself.
+    if (sqlite3_get_autocommit(m_db) || rows.columnCount() != target.columns.size())
+        return Outcome::NotTaken;
+    const int columns = rows.columnCount();
+    std::vector<RowBatch::Cell> cells(static_cast<size_t>(columns));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        rows.rowCells(r, cells.data());
+        for (const RowBatch::Cell &cell : cells) {
+            if (!bindsAsTheDriver(cell))
+                return Outcome::NotTaken;
+        }
+    }
+    // A statement SQLite refuses to prepare gets the driver's own error.
+    if (!prepare(target))
+        return Outcome::NotTaken;
+
+    Outcome outcome = Outcome::Written;
+    for (int r = 0; r < rows.rowCount() && outcome == Outcome::Written; ++r) {
+        rows.rowCells(r, cells.data());
+        m_rewritten.clear();
+        for (int c = 0; c < columns; ++c) {
+            const RowBatch::Cell &cell = cells[size_t(c)];
+            const int at = c + 1;
+            switch (cell.type()) {
+            case CellType::Null:
+                sqlite3_bind_null(m_insert, at);
+                break;
+            case CellType::False:
+            case CellType::True:
+                sqlite3_bind_int(m_insert, at, cell.type() == CellType::True ? 1 : 0);
+                break;
+            case CellType::Integer:
+                sqlite3_bind_int64(m_insert, at, cell.value().toLongLong());
+                break;
+            case CellType::Double:
+                sqlite3_bind_double(m_insert, at, cell.value().toDouble());
+                break;
+            case CellType::Bytes: {
+                const QByteArrayView bytes = cell.payload();
+                sqlite3_bind_blob64(m_insert, at, bytesOf(bytes), sqlite3_uint64(bytes.size()), SQLITE_STATIC);
+                break;
+            }
+            case CellType::Text:
+            case CellType::Decimal: {
+                QByteArrayView text = cell.payload();
+                // A text is stored as the driver gets it, through the
+                // program's own reading of the bytes: bytes that are not
+                // UTF-8 come out as it replaces them, and a byte-order mark
+                // at the start is dropped.
+                if (text.startsWith("\xEF\xBB\xBF") || !text.isValidUtf8()) {
+                    m_rewritten.push_back(cell.value().toString().toUtf8());
+                    text = m_rewritten.back();
+                }
+                sqlite3_bind_text64(m_insert, at, bytesOf(text), sqlite3_uint64(text.size()), SQLITE_STATIC,
+                                    SQLITE_UTF8);
+                break;
+            }
+            case CellType::Date:
+            case CellType::Time:
+            case CellType::DateTime: {
+                m_rewritten.push_back(dateText(cell.value()));
+                const QByteArray &text = m_rewritten.back();
+                sqlite3_bind_text64(m_insert, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_STATIC,
+                                    SQLITE_UTF8);
+                break;
+            }
+            }
+        }
+        if (sqlite3_step(m_insert) != SQLITE_DONE)
+            outcome = Outcome::Refused;
+        sqlite3_reset(m_insert);
+    }
+    // The bound values point into the block, which goes when this returns.
+    sqlite3_clear_bindings(m_insert);
+    m_rewritten.clear();
+    return outcome;
+}
+
+} // namespace ado

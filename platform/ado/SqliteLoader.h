@@ -1,0 +1,90 @@
+#pragma once
+
+// Bulk loads into SQLite on the session's own connection. The SQLite ODBC
+// driver binds and runs every row of a load through its own conversions,
+// which costs more than SQLite's work on the row; this process links the
+// same SQLite library as the driver, so the session can pick out the
+// connection its driver opened and run the load's INSERT on it directly.
+// The rows then go into exactly the transaction the driver's INSERT would
+// have used: no second connection, no change of locking, commit and
+// rollback stay the driver's. Where anything is not as it must be (the
+// driver carries its own SQLite, the connection is not in a transaction, a
+// value the driver stores in a form of its own), the driver writes the rows.
+
+#include "platform/ado/RowBatch.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+#include <QVector>
+#include <vector>
+
+typedef struct sqlite3 sqlite3;
+typedef struct sqlite3_stmt sqlite3_stmt;
+
+namespace ado {
+
+struct RowTarget;
+
+// The SQLite connections this thread opens while one of these lives.
+class SqliteOpenings {
+public:
+    SqliteOpenings();
+    ~SqliteOpenings();
+    SqliteOpenings(const SqliteOpenings &) = delete;
+    SqliteOpenings &operator=(const SqliteOpenings &) = delete;
+
+    // The connection opened, or null when none or more than one was: with
+    // several, which one the driver kept cannot be told.
+    sqlite3 *only() const { return m_opened.size() == 1 ? m_opened.front() : nullptr; }
+
+    // Heard from SQLite for every connection this process opens.
+    static void opened(sqlite3 *db);
+
+private:
+    std::vector<sqlite3 *> m_opened;
+    SqliteOpenings *m_outer = nullptr;
+};
+
+class SqliteLoader {
+public:
+    explicit SqliteLoader(sqlite3 *db) : m_db(db) {}
+    ~SqliteLoader();
+    SqliteLoader(const SqliteLoader &) = delete;
+    SqliteLoader &operator=(const SqliteLoader &) = delete;
+
+    // The file of the connection's main database as SQLite names it; empty
+    // for a database in memory.
+    QString fileName() const;
+
+    // A statement, with its parameters, that gives back each of a date, a
+    // time and a timestamp as the driver binds them.
+    static QString dateProbe();
+    static QVector<QVariant> dateProbeValues();
+    // Learns from dateProbe's row whether the driver binds them as the
+    // texts this loader writes; until it does, blocks holding them are left
+    // to the driver.
+    void learnDates(const QVector<QVariant> &probed);
+
+    enum class Outcome {
+        NotTaken, // nothing written: the driver writes the block
+        Written,  // every row stored
+        Refused   // a row failed; rows before it may be stored
+    };
+    // Writes a block to target's columns, inside the transaction the
+    // connection has open.
+    Outcome write(const RowTarget &target, const RowBatch &rows);
+
+private:
+    bool prepare(const RowTarget &target);
+    bool bindsAsTheDriver(const RowBatch::Cell &cell) const;
+
+    sqlite3 *m_db = nullptr;
+    sqlite3_stmt *m_insert = nullptr;
+    QString m_insertSql;
+    bool m_datesAsText = false;
+    // Texts rewritten for binding, alive until their row is stored.
+    std::vector<QByteArray> m_rewritten;
+};
+
+} // namespace ado
