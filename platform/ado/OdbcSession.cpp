@@ -261,6 +261,33 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
     });
 }
 
+QVector<ColumnInfo> OdbcSession::describe(const QString &sql, EscapeScan scan)
+{
+    requireOpen();
+    return guarded([&] {
+        Statement st(m_dbc);
+        if (scan == EscapeScan::Off)
+            odbc::turnEscapeScanningOff(st.handle());
+        SQLRETURN rc = SQL_ERROR;
+        {
+            const Executing marked(m_executing, st.handle());
+            rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+        }
+        QVector<ColumnInfo> columns;
+        if (rc == SQL_NO_DATA)
+            return columns;
+        st.check(rc);
+        SQLSMALLINT count = 0;
+        st.check(SQLNumResultCols(st.handle(), &count));
+        // Described as a fetch would describe them; freeing the statement
+        // closes its cursor with the rows unread, which on SQLite saves a
+        // step of the statement for each probe.
+        if (count > 0)
+            columns = odbc::describeResult(m_dbc, st.handle(), count);
+        return columns;
+    });
+}
+
 void OdbcSession::openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink)
 {
     requireOpen();

@@ -45,6 +45,9 @@ public:
 
     RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {}) override;
 
+    // A statement's result columns, its rows never fetched.
+    QVector<ColumnInfo> describe(const QString &sql, EscapeScan scan) override;
+
     QVariant property(const QString &name) override;
 
     void cancelRunning() override;

@@ -416,4 +416,33 @@ QVector<ado::StatementOutcome> readOutcomes(QDataStream &in)
     return outcomes;
 }
 
+void writeDescribed(QDataStream &out, const QVector<ado::DescribedResult> &results)
+{
+    out << quint32(results.size());
+    for (const ado::DescribedResult &result : results) {
+        out << bool(result.error);
+        if (result.error)
+            writeError(out, *result.error);
+        else
+            writeColumns(out, result.columns);
+    }
+}
+
+QVector<ado::DescribedResult> readDescribed(QDataStream &in)
+{
+    const quint32 count = readCount(in, MinimumOutcomeBytes);
+    QVector<ado::DescribedResult> results;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        ado::DescribedResult &result = results.emplace_back();
+        bool failed = false;
+        in >> failed;
+        if (failed)
+            result.error = readError(in);
+        else
+            result.columns = readColumns(in);
+    }
+    requireWhole(in);
+    return results;
+}
+
 } // namespace ipc
