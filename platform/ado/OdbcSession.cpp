@@ -10,6 +10,7 @@
 #include "platform/ado/TableSink.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <sqlext.h>
 
 namespace ado {
@@ -286,6 +287,24 @@ QVector<ColumnInfo> OdbcSession::describe(const QString &sql, EscapeScan scan)
             columns = odbc::describeResult(m_dbc, st.handle(), count);
         return columns;
     });
+}
+
+QVector<DescribedResult> OdbcSession::describeEach(const QStringList &statements, EscapeScan scan)
+{
+    // Outside a transaction SQLite takes the database file's lock and lets
+    // it go again for every statement, which costs more than a probe; one
+    // transaction around all of them takes it once. It is rolled back, so
+    // that the probes leave the database as they found it.
+    const bool once = m_dbms == DbmsKind::SQLite && !m_inTransaction && statements.size() > 1 && isOpen()
+                      && succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
+                                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    const auto end = qScopeGuard([&] {
+        if (once && m_dbc != SQL_NULL_HDBC) {
+            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        }
+    });
+    return Session::describeEach(statements, scan);
 }
 
 void OdbcSession::openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink)

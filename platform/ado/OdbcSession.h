@@ -47,6 +47,9 @@ public:
 
     // A statement's result columns, its rows never fetched.
     QVector<ColumnInfo> describe(const QString &sql, EscapeScan scan) override;
+    // On SQLite outside a transaction, the statements run in one read
+    // transaction that is rolled back.
+    QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan) override;
 
     QVariant property(const QString &name) override;
 

@@ -1,6 +1,7 @@
 #include "tests/platform/ado/AdoTestDb.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/RowBatchBuffer.h"
 #include "platform/runtime/Error.h"
@@ -257,6 +258,23 @@ void checkDescribeEachMatchesExecute(TestDb &db)
         QVERIFY2(mixed.at(5).contains(QLatin1String("|7|3|")), qPrintable(mixed.at(5)));
     }
     QCOMPARE(columnLines(described.at(3).columns).size(), 2);
+
+    // The probes leave the session's transactions as they were: a row
+    // written after them is committed at once, and one written before them
+    // in the user's transaction is kept by its commit.
+    const QString kept = db.table(QStringLiteral("kept"));
+    db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(kept));
+    const QStringList probes = {QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(kept),
+                                QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(kept)};
+    db.conn().BeginTrans();
+    db.exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(kept));
+    QCOMPARE(db.conn().DescribeEach(probes, ado::adExecuteNoScan).size(), 2);
+    db.conn().CommitTrans();
+    QCOMPARE(db.conn().DescribeEach(probes, ado::adExecuteNoScan).size(), 2);
+    db.exec(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(kept));
+    ado::Connection other;
+    other.Open(db.connectionString());
+    QCOMPARE(other.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kept))->Fields()[0].Value().toInt(), 2);
 }
 
 } // namespace adotest
