@@ -369,6 +369,8 @@ namespace {
 constexpr quint32 MinimumTextBytes = 4;
 // An outcome on the wire: its failure flag and a count, or a number.
 constexpr quint32 MinimumOutcomeBytes = 1 + 8;
+// A described statement on the wire: its failure flag and a count at least.
+constexpr quint32 MinimumDescribedBytes = 1 + 4;
 }
 
 void writeTexts(QDataStream &out, const QStringList &texts)
@@ -430,7 +432,7 @@ void writeDescribed(QDataStream &out, const QVector<ado::DescribedResult> &resul
 
 QVector<ado::DescribedResult> readDescribed(QDataStream &in)
 {
-    const quint32 count = readCount(in, MinimumOutcomeBytes);
+    const quint32 count = readCount(in, MinimumDescribedBytes);
     QVector<ado::DescribedResult> results;
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         ado::DescribedResult &result = results.emplace_back();
