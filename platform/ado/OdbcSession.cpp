@@ -293,15 +293,25 @@ QVector<DescribedResult> OdbcSession::describeEach(const QStringList &statements
 {
     // Outside a transaction SQLite takes the database file's lock and lets
     // it go again for every statement, which costs more than a probe; one
-    // transaction around all of them takes it once. It is rolled back, so
-    // that the probes leave the database as they found it.
-    const bool once = m_dbms == DbmsKind::SQLite && !m_inTransaction && statements.size() > 1 && isOpen()
-                      && succeeded(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT,
-                                                     reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0));
+    // transaction around all of them takes it once. SQLite refuses a BEGIN
+    // inside a transaction, whoever opened it (the user's own BEGIN too), so
+    // one is begun, and rolled back, only where none is open: the probes
+    // leave the database and the user's transaction as they found them.
+    bool once = false;
+    if (m_dbms == DbmsKind::SQLite && !m_inTransaction && statements.size() > 1) {
+        try {
+            execute(QStringLiteral("BEGIN"), {}, nullptr, EscapeScan::Off);
+            once = true;
+        } catch (const rt::Error &) {
+            // A transaction is open already: the probes run inside it.
+        }
+    }
     const auto end = qScopeGuard([&] {
-        if (once && m_dbc != SQL_NULL_HDBC) {
-            SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
-            SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_ON), 0);
+        if (once && isOpen()) {
+            try {
+                execute(QStringLiteral("ROLLBACK"), {}, nullptr, EscapeScan::Off);
+            } catch (const rt::Error &) {
+            }
         }
     });
     return Session::describeEach(statements, scan);

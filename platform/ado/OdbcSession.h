@@ -47,7 +47,7 @@ public:
 
     // A statement's result columns, its rows never fetched.
     QVector<ColumnInfo> describe(const QString &sql, EscapeScan scan) override;
-    // On SQLite outside a transaction, the statements run in one read
+    // On SQLite outside any transaction, the statements run in one
     // transaction that is rolled back.
     QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan) override;
 

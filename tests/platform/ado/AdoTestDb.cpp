@@ -272,9 +272,15 @@ void checkDescribeEachMatchesExecute(TestDb &db)
     db.conn().CommitTrans();
     QCOMPARE(db.conn().DescribeEach(probes, ado::adExecuteNoScan).size(), 2);
     db.exec(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(kept));
+    // The same for a transaction the user's own BEGIN opened.
+    db.exec(QStringLiteral("BEGIN"));
+    db.exec(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(kept));
+    const QVector<ado::DescribedResult> inside = db.conn().DescribeEach(probes, ado::adExecuteNoScan);
+    QVERIFY(!inside.at(0).error && !inside.at(1).error);
+    db.exec(QStringLiteral("COMMIT"));
     ado::Connection other;
     other.Open(db.connectionString());
-    QCOMPARE(other.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kept))->Fields()[0].Value().toInt(), 2);
+    QCOMPARE(other.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kept))->Fields()[0].Value().toInt(), 3);
 }
 
 } // namespace adotest
