@@ -1,5 +1,4 @@
 #include "designer/ucTableMap.h"
-#include "designer/ColumnProbe.h"
 
 #include "designer/ucPathFinder.h"
 #include "sql_text/modSQLMaipulation.h"
@@ -14,6 +13,7 @@
 
 #include <QFontMetrics>
 #include <QLineF>
+#include <QScopeGuard>
 #include <algorithm>
 
 // The table boxes: how each is made, filled, named, placed and removed, and
@@ -187,26 +187,59 @@ QRectF ucTableMap::freePlace(const QRectF &wanted, int newBox) const
     return QRectF(right + kGap, std::max(0.0, wanted.top()), wanted.width(), wanted.height());
 }
 
+namespace {
+QString tableProbe(const QString &name)
+{
+    return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(name) + QStringLiteral(" WHERE 1=0");
+}
+} // namespace
+
+void ucTableMap::probeAhead(const QStringList &names)
+{
+    if (!m_probes || !modMain::gConn)
+        return;
+    QStringList wanted;
+    for (const QString &name : names)
+        if (!m_probes->count(name) && !wanted.contains(name))
+            wanted << name;
+    if (wanted.isEmpty())
+        return;
+    QStringList statements;
+    for (const QString &name : std::as_const(wanted))
+        statements << tableProbe(name);
+    QVector<ado::DescribedResult> results;
+    try {
+        results = modMain::gConn->DescribeEach(statements, ado::adExecuteNoScan);
+    } catch (const rt::Error &) {
+        return; // each name is probed on its own when it is needed
+    }
+    for (qsizetype i = 0; i < wanted.size(); ++i) {
+        TableProbe probe;
+        if (!results.at(i).error) {
+            probe.read = true;
+            for (const ado::ColumnInfo &column : results.at(i).columns) {
+                probe.columns << column.name;
+                // The server resolved the name (on its search path, where it
+                // has one): its columns tell which schema's table it stands for.
+                if (probe.schema.isEmpty())
+                    probe.schema = column.baseSchema;
+            }
+        }
+        m_probes->emplace(wanted.at(i), probe);
+    }
+}
+
 ucTableMap::TableProbe ucTableMap::probeTable(const QString &name)
 {
-    if (m_probes)
-        if (const auto it = m_probes->find(name); it != m_probes->end())
-            return it->second;
-    TableProbe probe;
-    try {
-        probe.columns = designer::RunColumnProbe(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(name) +
-                                                 QStringLiteral(" WHERE 1=0"));
-    } catch (const rt::Error &) {
-        // No box for a name that cannot be read.
-    }
-    // The server resolved the name (on its search path, where it has one):
-    // its columns tell which schema's table the name stands for.
-    if (probe.columns)
-        for (int i = 0; i < probe.columns->Fields().Count() && probe.schema.isEmpty(); ++i)
-            probe.schema = probe.columns->Fields().Item(i).BaseSchemaName();
-    if (m_probes)
-        m_probes->emplace(name, probe);
-    return probe;
+    // Outside a run of probes, a cache of one name for this call.
+    std::map<QString, TableProbe> one;
+    std::map<QString, TableProbe> *const kept = m_probes;
+    if (!m_probes)
+        m_probes = &one;
+    const auto restore = qScopeGuard([&] { m_probes = kept; });
+    probeAhead({name});
+    const auto it = m_probes->find(name);
+    return it != m_probes->end() ? it->second : TableProbe();
 }
 
 int ucTableMap::PopulateTable(ctl::ListView *LV, const QString &TableName)
@@ -216,16 +249,14 @@ int ucTableMap::PopulateTable(ctl::ListView *LV, const QString &TableName)
     LV->SetTag(TableName);
     LV->SetColumnHeaderText(1, GetTableName(TableName));
     const TableProbe found = probeTable(TableName);
-    const ado::RecordsetPtr &probe = found.columns;
     if (const auto it = lvTable.find(indexOfBox(LV)); it != lvTable.end())
         it->second.schema = found.schema;
     if (AllowAllFields)
         LV->AddItem(QStringLiteral("*"));
     int count = 0;
-    if (!probe)
+    if (!found.read)
         return count;
-    for (int i = 0; i < probe->Fields().Count(); ++i) {
-        const QString name = probe->Fields().Item(i).Name();
+    for (const QString &name : found.columns) {
         try {
             LV->AddItem(name, name);
         } catch (const rt::Error &) {

@@ -151,12 +151,16 @@ private:
     // A table name's zero-row probe: its columns, and the schema the
     // connection resolved the name to ("" when the driver does not say).
     struct TableProbe {
-        std::shared_ptr<ado::Recordset> columns;
+        bool read = false; // false when the name cannot be read
+        QStringList columns;
         QString schema;
     };
 
     // Tables (ucTableMap.cpp).
     TableProbe probeTable(const QString &name);
+    // Probes the names not probed yet in one call to where the session
+    // lives, for the probeTable calls that follow while m_probes is set.
+    void probeAhead(const QStringList &names);
     ctl::ListView *createBox(int index);
     void destroyBox(int index);
     void removeBox(int index);

@@ -175,7 +175,13 @@ void ucTableMap::AddAll()
         std::map<QString, TableProbe> probes;
         m_probes = &probes;
         const auto forget = qScopeGuard([this] { m_probes = nullptr; });
-        for (const ForeignKey &key : readForeignKeys()) {
+        const std::vector<ForeignKey> keys = readForeignKeys();
+        // Every key's tables probed in one call, before the boxes need them.
+        QStringList names;
+        for (const ForeignKey &key : keys)
+            names << keyTableText(key.pkTable) << keyTableText(key.fkTable);
+        probeAhead(names);
+        for (const ForeignKey &key : keys) {
             ctl::ListView *b1 = findKeyTable(key.pkSchema, key.pkTable);
             if (!b1)
                 b1 = addKeyTable(key.pkSchema, key.pkTable);
@@ -209,6 +215,14 @@ void ucTableMap::AddLinked()
         const std::vector<ForeignKey> keys = readForeignKeys();
         const QString R = GetRealName(CurrentLV->ColumnHeaderText(1));
         const QString S = lvTable.at(I).schema;
+        QStringList names;
+        for (const ForeignKey &key : keys) {
+            if (keyTableText(key.pkTable) == R && sameSchema(key.pkSchema, S))
+                names << keyTableText(key.fkTable);
+            else if (keyTableText(key.fkTable) == R && sameSchema(key.fkSchema, S))
+                names << keyTableText(key.pkTable);
+        }
+        probeAhead(names);
         for (const ForeignKey &key : keys) {
             if (keyTableText(key.pkTable) == R && sameSchema(key.pkSchema, S)) {
                 if (ctl::ListView *n = addKeyTable(key.fkSchema, key.fkTable)) {

@@ -338,6 +338,7 @@ bool actsOnSession(Op op)
     case Op::SessionProperty:
     case Op::SessionWriteRows:
     case Op::SessionExecuteEach:
+    case Op::SessionDescribeEach:
     case Op::TableDefinitionNow:
         return true;
     default:
@@ -513,6 +514,19 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         ado::Session &target = session(sessionId);
         const CancelLine::Running running(message.id, target);
         ipc::writeOutcomes(out.stream(), target.executeEach(statements, stopAtError, budgetMs));
+        break;
+    }
+    case Op::SessionDescribeEach: {
+        quint32 sessionId = 0;
+        quint8 scan = quint8(ado::EscapeScan::Driver);
+        in.stream() >> sessionId >> scan;
+        const QStringList statements = ipc::readTexts(in.stream());
+        ipc::requireWhole(in.stream());
+        ado::Session &target = session(sessionId);
+        const CancelLine::Running running(message.id, target);
+        ipc::writeDescribed(out.stream(),
+                            target.describeEach(statements, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off
+                                                                                               : ado::EscapeScan::Driver));
         break;
     }
     case Op::SessionProperty: {

@@ -11,9 +11,11 @@
 #include "session_state/frmGetSelection.h"
 #include "session_state/modMain.h"
 
+#include <QHash>
 #include <QPushButton>
 #include <QSet>
 #include <QTreeWidget>
+#include <optional>
 
 namespace modMain {
 
@@ -50,6 +52,48 @@ QTreeWidgetItem *AddNode(QTreeWidget *Tree, QTreeWidgetItem *parent, const QStri
     node->setData(0, kNodeImageRole, image);
     node->setData(0, kNodeSelectedImageRole, selectedImage);
     return node;
+}
+
+// The zero-row probes of every table or view a load of rec may show, from
+// its current row on, sent in one call to where the session lives instead
+// of one call each: the results by name. A name the load then leaves out
+// (a namesake of a node already there) costs a probe and nothing else. A
+// row that cannot be read ends the gathering; the load itself meets it and
+// stops there as it always did.
+template <typename ShownName, typename ProbeOf>
+QHash<QString, ado::DescribedResult> ProbeAll(const ado::Recordset &rec, ShownName shownName, ProbeOf probeOf)
+{
+    QStringList names;
+    QSet<QString> seen;
+    try {
+        const ado::RecordsetPtr rows = rec.Clone();
+        if (!rec.Bof() && !rec.Eof())
+            rows->setBookmark(rec.Bookmark());
+        for (; !rows->Eof(); rows->MoveNext()) {
+            const std::optional<QString> name = shownName(*rows);
+            if (name && !name->contains(QLatin1Char('$')) && !seen.contains(*name)) {
+                seen.insert(*name);
+                names << *name;
+            }
+        }
+    } catch (const rt::Error &) {
+    }
+    QHash<QString, ado::DescribedResult> probed;
+    if (names.isEmpty())
+        return probed;
+    QStringList statements;
+    for (const QString &name : std::as_const(names))
+        statements << probeOf(name);
+    QVector<ado::DescribedResult> results;
+    try {
+        results = gConn->DescribeEach(statements, ado::adExecuteNoScan);
+    } catch (const rt::Error &) {
+        // Nothing read: the load probes each name on its own, as before.
+        return probed;
+    }
+    for (qsizetype i = 0; i < names.size(); ++i)
+        probed.insert(names.at(i), results.at(i));
+    return probed;
 }
 
 } // namespace
@@ -97,23 +141,34 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
         // Objects of other schemas than the default one are named with
         // their schema: namesakes each get a node, and each node names its own.
         const QString defaultSchema = modSQLMaipulation::DefaultSchema(*gConn);
-        for (; !rec.Eof(); rec.MoveNext()) {
-            QString name;
+        // The name of the object of the rowset's current row, or nothing
+        // for a row the load does not show.
+        const auto shownName = [&](ado::Recordset &row) -> std::optional<QString> {
             if (tableKind) {
-                if (rec.Fields()[QStringLiteral("TABLE_TYPE")].Value().toString() != ObjectType
-                    || IsSystemSchema(rec.Fields()[QStringLiteral("TABLE_SCHEMA")].Value(), true))
-                    continue;
-                name = modSQLMaipulation::ObjectText(rec.Fields()[QStringLiteral("TABLE_SCHEMA")].Value().toString(),
-                                                     rec.Fields()[QStringLiteral("TABLE_NAME")].Value().toString(),
+                if (row.Fields()[QStringLiteral("TABLE_TYPE")].Value().toString() != ObjectType
+                    || IsSystemSchema(row.Fields()[QStringLiteral("TABLE_SCHEMA")].Value(), true))
+                    return std::nullopt;
+                return modSQLMaipulation::ObjectText(row.Fields()[QStringLiteral("TABLE_SCHEMA")].Value().toString(),
+                                                     row.Fields()[QStringLiteral("TABLE_NAME")].Value().toString(),
                                                      defaultSchema, *gConn);
-            } else {
-                if (rec.Fields()[QStringLiteral("PROCEDURE_TYPE")].Value().toInt() != wantedProcedureType
-                    || IsSystemSchema(rec.Fields()[QStringLiteral("PROCEDURE_SCHEMA")].Value(), false))
-                    continue;
-                name = modSQLMaipulation::ObjectText(
-                    rec.Fields()[QStringLiteral("PROCEDURE_SCHEMA")].Value().toString(),
-                    rec.Fields()[QStringLiteral("PROCEDURE_NAME")].Value().toString(), defaultSchema, *gConn);
             }
+            if (row.Fields()[QStringLiteral("PROCEDURE_TYPE")].Value().toInt() != wantedProcedureType
+                || IsSystemSchema(row.Fields()[QStringLiteral("PROCEDURE_SCHEMA")].Value(), false))
+                return std::nullopt;
+            return modSQLMaipulation::ObjectText(row.Fields()[QStringLiteral("PROCEDURE_SCHEMA")].Value().toString(),
+                                                 row.Fields()[QStringLiteral("PROCEDURE_NAME")].Value().toString(),
+                                                 defaultSchema, *gConn);
+        };
+        const auto probeOf = [](const QString &name) {
+            return QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(name) + QStringLiteral(" where 0=1");
+        };
+        const QHash<QString, ado::DescribedResult> probed =
+            tableKind ? ProbeAll(rec, shownName, probeOf) : QHash<QString, ado::DescribedResult>();
+        for (; !rec.Eof(); rec.MoveNext()) {
+            const std::optional<QString> shown = shownName(rec);
+            if (!shown)
+                continue;
+            const QString &name = *shown;
             // Keys are unique in a tree: a second object of a name already
             // there (an overload) is left out and the load goes on.
             if (keys.contains(name))
@@ -123,19 +178,26 @@ void LoadStructure(QTreeWidget *Tree, QTreeWidgetItem *ParentNode, const QString
             ++added;
             if (!tableKind || name.contains(QLatin1Char('$')))
                 continue;
-            const ado::RecordsetPtr columns = modDataShape::OpenRecordset(
-                QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(name) + QStringLiteral(" where 0=1"),
-                ado::adExecuteNoScan);
-            if (!columns)
-                continue;
-            node->setData(0, kNodeTagRole, qlonglong(columns->Fields().Count()));
-            for (int i = 0; i < columns->Fields().Count(); ++i) {
-                const QString column = columns->Fields()[i].Name();
+            QStringList columns;
+            if (const auto found = probed.constFind(name); found != probed.constEnd()) {
+                if (found->error)
+                    continue;
+                for (const ado::ColumnInfo &column : found->columns)
+                    columns << column.name;
+            } else {
+                const ado::RecordsetPtr probe = modDataShape::OpenRecordset(probeOf(name), ado::adExecuteNoScan);
+                if (!probe)
+                    continue;
+                for (int i = 0; i < probe->Fields().Count(); ++i)
+                    columns << probe->Fields()[i].Name();
+                probe->Close();
+            }
+            node->setData(0, kNodeTagRole, qlonglong(columns.size()));
+            for (const QString &column : std::as_const(columns)) {
                 const QString key = name + QLatin1Char('-') + column;
                 keys.insert(key);
                 AddNode(Tree, node, key, column, ColumnImage, ColumnImage)->setData(0, kNodeTagRole, QString());
             }
-            columns->Close();
         }
         ShellEvents::ShowStatus(QStringLiteral("Structure Loaded."));
     } catch (const rt::Error &error) {

@@ -133,6 +133,9 @@ void run(const Backend &b)
         ucTableMap map;
         map.resize(1200, 800);
         map.AddAll();
+        // What the boxes left for the event loop (their layouts), done before
+        // the map counts as shown, as the user's event loop does it.
+        QCoreApplication::sendPostedEvents();
         boxes = map.highestBoxIndex();
         joins = map.joins().Count();
     };

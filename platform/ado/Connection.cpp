@@ -231,6 +231,24 @@ QVector<StatementOutcome> Connection::ExecuteEach(const QStringList &statements,
     return m_session->executeEach(statements, stopAtError, budgetMs);
 }
 
+QVector<DescribedResult> Connection::DescribeEach(const QStringList &statements, long options)
+{
+    requireOpen();
+    if (statements.isEmpty())
+        return {};
+    QStringList texts;
+    texts.reserve(statements.size());
+    for (const QString &statement : statements)
+        texts << commandTextFor(statement, options);
+    QVector<DescribedResult> results = m_session->describeEach(texts, escapeScanFor(options));
+    // What ended the run fails the statements it kept from running.
+    while (results.size() < statements.size()) {
+        std::optional<rt::Error> stopped = results.isEmpty() ? std::nullopt : results.constLast().error;
+        results.append({{}, stopped ? stopped : closedError()});
+    }
+    return results;
+}
+
 long Connection::BeginTrans()
 {
     requireOpen();

@@ -94,6 +94,12 @@ public:
     // budgetMs milliseconds have passed or, with stopAtError, one failed:
     // the outcome of each that ran, in order (Session::executeEach).
     QVector<StatementOutcome> ExecuteEach(const QStringList &statements, bool stopAtError, int budgetMs);
+    // The columns each statement's recordset would have from Execute with
+    // options, read in one call where the session lives and with no rows
+    // fetched (Session::describeEach): one entry per statement, in order,
+    // with the error of a statement that failed (or that never ran because
+    // the session went away or the run was cancelled before it).
+    QVector<DescribedResult> DescribeEach(const QStringList &statements, long options);
 
     // Returns the nesting level (1).
     long BeginTrans();

@@ -3,6 +3,8 @@
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/ClockDateTime.h"
+#include "platform/ado/Dbms.h"
+#include "platform/ado/OdbcParameters.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcTypes.h"
 #include "platform/ado/RowBatch.h"
@@ -253,7 +255,19 @@ void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch
 class BatchEmitter {
 public:
     BatchEmitter(RowSink &sink, int columns) : m_sink(sink), m_columns(columns) { startBatch(); }
-    RowBatch &batch() { return m_batch; }
+    // The batch a row is about to go to. Its room is taken with its first
+    // row, so that a result without rows (a zero-row probe of a table's
+    // columns) maps and touches no memory for one.
+    RowBatch &batch()
+    {
+        if (!m_reserved) {
+            // Room for a full batch up front, so that rows are appended
+            // without the buffer being moved as it grows.
+            m_batch.reserve(BatchRows, BatchBytes + BatchSlack);
+            m_reserved = true;
+        }
+        return m_batch;
+    }
     void rowDone()
     {
         m_batch.endRow();
@@ -273,14 +287,13 @@ private:
     void startBatch()
     {
         m_batch = RowBatch(m_columns);
-        // Room for a full batch up front, so that rows are appended without
-        // the buffer being moved as it grows.
-        m_batch.reserve(BatchRows, BatchBytes + BatchSlack);
+        m_reserved = false;
     }
 
     RowSink &m_sink;
     int m_columns;
     RowBatch m_batch;
+    bool m_reserved = false;
 };
 
 void readRowByRow(const Stmt &st, const std::vector<Column> &columns, BatchEmitter &out)
@@ -433,13 +446,64 @@ struct DeclaredColumn {
     std::optional<SQLSMALLINT> digits;
 };
 
+bool isSQLite(SQLHDBC dbc)
+{
+    SQLWCHAR dbms[64] = {};
+    SQLSMALLINT length = 0;
+    return succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length))
+           && DbmsKindOf(fromWide(dbms)) == DbmsKind::SQLite;
+}
+
+// A column of a table of SQLite's main database declared as a decimal with
+// its precision, read from SQLite's own record of the table: one short
+// statement, where the driver's column catalogue looks the table's name up
+// among all the database's tables on every call (for a thousand tables, ten
+// times the time of the probe the column came from). Empty for any other
+// declaration, whose scale only the driver's catalogue gives.
+QString sqliteDeclaredDecimal(SQLHDBC dbc, const QString &catalog, const QString &table, const QString &column)
+{
+    // The driver's catalogue reads the main database only.
+    if (!catalog.isEmpty() && catalog != QLatin1String("main"))
+        return {};
+    Statement lookup(dbc);
+    ParameterBuffers buffers;
+    bindParameters(lookup.handle(), {table, column}, buffers);
+    static const QString sql = QStringLiteral("SELECT type FROM pragma_table_info(?, 'main') WHERE name = ?");
+    if (!succeeded(SQLExecDirectW(lookup.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))
+        || SQLFetch(lookup.handle()) != SQL_SUCCESS)
+        return {};
+    SQLWCHAR buffer[256] = {};
+    SQLLEN indicator = 0;
+    if (!succeeded(SQLGetData(lookup.handle(), 1, SQL_C_WCHAR, buffer, sizeof buffer, &indicator))
+        || indicator == SQL_NULL_DATA)
+        return {};
+    const QString typeName = fromWide(buffer);
+    qint64 precision = -1;
+    int scale = 0;
+    bool hasScale = false;
+    return isDeclaredDecimal(typeName, precision, scale, hasScale) && precision >= 0 ? typeName : QString();
+}
+
 DeclaredColumn declaredColumn(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
 {
     const QString table = columnText(statement, number, SQL_DESC_BASE_TABLE_NAME);
     const QString column = columnText(statement, number, SQL_DESC_BASE_COLUMN_NAME);
+    if (dbc == SQL_NULL_HDBC || table.isEmpty() || column.isEmpty())
+        return {};
+    // A precision in the declaration settles precision and scale, whatever
+    // digits the catalogue would add.
+    if (isSQLite(dbc)) {
+        try {
+            const QString typeName =
+                sqliteDeclaredDecimal(dbc, columnText(statement, number, SQL_DESC_CATALOG_NAME), table, column);
+            if (!typeName.isEmpty())
+                return {typeName, std::nullopt};
+        } catch (const rt::Error &) {
+            // No statement to be had: the catalogue below may still answer.
+        }
+    }
     SQLHSTMT lookup = SQL_NULL_HSTMT;
-    if (dbc == SQL_NULL_HDBC || table.isEmpty() || column.isEmpty()
-        || !succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &lookup)))
+    if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &lookup)))
         return {};
     DeclaredColumn declared;
     if (succeeded(SQLColumnsW(lookup, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR *>(wide(table)),

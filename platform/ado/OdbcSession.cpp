@@ -11,6 +11,7 @@
 #include "platform/ado/TableSink.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <sqlext.h>
 #include <utility>
 
@@ -267,6 +268,61 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
             sink->finished(result);
         return result;
     });
+}
+
+QVector<ColumnInfo> OdbcSession::describe(const QString &sql, EscapeScan scan)
+{
+    requireOpen();
+    return guarded([&] {
+        Statement st(m_dbc);
+        if (scan == EscapeScan::Off)
+            odbc::turnEscapeScanningOff(st.handle());
+        SQLRETURN rc = SQL_ERROR;
+        {
+            const Executing marked(m_executing, st.handle());
+            rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+        }
+        QVector<ColumnInfo> columns;
+        if (rc == SQL_NO_DATA)
+            return columns;
+        st.check(rc);
+        SQLSMALLINT count = 0;
+        st.check(SQLNumResultCols(st.handle(), &count));
+        // Described as a fetch would describe them; freeing the statement
+        // closes its cursor with the rows unread, which on SQLite saves a
+        // step of the statement for each probe.
+        if (count > 0)
+            columns = odbc::describeResult(m_dbc, st.handle(), count);
+        return columns;
+    });
+}
+
+QVector<DescribedResult> OdbcSession::describeEach(const QStringList &statements, EscapeScan scan)
+{
+    // Outside a transaction SQLite takes the database file's lock and lets
+    // it go again for every statement, which costs more than a probe; one
+    // transaction around all of them takes it once. SQLite refuses a BEGIN
+    // inside a transaction, whoever opened it (the user's own BEGIN too), so
+    // one is begun, and rolled back, only where none is open: the probes
+    // leave the database and the user's transaction as they found them.
+    bool once = false;
+    if (m_dbms == DbmsKind::SQLite && !m_inTransaction && statements.size() > 1) {
+        try {
+            execute(QStringLiteral("BEGIN"), {}, nullptr, EscapeScan::Off);
+            once = true;
+        } catch (const rt::Error &) {
+            // A transaction is open already: the probes run inside it.
+        }
+    }
+    const auto end = qScopeGuard([&] {
+        if (once && isOpen()) {
+            try {
+                execute(QStringLiteral("ROLLBACK"), {}, nullptr, EscapeScan::Off);
+            } catch (const rt::Error &) {
+            }
+        }
+    });
+    return Session::describeEach(statements, scan);
 }
 
 void OdbcSession::openSchema(SchemaKind kind, const QVector<QVariant> &restrictions, RowSink *sink)

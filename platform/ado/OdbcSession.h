@@ -48,6 +48,12 @@ public:
 
     RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {}) override;
 
+    // A statement's result columns, its rows never fetched.
+    QVector<ColumnInfo> describe(const QString &sql, EscapeScan scan) override;
+    // On SQLite outside any transaction, the statements run in one
+    // transaction that is rolled back.
+    QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan) override;
+
     QVariant property(const QString &name) override;
 
     void cancelRunning() override;

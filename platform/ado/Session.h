@@ -113,6 +113,13 @@ struct StatementOutcome {
     std::optional<rt::Error> error;
 };
 
+// The result columns of one statement of a batch (Session::describeEach), as
+// execute() would hand them to a sink, or why the statement failed.
+struct DescribedResult {
+    QVector<ColumnInfo> columns; // empty for a statement without a result
+    std::optional<rt::Error> error;
+};
+
 // ADO's default for how long opening a connection may wait for the database.
 constexpr int DefaultLoginTimeoutSeconds = 15;
 
@@ -161,6 +168,18 @@ public:
     // fewer than it gave goes on from there. A session held elsewhere runs
     // them all with one round trip.
     virtual QVector<StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs);
+
+    // The result columns of each statement, run one after the other as
+    // execute() runs them, with their rows never read: for zero-row probes
+    // that learn the columns of many tables at once. A statement that fails
+    // gets its error and the next one still runs; a lost session or a
+    // cancel ends the list there, so a caller that gets fewer than it gave
+    // counts the rest as failed. Work a statement does only as its rows are
+    // read may not be done: not for statements that change data. A session
+    // held elsewhere answers the whole list with one round trip.
+    virtual QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan);
+    // One statement of describeEach: its result columns, or it throws.
+    virtual QVector<ColumnInfo> describe(const QString &sql, EscapeScan scan);
 
     // Connection properties the program reads ("DBMS Name", "DBMS Version",
     // "Current Catalog", "Identifier Quote Char", ...); an invalid QVariant

@@ -29,4 +29,41 @@ QVector<StatementOutcome> Session::executeEach(const QStringList &statements, bo
     return outcomes;
 }
 
+namespace {
+// Keeps a result's columns and lets its rows go.
+class ColumnsOnly : public RowSink {
+public:
+    explicit ColumnsOnly(QVector<ColumnInfo> &columns) : m_columns(columns) {}
+    void columns(const QVector<ColumnInfo> &columns) override { m_columns = columns; }
+    void rows(RowBatch &&) override {}
+
+private:
+    QVector<ColumnInfo> &m_columns;
+};
+} // namespace
+
+QVector<ColumnInfo> Session::describe(const QString &sql, EscapeScan scan)
+{
+    QVector<ColumnInfo> columns;
+    ColumnsOnly sink(columns);
+    execute(sql, {}, &sink, scan);
+    return columns;
+}
+
+QVector<DescribedResult> Session::describeEach(const QStringList &statements, EscapeScan scan)
+{
+    QVector<DescribedResult> results;
+    for (const QString &sql : statements) {
+        DescribedResult &result = results.emplace_back();
+        try {
+            result.columns = describe(sql, scan);
+        } catch (const rt::Error &error) {
+            result.error = error;
+            if (!isOpen() || error.Number() == ErrorNumber::Cancelled)
+                break;
+        }
+    }
+    return results;
+}
+
 } // namespace ado

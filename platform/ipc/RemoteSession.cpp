@@ -142,6 +142,15 @@ QVector<ado::StatementOutcome> RemoteSession::executeEach(const QStringList &sta
     return readOutcomes(results.stream());
 }
 
+QVector<ado::DescribedResult> RemoteSession::describeEach(const QStringList &statements, ado::EscapeScan scan)
+{
+    BodyWriter out;
+    out << requireOpen() << quint8(scan);
+    writeTexts(out.stream(), statements);
+    BodyReader results(call(Op::SessionDescribeEach, out.take()));
+    return readDescribed(results.stream());
+}
+
 QVariant RemoteSession::property(const QString &name)
 {
     BodyWriter out;

@@ -31,6 +31,7 @@ public:
     ado::RowWriteResult writeRows(const QString &sql, const ado::RowBatch &rows,
                                   const ado::RowTarget &target = {}) override;
     QVector<ado::StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs) override;
+    QVector<ado::DescribedResult> describeEach(const QStringList &statements, ado::EscapeScan scan) override;
 
     QVariant property(const QString &name) override;
 

@@ -75,6 +75,7 @@ QString callPurpose(Op op, const QByteArray &body)
     case Op::SessionWriteRows:
         return QStringLiteral("the database to store a block of rows");
     case Op::SessionOpenSchema:
+    case Op::SessionDescribeEach:
     case Op::TableDefinitionNow:
         return QStringLiteral("the database to read its catalogue");
     default:

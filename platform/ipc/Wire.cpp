@@ -369,6 +369,8 @@ namespace {
 constexpr quint32 MinimumTextBytes = 4;
 // An outcome on the wire: its failure flag and a count, or a number.
 constexpr quint32 MinimumOutcomeBytes = 1 + 8;
+// A described statement on the wire: its failure flag and a count at least.
+constexpr quint32 MinimumDescribedBytes = 1 + 4;
 }
 
 void writeTexts(QDataStream &out, const QStringList &texts)
@@ -414,6 +416,35 @@ QVector<ado::StatementOutcome> readOutcomes(QDataStream &in)
     }
     requireWhole(in);
     return outcomes;
+}
+
+void writeDescribed(QDataStream &out, const QVector<ado::DescribedResult> &results)
+{
+    out << quint32(results.size());
+    for (const ado::DescribedResult &result : results) {
+        out << bool(result.error);
+        if (result.error)
+            writeError(out, *result.error);
+        else
+            writeColumns(out, result.columns);
+    }
+}
+
+QVector<ado::DescribedResult> readDescribed(QDataStream &in)
+{
+    const quint32 count = readCount(in, MinimumDescribedBytes);
+    QVector<ado::DescribedResult> results;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        ado::DescribedResult &result = results.emplace_back();
+        bool failed = false;
+        in >> failed;
+        if (failed)
+            result.error = readError(in);
+        else
+            result.columns = readColumns(in);
+    }
+    requireWhole(in);
+    return results;
 }
 
 } // namespace ipc

@@ -16,7 +16,7 @@
 class QIODevice;
 
 namespace rt { class Error; }
-namespace ado { struct ColumnInfo; struct RowWriteResult; struct StatementOutcome; }
+namespace ado { struct ColumnInfo; struct RowWriteResult; struct StatementOutcome; struct DescribedResult; }
 
 namespace ipc {
 
@@ -32,6 +32,7 @@ enum class Op : quint16 {
     SessionProperty,
     SessionWriteRows,
     SessionExecuteEach, // several statements, one answer (Session::executeEach)
+    SessionDescribeEach, // several statements' columns, one answer (Session::describeEach)
     // program -> server: the program's field-type catalogue objects
     CatalogueCreate = 20,
     CatalogueAdd,
@@ -210,6 +211,10 @@ QStringList readTexts(QDataStream &in);
 // The answer of statements run one after the other (Session::executeEach).
 void writeOutcomes(QDataStream &out, const QVector<ado::StatementOutcome> &outcomes);
 QVector<ado::StatementOutcome> readOutcomes(QDataStream &in);
+
+// The answer of statements described one after the other (Session::describeEach).
+void writeDescribed(QDataStream &out, const QVector<ado::DescribedResult> &results);
+QVector<ado::DescribedResult> readDescribed(QDataStream &in);
 
 void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns);
 QVector<ado::ColumnInfo> readColumns(QDataStream &in);

@@ -1,5 +1,8 @@
 #include "tests/platform/ado/AdoTestDb.h"
 
+#include "platform/ado/Connection.h"
+#include "platform/ado/Recordset.h"
+#include "platform/ado/RowBatch.h"
 #include "platform/ado/RowBatchBuffer.h"
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
@@ -141,6 +144,143 @@ void checkAFailedCommitEndsTheTransaction(TestDb &db)
     db.exec(QStringLiteral("INSERT INTO %1 VALUES (4, 1)").arg(table));
     db.conn().RollbackTrans();
     QCOMPARE(db.conn().Execute(QStringLiteral("SELECT id FROM ") + table)->RecordCount(), 1);
+}
+
+namespace {
+QString quotedName(const QString &name)
+{
+    return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+class ColumnsKept : public ado::RowSink {
+public:
+    explicit ColumnsKept(QVector<ado::ColumnInfo> &columns) : m_columns(columns) {}
+    void columns(const QVector<ado::ColumnInfo> &columns) override { m_columns = columns; }
+    void rows(ado::RowBatch &&) override {}
+
+private:
+    QVector<ado::ColumnInfo> &m_columns;
+};
+
+// Everything a result column says, as one line.
+QStringList columnLines(const QVector<ado::ColumnInfo> &columns)
+{
+    QStringList lines;
+    for (const ado::ColumnInfo &c : columns)
+        lines << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10")
+                     .arg(c.name)
+                     .arg(c.type)
+                     .arg(c.definedSize)
+                     .arg(c.precision)
+                     .arg(c.numericScale)
+                     .arg(c.nullable)
+                     .arg(c.baseTable, c.baseColumn, c.baseSchema, c.baseCatalog);
+    return lines;
+}
+} // namespace
+
+void checkDescribeEachMatchesExecute(TestDb &db)
+{
+    const bool pg = db.isPostgres();
+    const QString suffix = QString::number(QCoreApplication::applicationPid());
+    const QString schema = QStringLiteral("qw_describe_") + suffix;
+    const QString role = QStringLiteral("qw_describe_role_") + suffix;
+    const QString prefix = pg ? quotedName(schema) + QLatin1Char('.') : QString();
+    const QString columns =
+        pg ? QStringLiteral("(\"Id\" INTEGER PRIMARY KEY, \"a b\" VARCHAR(40), \"q\"\"uote\" NUMERIC(12,2), n NUMERIC, "
+                            "t TEXT, f DOUBLE PRECISION, d DATE, ts TIMESTAMP, b BYTEA, ok BOOLEAN, c CHAR(3), big BIGINT)")
+           : QStringLiteral("(\"Id\" INTEGER PRIMARY KEY, \"a b\" VARCHAR(40), \"q\"\"uote\" NUMERIC(12,2), n NUMERIC, "
+                            "dec DECIMAL(5), sp NUMERIC(7, 3), t TEXT, f REAL, d DATE, ts TIMESTAMP, b BLOB, ok BOOLEAN)");
+    if (pg)
+        db.exec(QStringLiteral("CREATE SCHEMA ") + quotedName(schema));
+    const QStringList tables = {QStringLiteral("Mixed Case"), QStringLiteral("we\"ird"), QStringLiteral("plain"),
+                                QStringLiteral("gone")};
+    for (const QString &table : tables)
+        db.exec(QStringLiteral("CREATE TABLE ") + prefix + quotedName(table) + QLatin1Char(' ') + columns);
+    db.exec(QStringLiteral("CREATE VIEW %1\"A View\" AS SELECT \"q\"\"uote\", \"Id\" AS \"other id\" FROM %1\"Mixed Case\"")
+                .arg(prefix));
+    db.exec(QStringLiteral("DROP TABLE ") + prefix + quotedName(QStringLiteral("gone")));
+    QStringList statements;
+    for (const QString &name : {QStringLiteral("Mixed Case"), QStringLiteral("gone"), QStringLiteral("we\"ird"),
+                                QStringLiteral("A View"), QStringLiteral("plain")})
+        statements << QStringLiteral("SELECT * FROM ") + prefix + quotedName(name) + QStringLiteral(" WHERE 1=0");
+    // On PostgreSQL a role that may read one table only.
+    if (pg) {
+        db.exec(QStringLiteral("CREATE ROLE %1 NOLOGIN").arg(quotedName(role)));
+        db.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(quotedName(schema), quotedName(role)));
+        db.exec(QStringLiteral("GRANT SELECT ON %1\"plain\" TO %2").arg(prefix, quotedName(role)));
+    }
+    const auto readBoth = [&](QVector<ado::DescribedResult> &described, QVector<ado::DescribedResult> &executed) {
+        described = db.conn().DescribeEach(statements, ado::adExecuteNoScan);
+        for (const QString &sql : statements) {
+            ado::DescribedResult &one = executed.emplace_back();
+            try {
+                // What Execute's recordset is built from, read whole.
+                ColumnsKept sink(one.columns);
+                db.conn().session().execute(sql, {}, &sink, ado::EscapeScan::Off);
+            } catch (const rt::Error &error) {
+                one.error = error;
+            }
+        }
+    };
+    QVector<ado::DescribedResult> described, executed, describedAsRole, executedAsRole;
+    readBoth(described, executed);
+    if (pg) {
+        db.exec(QStringLiteral("SET ROLE ") + quotedName(role));
+        readBoth(describedAsRole, executedAsRole);
+        db.exec(QStringLiteral("RESET ROLE"));
+        db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quotedName(schema)));
+        db.exec(QStringLiteral("DROP ROLE ") + quotedName(role));
+    }
+    const auto compare = [&](const QVector<ado::DescribedResult> &got, const QVector<ado::DescribedResult> &want,
+                             const QVector<bool> &fails) {
+        QCOMPARE(got.size(), want.size());
+        for (qsizetype i = 0; i < got.size(); ++i) {
+            QCOMPARE(bool(got.at(i).error), fails.at(i));
+            QCOMPARE(bool(want.at(i).error), fails.at(i));
+            if (fails.at(i))
+                QCOMPARE(got.at(i).error->Description(), want.at(i).error->Description());
+            else
+                QCOMPARE(columnLines(got.at(i).columns), columnLines(want.at(i).columns));
+        }
+    };
+    compare(described, executed, {false, true, false, false, false});
+    if (pg)
+        compare(describedAsRole, executedAsRole, {true, true, true, true, false});
+    // The probes read the columns themselves, decimals with the precision
+    // and scale they were declared with.
+    const QStringList mixed = columnLines(described.at(0).columns);
+    QCOMPARE(mixed.size(), 12);
+    QVERIFY2(mixed.at(2).startsWith(QStringLiteral("q\"uote|")) && mixed.at(2).contains(QLatin1String("|12|2|")),
+             qPrintable(mixed.at(2)));
+    if (!pg) {
+        QVERIFY2(mixed.at(4).contains(QLatin1String("|5|0|")), qPrintable(mixed.at(4)));
+        QVERIFY2(mixed.at(5).contains(QLatin1String("|7|3|")), qPrintable(mixed.at(5)));
+    }
+    QCOMPARE(columnLines(described.at(3).columns).size(), 2);
+
+    // The probes leave the session's transactions as they were: a row
+    // written after them is committed at once, and one written before them
+    // in the user's transaction is kept by its commit.
+    const QString kept = db.table(QStringLiteral("kept"));
+    db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(kept));
+    const QStringList probes = {QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(kept),
+                                QStringLiteral("SELECT * FROM %1 WHERE 1=0").arg(kept)};
+    db.conn().BeginTrans();
+    db.exec(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(kept));
+    QCOMPARE(db.conn().DescribeEach(probes, ado::adExecuteNoScan).size(), 2);
+    db.conn().CommitTrans();
+    QCOMPARE(db.conn().DescribeEach(probes, ado::adExecuteNoScan).size(), 2);
+    db.exec(QStringLiteral("INSERT INTO %1 VALUES (2)").arg(kept));
+    // The same for a transaction the user's own BEGIN opened.
+    db.exec(QStringLiteral("BEGIN"));
+    db.exec(QStringLiteral("INSERT INTO %1 VALUES (3)").arg(kept));
+    const QVector<ado::DescribedResult> inside = db.conn().DescribeEach(probes, ado::adExecuteNoScan);
+    QVERIFY(!inside.at(0).error && !inside.at(1).error);
+    db.exec(QStringLiteral("COMMIT"));
+    ado::Connection other;
+    other.Open(db.connectionString());
+    QCOMPARE(other.Execute(QStringLiteral("SELECT COUNT(*) FROM %1").arg(kept))->Fields()[0].Value().toInt(), 3);
 }
 
 } // namespace adotest

@@ -52,6 +52,13 @@ void checkAFailedCommitEndsTheTransaction(TestDb &db);
 // is closed.
 void checkManyBatchesKeepEveryValue(TestDb &db, qsizetype *sharedWhileOpen = nullptr);
 
+// The columns DescribeEach reads for zero-row probes of many tables at once
+// are those Execute gives each probe's recordset, and a probe that fails
+// (a table gone, one the user may not read) fails alone, with the same
+// error: over names with blanks, quotes and mixed case, a view, declared
+// decimals and other types, and on PostgreSQL a schema of its own.
+void checkDescribeEachMatchesExecute(TestDb &db);
+
 // ADO schema numbers the tests open.
 constexpr int SchemaTables = 20;
 

@@ -387,6 +387,13 @@ private slots:
             QVERIFY(whole.contains(row));
     }
 
+    void describeEachMatchesExecute_data() { qwtest::addBackendRows(); }
+    void describeEachMatchesExecute()
+    {
+        ADOTEST_OPEN(db);
+        adotest::checkDescribeEachMatchesExecute(db);
+    }
+
     // The whole primary-key rowset on PostgreSQL comes from one catalogue
     // query: its rows, values and order are those of reading the tables one
     // by one (what a catalogue restriction still does).

@@ -105,6 +105,14 @@ private slots:
         adotest::checkManyBatchesKeepEveryValue(db);
     }
 
+    // Many probes answered in one message: each as the probe alone.
+    void describeEachMatchesExecute_data() { qwtest::addBackendRows(); }
+    void describeEachMatchesExecute()
+    {
+        ADOTEST_OPEN(db);
+        adotest::checkDescribeEachMatchesExecute(db);
+    }
+
     void aFailedCommitEndsTheTransaction_data() { qwtest::addBackendRows(); }
     void aFailedCommitEndsTheTransaction()
     {
