@@ -344,7 +344,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    // QW_BENCH_PART=report measures the report alone.
+    // QW_BENCH_PART=chart measures the chart alone, =report the report alone.
+    if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("chart")) {
+        benchChart();
+        return 0;
+    }
     if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("report")) {
         ado::Connection conn;
         createTable(conn, dir.path());
