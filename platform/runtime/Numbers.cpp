@@ -4,6 +4,7 @@
 
 #include <QLocale>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -294,6 +295,71 @@ void dropTrailingZeros(QString &number)
         number.chop(1);
 }
 
+// QString::number(value, 'g', 15) with its trailing zeros dropped, for a
+// finite value from 1E-04 up to below 1E+15, through std::to_chars, which
+// is several times faster (a result column of a million numbers is written
+// out through here). Nothing where the slow way must decide: 16 digits,
+// each correctly rounded, round to the same 15 digits as the exact value
+// unless the 16th is a 5, where the value may lie exactly half way, which
+// to_chars rounds to even and QString::number away from zero; and where 15
+// digits round up to the exponent form.
+std::optional<QString> fifteenDigits(double value)
+{
+    char buf[32];
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 15);
+    if (error != std::errc())
+        return std::nullopt;
+    // [-]d.ddddddddddddddde[+-]xx
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (end - p < 20 || p[17] != 'e')
+        return std::nullopt;
+    char digits[16];
+    digits[0] = p[0];
+    std::copy(p + 2, p + 17, digits + 1);
+    if (digits[15] == '5')
+        return std::nullopt;
+    int exponent = 0;
+    std::from_chars(p + (p[18] == '+' ? 19 : 18), end, exponent);
+    if (digits[15] > '5') {
+        int i = 14;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0) {
+            digits[0] = '1';
+            ++exponent;
+        } else {
+            ++digits[i];
+        }
+    }
+    if (exponent < -4 || exponent >= 15)
+        return std::nullopt;
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    QString text;
+    text.reserve(24);
+    if (negative)
+        text += QLatin1Char('-');
+    if (exponent < 0) {
+        text += QLatin1String("0.");
+        text += QString(-exponent - 1, QLatin1Char('0'));
+        text += QLatin1String(digits, count);
+        return text;
+    }
+    const int whole = exponent + 1;
+    text += QLatin1String(digits, std::min(count, whole));
+    if (count < whole)
+        text += QString(whole - count, QLatin1Char('0'));
+    if (count > whole) {
+        text += QLatin1Char('.');
+        text += QLatin1String(digits + whole, count - whole);
+    }
+    return text;
+}
+
 } // namespace
 
 QString CStr(double value)
@@ -315,6 +381,8 @@ QString CStr(double value)
             expDigits.remove(0, 1);
         return mantissa + QLatin1Char('E') + expSign + expDigits;
     }
+    if (std::optional<QString> fast = fifteenDigits(value))
+        return *std::move(fast);
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         text = QString::number(value, 'f', 15 - 1 - int(std::floor(std::log10(magnitude))));
