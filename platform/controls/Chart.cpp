@@ -411,6 +411,9 @@ void Chart::draw()
         // else every k-th, each label standing for its run of rows.
         auto *x = new QCategoryAxis;
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        // Labels are fitted, wrapped or stood upright, to be read whole: the
+        // axis would otherwise cut an upright one to the room it first gave.
+        x->setTruncateLabels(false);
         const int step = rows > kMaxCategoryLabels ? (rows + kMaxCategoryLabels - 1) / kMaxCategoryLabels : 1;
         QSet<QString> used;
         QStringList plain;

@@ -24,6 +24,7 @@
 #include <QGraphicsView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -440,8 +441,15 @@ private slots:
         chart.Repaint();
         qwtest::settle(&window);
         QCOMPARE(chart.drawnLabelsAngle(), angle);
-        // However they are shown, the labels read as given.
+        // However they are shown, the labels read as given, on the axis too.
         QCOMPARE(chart.drawnCategories().first(), label.arg(100));
+        // (A wrapped label breaks at blanks, a long word at the edge.)
+        const auto unbroken = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        QStringList shown;
+        for (QGraphicsItem *item : chart.findChild<QGraphicsView *>()->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                shown << unbroken(text->toPlainText());
+        QVERIFY2(shown.contains(unbroken(label.arg(100))), qPrintable(shown.join(QLatin1Char('|'))));
     }
 };
 
