@@ -340,7 +340,7 @@ void benchReport(const QString &dir)
     }
     std::printf("report of %d rows: %d pages, the floor's %d; pages 1, 2 and the last drawn alike: %s\n", kReportRows,
                 pages, rawPages, samePages ? "yes" : "NO");
-    alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop laying out its rows", 1.2);
+    alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop, the same pages", 1.2);
 
     // Printed from the preview as the user prints it, with a timer due
     // every 10 ms: the longest the event loop waited meanwhile.
