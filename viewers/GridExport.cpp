@@ -39,13 +39,17 @@ class ChunkWriter {
 public:
     explicit ChunkWriter(QIODevice &out) : m_out(out) { m_buffer.reserve(kChunkBytes + 1024); }
     // Encodes straight into the buffer: no text is copied on the way.
-    ChunkWriter &operator<<(QStringView text) { return encode<false>(text); }
+    ChunkWriter &operator<<(QStringView text) { return encode<Plain>(text); }
     // The same with each double quote written twice, as a quoted field
     // holds it.
-    ChunkWriter &quotesDoubled(QStringView text) { return encode<true>(text); }
+    ChunkWriter &quotesDoubled(QStringView text) { return encode<QuotesDoubled>(text); }
+    // The same with & < > as character references, as a page shows text.
+    ChunkWriter &htmlEscaped(QStringView text) { return encode<HtmlEscaped>(text); }
     ChunkWriter &operator<<(QLatin1StringView text)
     {
-        m_buffer += QByteArrayView(text.data(), text.size());
+        const qsizetype start = m_buffer.size();
+        m_buffer.resize(start + text.size());
+        std::copy(text.data(), text.data() + text.size(), m_buffer.data() + start);
         if (m_buffer.size() >= kChunkBytes)
             flush();
         return *this;
@@ -62,20 +66,29 @@ public:
     }
 
 private:
-    template<bool DoubleQuotes>
+    enum Mode { Plain, QuotesDoubled, HtmlEscaped };
+
+    template<Mode Kind>
     ChunkWriter &encode(QStringView text)
     {
         const qsizetype start = m_buffer.size();
-        // At most three bytes a UTF-16 unit (a doubled quote takes two).
-        m_buffer.resize(start + text.size() * 3);
+        // At most three bytes a UTF-16 unit (a doubled quote takes two), or
+        // five where "&amp;" stands for one.
+        m_buffer.resize(start + text.size() * (Kind == HtmlEscaped ? 5 : 3));
         auto *out = reinterpret_cast<unsigned char *>(m_buffer.data() + start);
         const char16_t *in = text.utf16();
         const qsizetype n = text.size();
         for (qsizetype i = 0; i < n; ++i) {
             char32_t c = in[i];
             if (c < 0x80) {
-                if (DoubleQuotes && c == u'"')
+                if (Kind == QuotesDoubled && c == u'"')
                     *out++ = '"';
+                if (Kind == HtmlEscaped && (c == u'&' || c == u'<' || c == u'>')) {
+                    const char *entity = c == u'&' ? "&amp;" : c == u'<' ? "&lt;" : "&gt;";
+                    while (*entity)
+                        *out++ = (unsigned char)*entity++;
+                    continue;
+                }
                 *out++ = (unsigned char)c;
                 continue;
             }
@@ -163,38 +176,13 @@ void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out, const Progress &progre
     w.flush();
 }
 
-QString HtmlEscape(const QString &text)
-{
-    const auto special = [](QChar ch) { return ch == u'&' || ch == u'<' || ch == u'>'; };
-    if (std::none_of(text.cbegin(), text.cend(), special))
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (const QChar ch : text) {
-        switch (ch.unicode()) {
-        case u'&':
-            out += QLatin1String("&amp;");
-            break;
-        case u'<':
-            out += QLatin1String("&lt;");
-            break;
-        case u'>':
-            out += QLatin1String("&gt;");
-            break;
-        default:
-            out += ch;
-        }
-    }
-    return out;
-}
-
 void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString &statement, QIODevice &out,
                const Progress &progress)
 {
     ChunkWriter w(out);
     w << QLatin1String(" <html>\r\n <head>\r\n     <title>Quarrywell</title>\r\n </head>\r\n");
-    w << HtmlEscape(caption) + QLatin1String("\r\n");
-    w << QLatin1String("<BR>SQL:<BR>") + HtmlEscape(statement) + QLatin1String("<BR>\r\n");
+    w.htmlEscaped(caption) << QLatin1String("\r\n<BR>SQL:<BR>");
+    w.htmlEscaped(statement) << QLatin1String("<BR>\r\n");
     w << QLatin1String(" <Table width=100% Bgcolor=White BorderWidth=1>\r\n");
     const int rows = grid.Rows();
     const int cols = grid.Cols();
@@ -209,7 +197,7 @@ void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString
         w << QLatin1String("\t   <TR>\r\n");
         for (int c = 1; c < cols; ++c) {
             w << cellStart;
-            w << HtmlEscape(RecordsetGridSource::wholeValueText(grid.ValueMatrix(r, c)));
+            w.htmlEscaped(RecordsetGridSource::wholeValueText(grid.ValueMatrix(r, c)));
             w << QLatin1String("\r\n\t\t       </TD>\r\n");
         }
         w << QLatin1String("\t   </TR>\r\n");

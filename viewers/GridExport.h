@@ -24,8 +24,6 @@ void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out, const Progress &progre
 // grid row; all text is escaped.
 void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString &statement, QIODevice &out,
                const Progress &progress = {});
-// & < > as character references.
-QString HtmlEscape(const QString &text);
 
 // Writes a file all or nothing: the old file stays as it was when any write
 // fails (a full disk included), and error 75 is raised.

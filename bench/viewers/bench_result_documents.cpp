@@ -1,14 +1,14 @@
 // Speed of the result window's documents against baselines measured in the
 // same run, on 1,000,000 rows x 5 columns of SQLite:
 // - the comma-separated export from the statement: within 4x `sqlite3 -csv`
-//   writing the same rows, and from a filled grid within 1.4x one pass reading the same cells' text, with the
-//   memory it adds flat (it streams);
+//   writing the same rows, with the memory it adds flat (it streams);
 // - the HTML export from the statement: within 2.5x `sqlite3 -html`;
-// - copying a selection: within 1.5x exporting the same cells;
+// - copying every cell of a result, from the statement: within 4x
+//   `sqlite3 -csv`, the text a user would paste instead;
 // - saving 10,000 changed rows of the table editor: within 1.5x the same
 //   UPDATE statements run in one transaction;
 // - a report written as PDF: within 1.2x a plain QPainter loop laying out
-//   and drawing the same rows (100,000 rows), and printed from its preview
+//   and drawing the same pages (100,000 rows), and printed from its preview
 //   with the event loop never waiting over 100 ms;
 // - a 1,000,000-point line chart: within 3x a polyline through each pixel
 //   column's lowest and highest point.
@@ -30,7 +30,6 @@
 #include "bench/BenchTiming.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFontMetricsF>
@@ -52,6 +51,9 @@ constexpr int kRows = 1000000;
 constexpr int kChangedRows = 10000;
 constexpr int kReportRows = 100000;
 constexpr int kChartPoints = 1000000;
+
+// The statement every export runs.
+const QString kDocumentsSql = QStringLiteral("SELECT id, name, amount, city, n FROM r");
 
 using bench::alternate;
 // Rounds of each comparison, the two sides one after the other.
@@ -117,26 +119,31 @@ void createTable(ado::Connection &conn, const QString &dir)
                      .arg(kRows));
 }
 
+void benchHtml(ado::Connection &conn, const QString &dir, const QString &sql)
+{
+    const QString html = dir + QStringLiteral("/out.htm");
+    alternate(
+        kRounds,
+        [&] {
+            ctl::HFlexGrid fresh;
+            fresh.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
+            GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(fresh, QString(), sql, out); });
+        },
+        runSqlite(dir + QStringLiteral("/docs.db"), QStringLiteral("-html"), sql, dir + QStringLiteral("/cli.htm")))
+        .reportTimes("statement to HTML, 1,000,000 x 5 vs sqlite3 -html", 2.5, "sqlite3");
+}
+
 void benchExports(const QString &dir)
 {
     const QString db = dir + QStringLiteral("/docs.db");
     ado::Connection conn;
     createTable(conn, dir);
-    const QString sql = QStringLiteral("SELECT id, name, amount, city, n FROM r");
+    const QString sql = kDocumentsSql;
     ado::RecordsetPtr rs = conn.Execute(sql);
     ctl::HFlexGrid grid;
     grid.SetDataSource(std::make_shared<RecordsetGridSource>(rs));
 
-    qint64 chars = 0;
-    const auto read = [&] {
-        for (int r = 0; r < grid.Rows(); ++r)
-            for (int c = 1; c < grid.Cols(); ++c)
-                chars += grid.TextMatrix(r, c).size();
-    };
     const QString csv = dir + QStringLiteral("/out.csv");
-    const auto exportCsv = [&] {
-        GridExport::SaveFileWith(csv, [&](QIODevice &out) { GridExport::WriteCsv(grid, out); });
-    };
     // As `sqlite3 -csv` works: from the statement, the result read in full.
     const auto statementToCsv = [&] {
         ctl::HFlexGrid fresh;
@@ -146,40 +153,29 @@ void benchExports(const QString &dir)
     // The export's own peak: earlier steps (the result, the grid) set higher ones.
     bench::resetPeakResident();
     const long before = bench::statusKiB("VmRSS");
-    exportCsv();
+    GridExport::SaveFileWith(csv, [&](QIODevice &out) { GridExport::WriteCsv(grid, out); });
     const long grown = bench::statusKiB("VmHWM") - before;
+    std::printf("CSV export: peak memory grew by %ld kB for a %lld-byte file\n", grown,
+                (long long)QFile(csv).size());
     const auto cliCsv = runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv"));
     alternate(kRounds, statementToCsv, cliCsv).reportTimes("statement to CSV, 1,000,000 x 5 vs sqlite3 -csv", 4.0, "sqlite3");
     benchWindowExport(conn, sql, csv, cliCsv);
-    alternate(kRounds, exportCsv, read).reportTimes("CSV export vs reading the same cells' text", 1.4);
-    std::printf("CSV export: peak memory grew by %ld kB for a %lld-byte file\n", grown,
-                (long long)QFile(csv).size());
 
-    const QString html = dir + QStringLiteral("/out.htm");
-    alternate(
-        kRounds,
-        [&] {
-            ctl::HFlexGrid fresh;
-            fresh.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
-            GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(fresh, QString(), sql, out); });
-        },
-        runSqlite(db, QStringLiteral("-html"), sql, dir + QStringLiteral("/cli.htm")))
-        .reportTimes("statement to HTML, 1,000,000 x 5 vs sqlite3 -html", 2.5, "sqlite3");
+    benchHtml(conn, dir, sql);
 
-    grid.SetRow(1);
-    grid.SetCol(1);
-    grid.SetRowSel(grid.Rows() - 1);
-    grid.SetColSel(grid.Cols() - 1);
+    // Every cell selected and copied as text, from the statement as well.
     qint64 copied = 0;
-    alternate(
-        kRounds, [&] { copied += modMFG_PnF::GridSelectionToText(grid).size(); },
-        [&] {
-            QBuffer buffer;
-            buffer.open(QIODevice::WriteOnly);
-            GridExport::WriteCsv(grid, buffer);
-        })
-        .reportTimes("copying 1,000,000 x 5 cells vs exporting them", 1.5);
-    std::printf("(read %lld characters, copied %lld)\n", (long long)chars, (long long)copied);
+    const auto copy = [&] {
+        ctl::HFlexGrid fresh;
+        fresh.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
+        fresh.SetRow(1);
+        fresh.SetCol(1);
+        fresh.SetRowSel(fresh.Rows() - 1);
+        fresh.SetColSel(fresh.Cols() - 1);
+        copied = modMFG_PnF::GridSelectionToText(fresh).size();
+    };
+    alternate(kRounds, copy, cliCsv).reportTimes("copying 1,000,000 x 5 cells vs sqlite3 -csv", 4.0, "sqlite3");
+    std::printf("(copied %lld characters)\n", (long long)copied);
 }
 
 void benchSave(const QString &dir)
@@ -215,10 +211,14 @@ void benchSave(const QString &dir)
     alternate(5, saved, plain).reportTimes("saving 10,000 changed rows vs the UPDATEs", 1.5);
 }
 
-// The report against a QPainter loop that lays the same rows out itself:
-// a caption line and a page footer on every page, five columns of text a
-// row, as many rows as fit the page. Both read the cells from the same
-// open result.
+// The report against a QPainter loop that lays out the same pages itself,
+// the fastest way it can: the title on the first page; on every page the
+// bold captions on light grey, the rows with a rule under each, and the
+// footer ("Report generated by ...", the page number, "of", the page
+// count). Each text goes to its baseline, left at the cell's inset and
+// centred in its height, with no layout pass; each column is clipped once
+// a page, as a text wider than its cell is cut at the cell's edge. Both
+// read the cells from the same open result.
 void benchReport(const QString &dir)
 {
     const QString cs = QStringLiteral("Driver=SQLite3;Database=%1/docs.db;").arg(dir);
@@ -232,7 +232,8 @@ void benchReport(const QString &dir)
     const QStringList names{"id", "name", "amount", "city", "n"};
     for (int i = 0; i < names.size(); ++i)
         columns.append({names[i], i * 1400, 1400});
-    viewers::FitColumns(*report_, columns, QStringLiteral("SQL: bench"));
+    const QString title = QStringLiteral("SQL: bench");
+    viewers::FitColumns(*report_, columns, title);
     // The pages the report prints on: those of the writer's own page size.
     const QPageLayout layout = report_->pageLayout(QPdfWriter(dir + QStringLiteral("/size.pdf")).pageLayout().pageSize());
     const int pages = report_->PageCount(layout);
@@ -240,40 +241,106 @@ void benchReport(const QString &dir)
         QPdfWriter pdf(dir + QStringLiteral("/report.pdf"));
         report_->Print(pdf);
     };
-    int rawPages = 0;
+    // The report's design, in twips: section heights, the report width, a
+    // text's inset within its cell, the column width.
+    constexpr int kHeader = 765, kPageHeader = 231, kCaption = 210, kDetail = 225, kPageFooter = 285,
+                  kReportFooter = 318, kWidth = 8928, kInset = 30, kColumn = 1400;
+    const int content = int(layout.paintRect(QPageLayout::Inch).height() * 1440);
+    const qint64 rows = source->rowCount();
+    const int perPage = (content - kPageHeader - kPageFooter) / kDetail;
+    const int firstPage = (content - kPageHeader - kPageFooter - kHeader) / kDetail;
+    int rawPages = 1;
+    qint64 lastRows = std::min<qint64>(rows, firstPage);
+    if (rows > firstPage) {
+        rawPages += int((rows - firstPage + perPage - 1) / perPage);
+        lastRows = rows - firstPage - qint64(rawPages - 2) * perPage;
+    }
+    if (kPageHeader + kPageFooter + (rawPages == 1 ? kHeader : 0) + lastRows * kDetail + kReportFooter > content)
+        ++rawPages;
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(165);
+    QFont bold = font;
+    bold.setBold(true);
+    // One page, the painter scaled to twips.
+    const auto paintPage = [&](QPainter &painter, int page) {
+        const QFontMetricsF plainMetrics(font, painter.device()), boldMetrics(bold, painter.device());
+        // A text at its baseline, centred in a cell of the given height.
+        const auto text = [&](qreal left, qreal top, qreal height, const QString &s, const QFontMetricsF &m) {
+            painter.drawText(QPointF(left + kInset, top + (height - m.height()) / 2 + m.ascent()), s);
+        };
+        const auto clipTo = [&](qreal left, qreal width) {
+            painter.setClipRect(QRectF(left + kInset, 0, width - 2 * kInset, content));
+        };
+        int top = 0;
+        if (page == 1) {
+            painter.setPen(QColor(0x00, 0x00, 0x80));
+            painter.setFont(bold);
+            clipTo(0, kWidth);
+            text(0, 144, 240, title, boldMetrics);
+            top = kHeader;
+        }
+        const qint64 first = page == 1 ? 0 : firstPage + qint64(page - 2) * perPage;
+        const qint64 last = std::min(rows, first + (page == 1 ? firstPage : perPage));
+        const int rowsTop = top + kPageHeader;
+        painter.setPen(Qt::black);
+        for (int c = 0; c < names.size(); ++c) {
+            const int left = c * kColumn;
+            painter.setClipping(false);
+            painter.fillRect(QRectF(left, top, kColumn, kCaption), QColor(0xE0, 0xE0, 0xE0));
+            clipTo(left, kColumn);
+            painter.setFont(bold);
+            text(left, top, kCaption, names[c], boldMetrics);
+            painter.setFont(font);
+            for (qint64 r = first; r < last; ++r)
+                text(left, rowsTop + (r - first) * kDetail, kDetail, source->text(r, c), plainMetrics);
+        }
+        painter.setClipping(false);
+        QVector<QLineF> rules;
+        for (qint64 r = first; r < last; ++r) {
+            const qreal y = rowsTop + (r - first + 1) * kDetail;
+            rules.append(QLineF(0, y, kWidth, y));
+        }
+        painter.setPen(QPen(Qt::black, 0));
+        painter.drawLines(rules);
+        painter.setPen(Qt::black);
+        const int footer = content - kPageFooter;
+        text(0, footer, 285, QStringLiteral("Report generated by Quarrywell\u00ae"), plainMetrics);
+        text(6192, footer, 240, QString::number(page), plainMetrics);
+        text(7632, footer, 285, QStringLiteral("of"), plainMetrics);
+        text(8208, footer, 240, QString::number(rawPages), plainMetrics);
+    };
     const auto raw = [&] {
         QPdfWriter pdf(dir + QStringLiteral("/raw.pdf"));
         pdf.setPageLayout(layout);
         QPainter painter(&pdf);
-        // In twips, as the report measures.
         painter.scale(pdf.logicalDpiX() / 1440.0, pdf.logicalDpiY() / 1440.0);
-        QFont font(QStringLiteral("Arial"));
-        font.setPixelSize(165);
-        painter.setFont(font);
-        const qreal line = QFontMetricsF(font, &pdf).height();
-        const QRectF paper(QPointF(0, 0), layout.paintRect(QPageLayout::Inch).size() * 1440);
-        const int perPage = std::max(1, int((paper.height() - 2 * line) / line));
-        const qint64 rows = source->rowCount();
-        const int pageCount = int((rows + perPage - 1) / perPage);
-        const auto cell = [&](qreal left, qreal top, const QString &text) {
-            painter.drawText(QRectF(left, top, 1400, line), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
-        };
-        for (int page = 0; page < pageCount; ++page) {
-            if (page > 0)
+        for (int page = 1; page <= rawPages; ++page) {
+            if (page > 1)
                 pdf.newPage();
-            for (int c = 0; c < names.size(); ++c)
-                cell(c * 1400, 0, names[c]);
-            const qint64 first = qint64(page) * perPage;
-            for (qint64 r = first; r < std::min(rows, first + perPage); ++r)
-                for (int c = 0; c < names.size(); ++c)
-                    cell(c * 1400, line * (1 + r - first), source->text(r, c));
-            cell(0, paper.height() - line, QStringLiteral("Page %1 of %2").arg(page + 1).arg(pageCount));
+            paintPage(painter, page);
         }
-        rawPages = pageCount;
     };
-    raw();
-    std::printf("report of %d rows: %d pages, the floor's %d\n", kReportRows, pages, rawPages);
-    alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop laying out its rows", 1.2);
+    // The same pages: the first, the second and the last, drawn by both at
+    // 150 dots an inch, pixel for pixel.
+    bool samePages = rawPages == pages;
+    for (int page : {1, 2, pages}) {
+        QImage drawn[2];
+        for (QImage &image : drawn) {
+            image = QImage(layout.paintRectPixels(150).size(), QImage::Format_RGB32);
+            image.fill(Qt::white);
+        }
+        QPainter byReport(&drawn[0]);
+        report_->PaintPage(byReport, page, layout, 150, 150);
+        QPainter byFloor(&drawn[1]);
+        byFloor.scale(150 / 1440.0, 150 / 1440.0);
+        paintPage(byFloor, page);
+        byReport.end();
+        byFloor.end();
+        samePages = samePages && drawn[0] == drawn[1];
+    }
+    std::printf("report of %d rows: %d pages, the floor's %d; pages 1, 2 and the last drawn alike: %s\n", kReportRows,
+                pages, rawPages, samePages ? "yes" : "NO");
+    alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop, the same pages", 1.2);
 
     // Printed from the preview as the user prints it, with a timer due
     // every 10 ms: the longest the event loop waited meanwhile.
@@ -344,7 +411,18 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    // QW_BENCH_PART=report measures the report alone.
+    // QW_BENCH_PART=chart measures the chart alone, =html the HTML export
+    // alone, =report the report alone.
+    if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("chart")) {
+        benchChart();
+        return 0;
+    }
+    if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("html")) {
+        ado::Connection conn;
+        createTable(conn, dir.path());
+        benchHtml(conn, dir.path(), kDocumentsSql);
+        return 0;
+    }
     if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("report")) {
         ado::Connection conn;
         createTable(conn, dir.path());

@@ -50,13 +50,22 @@ long twoDimensional(long type)
     }
 }
 
-// Points (x, y) for the values of one column: all of them while they fit
-// the plot, else the smallest and largest of each pixel column's rows.
-QList<QPointF> reducedPoints(const std::function<double(int)> &value, int rows, int pixels, bool stepped)
+// Whether a series of this many rows is drawn reduced on a plot this wide.
+bool isReduced(int rows, int pixels)
+{
+    return rows > qMax(1, pixels) * kPointsPerPixel;
+}
+
+// Points (x, y) for one column of the row-major table of the given column
+// count: all of them while they fit the plot, else the smallest and largest
+// of each pixel column's rows, in the order they come. A million rows are
+// read here on every draw, so the scan reads each value straight and once.
+QList<QPointF> reducedPoints(const QVector<double> &table, int columns, int column, int rows, int pixels, bool stepped)
 {
     QList<QPointF> points;
-    const int limit = qMax(1, pixels) * kPointsPerPixel;
-    if (rows <= limit) {
+    const double *values = table.constData();
+    const auto value = [values, columns, column](int r) { return values[qsizetype(r) * columns + column]; };
+    if (!isReduced(rows, pixels)) {
         points.reserve(stepped ? rows * 2 : rows);
         for (int r = 0; r < rows; ++r) {
             if (stepped) {
@@ -77,17 +86,27 @@ QList<QPointF> reducedPoints(const std::function<double(int)> &value, int rows, 
             continue;
         int lo = first;
         int hi = first;
+        double low = value(first);
+        double high = low;
         for (int r = first + 1; r < last; ++r) {
-            if (value(r) < value(lo))
+            const double v = value(r);
+            if (v < low) {
+                low = v;
                 lo = r;
-            if (value(r) > value(hi))
+            }
+            if (v > high) {
+                high = v;
                 hi = r;
+            }
         }
-        const int a = qMin(lo, hi);
-        const int z = qMax(lo, hi);
-        points.append({double(a), value(a)});
-        if (z != a)
-            points.append({double(z), value(z)});
+        if (lo <= hi) {
+            points.append({double(lo), low});
+            if (hi != lo)
+                points.append({double(hi), high});
+        } else {
+            points.append({double(hi), high});
+            points.append({double(lo), low});
+        }
     }
     return points;
 }
@@ -148,7 +167,11 @@ void fitCategoryLabels(QCategoryAxis *axis, qreal plotWidth)
             continue;
         }
         const QString wrapped = wrappedLabel(label, metrics, room);
-        upright = upright || wrapped.isEmpty();
+        // One label that cannot wrap stands them all upright: the rest
+        // need not be tried.
+        upright = wrapped.isEmpty();
+        if (upright)
+            break;
         labels << wrapped;
     }
     if (upright) {
@@ -349,6 +372,7 @@ void Chart::draw()
     const int rows = RowCount();
     const int columns = ColumnCount();
     const int pixels = m_drawnWidth;
+    bool denseLines = false;
 
     if (type == Pie2D) {
         auto *pie = new QPieSeries;
@@ -387,6 +411,9 @@ void Chart::draw()
         // else every k-th, each label standing for its run of rows.
         auto *x = new QCategoryAxis;
         x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        // Labels are fitted, wrapped or stood upright, to be read whole: the
+        // axis would otherwise cut an upright one to the room it first gave.
+        x->setTruncateLabels(false);
         const int step = rows > kMaxCategoryLabels ? (rows + kMaxCategoryLabels - 1) / kMaxCategoryLabels : 1;
         QSet<QString> used;
         QStringList plain;
@@ -433,8 +460,8 @@ void Chart::draw()
             series->attachAxis(y);
         }
         for (int c = barColumns + 1; c <= columns; ++c) {
-            const auto value = [this, c](int r) { return cell(r + 1, c); };
-            const QList<QPointF> points = reducedPoints(value, rows, pixels, type == Step2D);
+            denseLines = denseLines || isReduced(rows, pixels);
+            const QList<QPointF> points = reducedPoints(m_data, columns, c - 1, rows, pixels, type == Step2D);
             auto *line = new QLineSeries;
             line->setName(shown(m_columnLabels[c - 1]));
             line->replace(points);
@@ -451,6 +478,10 @@ void Chart::draw()
             }
         }
     }
+    // A reduced series fills each pixel column from its lowest to its
+    // highest value, where smoothing shows nothing but costs most of the
+    // drawing; a short series and a pie keep it.
+    m_view->setRenderHint(QPainter::Antialiasing, !denseLines);
     QChart *old = m_view->chart();
     m_view->setChart(chart);
     delete old;

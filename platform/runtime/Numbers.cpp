@@ -295,29 +295,69 @@ void dropTrailingZeros(QString &number)
         number.chop(1);
 }
 
-// The plain form of a value from 1E-04 up to below 1E+15 whose shortest
-// exact text has at most 15 significant digits, or nothing. That text is the
-// value rounded to 15 digits, its zeros dropped: a double lies closer to it
-// than half a unit of the 15th digit. Most values a result holds are of this
-// kind, and the shortest text is many times faster to get than 15 digits
-// rounded, which often take the slow exact arithmetic.
-std::optional<QString> shortPlainText(double value)
+// QString::number(value, 'g', 15) with its trailing zeros dropped, for a
+// finite value from 1E-04 up to below 1E+15, through std::to_chars, which
+// is several times faster (a result column of a million numbers is written
+// out through here). Nothing where the slow way must decide: 16 digits,
+// each correctly rounded, round to the same 15 digits as the exact value
+// unless the 16th is a 5, where the value may lie exactly half way, which
+// to_chars rounds to even and QString::number away from zero; and where 15
+// digits round up to the exponent form.
+std::optional<QString> fifteenDigits(double value)
 {
-    char text[32];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
-    if (written.ec != std::errc())
+    char buf[32];
+    const auto [end, error] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, 15);
+    if (error != std::errc())
         return std::nullopt;
-    int significant = 0;
-    bool leading = true;
-    for (const char *c = text; c != written.ptr; ++c) {
-        if (*c < '0' || *c > '9')
-            continue;
-        leading = leading && *c == '0';
-        significant += leading ? 0 : 1;
+    // [-]d.ddddddddddddddde[+-]xx
+    const char *p = buf;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    if (end - p < 20 || p[17] != 'e')
+        return std::nullopt;
+    char digits[16];
+    digits[0] = p[0];
+    std::copy(p + 2, p + 17, digits + 1);
+    if (digits[15] == '5')
+        return std::nullopt;
+    int exponent = 0;
+    std::from_chars(p + (p[18] == '+' ? 19 : 18), end, exponent);
+    if (digits[15] > '5') {
+        int i = 14;
+        while (i >= 0 && digits[i] == '9')
+            digits[i--] = '0';
+        if (i < 0) {
+            digits[0] = '1';
+            ++exponent;
+        } else {
+            ++digits[i];
+        }
     }
-    if (significant > 15)
+    if (exponent < -4 || exponent >= 15)
         return std::nullopt;
-    return QString::fromLatin1(text, written.ptr - text);
+    int count = 15;
+    while (count > 1 && digits[count - 1] == '0')
+        --count;
+    QString text;
+    text.reserve(24);
+    if (negative)
+        text += QLatin1Char('-');
+    if (exponent < 0) {
+        text += QLatin1String("0.");
+        text += QString(-exponent - 1, QLatin1Char('0'));
+        text += QLatin1String(digits, count);
+        return text;
+    }
+    const int whole = exponent + 1;
+    text += QLatin1String(digits, std::min(count, whole));
+    if (count < whole)
+        text += QString(whole - count, QLatin1Char('0'));
+    if (count > whole) {
+        text += QLatin1Char('.');
+        text += QLatin1String(digits + whole, count - whole);
+    }
+    return text;
 }
 
 } // namespace
@@ -329,10 +369,6 @@ QString CStr(double value)
     // 15 significant digits, then the shorter of plain and exponent form as
     // the runtime chooses: exponent form from 1E+15 up and below 1E-04.
     const double magnitude = std::fabs(value);
-    if (magnitude < 1e15 && magnitude >= 1e-4) {
-        if (std::optional<QString> text = shortPlainText(value))
-            return *std::move(text);
-    }
     if (magnitude >= 1e15 || magnitude < 1e-4) {
         QString text = QString::number(value, 'E', 14);
         const qsizetype e = text.indexOf(QLatin1Char('E'));
@@ -345,6 +381,8 @@ QString CStr(double value)
             expDigits.remove(0, 1);
         return mantissa + QLatin1Char('E') + expSign + expDigits;
     }
+    if (std::optional<QString> fast = fifteenDigits(value))
+        return *std::move(fast);
     QString text = QString::number(value, 'g', 15);
     if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
         text = QString::number(value, 'f', 15 - 1 - int(std::floor(std::log10(magnitude))));

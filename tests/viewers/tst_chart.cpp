@@ -17,10 +17,14 @@
 #include "viewers/frmHirarchy.h"
 
 #include <QCheckBox>
+#include <QtCharts/QAreaSeries>
+#include <QtCharts/QChartView>
+#include <QtCharts/QLineSeries>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 namespace {
 
@@ -342,6 +346,69 @@ private slots:
         QCOMPARE(chart.drawnCategories().size(), 10);
     }
 
+    // Each pixel column of a long series draws its lowest and its highest
+    // row, in the order they come, for every kind of line: checked against
+    // a plain scan of the same rows, ties and negative values included.
+    void longSeriesKeepEachColumnsExtremes_data()
+    {
+        QTest::addColumn<long>("type");
+        QTest::newRow("line") << long(ctl::Chart::Line2D);
+        QTest::newRow("area") << long(ctl::Chart::Area2D);
+        QTest::newRow("combination's line") << long(ctl::Chart::Combination2D);
+    }
+    void longSeriesKeepEachColumnsExtremes()
+    {
+        QFETCH(long, type);
+        ctl::Chart chart;
+        chart.resize(437, 300);
+        chart.show();
+        constexpr int kRows = 20011;
+        const int columns = type == ctl::Chart::Combination2D ? 2 : 1;
+        const int lineColumn = columns;
+        chart.SetColumnCount(columns);
+        chart.SetRowCount(kRows);
+        QVector<double> values(kRows);
+        for (int r = 0; r < kRows; ++r) {
+            values[r] = r % 1500 == 7 ? 1e6 : r % 2333 == 11 ? -1e6 : double((qint64(r) * 7919) % 211 / 20) - 5.5;
+            chart.SetRow(r + 1);
+            for (int c = 1; c <= columns; ++c) {
+                chart.SetColumn(c);
+                chart.SetData(QString::number(values[r], 'g', 17));
+            }
+        }
+        chart.SetChartType(type);
+        chart.Repaint();
+        auto *view = chart.findChild<QChartView *>();
+        QVERIFY(view);
+        QList<QPointF> drawn;
+        for (QAbstractSeries *s : view->chart()->series()) {
+            if (auto *area = qobject_cast<QAreaSeries *>(s))
+                drawn = area->upperSeries()->points();
+            else if (auto *line = qobject_cast<QLineSeries *>(s))
+                drawn = line->points();
+        }
+        QCOMPARE(drawn.size(), chart.drawnPoints(lineColumn));
+        const int pixels = view->width();
+        QList<QPointF> expected;
+        for (int b = 0; b < pixels; ++b) {
+            const int first = int(qint64(kRows) * b / pixels);
+            const int last = int(qint64(kRows) * (b + 1) / pixels);
+            if (first >= last)
+                continue;
+            int low = first, high = first;
+            for (int r = first; r < last; ++r) {
+                if (values[r] < values[low])
+                    low = r;
+                if (values[r] > values[high])
+                    high = r;
+            }
+            expected.append(QPointF(std::min(low, high), values[std::min(low, high)]));
+            if (low != high)
+                expected.append(QPointF(std::max(low, high), values[std::max(low, high)]));
+        }
+        QCOMPARE(drawn, expected);
+    }
+
     // Row labels stand side by side while each fits its category, wrapped
     // where that makes them fit, and upright where not: never cut, at the
     // window's design size too.
@@ -374,8 +441,15 @@ private slots:
         chart.Repaint();
         qwtest::settle(&window);
         QCOMPARE(chart.drawnLabelsAngle(), angle);
-        // However they are shown, the labels read as given.
+        // However they are shown, the labels read as given, on the axis too.
         QCOMPARE(chart.drawnCategories().first(), label.arg(100));
+        // (A wrapped label breaks at blanks, a long word at the edge.)
+        const auto unbroken = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        QStringList shown;
+        for (QGraphicsItem *item : chart.findChild<QGraphicsView *>()->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                shown << unbroken(text->toPlainText());
+        QVERIFY2(shown.contains(unbroken(label.arg(100))), qPrintable(shown.join(QLatin1Char('|'))));
     }
 };
 

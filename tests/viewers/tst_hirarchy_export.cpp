@@ -3,6 +3,7 @@
 // text in the result grid through the program's find dialog.
 
 #include "editor/FindDialogHook.h"
+#include "platform/ado/Connection.h"
 #include "editor/frmFind.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Clipboard.h"
@@ -13,6 +14,7 @@
 #include "tests/support/QwTest.h"
 #include "platform/runtime/Error.h"
 #include "viewers/GridExport.h"
+#include "viewers/RecordsetGridSource.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QBuffer>
@@ -130,6 +132,50 @@ private slots:
         QCOMPARE(html.count(QLatin1String("<TD bgcolor=White>")), 5);
         QVERIFY(html.indexOf(QLatin1String("#EEEEEE")) < html.indexOf(QLatin1String("bgcolor=White>")));
         QVERIFY(html.endsWith(QLatin1String(" </Table>\r\n </html>\r\n")));
+    }
+
+    // Every kind of value a result holds, from a real SQLite file, written
+    // byte for byte: Null and empty alike as nothing, markup and both quotes,
+    // letters beyond ASCII and beyond the basic plane, numbers to 15 digits
+    // and in exponent form, dates whole, a long text.
+    void htmlOfAResultIsByteExact()
+    {
+        ado::Connection conn;
+        conn.Open(QStringLiteral("Driver=SQLite3;Database=%1;").arg(path("values.db")));
+        conn.Execute(QStringLiteral("CREATE TABLE v (id INTEGER, r REAL, t TEXT, d TIMESTAMP)"));
+        const QString longText = QStringLiteral("0123456789").repeated(30);
+        const QList<QVariantList> rows{
+            {1, QVariant(), QString(), QDateTime(QDate(2024, 3, 5), QTime(13, 14, 15, 250))},
+            {2, 0.1 + 0.2, QStringLiteral("<&>\"'"), QDateTime(QDate(2024, 3, 6), QTime(0, 0))},
+            {3, -6783514733791.125, QString::fromUtf8("Z\u00fcrich \U0001F600 \u65e5"), QVariant()},
+            {4, 1e20, longText, QDateTime(QDate(1999, 12, 31), QTime(23, 59, 59))},
+            {-5, 0.000123456789012345678, QStringLiteral("a&amp;b"), QVariant()}};
+        for (const QVariantList &row : rows)
+            conn.Execute(QStringLiteral("INSERT INTO v VALUES (?, ?, ?, ?)"), row);
+        const QString sql = QStringLiteral("SELECT id, r, t, d FROM v WHERE id < 5 OR t <> '' ORDER BY rowid");
+        ctl::HFlexGrid grid;
+        grid.SetDataSource(std::make_shared<RecordsetGridSource>(conn.Execute(sql)));
+        QBuffer page;
+        page.open(QIODevice::WriteOnly);
+        GridExport::WriteHtml(grid, QString::fromUtf8("SQL <R\u00e9sult>"), sql, page);
+        const auto row = [](const char *colour, const QList<QByteArray> &cells) {
+            QByteArray out = "\t   <TR>\r\n";
+            for (const QByteArray &cell : cells)
+                out += "\t\t       <TD bgcolor=" + QByteArray(colour) + ">\r\n\t\t\t" + cell + "\r\n\t\t       </TD>\r\n";
+            return out + "\t   </TR>\r\n";
+        };
+        const QByteArray expected =
+            " <html>\r\n <head>\r\n     <title>Quarrywell</title>\r\n </head>\r\nSQL &lt;R\xc3\xa9sult&gt;\r\n"
+            "<BR>SQL:<BR>SELECT id, r, t, d FROM v WHERE id &lt; 5 OR t &lt;&gt; '' ORDER BY rowid<BR>\r\n"
+            " <Table width=100% Bgcolor=White BorderWidth=1>\r\n"
+            + row("gray", {"id", "r", "t", "d"})
+            + row("#EEEEEE", {"1", "", "", "2024-03-05 13:14:15.250"})
+            + row("White", {"2", "0.3", "&lt;&amp;&gt;\"'", "2024-03-06 00:00:00"})
+            + row("#EEEEEE", {"3", "-6783514733791.12", "Z\xc3\xbcrich \xf0\x9f\x98\x80 \xe6\x97\xa5", ""})
+            + row("White", {"4", "1E+20", longText.toLatin1(), "1999-12-31 23:59:59"})
+            + row("#EEEEEE", {"-5", "0.000123456789012346", "a&amp;amp;b", ""})
+            + " </Table>\r\n </html>\r\n";
+        QCOMPARE(page.data(), expected);
     }
 
     // The save command picks the form by the name, and an existing file is

@@ -3,6 +3,9 @@
 #include "platform/runtime/Numbers.h"
 #include "tests/support/QwTest.h"
 
+#include <QRandomGenerator>
+#include <cmath>
+
 class TestNumbers : public QObject {
     Q_OBJECT
 private slots:
@@ -154,13 +157,51 @@ private slots:
         QTest::newRow("fifteen digits") << 123456789012345.0 << "123456789012345";
         QTest::newRow("quarter") << 12345.25 << "12345.25";
         QTest::newRow("rounded to fifteen") << 2.0 / 3 << "0.666666666666667";
+        // Exactly half way at the 15th digit: away from zero.
+        QTest::newRow("half rounds away") << -6783514733791.125 << "-6783514733791.13";
+        QTest::newRow("half rounds away up") << 91834111321640.25 << "91834111321640.3";
+        QTest::newRow("nines carry") << 99999999999999.96 << "100000000000000";
+        QTest::newRow("just under 1E+15") << 999999999999999.4 << "999999999999999";
         QTest::newRow("smallest plain") << 0.0001 << "0.0001";
+        QTest::newRow("small, 15 digits") << -0.000123456789012345678 << "-0.000123456789012346";
+        QTest::newRow("tens kept") << 1200.0 << "1200";
     }
     void cstr()
     {
         QFETCH(double, value);
         QFETCH(QString, expected);
         QCOMPARE(rt::CStr(value), expected);
+    }
+
+    // The same text as the runtime's 15 significant digits in Qt's own
+    // formatting, over numbers of every magnitude the plain form covers,
+    // quarters and eighths (which lie half way at the 15th digit) among them.
+    void cstrMatchesFifteenSignificantDigits()
+    {
+        const auto reference = [](double value) {
+            QString text = QString::number(value, 'g', 15);
+            if (text.contains(QLatin1Char('e')))
+                text = QString::number(value, 'f', 15 - 1 - int(std::floor(std::log10(std::fabs(value)))));
+            if (text.contains(QLatin1Char('.'))) {
+                while (text.endsWith(QLatin1Char('0')))
+                    text.chop(1);
+                if (text.endsWith(QLatin1Char('.')))
+                    text.chop(1);
+            }
+            return text;
+        };
+        QRandomGenerator random(38);
+        for (int i = 0; i < 200000; ++i) {
+            const double magnitude = std::pow(10.0, random.bounded(-4, 15));
+            double value = random.generateDouble() * 10 * magnitude;
+            if (i % 3 == 0)
+                value = std::floor(value) + random.bounded(8) / 8.0;
+            if (i % 2)
+                value = -value;
+            if (value == 0 || std::fabs(value) < 1e-4 || std::fabs(value) >= 1e15)
+                continue;
+            QCOMPARE(rt::CStr(value), reference(value));
+        }
     }
 
     void formatNumber_data()
