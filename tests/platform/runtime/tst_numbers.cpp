@@ -155,6 +155,21 @@ private slots:
         QTest::newRow("quarter") << 12345.25 << "12345.25";
         QTest::newRow("rounded to fifteen") << 2.0 / 3 << "0.666666666666667";
         QTest::newRow("smallest plain") << 0.0001 << "0.0001";
+        // Values whose shortest text has more than 15 digits take the slow
+        // road; the form there follows the value as rounded to 15 digits.
+        QTest::newRow("slow plain") << 12345678.9012345678 << "12345678.9012346";
+        QTest::newRow("slow small plain") << 0.000123456789012345678 << "0.000123456789012346";
+        QTest::newRow("slow exponent") << 123456789012345678.0 << "1.23456789012346E+17";
+        QTest::newRow("slow small exponent") << 1.23456789012345678e-7 << "1.23456789012346E-07";
+        QTest::newRow("three-digit exponent") << 1.5e300 << "1.5E+300";
+        QTest::newRow("largest plain whole") << 999999999999999.0 << "999999999999999";
+        QTest::newRow("rounds up to 1E+15") << 999999999999999.9 << "1E+15";
+        QTest::newRow("negative rounds up to 1E+15") << -999999999999999.9 << "-1E+15";
+        QTest::newRow("rounds up a digit") << 99999.99999999999 << "100000";
+        QTest::newRow("negative rounds up a digit") << -99999.99999999999 << "-100000";
+        QTest::newRow("rounds up to 1E-04") << 9.999999999999999e-5 << "0.0001";
+        QTest::newRow("negative rounds up to 1E-04") << -9.999999999999999e-5 << "-0.0001";
+        QTest::newRow("just below 1E-04") << 9.99999999999999e-5 << "9.99999999999999E-05";
     }
     void cstr()
     {
