@@ -152,7 +152,7 @@ bool mayStream(SQLHDBC dbc, const QString &sql, EscapeScan scan)
     if (scan == EscapeScan::Off)
         turnEscapeScanningOff(probe.handle());
     SQLSMALLINT columns = 0;
-    return succeeded(SQLPrepareW(probe.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))
+    return succeeded(prepareText(dbc, probe.handle(), sql))
            && succeeded(SQLNumResultCols(probe.handle(), &columns)) && columns > 0;
 }
 
@@ -198,7 +198,7 @@ ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const
     SQLRETURN rc = SQL_ERROR;
     {
         const Executing marked(executing, st.handle());
-        rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+        rc = execDirectText(dbc, st.handle(), sql);
     }
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (rc == SQL_NO_DATA) {
