@@ -25,6 +25,14 @@ OdbcSession::~OdbcSession()
 
 namespace {
 
+// Whether connectionString opens the SQLite driver.
+bool namesSqliteDriver(const QString &connectionString)
+{
+    static const QRegularExpression driver(QStringLiteral(R"((?:^|;)\s*Driver\s*=\s*\{?\s*SQLite3\s*\}?\s*(?:;|$))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return driver.match(connectionString).hasMatch();
+}
+
 // The SQLite driver copies a whole result at execution unless told to step
 // through it as rows are fetched; stepping shows the first rows at once and
 // holds one row instead of the whole result. Whether connectionString opens
@@ -32,11 +40,9 @@ namespace {
 // option keeps its own choice.
 bool steppingSqlite(QString &connectionString)
 {
-    static const QRegularExpression driver(QStringLiteral(R"((?:^|;)\s*Driver\s*=\s*\{?\s*SQLite3\s*\}?\s*(?:;|$))"),
-                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression step(QStringLiteral(R"((?:^|;)\s*StepAPI\s*=\s*([^;]*))"),
                                          QRegularExpression::CaseInsensitiveOption);
-    if (!driver.match(connectionString).hasMatch())
+    if (!namesSqliteDriver(connectionString))
         return false;
     const QRegularExpressionMatch named = step.match(connectionString);
     if (named.hasMatch())
@@ -60,9 +66,16 @@ void OdbcSession::open(const QString &given)
     SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout())), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
-                                           SQLSMALLINT(connectionString.size()), out, SQLSMALLINT(std::size(out)),
-                                           &outLength, SQL_DRIVER_NOPROMPT);
+    // The SQLite driver takes text whole only narrow (see takesUtf8Narrow):
+    // a file whose path holds a character beyond ASCII would otherwise be
+    // opened, or made, under a garbled name.
+    QByteArray narrow = namesSqliteDriver(connectionString) ? connectionString.toUtf8() : QByteArray();
+    const SQLRETURN rc = !narrow.isEmpty()
+        ? SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(narrow.data()), SQLSMALLINT(narrow.size()),
+                           nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT)
+        : SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
+                            SQLSMALLINT(connectionString.size()), out, SQLSMALLINT(std::size(out)), &outLength,
+                            SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
         const rt::Error error = diagnosticError(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);

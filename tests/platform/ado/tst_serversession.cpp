@@ -8,7 +8,9 @@
 #include "tests/platform/ado/AdoTestDb.h"
 #include "tests/support/QwTest.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 
 #include <langinfo.h>
@@ -133,6 +135,25 @@ private slots:
         rec.Update();
         rec.UpdateBatch();
         QCOMPARE(outside(db, all), QStringLiteral("1|%1\n2|%1p\n3|%1e").arg(text));
+    }
+
+    // A SQLite file whose path holds characters beyond ASCII is the file
+    // opened, not one made under a garbled name beside it.
+    void aFileNamedBeyondAsciiIsTheFileOpened()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("d\u00e9\U0001F600.db"));
+        {
+            Connection conn;
+            conn.Open(qwtest::sqliteConnectionString(file));
+            conn.Execute(QStringLiteral("CREATE TABLE t (v TEXT)"));
+            conn.Execute(QStringLiteral("INSERT INTO t VALUES ('kept')"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("d\u00e9\U0001F600.db")}));
+        QProcess client;
+        client.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT v FROM t")});
+        QVERIFY(client.waitForFinished(30000));
+        QCOMPARE(client.readAllStandardOutput().trimmed(), QByteArray("kept"));
     }
 
     void aFailedCommitEndsTheTransaction_data() { qwtest::addBackendRows(); }
