@@ -12,6 +12,7 @@
 #include <QUuid>
 
 #include <cmath>
+#include <limits>
 #include <optional>
 
 namespace ado {
@@ -132,8 +133,13 @@ QVariant presentValue(const QVariant &stored, int adoType)
     case adInteger:
     case adTinyInt:
     case adUnsignedTinyInt:
-        if (stored.typeId() == QMetaType::LongLong)
-            return int(stored.toLongLong());
+        // SQLite's INTEGER columns are described as 32-bit but hold 64 bits:
+        // a value that does not fit stays whole.
+        if (stored.typeId() == QMetaType::LongLong) {
+            const qlonglong whole = stored.toLongLong();
+            if (whole >= std::numeric_limits<int>::min() && whole <= std::numeric_limits<int>::max())
+                return int(whole);
+        }
         return stored;
     case adBoolean:
         if (stored.typeId() == QMetaType::LongLong)

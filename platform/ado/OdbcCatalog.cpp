@@ -13,6 +13,9 @@
 #include <QSet>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <array>
+#include <tuple>
+#include <utility>
 #include <memory>
 #include <sqlext.h>
 #include <type_traits>
@@ -86,10 +89,19 @@ qsizetype rowCountOf(const std::vector<RowBatch> &batches)
     return rows;
 }
 
+// Calls fn with the statement, each name as a pointer and a length, and
+// then the other arguments, as the catalogue functions take them.
+template<typename Fn, typename Pairs, size_t... I, typename... Extra>
+SQLRETURN callWithPairs(Fn fn, SQLHSTMT h, const Pairs &pairs, std::index_sequence<I...>, Extra... extra)
+{
+    return std::apply(fn, std::tuple_cat(std::make_tuple(h), std::make_tuple(pairs[I].first, pairs[I].second)...,
+                                         std::make_tuple(extra...)));
+}
+
 class Catalog {
 public:
     Catalog(SQLHDBC dbc)
-        : m_dbc(dbc), m_utf8Narrow(narrowTextIsDatabaseUtf8(dbc)), m_tablesReader(m_utf8Narrow),
+        : m_dbc(dbc), m_narrowCalls(takesUtf8Narrow(dbc)), m_utf8Narrow(narrowTextIsDatabaseUtf8(dbc)), m_tablesReader(m_utf8Narrow),
           m_primaryKeysReader(m_utf8Narrow), m_columnsReader(m_utf8Narrow)
     {
         SQLWCHAR escape[8] = {};
@@ -99,6 +111,29 @@ public:
         SQLWCHAR dbms[64] = {};
         if (succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length)))
             m_dbms = fromWide(dbms);
+    }
+
+    // A catalogue function called with names: in its narrow form, the names
+    // in UTF-8, where only that reaches the driver whole, else in its wide
+    // form.
+    template<size_t N, typename Narrow, typename Wide, typename... Extra>
+    SQLRETURN byNames(Narrow narrowFn, Wide wideFn, SQLHSTMT h, const std::array<const Arg *, N> &names,
+                      Extra... extra) const
+    {
+        if (!m_narrowCalls) {
+            std::array<std::pair<SQLWCHAR *, SQLSMALLINT>, N> pairs;
+            for (size_t i = 0; i < N; ++i)
+                pairs[i] = {names[i]->ptr(), names[i]->len()};
+            return callWithPairs(wideFn, h, pairs, std::make_index_sequence<N>(), extra...);
+        }
+        std::array<QByteArray, N> bytes;
+        std::array<std::pair<SQLCHAR *, SQLSMALLINT>, N> pairs;
+        for (size_t i = 0; i < N; ++i) {
+            bytes[i] = names[i]->text().toUtf8();
+            pairs[i] = {names[i]->isNull() ? nullptr : reinterpret_cast<SQLCHAR *>(bytes[i].data()),
+                        SQLSMALLINT(bytes[i].size())};
+        }
+        return callWithPairs(narrowFn, h, pairs, std::make_index_sequence<N>(), extra...);
     }
 
     bool isPostgres() const { return m_dbms.startsWith(QLatin1String("PostgreSQL"), Qt::CaseInsensitive); }
@@ -167,7 +202,7 @@ public:
     template<typename Sink = TableSink>
     Sink query(const QString &sql) const
     {
-        return run<Sink>([&](SQLHSTMT h) { return SQLExecDirectW(h, const_cast<SQLWCHAR *>(wide(sql)), SQL_NTS); });
+        return run<Sink>([&](SQLHSTMT h) { return execDirectText(m_dbc, h, sql); });
     }
 
     // The readers of the functions a listing calls once per table.
@@ -184,8 +219,7 @@ public:
     TableSink tablesCall(const Arg &catalog, const Arg &schema, const Arg &table, const Arg &type) const
     {
         return run([&](SQLHSTMT h) {
-            return SQLTablesW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len(),
-                              type.ptr(), type.len());
+            return byNames(SQLTables, SQLTablesW, h, std::array{&catalog, &schema, &table, &type});
         });
     }
 
@@ -195,8 +229,7 @@ public:
         const Arg schema = pattern(schemaName), table = pattern(tableName), type(QStringLiteral("TABLE"));
         const BatchListSink t = run<BatchListSink>(
             [&](SQLHSTMT h) {
-                return SQLTablesW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
-                                  table.len(), type.ptr(), type.len());
+                return byNames(SQLTables, SQLTablesW, h, std::array{&catalog, &schema, &table, &type});
             },
             nullptr, &m_tablesReader);
         QVector<Row> list;
@@ -263,6 +296,7 @@ private:
     SQLHDBC m_dbc;
     QString m_escape;
     QString m_dbms;
+    bool m_narrowCalls;
     bool m_utf8Narrow;
     mutable CatalogResultReader m_tablesReader;
     mutable CatalogResultReader m_primaryKeysReader;
@@ -428,8 +462,7 @@ void schemaColumns(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
         const Arg table = cat.pattern(tableName);
         return cat.run<BatchListSink>(
             [&](SQLHSTMT h) {
-                return SQLColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
-                                   table.len(), column.ptr(), column.len());
+                return cat.byNames(SQLColumns, SQLColumnsW, h, std::array{&catalog, &schema, &table, &column});
             },
             nullptr, &cat.columnsReader());
     };
@@ -504,8 +537,7 @@ Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, co
 {
     return cat.run<Sink>(
         [&](SQLHSTMT h) {
-            return SQLPrimaryKeysW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(),
-                                   table.len());
+            return cat.byNames(SQLPrimaryKeys, SQLPrimaryKeysW, h, std::array{&catalog, &schema, &table});
         },
         shape, reader);
 }
@@ -668,9 +700,9 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
         TableSink k;
         const auto read = [&] {
             k = cat.run([&](SQLHSTMT h) {
-                return SQLForeignKeysW(h, c.pkCatalog.ptr(), c.pkCatalog.len(), c.pkSchema.ptr(), c.pkSchema.len(),
-                                       c.pkTable.ptr(), c.pkTable.len(), c.fkCatalog.ptr(), c.fkCatalog.len(),
-                                       c.fkSchema.ptr(), c.fkSchema.len(), c.fkTable.ptr(), c.fkTable.len());
+                return cat.byNames(SQLForeignKeys, SQLForeignKeysW, h,
+                                   std::array{&c.pkCatalog, &c.pkSchema, &c.pkTable, &c.fkCatalog, &c.fkSchema,
+                                              &c.fkTable});
             });
         };
         if (c.listed.isEmpty())
@@ -777,7 +809,8 @@ void schemaIndexes(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink
         QSet<QString> keyColumns;
         cat.forListedTable(t, [&] {
             stats = cat.run([&](SQLHSTMT h) {
-                return SQLStatisticsW(h, c.ptr(), c.len(), s.ptr(), s.len(), n.ptr(), n.len(), SQL_INDEX_ALL, SQL_QUICK);
+                return cat.byNames(SQLStatistics, SQLStatisticsW, h, std::array{&c, &s, &n},
+                                   SQLUSMALLINT(SQL_INDEX_ALL), SQLUSMALLINT(SQL_QUICK));
             });
             for (const Row &k : primaryKeysOf(cat, c, s, n).table)
                 keyColumns.insert(k.value(3).toString());
@@ -808,7 +841,7 @@ void schemaProcedures(const Catalog &cat, const QVector<QVariant> &r, RowSink &s
     const Arg schema = cat.pattern(restriction(r, 1));
     const Arg name = cat.pattern(restriction(r, 2));
     const TableSink t = cat.run([&](SQLHSTMT h) {
-        return SQLProceduresW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), name.ptr(), name.len());
+        return cat.byNames(SQLProcedures, SQLProceduresW, h, std::array{&catalog, &schema, &name});
     });
     QVector<Row> rows;
     for (const Row &s : t.table)
@@ -828,8 +861,7 @@ void schemaProcedureColumns(const Catalog &cat, const QVector<QVariant> &r, RowS
     const Arg name = cat.pattern(restriction(r, 2));
     const Arg column = cat.pattern(restriction(r, 3));
     const TableSink t = cat.run([&](SQLHSTMT h) {
-        return SQLProcedureColumnsW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), name.ptr(),
-                                    name.len(), column.ptr(), column.len());
+        return cat.byNames(SQLProcedureColumns, SQLProcedureColumnsW, h, std::array{&catalog, &schema, &name, &column});
     });
     QVector<Row> rows;
     for (const Row &s : t.table) {
@@ -935,7 +967,7 @@ void schemaTablePrivileges(const Catalog &cat, const QVector<QVariant> &r, RowSi
     const Arg schema = cat.pattern(restriction(r, 1));
     const Arg table = cat.pattern(restriction(r, 2));
     const TableSink t = cat.run([&](SQLHSTMT h) {
-        return SQLTablePrivilegesW(h, catalog.ptr(), catalog.len(), schema.ptr(), schema.len(), table.ptr(), table.len());
+        return cat.byNames(SQLTablePrivileges, SQLTablePrivilegesW, h, std::array{&catalog, &schema, &table});
     });
     QVector<Row> rows;
     for (const Row &s : t.table)

@@ -82,16 +82,49 @@ Statement::~Statement()
         SQLFreeHandle(SQL_HANDLE_STMT, m_handle);
 }
 
-bool narrowTextIsDatabaseUtf8(SQLHDBC connection)
+namespace {
+
+// The file of the connection's driver, as "libsqlite3odbc-0.9998.so" or
+// "psqlodbcw.so"; empty when there is no connection.
+QString driverFile(SQLHDBC connection)
 {
     SQLWCHAR name[256] = {};
     SQLSMALLINT length = 0;
     if (connection == SQL_NULL_HDBC || !succeeded(SQLGetInfoW(connection, SQL_DRIVER_NAME, name, sizeof name, &length)))
-        return false;
-    // The driver's file, as "libsqlite3odbc-0.9998.so" or "psqlodbcw.so".
-    const QString file = fromWide(name).section(QLatin1Char('/'), -1);
+        return {};
+    return fromWide(name).section(QLatin1Char('/'), -1);
+}
+
+} // namespace
+
+bool narrowTextIsDatabaseUtf8(SQLHDBC connection)
+{
     static const QRegularExpression utf8Drivers(QStringLiteral("^(lib)?(sqlite3odbc|psqlodbcw)([.-]|$)"));
-    return utf8Drivers.match(file).hasMatch();
+    return utf8Drivers.match(driverFile(connection)).hasMatch();
+}
+
+bool takesUtf8Narrow(SQLHDBC connection)
+{
+    static const QRegularExpression narrowOnly(QStringLiteral("^(lib)?sqlite3odbc([.-]|$)"));
+    return narrowOnly.match(driverFile(connection)).hasMatch();
+}
+
+SQLRETURN execDirectText(SQLHDBC connection, SQLHSTMT statement, const QString &sql)
+{
+    if (takesUtf8Narrow(connection)) {
+        QByteArray text = sql.toUtf8();
+        return SQLExecDirect(statement, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size()));
+    }
+    return SQLExecDirectW(statement, const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+}
+
+SQLRETURN prepareText(SQLHDBC connection, SQLHSTMT statement, const QString &sql)
+{
+    if (takesUtf8Narrow(connection)) {
+        QByteArray text = sql.toUtf8();
+        return SQLPrepare(statement, reinterpret_cast<SQLCHAR *>(text.data()), SQLINTEGER(text.size()));
+    }
+    return SQLPrepareW(statement, const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
 }
 
 } // namespace ado::odbc

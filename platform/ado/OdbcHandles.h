@@ -31,6 +31,19 @@ SQLHENV environment();
 // Such text can be bound narrow, sparing a conversion to UTF-16 and back.
 bool narrowTextIsDatabaseUtf8(SQLHDBC connection);
 
+// Whether text reaches the connection's driver whole only through the
+// driver's narrow calls, as UTF-8. The SQLite driver has no wide calls: the
+// driver manager narrows wide text for it through UCS-2 into the locale's
+// character set, which garbles every character beyond the basic plane (and
+// every one beyond ASCII under a locale that is not UTF-8), and it widens
+// the names that driver gives out byte by byte.
+bool takesUtf8Narrow(SQLHDBC connection);
+
+// Runs or prepares sql on statement, its text handed over as the
+// connection's driver takes it whole.
+SQLRETURN execDirectText(SQLHDBC connection, SQLHSTMT statement, const QString &sql);
+SQLRETURN prepareText(SQLHDBC connection, SQLHSTMT statement, const QString &sql);
+
 inline const SQLWCHAR *wide(const QString &text)
 {
     return reinterpret_cast<const SQLWCHAR *>(text.utf16());

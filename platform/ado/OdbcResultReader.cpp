@@ -10,6 +10,7 @@
 #include "platform/ado/RowBatch.h"
 
 #include <sqlext.h>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -425,8 +426,21 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
 
 // A text attribute of a result column, whole however long: a table's name
 // may run past any buffer, and a cut name names no table.
-QString columnText(SQLHSTMT statement, SQLUSMALLINT number, SQLUSMALLINT field)
+QString columnText(SQLHSTMT statement, SQLUSMALLINT number, SQLUSMALLINT field, bool utf8)
 {
+    if (utf8) {
+        QByteArray text(256, '\0');
+        SQLSMALLINT bytes = 0;
+        if (!succeeded(SQLColAttribute(statement, number, field, text.data(), SQLSMALLINT(text.size()), &bytes, nullptr)))
+            return {};
+        if (bytes >= SQLSMALLINT(text.size())) {
+            text = QByteArray(qsizetype(bytes) + 1, '\0');
+            if (!succeeded(SQLColAttribute(statement, number, field, text.data(), SQLSMALLINT(text.size()), &bytes,
+                                           nullptr)))
+                return {};
+        }
+        return QString::fromUtf8(text.constData(), qMin<qsizetype>(bytes, text.size() - 1));
+    }
     SQLWCHAR buffer[256] = {};
     SQLSMALLINT length = 0; // in bytes, without the terminating NUL
     if (!succeeded(SQLColAttributeW(statement, number, field, buffer, sizeof buffer, &length, nullptr)))
@@ -484,10 +498,10 @@ QString sqliteDeclaredDecimal(SQLHDBC dbc, const QString &catalog, const QString
     return isDeclaredDecimal(typeName, precision, scale, hasScale) && precision >= 0 ? typeName : QString();
 }
 
-DeclaredColumn declaredColumn(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number)
+DeclaredColumn declaredColumn(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT number, bool utf8)
 {
-    const QString table = columnText(statement, number, SQL_DESC_BASE_TABLE_NAME);
-    const QString column = columnText(statement, number, SQL_DESC_BASE_COLUMN_NAME);
+    const QString table = columnText(statement, number, SQL_DESC_BASE_TABLE_NAME, utf8);
+    const QString column = columnText(statement, number, SQL_DESC_BASE_COLUMN_NAME, utf8);
     if (dbc == SQL_NULL_HDBC || table.isEmpty() || column.isEmpty())
         return {};
     // A precision in the declaration settles precision and scale, whatever
@@ -495,7 +509,7 @@ DeclaredColumn declaredColumn(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT numb
     if (isSQLite(dbc)) {
         try {
             const QString typeName =
-                sqliteDeclaredDecimal(dbc, columnText(statement, number, SQL_DESC_CATALOG_NAME), table, column);
+                sqliteDeclaredDecimal(dbc, columnText(statement, number, SQL_DESC_CATALOG_NAME, utf8), table, column);
             if (!typeName.isEmpty())
                 return {typeName, std::nullopt};
         } catch (const rt::Error &) {
@@ -506,10 +520,16 @@ DeclaredColumn declaredColumn(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT numb
     if (!succeeded(SQLAllocHandle(SQL_HANDLE_STMT, dbc, &lookup)))
         return {};
     DeclaredColumn declared;
-    if (succeeded(SQLColumnsW(lookup, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR *>(wide(table)),
-                              SQLSMALLINT(table.size()), const_cast<SQLWCHAR *>(wide(column)),
-                              SQLSMALLINT(column.size())))
-        && SQLFetch(lookup) == SQL_SUCCESS) {
+    QByteArray narrowTable = table.toUtf8(), narrowColumn = column.toUtf8();
+    const SQLRETURN found = utf8 ? SQLColumns(lookup, nullptr, 0, nullptr, 0,
+                                              reinterpret_cast<SQLCHAR *>(narrowTable.data()),
+                                              SQLSMALLINT(narrowTable.size()),
+                                              reinterpret_cast<SQLCHAR *>(narrowColumn.data()),
+                                              SQLSMALLINT(narrowColumn.size()))
+                                 : SQLColumnsW(lookup, nullptr, 0, nullptr, 0, const_cast<SQLWCHAR *>(wide(table)),
+                                               SQLSMALLINT(table.size()), const_cast<SQLWCHAR *>(wide(column)),
+                                               SQLSMALLINT(column.size()));
+    if (succeeded(found) && SQLFetch(lookup) == SQL_SUCCESS) {
         SQLWCHAR buffer[256] = {};
         SQLLEN indicator = 0;
         if (succeeded(SQLGetData(lookup, 6, SQL_C_WCHAR, buffer, sizeof buffer, &indicator))
@@ -573,9 +593,21 @@ struct DescribedColumn {
     }
 };
 
-DescribedColumn describedColumn(SQLHSTMT statement, SQLUSMALLINT n)
+DescribedColumn describedColumn(SQLHSTMT statement, SQLUSMALLINT n, bool utf8)
 {
     DescribedColumn d;
+    if (utf8) {
+        char name[3 * std::size(d.name)] = {};
+        SQLSMALLINT bytes = 0;
+        check(SQLDescribeCol(statement, n, reinterpret_cast<SQLCHAR *>(name), SQLSMALLINT(sizeof name), &bytes,
+                             &d.sqlType, &d.size, &d.digits, &d.nullable),
+              SQL_HANDLE_STMT, statement);
+        const QString text = QString::fromUtf8(name, qMin<qsizetype>(bytes, sizeof name - 1))
+                                 .left(qsizetype(std::size(d.name)) - 1);
+        std::copy_n(reinterpret_cast<const SQLWCHAR *>(text.utf16()), text.size(), d.name);
+        d.nameLength = SQLSMALLINT(text.size());
+        return d;
+    }
     check(SQLDescribeColW(statement, n, d.name, SQLSMALLINT(std::size(d.name)), &d.nameLength, &d.sqlType, &d.size,
                           &d.digits, &d.nullable),
           SQL_HANDLE_STMT, statement);
@@ -594,7 +626,7 @@ ResultShape::~ResultShape() = default;
 
 namespace {
 
-ColumnInfo describeColumnOf(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT n, const DescribedColumn &d)
+ColumnInfo describeColumnOf(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT n, const DescribedColumn &d, bool utf8)
 {
     const SQLWCHAR *name = d.name;
     SQLSMALLINT sqlType = d.sqlType;
@@ -602,7 +634,7 @@ ColumnInfo describeColumnOf(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT n, con
     SQLSMALLINT digits = d.digits;
     const SQLSMALLINT nullable = d.nullable;
     if (mayHideADecimal(sqlType)) {
-        QString typeName = columnText(statement, n, SQL_DESC_TYPE_NAME);
+        QString typeName = columnText(statement, n, SQL_DESC_TYPE_NAME, utf8);
         // PostgreSQL's driver reports booleans as text unless told otherwise.
         if ((sqlType == SQL_VARCHAR || sqlType == SQL_WVARCHAR) && typeName == QLatin1String("bool"))
             sqlType = SQL_BIT;
@@ -614,7 +646,7 @@ ColumnInfo describeColumnOf(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT n, con
         qint64 precision = qint64(size);
         int scale = digits;
         if (isDeclaredDecimal(typeName, namedPrecision, namedScale, namesScale) && namedPrecision < 0) {
-            const DeclaredColumn declared = declaredColumn(dbc, statement, n);
+            const DeclaredColumn declared = declaredColumn(dbc, statement, n, utf8);
             if (!declared.typeName.isEmpty())
                 typeName = declared.typeName;
             scale = declared.digits.value_or(scale);
@@ -630,10 +662,10 @@ ColumnInfo describeColumnOf(SQLHDBC dbc, SQLHSTMT statement, SQLUSMALLINT n, con
     // A catalogue function's result (read without the connection) comes
     // from no table of the user's: there is no base table to ask for.
     if (dbc != SQL_NULL_HDBC) {
-        info.baseTable = columnText(statement, n, SQL_DESC_BASE_TABLE_NAME);
-        info.baseColumn = columnText(statement, n, SQL_DESC_BASE_COLUMN_NAME);
-        info.baseSchema = columnText(statement, n, SQL_DESC_SCHEMA_NAME);
-        info.baseCatalog = columnText(statement, n, SQL_DESC_CATALOG_NAME);
+        info.baseTable = columnText(statement, n, SQL_DESC_BASE_TABLE_NAME, utf8);
+        info.baseColumn = columnText(statement, n, SQL_DESC_BASE_COLUMN_NAME, utf8);
+        info.baseSchema = columnText(statement, n, SQL_DESC_SCHEMA_NAME, utf8);
+        info.baseCatalog = columnText(statement, n, SQL_DESC_CATALOG_NAME, utf8);
     }
     return info;
 }
@@ -644,8 +676,9 @@ QVector<ColumnInfo> describeResult(SQLHDBC dbc, SQLHSTMT statement, SQLSMALLINT 
 {
     QVector<ColumnInfo> result;
     result.reserve(columnCount);
+    const bool utf8 = takesUtf8Narrow(dbc);
     for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n)
-        result.append(describeColumnOf(dbc, statement, n, describedColumn(statement, n)));
+        result.append(describeColumnOf(dbc, statement, n, describedColumn(statement, n, utf8), utf8));
     return result;
 }
 
@@ -667,13 +700,13 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink, ResultShape *sha
         bool same = known.size() == size_t(columnCount);
         described.resize(size_t(columnCount));
         for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n) {
-            described[n - 1] = describedColumn(statement, n);
+            described[n - 1] = describedColumn(statement, n, false);
             same = same && described[n - 1] == known[n - 1];
         }
         if (!same) {
             QVector<ColumnInfo> worked;
             for (SQLUSMALLINT n = 1; n <= SQLUSMALLINT(columnCount); ++n)
-                worked.append(describeColumnOf(dbc, statement, n, described[n - 1]));
+                worked.append(describeColumnOf(dbc, statement, n, described[n - 1], false));
             shape->m_infos = std::move(worked);
             known = described;
         }

@@ -218,7 +218,7 @@ bool buildArrays(const RowBatch &rows, std::vector<ColumnArray> &columns)
 void runDirect(SQLHDBC dbc, const QString &sql)
 {
     Statement st(dbc);
-    st.check(SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())));
+    st.check(execDirectText(dbc, st.handle(), sql));
 }
 
 QString savepointSql(const char *verb, const char16_t *name)
@@ -296,7 +296,7 @@ bool OdbcSession::writeValues(const RowTarget &target, const RowBatch &rows)
             m_valuesStatement.reset();
             auto prepared = std::make_unique<Statement>(m_dbc);
             odbc::turnEscapeScanningOff(prepared->handle());
-            if (!succeeded(SQLPrepareW(prepared->handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()))))
+            if (!succeeded(odbc::prepareText(m_dbc, prepared->handle(), sql)))
                 return false;
             m_valuesStatement = std::move(prepared);
             m_valuesSql = sql;
@@ -329,7 +329,7 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
         auto prepared = std::make_unique<Statement>(m_dbc);
         // The statement is the program's own, built from the table's names.
         odbc::turnEscapeScanningOff(prepared->handle());
-        prepared->check(SQLPrepareW(prepared->handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())));
+        prepared->check(odbc::prepareText(m_dbc, prepared->handle(), sql));
         m_rowStatement = std::move(prepared);
         m_rowSql = sql;
     }

@@ -28,6 +28,14 @@ OdbcSession::~OdbcSession()
 
 namespace {
 
+// Whether connectionString opens the SQLite driver.
+bool namesSqliteDriver(const QString &connectionString)
+{
+    static const QRegularExpression driver(QStringLiteral(R"((?:^|;)\s*Driver\s*=\s*\{?\s*SQLite3\s*\}?\s*(?:;|$))"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    return driver.match(connectionString).hasMatch();
+}
+
 // The SQLite driver copies a whole result at execution unless told to step
 // through it as rows are fetched; stepping shows the first rows at once and
 // holds one row instead of the whole result. Whether connectionString opens
@@ -35,11 +43,9 @@ namespace {
 // option keeps its own choice.
 bool steppingSqlite(QString &connectionString)
 {
-    static const QRegularExpression driver(QStringLiteral(R"((?:^|;)\s*Driver\s*=\s*\{?\s*SQLite3\s*\}?\s*(?:;|$))"),
-                                           QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression step(QStringLiteral(R"((?:^|;)\s*StepAPI\s*=\s*([^;]*))"),
                                          QRegularExpression::CaseInsensitiveOption);
-    if (!driver.match(connectionString).hasMatch())
+    if (!namesSqliteDriver(connectionString))
         return false;
     const QRegularExpressionMatch named = step.match(connectionString);
     if (named.hasMatch())
@@ -65,9 +71,16 @@ void OdbcSession::open(const QString &given)
     SQLSMALLINT outLength = 0;
     // A SQLite driver opens its connection in this call, on this thread.
     SqliteOpenings openings;
-    const SQLRETURN rc = SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
-                                           SQLSMALLINT(connectionString.size()), out, SQLSMALLINT(std::size(out)),
-                                           &outLength, SQL_DRIVER_NOPROMPT);
+    // The SQLite driver takes text whole only narrow (see takesUtf8Narrow):
+    // a file whose path holds a character beyond ASCII would otherwise be
+    // opened, or made, under a garbled name.
+    QByteArray narrow = namesSqliteDriver(connectionString) ? connectionString.toUtf8() : QByteArray();
+    const SQLRETURN rc = !narrow.isEmpty()
+        ? SQLDriverConnect(dbc, nullptr, reinterpret_cast<SQLCHAR *>(narrow.data()), SQLSMALLINT(narrow.size()),
+                           nullptr, 0, &outLength, SQL_DRIVER_NOPROMPT)
+        : SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)),
+                            SQLSMALLINT(connectionString.size()), out, SQLSMALLINT(std::size(out)), &outLength,
+                            SQL_DRIVER_NOPROMPT);
     if (!succeeded(rc)) {
         const rt::Error error = diagnosticError(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
@@ -161,7 +174,7 @@ bool mayStream(SQLHDBC dbc, const QString &sql, EscapeScan scan)
     if (scan == EscapeScan::Off)
         turnEscapeScanningOff(probe.handle());
     SQLSMALLINT columns = 0;
-    return succeeded(SQLPrepareW(probe.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))
+    return succeeded(prepareText(dbc, probe.handle(), sql))
            && succeeded(SQLNumResultCols(probe.handle(), &columns)) && columns > 0;
 }
 
@@ -207,7 +220,7 @@ ExecuteResult runStatement(Statement &st, SQLHDBC dbc, const QString &sql, const
     SQLRETURN rc = SQL_ERROR;
     {
         const Executing marked(executing, st.handle());
-        rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+        rc = execDirectText(dbc, st.handle(), sql);
     }
     // SQL_NO_DATA: a searched UPDATE or DELETE that touched no row.
     if (rc == SQL_NO_DATA) {
@@ -280,7 +293,7 @@ QVector<ColumnInfo> OdbcSession::describe(const QString &sql, EscapeScan scan)
         SQLRETURN rc = SQL_ERROR;
         {
             const Executing marked(m_executing, st.handle());
-            rc = SQLExecDirectW(st.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()));
+            rc = odbc::execDirectText(m_dbc, st.handle(), sql);
         }
         QVector<ColumnInfo> columns;
         if (rc == SQL_NO_DATA)

@@ -284,17 +284,6 @@ long CLng(double value)
 
 namespace {
 
-// "1.500" -> "1.5", "2.000" -> "2"; a number without a point keeps its zeros.
-void dropTrailingZeros(QString &number)
-{
-    if (!number.contains(QLatin1Char('.')))
-        return;
-    while (number.endsWith(QLatin1Char('0')))
-        number.chop(1);
-    if (number.endsWith(QLatin1Char('.')))
-        number.chop(1);
-}
-
 // QString::number(value, 'g', 15) with its trailing zeros dropped, for a
 // finite value from 1E-04 up to below 1E+15, through std::to_chars, which
 // is several times faster (a result column of a million numbers is written
@@ -369,24 +358,33 @@ QString CStr(double value)
     // 15 significant digits, then the shorter of plain and exponent form as
     // the runtime chooses: exponent form from 1E+15 up and below 1E-04.
     const double magnitude = std::fabs(value);
-    if (magnitude >= 1e15 || magnitude < 1e-4) {
-        QString text = QString::number(value, 'E', 14);
-        const qsizetype e = text.indexOf(QLatin1Char('E'));
-        QString mantissa = text.left(e);
-        QString exponent = text.mid(e + 1);
-        dropTrailingZeros(mantissa);
-        const QChar expSign = exponent.startsWith(QLatin1Char('-')) ? QLatin1Char('-') : QLatin1Char('+');
-        QString expDigits = exponent.mid(1);
-        while (expDigits.size() > 2 && expDigits.startsWith(QLatin1Char('0')))
-            expDigits.remove(0, 1);
-        return mantissa + QLatin1Char('E') + expSign + expDigits;
+    if (magnitude < 1e15 && magnitude >= 1e-4) {
+        if (std::optional<QString> text = fifteenDigits(value))
+            return *std::move(text);
     }
-    if (std::optional<QString> fast = fifteenDigits(value))
-        return *std::move(fast);
-    QString text = QString::number(value, 'g', 15);
-    if (text.contains(QLatin1Char('e'), Qt::CaseInsensitive))
-        text = QString::number(value, 'f', 15 - 1 - int(std::floor(std::log10(magnitude))));
-    dropTrailingZeros(text);
+    // The form follows the value as rounded, not as given: 999999999999999.9
+    // rounds to 1E+15 and is written so, and a value just below 1E-04 that
+    // rounds up to it is written plainly.
+    const QString rounded = QString::number(magnitude, 'E', 14);
+    const qsizetype e = rounded.indexOf(QLatin1Char('E'));
+    const int exponent = rounded.mid(e + 1).toInt();
+    QString digits = rounded.left(1) + rounded.mid(2, e - 2);
+    while (digits.size() > 1 && digits.endsWith(QLatin1Char('0')))
+        digits.chop(1);
+    QString text = value < 0 ? QStringLiteral("-") : QString();
+    if (exponent >= 15 || exponent < -4) {
+        text += digits.left(1);
+        if (digits.size() > 1)
+            text += QLatin1Char('.') + digits.mid(1);
+        text += QLatin1String(exponent < 0 ? "E-" : "E+")
+                + QString::number(std::abs(exponent)).rightJustified(2, QLatin1Char('0'));
+    } else if (exponent >= 0) {
+        text += digits.left(exponent + 1).leftJustified(exponent + 1, QLatin1Char('0'));
+        if (digits.size() > exponent + 1)
+            text += QLatin1Char('.') + digits.mid(exponent + 1);
+    } else {
+        text += QStringLiteral("0.") + QString(-exponent - 1, QLatin1Char('0')) + digits;
+    }
     return text;
 }
 

@@ -263,6 +263,31 @@ private slots:
                                           QStringLiteral("DROP TABLE \"%1\"").arg(destination)});
     }
 
+    // SQLite's INTEGER holds 64 bits: wide values preview and arrive whole
+    // in a bigint column.
+    void wideWholeNumbersArriveWhole()
+    {
+        openOther();
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("wide.db"))), QString());
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("CREATE TABLE qw_tt_wide (id INTEGER, n INTEGER)"),
+                            QStringLiteral("INSERT INTO qw_tt_wide VALUES (1, 1000000000000), (2, -9223372036854775808)")});
+        transfertest::exec(*m_otherConn, {QStringLiteral("DROP TABLE IF EXISTS qw_tt_wide_dst"),
+                                          QStringLiteral("CREATE TABLE qw_tt_wide_dst (id INTEGER, n BIGINT)")});
+        const auto drop = qScopeGuard([this] { transfertest::exec(*m_otherConn, {QStringLiteral("DROP TABLE qw_tt_wide_dst")}); });
+        frmDTS dlg;
+        dlg.SetMode(false);
+        dlg.show();
+        choose(dlg, false, QStringLiteral("qw_tt_wide"), QStringLiteral("qw_tt_wide_dst"));
+        QCOMPARE(dlg.mfg->TextMatrix(2, columnNamed(dlg.mfg, "n")), QStringLiteral("1000000000000"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Export Complate.2 records have been exported."});
+        QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, CAST(n AS TEXT) FROM qw_tt_wide_dst ORDER BY id")),
+                 (QStringList{"1|1000000000000", "2|-9223372036854775808"}));
+    }
+
     // A source table of one name in two schemas, the picked one off the
     // search path: the preview and the transfer read that one.
     void sourceInAnotherSchema()

@@ -435,6 +435,29 @@ private slots:
         db.exec(QStringLiteral("DROP TABLE %1").arg(t));
     }
 
+    // SQLite's INTEGER holds 64 bits: a wide key still names its row, and a
+    // wide value typed into a cell is written whole.
+    void wideWholeNumbersSaveWhole()
+    {
+        adotest::TestDb db(QStringLiteral("sqlite"));
+        const QString t = db.table(QStringLiteral("wide"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(10), n INTEGER)").arg(t));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1000000000000, 'before', 5)").arg(t));
+        modMain::gConn = openConnection(db.connectionString());
+        auto w = open(t);
+        QCOMPARE(w->dg->tableModel()->cellText(0, 0), QStringLiteral("1000000000000"));
+        typeInto(*w, 0, 1, QStringLiteral("after"));
+        typeInto(*w, 0, 2, QStringLiteral("-9223372036854775807"));
+        QCOMPARE(w->dg->tableModel()->cellText(0, 2), QStringLiteral("-9223372036854775807"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        w->mnuSave();
+        QCOMPARE(script.prompts().value(0).text, QStringLiteral("Changes to this table have been saved."));
+        // Read as the database writes the numbers.
+        QCOMPARE(rowsOf(db.conn(), QStringLiteral("SELECT id || '|' || name || '|' || n FROM %1").arg(t)),
+                 QStringList({"1000000000000|after|-9223372036854775807"}));
+    }
+
     // A table in a second schema beside one of the same name: the editor
     // writes the one it shows.
     void aTableInAnotherSchema()

@@ -389,6 +389,45 @@ private slots:
         w->close();
     }
 
+    // Whole numbers beyond 32 bits show, copy and save whole: SQLite's
+    // INTEGER columns hold 64 bits, and so do PostgreSQL's bigint; a
+    // numeric holds more digits still.
+    void wideWholeNumbersShowCopyAndSaveWhole_data() { qwtest::addBackendRows(); }
+    void wideWholeNumbersShowCopyAndSaveWhole()
+    {
+        QW_BACKEND_CONNECTION(connection, nextSqliteFile());
+        auto conn = open(connection);
+        const bool postgres = backend == QLatin1String("postgres");
+        conn->Execute(QStringLiteral("DROP TABLE IF EXISTS qw_wide"));
+        conn->Execute(postgres ? QStringLiteral("CREATE TABLE qw_wide (id BIGINT, n BIGINT, d NUMERIC(30, 0))")
+                               : QStringLiteral("CREATE TABLE qw_wide (id INTEGER, n INTEGER, d INTEGER)"));
+        conn->Execute(QStringLiteral("INSERT INTO qw_wide VALUES (1000000000000, -9223372036854775808, 2147483647), "
+                                     "(2, 9223372036854775807, %1)")
+                          .arg(postgres ? QStringLiteral("123456789012345678901234567890")
+                                        : QStringLiteral("-2147483649")));
+        QPointer<frmGrid> w = new frmGrid;
+        w->show();
+        w->ShowRec(QStringLiteral("SELECT id, n, d FROM qw_wide ORDER BY id DESC"), conn, QStringLiteral("Wide "));
+        QVERIFY(waitForCount(w));
+        const QString last = postgres ? QStringLiteral("123456789012345678901234567890") : QStringLiteral("-2147483649");
+        QCOMPARE(row(*w->lvResults, 1), QStringList({"1000000000000", "-9223372036854775808", "2147483647"}));
+        QCOMPARE(row(*w->lvResults, 2), QStringList({"2", "9223372036854775807", last}));
+
+        w->lvResults->SetItemSelected(1, true);
+        w->lvResults->SetItemSelected(2, true);
+        w->mnuCopy();
+        QCOMPARE(rt::ClipboardGetText(), QStringLiteral("id, n, d\r\n1000000000000, -9223372036854775808, 2147483647\r\n"
+                                                        "2, 9223372036854775807, ") + last);
+        const QString file = m_dir.filePath(QStringLiteral("wide%1.csv").arg(backend));
+        w->SaveFile(file);
+        QFile saved(file);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(saved.readAll()),
+                 QStringLiteral("id,n,d,\r\n1000000000000,-9223372036854775808,2147483647,\r\n2,9223372036854775807,")
+                     + last + QStringLiteral(",\r\n"));
+        w->close();
+    }
+
     void emptyResultAndError_data() { qwtest::addBackendRows(); }
 
     void emptyResultAndError()

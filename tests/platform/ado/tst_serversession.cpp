@@ -8,7 +8,10 @@
 #include "tests/platform/ado/AdoTestDb.h"
 #include "tests/support/QwTest.h"
 
+#include <QDir>
 #include <QProcess>
+#include <QTemporaryDir>
+#include <QRegularExpression>
 
 #include <langinfo.h>
 #include <locale.h>
@@ -113,6 +116,54 @@ private slots:
         adotest::checkDescribeEachMatchesExecute(db);
     }
 
+    // Text beyond the basic plane, in values and in names, reaches the
+    // database whole by every road (a statement's text, a bound value, an
+    // edit written back), and comes back whole: checked against the
+    // database's own command-line client both ways.
+    void textBeyondTheBasicPlaneRoundTrips_data() { qwtest::addBackendRows(); }
+    void textBeyondTheBasicPlaneRoundTrips()
+    {
+        ADOTEST_OPEN(db);
+        const QString text = QStringLiteral("z\u00e9\u4e2d\U0001F600");
+        const QString t = db.table(QStringLiteral("t\U0001F600"));
+        const QString column = QStringLiteral("\"v\U0001F600\"");
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, %2 VARCHAR(20))").arg(t, column));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, '%2')").arg(t, text));
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?, ?)").arg(t), {2, text + QLatin1Char('p')});
+        const QString all = QStringLiteral("SELECT id, %1 FROM %2 ORDER BY id").arg(column, t);
+        QCOMPARE(outside(db, all), QStringLiteral("1|%1\n2|%1p").arg(text));
+
+        outside(db, QStringLiteral("INSERT INTO %1 VALUES (3, '%2o')").arg(t, text));
+        Recordset rec;
+        rec.Open(QStringLiteral("SELECT id, %1 FROM %2 WHERE id = 3").arg(column, t), db.conn(), adOpenStatic,
+                 adLockBatchOptimistic);
+        QCOMPARE(rec.Fields().Item(1).Name(), QStringLiteral("v\U0001F600"));
+        QCOMPARE(rec.Fields().Item(1).Value().toString(), text + QLatin1Char('o'));
+        rec.Fields().Item(1).setValue(text + QLatin1Char('e'));
+        rec.Update();
+        rec.UpdateBatch();
+        QCOMPARE(outside(db, all), QStringLiteral("1|%1\n2|%1p\n3|%1e").arg(text));
+    }
+
+    // A SQLite file whose path holds characters beyond ASCII is the file
+    // opened, not one made under a garbled name beside it.
+    void aFileNamedBeyondAsciiIsTheFileOpened()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("d\u00e9\U0001F600.db"));
+        {
+            Connection conn;
+            conn.Open(qwtest::sqliteConnectionString(file));
+            conn.Execute(QStringLiteral("CREATE TABLE t (v TEXT)"));
+            conn.Execute(QStringLiteral("INSERT INTO t VALUES ('kept')"));
+        }
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList({QStringLiteral("d\u00e9\U0001F600.db")}));
+        QProcess client;
+        client.start(QStringLiteral("sqlite3"), {file, QStringLiteral("SELECT v FROM t")});
+        QVERIFY(client.waitForFinished(30000));
+        QCOMPARE(client.readAllStandardOutput().trimmed(), QByteArray("kept"));
+    }
+
     void aFailedCommitEndsTheTransaction_data() { qwtest::addBackendRows(); }
     void aFailedCommitEndsTheTransaction()
     {
@@ -121,6 +172,31 @@ private slots:
     }
 
 private:
+    // The output of a statement run by the database's own client, in its
+    // unaligned form: a row a line, its values joined by "|".
+    static QString outside(adotest::TestDb &db, const QString &sql)
+    {
+        QProcess client;
+        if (db.isPostgres()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QW_PG_PASSWORD"));
+            client.setProcessEnvironment(env);
+            client.start(QStringLiteral("psql"),
+                         {QStringLiteral("-X"), QStringLiteral("-qAt"), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"), QStringLiteral("-p"),
+                          qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QW_PG_USER"),
+                          QStringLiteral("-d"), qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-c"), sql});
+        } else {
+            const QString file = QRegularExpression(QStringLiteral("Database=([^;]*)"))
+                                     .match(db.connectionString())
+                                     .captured(1);
+            client.start(QStringLiteral("sqlite3"), {QStringLiteral("-bail"), file, sql});
+        }
+        if (!client.waitForFinished(30000) || client.exitCode() != 0)
+            qWarning() << "client failed:" << client.readAllStandardError();
+        return QString::fromUtf8(client.readAllStandardOutput()).trimmed();
+    }
+
     QTemporaryDir m_locales;
 };
 

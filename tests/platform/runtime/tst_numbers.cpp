@@ -165,6 +165,20 @@ private slots:
         QTest::newRow("smallest plain") << 0.0001 << "0.0001";
         QTest::newRow("small, 15 digits") << -0.000123456789012345678 << "-0.000123456789012346";
         QTest::newRow("tens kept") << 1200.0 << "1200";
+        // Values rounded to 15 digits: the form follows the value as rounded.
+        QTest::newRow("slow plain") << 12345678.9012345678 << "12345678.9012346";
+        QTest::newRow("slow small plain") << 0.000123456789012345678 << "0.000123456789012346";
+        QTest::newRow("slow exponent") << 123456789012345678.0 << "1.23456789012346E+17";
+        QTest::newRow("slow small exponent") << 1.23456789012345678e-7 << "1.23456789012346E-07";
+        QTest::newRow("three-digit exponent") << 1.5e300 << "1.5E+300";
+        QTest::newRow("largest plain whole") << 999999999999999.0 << "999999999999999";
+        QTest::newRow("rounds up to 1E+15") << 999999999999999.9 << "1E+15";
+        QTest::newRow("negative rounds up to 1E+15") << -999999999999999.9 << "-1E+15";
+        QTest::newRow("rounds up a digit") << 99999.99999999999 << "100000";
+        QTest::newRow("negative rounds up a digit") << -99999.99999999999 << "-100000";
+        QTest::newRow("rounds up to 1E-04") << 9.999999999999999e-5 << "0.0001";
+        QTest::newRow("negative rounds up to 1E-04") << -9.999999999999999e-5 << "-0.0001";
+        QTest::newRow("just below 1E-04") << 9.99999999999999e-5 << "9.99999999999999E-05";
     }
     void cstr()
     {
