@@ -68,6 +68,9 @@ struct RowBlock {
     // Adds a row; absent: the columns to leave out of it, if any. A row too
     // large to send is not added: it is refused as an error of its line.
     void add(const QVector<QVariant> &values, qint64 line, const QBitArray &leftOut = {});
+    // Keeps a row written cell by cell straight into rows, which held
+    // before bytes of cells when it began; as add otherwise.
+    void keepRow(qsizetype before, qint64 line, const QBitArray &leftOut = {});
     // Whether the block holds as many rows or bytes as it may; the row that
     // crossed the byte bound is the block's last.
     bool full() const { return rows.rowCount() >= limits.rows || rows.dataSize() >= limits.bytes; }

@@ -11,6 +11,7 @@
 
 #include "platform/ado/Session.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -79,6 +80,8 @@ private:
     [[noreturn]] void throwFailure(const QString &what);
 
     PGconn *m_conn = nullptr;
+    // The COPY text of the block being sent.
+    QByteArray m_chunk;
     QHash<QString, QString> m_tables; // the session's names -> the qualified names checked here
 };
 
