@@ -47,6 +47,17 @@ bool isTextType(int type)
     }
 }
 
+bool isWholeType(int type)
+{
+    return type == adSmallInt || type == adInteger || type == adTinyInt || type == adUnsignedTinyInt
+        || type == adBigInt;
+}
+
+bool isFloatType(int type)
+{
+    return type == adSingle || type == adDouble || type == adCurrency;
+}
+
 // A number written plainly, as the database and the program write it: an
 // optional sign, digits with one decimal point, an optional exponent.
 // Read by hand: it runs for every number of an import.
@@ -258,12 +269,7 @@ bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column)
         rows.addText(text);
         return true;
     }
-    switch (type) {
-    case adSmallInt:
-    case adInteger:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-    case adBigInt: {
+    if (isWholeType(type)) {
         // At most 18 digits cannot overflow, so no digit is read twice.
         const qsizetype n = text.size();
         qsizetype at = n > 0 && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
@@ -279,9 +285,7 @@ bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column)
         rows.addInteger(text[0] == u'-' ? -whole : whole);
         return true;
     }
-    case adSingle:
-    case adDouble:
-    case adCurrency: {
+    if (isFloatType(type)) {
         // A plain number is ASCII; one of many digits is left to the
         // runtime's reading, as is one the double cannot hold.
         char ascii[64];
@@ -299,12 +303,31 @@ bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column)
         rows.addDouble(number);
         return true;
     }
-    case adNumeric:
-    case adDecimal:
+    if (type == adNumeric || type == adDecimal) {
         // Kept digit for digit, as its text.
         if (!isPlainNumber(text))
             return false;
         rows.addText(text);
+        return true;
+    }
+    return false;
+}
+
+bool addPlainValue(RowBatch &rows, const QVariant &value, const ColumnInfo &column)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return addPlainText(rows, *static_cast<const QString *>(value.constData()), column);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        if (!isWholeType(column.type))
+            return false;
+        rows.addInteger(value.toLongLong());
+        return true;
+    case QMetaType::Double:
+        if (!isFloatType(column.type))
+            return false;
+        rows.addDouble(value.toDouble());
         return true;
     default:
         return false;

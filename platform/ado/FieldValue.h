@@ -28,5 +28,8 @@ QVariant coerceValue(const QVariant &value, const ColumnInfo &column);
 // blanks for a decimal or floating column. Anything else is left to
 // coerceValue: false then, with nothing written.
 bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column);
+// The same for a value: a text as addPlainText writes it, a whole number
+// for a whole-number column, a double for a floating column.
+bool addPlainValue(RowBatch &rows, const QVariant &value, const ColumnInfo &column);
 
 } // namespace ado

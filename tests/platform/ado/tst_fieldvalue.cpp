@@ -7,6 +7,7 @@
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
 
+#include <QDate>
 #include <QLocale>
 #include <QScopeGuard>
 #include <string_view>
@@ -93,13 +94,14 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(rt::Error, coerceValue(given, column));
     }
 
-    // A field's text written straight into a block: where it is taken, the
-    // cell is the one the conversion writes; anything else is left to the
-    // conversion with nothing written. locale: the desktop's, when not US.
-    void plainTextIsWrittenAsConverted_data()
+    // A field's text or a value written straight into a block: where it is
+    // taken, the cell is the one the conversion writes; anything else is
+    // left to the conversion with nothing written. locale: the desktop's,
+    // when not US.
+    void plainValueIsWrittenAsConverted_data()
     {
         QTest::addColumn<int>("type");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QVariant>("given");
         QTest::addColumn<bool>("plain");
         QTest::addColumn<QString>("locale");
         using namespace std::string_view_literals;
@@ -158,13 +160,26 @@ private slots:
             {"date", adDBDate, u"2024-03-15", false, ""},
         };
         for (const auto &c : cases)
-            QTest::newRow(c.name) << c.type << QString::fromUtf16(c.text.data(), qsizetype(c.text.size())) << c.plain
-                                  << QString::fromLatin1(c.locale);
+            QTest::newRow(c.name) << c.type << QVariant(QString::fromUtf16(c.text.data(), qsizetype(c.text.size())))
+                                  << c.plain << QString::fromLatin1(c.locale);
+        // Values a source recordset gives.
+        const QString us;
+        QTest::newRow("int into an integer") << int(adInteger) << QVariant(-7) << true << us;
+        QTest::newRow("whole number into a bigint") << int(adBigInt) << QVariant(qlonglong(-9223372036854775807LL - 1))
+                                                    << true << us;
+        QTest::newRow("double into a double") << int(adDouble) << QVariant(0.1) << true << us;
+        QTest::newRow("double into a single") << int(adSingle) << QVariant(1e300) << true << us;
+        QTest::newRow("double into an integer") << int(adInteger) << QVariant(2.5) << false << us;
+        QTest::newRow("whole number into a double") << int(adDouble) << QVariant(qlonglong(3)) << false << us;
+        QTest::newRow("whole number into a text") << int(adVarWChar) << QVariant(12) << false << us;
+        QTest::newRow("whole number into a decimal") << int(adNumeric) << QVariant(12) << false << us;
+        QTest::newRow("boolean into an integer") << int(adInteger) << QVariant(true) << false << us;
+        QTest::newRow("date into a text") << int(adVarWChar) << QVariant(QDate(2024, 3, 15)) << false << us;
     }
-    void plainTextIsWrittenAsConverted()
+    void plainValueIsWrittenAsConverted()
     {
         QFETCH(int, type);
-        QFETCH(QString, text);
+        QFETCH(QVariant, given);
         QFETCH(bool, plain);
         QFETCH(QString, locale);
         const QLocale saved;
@@ -177,14 +192,14 @@ private slots:
         column.numericScale = 2;
         RowBatch fast(1);
         fast.beginRow();
-        QCOMPARE(addPlainText(fast, text, column), plain);
+        QCOMPARE(addPlainValue(fast, given, column), plain);
         if (!plain) {
             QCOMPARE(fast.dataSize(), 0);
             return;
         }
         fast.endRow();
         RowBatch converted(1);
-        converted.appendRow({coerceValue(text, column)});
+        converted.appendRow({coerceValue(given, column)});
         QCOMPARE(fast.value(0, 0), converted.value(0, 0));
         QCOMPARE(fast.serialize(), converted.serialize());
     }
