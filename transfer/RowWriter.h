@@ -19,9 +19,11 @@ namespace ado { class Connection; }
 
 namespace transfer {
 
-// Rows handed to the session at once: enough to keep round trips rare,
-// few enough that memory stays small whatever the file's size.
-constexpr int kRowsPerBlock = 2000;
+// Rows handed to the session at once: enough to keep round trips rare
+// (on PostgreSQL each block is a COPY of its own, whose start and end cost
+// the database as much as some thousands of rows), few enough that memory
+// stays small whatever the file's size.
+constexpr int kRowsPerBlock = 10000;
 // A block also ends once its cells reach this many bytes, so that wide rows
 // never make a message the recordset server refuses; a row larger than this
 // goes in a block of its own.

@@ -22,6 +22,10 @@ using CellType = RowBatch::CellType;
 
 // Bytes sent to the server at a time while a block is copied.
 constexpr qsizetype kCopyChunk = qsizetype(1) << 20;
+// Rows COPY refused are halved until a piece holds this many or fewer,
+// which are then written one by one: a refused row costs a few copies of
+// ever fewer rows, not a whole block written row by row.
+constexpr int kRowByRowRows = 64;
 
 // The widest number text: a double's shortest form takes at most 24
 // characters, a 64-bit whole number 20.
@@ -350,7 +354,8 @@ bool appendCopyRow(const RowBatch &rows, int row, QByteArray &out)
     return true;
 }
 
-bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, const RowBatch &rows)
+bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, const RowBatch &rows, int first,
+                             int end)
 {
     const QByteArray sql =
         (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
@@ -373,7 +378,7 @@ bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, c
     chunk.resize(0);
     chunk.reserve(kCopyChunk + 4096);
     bool complete = true;
-    for (int r = 0; r < rows.rowCount(); ++r) {
+    for (int r = first; r < end; ++r) {
         if (!appendCopyRow(rows, r, chunk)) {
             complete = false;
             break;
@@ -404,8 +409,8 @@ bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, c
     return stored;
 }
 
-void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, const RowBatch &rows,
-                            RowWriteResult &result)
+void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, const RowBatch &rows, int first,
+                            int end, RowWriteResult &result)
 {
     QStringList markers;
     for (int c = 1; c <= columns.size(); ++c)
@@ -417,7 +422,7 @@ void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, co
     std::vector<RowBatch::Cell> cells(size_t(rows.columnCount()));
     std::vector<QByteArray> texts(size_t(rows.columnCount()));
     std::vector<const char *> values(size_t(rows.columnCount()));
-    for (int r = 0; r < rows.rowCount(); ++r) {
+    for (int r = first; r < end; ++r) {
         rows.rowCells(r, cells.data());
         bool holdsNul = false;
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -455,20 +460,31 @@ void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, co
 RowWriteResult PgCopyLoader::write(const QString &table, const QStringList &columns, const RowBatch &rows)
 {
     RowWriteResult result;
-    if (rows.isEmpty())
-        return result;
+    if (!rows.isEmpty())
+        writeRange(table, columns, rows, 0, rows.rowCount(), result);
+    return result;
+}
+
+void PgCopyLoader::writeRange(const QString &table, const QStringList &columns, const RowBatch &rows, int first,
+                              int end, RowWriteResult &result)
+{
     if (!run("SAVEPOINT qw_copy_block"))
         throwFailure(QStringLiteral("The database refused a savepoint."));
-    if (copyBlock(table, columns, rows)) {
+    if (copyBlock(table, columns, rows, first, end)) {
         if (!run("RELEASE SAVEPOINT qw_copy_block"))
             throwFailure(QStringLiteral("The database refused a savepoint."));
-        result.written = rows.rowCount();
-        return result;
+        result.written += end - first;
+        return;
     }
     if (!run("ROLLBACK TO SAVEPOINT qw_copy_block") || !run("RELEASE SAVEPOINT qw_copy_block"))
         throwFailure(QStringLiteral("The database refused a savepoint."));
-    rowByRow(table, columns, rows, result);
-    return result;
+    if (end - first <= kRowByRowRows) {
+        rowByRow(table, columns, rows, first, end, result);
+        return;
+    }
+    const int middle = first + (end - first) / 2;
+    writeRange(table, columns, rows, first, middle, result);
+    writeRange(table, columns, rows, middle, end, result);
 }
 
 void PgCopyLoader::commit()
