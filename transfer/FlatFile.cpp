@@ -12,9 +12,6 @@ namespace transfer {
 namespace {
 // Bytes read from the file at a time.
 constexpr qint64 kReadBytes = 256 * 1024;
-}
-
-namespace {
 
 // StripQuotes on a view: the text kept is a view of the field's.
 FieldView stripQuotes(QStringView field)
