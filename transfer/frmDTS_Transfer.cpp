@@ -172,8 +172,11 @@ void frmDTS::runTransfer()
         transfer::RowWriter writer(*destination, quotedTable, targets);
         writer.setInTransaction(run.inTransaction());
         SourceBlocks blocks(*rows, sources, targets);
+        // Without a transaction a row written stays: each goes by itself, so
+        // that an error that ends the run is counted before the next row.
+        const int rowsPerBlock = run.inTransaction() ? transfer::blockLimits().rows : 1;
         const bool completed = run.writeAll(
-            writer, [&] { return blocks.next(transfer::blockLimits().rows); }, [&] { return blocks.atEnd(); },
+            writer, [&] { return blocks.next(rowsPerBlock); }, [&] { return blocks.atEnd(); },
             [&] { PB->setValue(int(qMin<qint64>(blocks.rowsRead(), PB->maximum()))); });
         if (!completed) {
             run.abandon(nullptr);
