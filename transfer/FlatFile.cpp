@@ -12,9 +12,9 @@ namespace transfer {
 namespace {
 // Bytes read from the file at a time.
 constexpr qint64 kReadBytes = 256 * 1024;
-}
 
-QVariant StripQuotes(const QString &field)
+// StripQuotes on a view: the text kept is a view of the field's.
+FieldView stripQuotes(QStringView field)
 {
     // Only blanks are trimmed, as the runtime's Trim does.
     qsizetype first = 0;
@@ -24,15 +24,33 @@ QVariant StripQuotes(const QString &field)
     while (last > first && field[last - 1] == QLatin1Char(' '))
         --last;
     if (first == last)
-        return QVariant();
-    const QStringView trimmed = QStringView(field).mid(first, last - first);
+        return {{}, true};
+    const QStringView trimmed = field.mid(first, last - first);
     const QChar q = trimmed.front();
     if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && trimmed.back() == q)
-        return trimmed.size() >= 3 ? trimmed.mid(1, trimmed.size() - 2).toString() : QString(QLatin1String(""));
-    return field;
+        return {trimmed.size() >= 3 ? trimmed.mid(1, trimmed.size() - 2) : trimmed.first(0), false};
+    return {field, false};
 }
 
-bool IsBlankLine(const QString &line)
+// A field's value: Null, or its text (the empty text when it has none).
+QVariant valueOf(const FieldView &field)
+{
+    if (field.null)
+        return QVariant();
+    return field.text.isEmpty() ? QString(QLatin1String("")) : field.text.toString();
+}
+
+} // namespace
+
+QVariant StripQuotes(const QString &field)
+{
+    const FieldView kept = stripQuotes(field);
+    if (!kept.null && kept.text.size() == field.size())
+        return field;
+    return valueOf(kept);
+}
+
+bool IsBlankLine(QStringView line)
 {
     for (const QChar c : line) {
         if (c != QLatin1Char(' '))
@@ -206,7 +224,7 @@ std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
     return line;
 }
 
-QString UnclosedQuoteText(const Record &record)
+QString UnclosedQuoteText(const RecordFacts &record)
 {
     return QStringLiteral("The quote opened on line %1 of the file is never closed, so lines %2 to %3, the end of "
                           "the file, were not imported.")
@@ -228,7 +246,14 @@ std::optional<FileLine> RecordReader::readLine()
     return line;
 }
 
-QString RecordReader::quotedField(FileLine &line, qsizetype &at, Record &record)
+QStringView RecordReader::hold(QString text)
+{
+    // The held strings may move as more are held; their characters do not.
+    m_held.append(std::move(text));
+    return m_held.constLast();
+}
+
+QString RecordReader::quotedField(FileLine &line, qsizetype &at, RecordView &record)
 {
     const QChar quote = QLatin1Char('"');
     // An empty text, not a Null: "" in a file is the empty text.
@@ -261,6 +286,8 @@ QString RecordReader::quotedField(FileLine &line, qsizetype &at, Record &record)
             }
             append(ending);
             ++record.lines;
+            // The fields before this one are views of the line left.
+            hold(std::move(line.text));
             line = std::move(*more);
             record.cut = record.cut || line.cut;
             from = 0;
@@ -279,19 +306,37 @@ QString RecordReader::quotedField(FileLine &line, qsizetype &at, Record &record)
 
 std::optional<Record> RecordReader::next()
 {
-    std::optional<FileLine> line;
-    do {
-        line = readLine();
-        if (!line)
-            return std::nullopt;
-    } while (IsBlankLine(line->text));
+    const RecordView *view = nextView();
+    if (!view)
+        return std::nullopt;
     Record record;
-    record.fields.reserve(m_width);
-    record.cut = line->cut;
+    record.fields.reserve(view->fields.size());
+    for (const FieldView &field : view->fields)
+        record.fields << valueOf(field);
+    static_cast<RecordFacts &>(record) = *view;
+    return record;
+}
+
+const RecordView *RecordReader::nextView()
+{
+    m_held.clear();
+    std::optional<FileLine> read;
+    do {
+        read = readLine();
+        if (!read)
+            return nullptr;
+    } while (IsBlankLine(read->text));
+    FileLine &line = m_line;
+    line = std::move(*read);
+    RecordView &record = m_record;
+    // The room of the last record's fields is kept for this one.
+    record.fields.clear();
+    static_cast<RecordFacts &>(record) = RecordFacts();
+    record.cut = line.cut;
     record.firstLine = m_lineNumber;
     if (m_delimiter.isEmpty()) {
-        record.fields << StripQuotes(line->text);
-        return record;
+        record.fields << stripQuotes(line.text);
+        return &record;
     }
     // Blanks before an opening quote are passed over, unless they delimit;
     // a delimiter with a double quote in it leaves quotes no other role.
@@ -300,36 +345,31 @@ std::optional<Record> RecordReader::next()
     qsizetype pos = 0;
     for (;;) {
         qsizetype start = pos;
-        while (blanksLead && start < line->text.size() && line->text[start] == QLatin1Char(' '))
+        while (blanksLead && start < line.text.size() && line.text[start] == QLatin1Char(' '))
             ++start;
-        if (quoting && start < line->text.size() && line->text[start] == QLatin1Char('"')) {
+        if (quoting && start < line.text.size() && line.text[start] == QLatin1Char('"')) {
             qsizetype at = start;
-            QString value = quotedField(*line, at, record);
-            if (record.unclosed || at >= line->text.size()) {
-                record.fields << value;
-                m_width = record.fields.size();
-                return record;
+            QString value = quotedField(line, at, record);
+            if (record.unclosed || at >= line.text.size()) {
+                record.fields << FieldView{hold(std::move(value)), false};
+                return &record;
             }
-            const qsizetype d = line->text.indexOf(m_delimiter, at);
+            const qsizetype d = line.text.indexOf(m_delimiter, at);
             // Text between the closing quote and the delimiter stays with the
             // field, blanks alone excepted.
-            const QString rest = line->text.mid(at, d < 0 ? -1 : d - at);
+            const QStringView rest = QStringView(line.text).mid(at, d < 0 ? -1 : d - at);
             if (!IsBlankLine(rest))
                 value += rest;
-            record.fields << value;
-            if (d < 0) {
-                m_width = record.fields.size();
-                return record;
-            }
+            record.fields << FieldView{hold(std::move(value)), false};
+            if (d < 0)
+                return &record;
             pos = d + m_delimiter.size();
             continue;
         }
-        const qsizetype d = line->text.indexOf(m_delimiter, pos);
-        record.fields << StripQuotes(line->text.mid(pos, d < 0 ? -1 : d - pos));
-        if (d < 0) {
-            m_width = record.fields.size();
-            return record;
-        }
+        const qsizetype d = line.text.indexOf(m_delimiter, pos);
+        record.fields << stripQuotes(QStringView(line.text).mid(pos, d < 0 ? -1 : d - pos));
+        if (d < 0)
+            return &record;
         pos = d + m_delimiter.size();
     }
 }

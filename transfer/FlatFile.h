@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QStringView>
 #include <QVariant>
 #include <QVector>
 #include <optional>
@@ -19,7 +20,7 @@ namespace transfer {
 // back as it came, blanks included.
 QVariant StripQuotes(const QString &field);
 // A line made of blanks only (a tab is data).
-bool IsBlankLine(const QString &line);
+bool IsBlankLine(QStringView line);
 // The delimiter a named item of the delimiter box stands for; any other text
 // is the delimiter itself.
 QString DelimiterForItem(const QString &item);
@@ -57,9 +58,8 @@ private:
     bool m_atEnd = false;
 };
 
-// One record of a delimited file: the values of its fields.
-struct Record {
-    QVector<QVariant> fields;
+// What is known of a record beside its fields.
+struct RecordFacts {
     // A line of it was cut at the reader's limit: the fields are what was
     // kept, and more may have followed.
     bool cut = false;
@@ -72,11 +72,30 @@ struct Record {
     // lines included).
     qint64 firstLine = 1;
     qint64 openLine = 0;
+};
+
+// One record of a delimited file: the values of its fields.
+struct Record : RecordFacts {
+    QVector<QVariant> fields;
 
     bool operator==(const Record &other) const
     {
         return fields == other.fields && cut == other.cut && unclosed == other.unclosed && lines == other.lines;
     }
+};
+
+// One field of a record as read, without a copy of its text.
+struct FieldView {
+    QStringView text;
+    // A field of blanks only: no value, as opposed to the empty text.
+    bool null = false;
+};
+
+// The fields of a record as views of the lines they were read from and of
+// the values the reader made (quoted fields); valid until the reader reads
+// the next record.
+struct RecordView : RecordFacts {
+    QVector<FieldView> fields;
 };
 
 // Reads the records of a delimited file. A record is a line that is not
@@ -94,11 +113,16 @@ public:
     RecordReader(FlatFileReader &lines, QString delimiter, qsizetype lineLimit = 0);
 
     std::optional<Record> next();
+    // The next record as views, without a value made of each field; null
+    // at the end of the file.
+    const RecordView *nextView();
 
 private:
     // Reads the quoted field whose opening quote is at text[at]; leaves
     // line and text on the line where it closes and at just past the quote.
-    QString quotedField(FileLine &line, qsizetype &at, Record &record);
+    QString quotedField(FileLine &line, qsizetype &at, RecordView &record);
+    // Keeps text for the views of the current record.
+    QStringView hold(QString text);
 
     std::optional<FileLine> readLine();
 
@@ -107,13 +131,16 @@ private:
     qsizetype m_limit;
     // Lines read so far.
     qint64 m_lineNumber = 0;
-    // Fields of the last record: room made for the next one at once.
-    qsizetype m_width = 0;
+    // The record last read, its last line, and the earlier lines and the
+    // quoted values its views point into.
+    RecordView m_record;
+    FileLine m_line;
+    QVector<QString> m_held;
 };
 
 // What the user reads of a record whose quoted field never closes: the line
 // where the quote opened, and that nothing after it was imported.
-QString UnclosedQuoteText(const Record &record);
+QString UnclosedQuoteText(const RecordFacts &record);
 
 // A preview line keeps this many bytes at most; a longer one is shown cut,
 // so that a file of a few huge lines previews as quickly as any other.

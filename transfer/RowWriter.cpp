@@ -19,6 +19,11 @@ void RowBlock::add(const QVector<QVariant> &values, qint64 line, const QBitArray
 {
     const qsizetype before = rows.dataSize();
     rows.appendRow(values);
+    keepRow(before, line, leftOut);
+}
+
+void RowBlock::keepRow(qsizetype before, qint64 line, const QBitArray &leftOut)
+{
     const qsizetype bytes = rows.dataSize() - before;
     if (bytes > limits.rowBytes) {
         rows.removeLastRow();

@@ -19,9 +19,11 @@ namespace ado { class Connection; }
 
 namespace transfer {
 
-// Rows handed to the session at once: enough to keep round trips rare,
-// few enough that memory stays small whatever the file's size.
-constexpr int kRowsPerBlock = 2000;
+// Rows handed to the session at once: enough to keep round trips rare
+// (on PostgreSQL each block is a COPY of its own, whose start and end cost
+// the database as much as some thousands of rows), few enough that memory
+// stays small whatever the file's size.
+constexpr int kRowsPerBlock = 10000;
 // A block also ends once its cells reach this many bytes, so that wide rows
 // never make a message the recordset server refuses; a row larger than this
 // goes in a block of its own.
@@ -68,6 +70,9 @@ struct RowBlock {
     // Adds a row; absent: the columns to leave out of it, if any. A row too
     // large to send is not added: it is refused as an error of its line.
     void add(const QVector<QVariant> &values, qint64 line, const QBitArray &leftOut = {});
+    // Keeps a row written cell by cell straight into rows, which held
+    // before bytes of cells when it began; as add otherwise.
+    void keepRow(qsizetype before, qint64 line, const QBitArray &leftOut = {});
     // Whether the block holds as many rows or bytes as it may; the row that
     // crossed the byte bound is the block's last.
     bool full() const { return rows.rowCount() >= limits.rows || rows.dataSize() >= limits.bytes; }

@@ -41,7 +41,7 @@ struct ColumnSource {
 class SourceBlocks {
 public:
     SourceBlocks(ado::Recordset &source, QVector<ColumnSource> sources, QVector<ado::ColumnInfo> targets)
-        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)), m_values(m_targets.size()),
+        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)),
           m_absent(int(m_targets.size()))
     {
     }
@@ -52,31 +52,39 @@ public:
     transfer::RowBlock next(int rows)
     {
         transfer::RowBlock block(int(m_targets.size()));
+        // The cells go straight into the block; a value of the column's
+        // own kind is written as it is, any other converted first.
+        ado::RowBatch &cells = block.rows;
         while (!m_source.Eof() && block.lines.size() < rows && !block.full()) {
             const qint64 row = m_row.load() + 1;
             m_absent.fill(false);
+            const qsizetype before = cells.dataSize();
+            cells.beginRow();
             for (int t = 0; t < m_sources.size(); ++t) {
                 const ColumnSource &from = m_sources[t];
-                m_values[t] = QVariant();
-                if (from.form == transfer::MappingForm::Null)
+                if (from.form == transfer::MappingForm::Null) {
+                    cells.addNull();
                     continue;
+                }
                 try {
-                    QVariant value = from.constant;
-                    if (from.form == transfer::MappingForm::Field) {
-                        if (from.sourceField < 0)
-                            throw rt::Error(kItemNotFound,
-                                            QStringLiteral("Item cannot be found in the collection corresponding to "
-                                                           "the requested name or ordinal: %1")
-                                                .arg(from.fieldName));
-                        value = m_source.Fields()[from.sourceField].Value();
-                    }
-                    m_values[t] = ado::coerceValue(value, m_targets[t]);
+                    if (from.form == transfer::MappingForm::Field && from.sourceField < 0)
+                        throw rt::Error(kItemNotFound,
+                                        QStringLiteral("Item cannot be found in the collection corresponding to "
+                                                       "the requested name or ordinal: %1")
+                                            .arg(from.fieldName));
+                    const QVariant value = from.form == transfer::MappingForm::Field
+                                               ? m_source.Fields()[from.sourceField].Value()
+                                               : from.constant;
+                    if (!ado::addPlainValue(cells, value, m_targets[t]))
+                        cells.addVariant(ado::coerceValue(value, m_targets[t]));
                 } catch (const rt::Error &error) {
                     m_absent.setBit(t);
                     block.errors.append({row, error.Number(), error.Description()});
+                    cells.addNull();
                 }
             }
-            block.add(m_values, row, m_absent);
+            cells.endRow();
+            block.keepRow(before, row, m_absent);
             m_row.store(row);
             m_source.MoveNext();
         }
@@ -87,7 +95,6 @@ private:
     ado::Recordset &m_source;
     QVector<ColumnSource> m_sources;
     QVector<ado::ColumnInfo> m_targets;
-    QVector<QVariant> m_values;
     QBitArray m_absent;
     std::atomic<qint64> m_row{0};
 };
@@ -165,8 +172,11 @@ void frmDTS::runTransfer()
         transfer::RowWriter writer(*destination, quotedTable, targets);
         writer.setInTransaction(run.inTransaction());
         SourceBlocks blocks(*rows, sources, targets);
+        // Without a transaction a row written stays: each goes by itself, so
+        // that an error that ends the run is counted before the next row.
+        const int rowsPerBlock = run.inTransaction() ? transfer::blockLimits().rows : 1;
         const bool completed = run.writeAll(
-            writer, [&] { return blocks.next(transfer::blockLimits().rows); }, [&] { return blocks.atEnd(); },
+            writer, [&] { return blocks.next(rowsPerBlock); }, [&] { return blocks.atEnd(); },
             [&] { PB->setValue(int(qMin<qint64>(blocks.rowsRead(), PB->maximum()))); });
         if (!completed) {
             run.abandon(nullptr);

@@ -39,10 +39,12 @@ struct MappedField {
 class LineBlocks {
 public:
     LineBlocks(transfer::FlatFileReader &reader, const QString &delimiter, bool namesFirst,
-               QVector<MappedField> fields, QVector<ado::ColumnInfo> targets)
-        : m_records(reader, delimiter), m_namesFirst(namesFirst), m_fields(std::move(fields)),
-          m_targets(std::move(targets)), m_values(m_targets.size()), m_absent(int(m_targets.size()))
+               const QVector<MappedField> &fields, QVector<ado::ColumnInfo> targets)
+        : m_records(reader, delimiter), m_namesFirst(namesFirst), m_targets(std::move(targets)),
+          m_fileColumnOf(m_targets.size(), -1), m_absent(int(m_targets.size()))
     {
+        for (const MappedField &field : fields)
+            m_fileColumnOf[field.target] = field.fileColumn;
     }
 
     // Reads the first record, before any block: the number of its fields
@@ -51,14 +53,22 @@ public:
     {
         if (m_line > 0)
             return;
-        m_first = m_records.next();
-        if (!m_first) {
+        const transfer::RecordView *first = m_records.nextView();
+        if (!first) {
             m_atEnd = true;
             return;
         }
         m_line = 1;
-        m_fileColumns = int(m_first->fields.size());
+        m_fileColumns = int(first->fields.size());
         m_firstIsData = !m_namesFirst;
+        if (m_firstIsData) {
+            // Kept with its own texts: the views go with the next read.
+            m_first = *first;
+            for (transfer::FieldView &field : m_first.fields) {
+                m_firstTexts.append(field.text.toString());
+                field.text = m_firstTexts.constLast();
+            }
+        }
     }
 
     bool atEnd() const { return m_atEnd; }
@@ -70,10 +80,10 @@ public:
         transfer::RowBlock block(int(m_targets.size()));
         if (m_firstIsData) {
             m_firstIsData = false;
-            addRecord(block, *m_first, 1);
+            addRecord(block, m_first, 1);
         }
         while (!m_atEnd && block.entries() < rows && !block.full()) {
-            const std::optional<transfer::Record> record = m_records.next();
+            const transfer::RecordView *record = m_records.nextView();
             if (!record) {
                 m_atEnd = true;
                 break;
@@ -84,10 +94,10 @@ public:
     }
 
 private:
-    void addRecord(transfer::RowBlock &block, const transfer::Record &record, qint64 line)
+    void addRecord(transfer::RowBlock &block, const transfer::RecordView &record, qint64 line)
     {
         ++m_dataLines;
-        const QVector<QVariant> &parts = record.fields;
+        const QVector<transfer::FieldView> &parts = record.fields;
         if (record.unclosed) {
             block.errors.append({line, 1, transfer::UnclosedQuoteText(record)});
             return;
@@ -100,42 +110,60 @@ private:
                                      .arg(m_fileColumns)});
             return;
         }
-        m_values.fill(QVariant());
         m_absent.fill(false);
-        for (const MappedField &field : m_fields) {
-            if (field.fileColumn >= parts.size()) {
-                m_absent.setBit(field.target);
+        // The cells go straight into the block; a plain field is written
+        // from its text without a value made of it.
+        ado::RowBatch &rows = block.rows;
+        const qsizetype before = rows.dataSize();
+        rows.beginRow();
+        for (int target = 0; target < m_targets.size(); ++target) {
+            const int fileColumn = m_fileColumnOf[target];
+            if (fileColumn >= parts.size()) {
+                m_absent.setBit(target);
+                rows.addNull();
                 continue;
             }
+            if (fileColumn < 0 || parts[fileColumn].null) {
+                rows.addNull();
+                continue;
+            }
+            const QStringView text = parts[fileColumn].text;
+            if (ado::addPlainText(rows, text, m_targets[target]))
+                continue;
             QVariant value;
             try {
-                value = ado::coerceValue(parts[field.fileColumn], m_targets[field.target]);
+                value = ado::coerceValue(text.toString(), m_targets[target]);
             } catch (const rt::Error &error) {
-                m_absent.setBit(field.target);
+                m_absent.setBit(target);
                 block.errors.append({line, error.Number(), error.Description()});
+                rows.addNull();
                 continue;
             }
             // No database keeps a text past a NUL character: the line is
             // refused whole rather than stored cut short.
             if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+                rows.removeLastRow();
                 block.errors.append({line, 1,
                                      QStringLiteral("Field %1 of the line holds a NUL character, which cannot be "
                                                     "stored as text; the line was not imported.")
-                                         .arg(field.fileColumn + 1)});
+                                         .arg(fileColumn + 1)});
                 return;
             }
-            m_values[field.target] = value;
+            rows.addVariant(value);
         }
-        block.add(m_values, line, m_absent);
+        rows.endRow();
+        block.keepRow(before, line, m_absent);
     }
 
     transfer::RecordReader m_records;
     bool m_namesFirst;
-    QVector<MappedField> m_fields;
     QVector<ado::ColumnInfo> m_targets;
-    QVector<QVariant> m_values;
+    // For each destination column, the file column that fills it.
+    QVector<int> m_fileColumnOf;
     QBitArray m_absent;
-    std::optional<transfer::Record> m_first;
+    // The first record, when it is data.
+    transfer::RecordView m_first;
+    QVector<QString> m_firstTexts;
     int m_fileColumns = 0;
     qint64 m_line = 0;
     qint64 m_dataLines = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/RowBatch.h"
 #include "platform/runtime/Dates.h"
 #include "platform/runtime/Numbers.h"
 
@@ -11,6 +12,7 @@
 #include <QTime>
 #include <QUuid>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -44,6 +46,17 @@ bool isTextType(int type)
     default:
         return false;
     }
+}
+
+bool isWholeType(int type)
+{
+    return type == adSmallInt || type == adInteger || type == adTinyInt || type == adUnsignedTinyInt
+        || type == adBigInt;
+}
+
+bool isFloatType(int type)
+{
+    return type == adSingle || type == adDouble || type == adCurrency;
 }
 
 // A number written plainly, as the database and the program write it: an
@@ -249,6 +262,81 @@ QVariant coerceValue(const QVariant &value, const ColumnInfo &column)
         return value.toByteArray();
     default:
         return value;
+    }
+}
+
+bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column)
+{
+    const int type = column.type;
+    if (isTextType(type)) {
+        // A NUL is refused by the caller, which reads the converted value.
+        if (text.contains(QChar(0)))
+            return false;
+        rows.addText(text);
+        return true;
+    }
+    if (isWholeType(type)) {
+        // At most 18 digits cannot overflow, so no digit is read twice.
+        const qsizetype n = text.size();
+        qsizetype at = n > 0 && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
+        if (n == at || n - at > 18)
+            return false;
+        qint64 whole = 0;
+        for (; at < n; ++at) {
+            const char16_t c = text[at].unicode();
+            if (c < u'0' || c > u'9')
+                return false;
+            whole = whole * 10 + (c - u'0');
+        }
+        rows.addInteger(text[0] == u'-' ? -whole : whole);
+        return true;
+    }
+    if (isFloatType(type)) {
+        // A plain number is ASCII; one of many digits is left to the
+        // runtime's reading, as is one the double cannot hold.
+        char ascii[64];
+        if (text.size() > qsizetype(sizeof ascii) || !isPlainNumber(text))
+            return false;
+        qsizetype length = 0;
+        for (const QChar c : text) {
+            if (c != u'+')
+                ascii[length++] = char(c.unicode());
+        }
+        double number = 0;
+        const std::from_chars_result read = std::from_chars(ascii, ascii + length, number);
+        if (read.ec != std::errc() || read.ptr != ascii + length)
+            return false;
+        rows.addDouble(number);
+        return true;
+    }
+    if (type == adNumeric || type == adDecimal) {
+        // Kept digit for digit, as its text.
+        if (!isPlainNumber(text))
+            return false;
+        rows.addText(text);
+        return true;
+    }
+    return false;
+}
+
+bool addPlainValue(RowBatch &rows, const QVariant &value, const ColumnInfo &column)
+{
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return addPlainText(rows, *static_cast<const QString *>(value.constData()), column);
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        if (!isWholeType(column.type))
+            return false;
+        rows.addInteger(value.toLongLong());
+        return true;
+    case QMetaType::Double:
+        if (!isFloatType(column.type))
+            return false;
+        rows.addDouble(value.toDouble());
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QRegularExpression>
 #include <QVarLengthArray>
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace ado {
@@ -20,6 +22,34 @@ using CellType = RowBatch::CellType;
 
 // Bytes sent to the server at a time while a block is copied.
 constexpr qsizetype kCopyChunk = qsizetype(1) << 20;
+// Rows COPY refused are halved until a piece holds this many or fewer,
+// which are then written one by one: a refused row costs a few copies of
+// ever fewer rows, not a whole block written row by row.
+constexpr int kRowByRowRows = 64;
+
+// The widest number text: a double's shortest form takes at most 24
+// characters, a 64-bit whole number 20.
+constexpr qsizetype kNumberRoom = 32;
+
+// A number cell in PostgreSQL's text input form, written at out; returns
+// the end of what it wrote. Doubles go in their shortest form that reads
+// back the same.
+char *numberText(const RowBatch::Cell &cell, char *out)
+{
+    if (cell.type() == CellType::Integer)
+        return std::to_chars(out, out + kNumberRoom, cell.integer()).ptr;
+    const double d = cell.real();
+    const auto spelled = [out](const char *word) {
+        const size_t length = std::strlen(word);
+        std::memcpy(out, word, length);
+        return out + length;
+    };
+    if (std::isnan(d))
+        return spelled("NaN");
+    if (std::isinf(d))
+        return spelled(d < 0 ? "-Infinity" : "Infinity");
+    return std::to_chars(out, out + kNumberRoom, d).ptr;
+}
 
 // A cell's value in PostgreSQL's text input form, appended to out; false
 // for NULL. Texts and decimals are their stored UTF-8 bytes.
@@ -41,19 +71,12 @@ bool cellText(const RowBatch::Cell &cell, QByteArray &out)
         out += "\\x";
         out += cell.payload().toByteArray().toHex();
         return true;
-    case CellType::Double: {
-        const double d = cell.value().toDouble();
-        if (std::isnan(d))
-            out += "NaN";
-        else if (std::isinf(d))
-            out += d < 0 ? "-Infinity" : "Infinity";
-        else
-            out += QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+    case CellType::Double:
+    case CellType::Integer: {
+        char text[kNumberRoom];
+        out.append(text, numberText(cell, text) - text);
         return true;
     }
-    case CellType::Integer:
-        out += QByteArray::number(cell.value().toLongLong());
-        return true;
     case CellType::Date:
         out += cell.value().toDate().toString(Qt::ISODate).toLatin1();
         return true;
@@ -250,35 +273,37 @@ void PgCopyLoader::throwFailure(const QString &what)
 
 namespace {
 
-// Appends text in COPY's escaped form; false at a NUL, which it cannot carry.
-bool appendEscaped(QByteArray &out, QByteArrayView text)
+// The bytes COPY's text form escapes, and NUL, which it cannot carry.
+struct CopySpecials {
+    bool special[256] = {};
+    constexpr CopySpecials()
+    {
+        for (const unsigned char ch : {'\\', '\t', '\n', '\r', '\0'})
+            special[ch] = true;
+    }
+};
+constexpr CopySpecials kCopySpecials;
+
+// Writes text in COPY's escaped form at out, at most twice its length;
+// returns the end of what it wrote, null at a NUL.
+char *escapedText(QByteArrayView text, char *out)
 {
     const char *run = text.data();
     const char *const end = run + text.size();
     for (const char *p = run; p < end; ++p) {
         const char ch = *p;
-        if (ch != '\\' && ch != '\t' && ch != '\n' && ch != '\r' && ch != '\0')
+        if (!kCopySpecials.special[static_cast<unsigned char>(ch)])
             continue;
-        out.append(run, p - run);
+        std::memcpy(out, run, size_t(p - run));
+        out += p - run;
         run = p + 1;
-        switch (ch) {
-        case '\0':
-            return false;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
-        default:
-            out += "\\r";
-        }
+        if (ch == '\0')
+            return nullptr;
+        *out++ = '\\';
+        *out++ = ch == '\\' ? '\\' : ch == '\t' ? 't' : ch == '\n' ? 'n' : 'r';
     }
-    out.append(run, end - run);
-    return true;
+    std::memcpy(out, run, size_t(end - run));
+    return out + (end - run);
 }
 
 } // namespace
@@ -288,32 +313,49 @@ bool appendCopyRow(const RowBatch &rows, int row, QByteArray &out)
     const qsizetype rowStart = out.size();
     QVarLengthArray<RowBatch::Cell, 32> cells(rows.columnCount());
     rows.rowCells(row, cells.data());
+    // The row is written in place into room for it at its longest (every
+    // byte escaped, every value at its widest text), then cut to its end.
+    qsizetype room = 1;
+    for (const RowBatch::Cell &cell : cells)
+        room += 1 + 2 * cell.size() + kNumberRoom;
+    out.resize(rowStart + room);
+    char *p = out.data() + rowStart;
     QByteArray value;
-    for (int c = 0; c < rows.columnCount(); ++c) {
+    for (int c = 0; c < rows.columnCount() && p; ++c) {
         if (c > 0)
-            out += '\t';
+            *p++ = '\t';
         const RowBatch::Cell &cell = cells[c];
-        bool kept = true;
-        if (cell.type() == RowBatch::CellType::Text || cell.type() == RowBatch::CellType::Decimal) {
-            kept = appendEscaped(out, cell.payload());
-        } else {
+        switch (cell.type()) {
+        case CellType::Text:
+        case CellType::Decimal:
+            p = escapedText(cell.payload(), p);
+            break;
+        case CellType::Integer:
+        case CellType::Double:
+            // Nothing in a number needs escaping.
+            p = numberText(cell, p);
+            break;
+        default:
             value.clear();
-            if (!cellText(cell, value)) {
-                out += "\\N";
-                continue;
+            if (cellText(cell, value)) {
+                p = escapedText(value, p);
+            } else {
+                *p++ = '\\';
+                *p++ = 'N';
             }
-            kept = appendEscaped(out, value);
-        }
-        if (!kept) {
-            out.truncate(rowStart);
-            return false;
         }
     }
-    out += '\n';
+    if (!p) {
+        out.truncate(rowStart);
+        return false;
+    }
+    *p++ = '\n';
+    out.truncate(p - out.constData());
     return true;
 }
 
-bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, const RowBatch &rows)
+bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, const RowBatch &rows, int first,
+                             int end)
 {
     const QByteArray sql =
         (QStringLiteral("COPY ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
@@ -329,10 +371,14 @@ bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, c
         return false;
     }
     PQclear(start);
-    QByteArray chunk;
+    // The text of the rows goes through one buffer kept from block to
+    // block: a fresh one per block was mapped and unmapped each time, which
+    // cost more than writing the text into it.
+    QByteArray &chunk = m_chunk;
+    chunk.resize(0);
     chunk.reserve(kCopyChunk + 4096);
     bool complete = true;
-    for (int r = 0; r < rows.rowCount(); ++r) {
+    for (int r = first; r < end; ++r) {
         if (!appendCopyRow(rows, r, chunk)) {
             complete = false;
             break;
@@ -340,11 +386,14 @@ bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, c
         if (chunk.size() >= kCopyChunk) {
             if (PQputCopyData(m_conn, chunk.constData(), int(chunk.size())) != 1)
                 throwFailure(QStringLiteral("The rows could not be sent to the database."));
-            chunk.clear();
+            chunk.resize(0);
         }
     }
     if (complete && !chunk.isEmpty() && PQputCopyData(m_conn, chunk.constData(), int(chunk.size())) != 1)
         throwFailure(QStringLiteral("The rows could not be sent to the database."));
+    // A block of very wide rows does not leave its room behind.
+    if (chunk.capacity() > 2 * kCopyChunk)
+        chunk = QByteArray();
     // A row the text form cannot carry ends the copy as failed; the rows
     // then go one by one and that row is refused by itself.
     if (PQputCopyEnd(m_conn, complete ? nullptr : "a row holds a NUL character") != 1)
@@ -360,8 +409,8 @@ bool PgCopyLoader::copyBlock(const QString &table, const QStringList &columns, c
     return stored;
 }
 
-void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, const RowBatch &rows,
-                            RowWriteResult &result)
+void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, const RowBatch &rows, int first,
+                            int end, RowWriteResult &result)
 {
     QStringList markers;
     for (int c = 1; c <= columns.size(); ++c)
@@ -373,7 +422,7 @@ void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, co
     std::vector<RowBatch::Cell> cells(size_t(rows.columnCount()));
     std::vector<QByteArray> texts(size_t(rows.columnCount()));
     std::vector<const char *> values(size_t(rows.columnCount()));
-    for (int r = 0; r < rows.rowCount(); ++r) {
+    for (int r = first; r < end; ++r) {
         rows.rowCells(r, cells.data());
         bool holdsNul = false;
         for (size_t c = 0; c < cells.size(); ++c) {
@@ -411,20 +460,31 @@ void PgCopyLoader::rowByRow(const QString &table, const QStringList &columns, co
 RowWriteResult PgCopyLoader::write(const QString &table, const QStringList &columns, const RowBatch &rows)
 {
     RowWriteResult result;
-    if (rows.isEmpty())
-        return result;
+    if (!rows.isEmpty())
+        writeRange(table, columns, rows, 0, rows.rowCount(), result);
+    return result;
+}
+
+void PgCopyLoader::writeRange(const QString &table, const QStringList &columns, const RowBatch &rows, int first,
+                              int end, RowWriteResult &result)
+{
     if (!run("SAVEPOINT qw_copy_block"))
         throwFailure(QStringLiteral("The database refused a savepoint."));
-    if (copyBlock(table, columns, rows)) {
+    if (copyBlock(table, columns, rows, first, end)) {
         if (!run("RELEASE SAVEPOINT qw_copy_block"))
             throwFailure(QStringLiteral("The database refused a savepoint."));
-        result.written = rows.rowCount();
-        return result;
+        result.written += end - first;
+        return;
     }
     if (!run("ROLLBACK TO SAVEPOINT qw_copy_block") || !run("RELEASE SAVEPOINT qw_copy_block"))
         throwFailure(QStringLiteral("The database refused a savepoint."));
-    rowByRow(table, columns, rows, result);
-    return result;
+    if (end - first <= kRowByRowRows) {
+        rowByRow(table, columns, rows, first, end, result);
+        return;
+    }
+    const int middle = first + (end - first) / 2;
+    writeRange(table, columns, rows, first, middle, result);
+    writeRange(table, columns, rows, middle, end, result);
 }
 
 void PgCopyLoader::commit()

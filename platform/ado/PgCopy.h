@@ -11,6 +11,7 @@
 
 #include "platform/ado/Session.h"
 
+#include <QByteArray>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -74,11 +75,19 @@ public:
 private:
     explicit PgCopyLoader(PGconn *connection) : m_conn(connection) {}
     bool run(const char *sql);
-    bool copyBlock(const QString &table, const QStringList &columns, const RowBatch &rows);
-    void rowByRow(const QString &table, const QStringList &columns, const RowBatch &rows, RowWriteResult &result);
+    // Rows first to end - 1 of rows: COPY under a savepoint of their own,
+    // and where it refuses them, halves of them in turn, down to pieces
+    // written row by row.
+    void writeRange(const QString &table, const QStringList &columns, const RowBatch &rows, int first, int end,
+                    RowWriteResult &result);
+    bool copyBlock(const QString &table, const QStringList &columns, const RowBatch &rows, int first, int end);
+    void rowByRow(const QString &table, const QStringList &columns, const RowBatch &rows, int first, int end,
+                  RowWriteResult &result);
     [[noreturn]] void throwFailure(const QString &what);
 
     PGconn *m_conn = nullptr;
+    // The COPY text of the block being sent.
+    QByteArray m_chunk;
     QHash<QString, QString> m_tables; // the session's names -> the qualified names checked here
 };
 

@@ -258,6 +258,23 @@ QByteArrayView RowBatch::Cell::payload() const
     return p ? QByteArrayView(p, qsizetype(length)) : QByteArrayView();
 }
 
+qint64 RowBatch::Cell::integer() const
+{
+    Q_ASSERT(type() == CellType::Integer);
+    quint64 v = 0;
+    getVarint(begin + 1, end, v);
+    return unzigzag(v);
+}
+
+double RowBatch::Cell::real() const
+{
+    Q_ASSERT(type() == CellType::Double);
+    double d;
+    const quint64 bits = qFromLittleEndian<quint64>(begin + 1);
+    std::memcpy(&d, &bits, sizeof d);
+    return d;
+}
+
 bool RowBatch::Cell::isAsciiText() const
 {
     if (type() != CellType::Text)

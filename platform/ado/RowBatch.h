@@ -81,6 +81,10 @@ public:
         // The stored bytes of a text (UTF-8), bytes or decimal cell; empty
         // for the other kinds.
         QByteArrayView payload() const;
+        // The number of an Integer cell, and of a Double cell, read without
+        // a value made of it.
+        qint64 integer() const;
+        double real() const;
 
     private:
         static constexpr char NullTag = char(CellType::Null);

@@ -109,6 +109,8 @@ private slots:
                                                      << R{{"1", "a,b", "say \"hi\""}};
         QTest::newRow("CR LF inside quotes") << "," << QByteArray("1,\"two\r\nlines\"\r\n2,x\r\n")
                                              << R{{"1", "two\r\nlines"}, {"2", "x"}};
+        QTest::newRow("fields on both sides of a quoted line end")
+            << "," << QByteArray("7,' x ',\"a\r\nb\",8\r\n9,x\r\n") << R{{"7", " x ", "a\r\nb", "8"}, {"9", "x"}};
         QTest::newRow("CR inside quotes") << "," << QByteArray("\"a\rb\",c\r2\r") << R{{"a\rb", "c"}, {"2"}};
         QTest::newRow("blank line inside quotes") << "," << QByteArray("\"a\n\nb\"\n\n2\n") << R{{"a\n\nb"}, {"2"}};
         QTest::newRow("bar") << "|" << QByteArray("\"x|y\"|\"z\"|\n") << R{{"x|y", "z", "<null>"}};

@@ -609,6 +609,39 @@ private slots:
                  (QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"}));
     }
 
+    // Numbers and texts as the file writes them, each stored as its
+    // column's type reads it: signs, leading zeros, exponents, blanks
+    // around a number, the largest whole numbers, quotes inside a text; a
+    // number too large for its column is left out of its row.
+    void numbersAndTextsAsWritten_data() { qwtest::addBackendRows(); }
+    void numbersAndTextsAsWritten()
+    {
+        QW_BACKEND_CONNECTION(cs, db(QStringLiteral("numbers.db")))
+        transfertest::openGlobal(cs, kSchema);
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS qw_num"),
+                            QStringLiteral("CREATE TABLE qw_num (id INTEGER, i INTEGER, b BIGINT, d DOUBLE PRECISION, "
+                                           "t VARCHAR(20))")});
+        const QByteArray bytes = "id,i,b,d,t\n"
+                                 "1,007,+5,-.5,\" 42 \"\n"
+                                 "2, 42 ,9223372036854775807,1e3,\"say \"\"hi\"\"\"\n"
+                                 "3,1e3,-9223372036854775808,+1.5E-3,K\xC3\xB6ln\n"
+                                 "4,9223372036854775808,-0,5.,''\n"
+                                 "5,,,,\n";
+        frmImportFlatFile dlg;
+        prepare(dlg, transfertest::writeFile(db(QStringLiteral("num.csv")), bytes), QStringLiteral("qw_num"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbNo);
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
+                                                "Import complete. 5 records written, 0 rejected."}));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, i, b, d, t FROM qw_num ORDER BY id")),
+                 (QStringList{"1|7|5|-0.5| 42 ", "2|42|9223372036854775807|1000|say \"hi\"",
+                              QStringLiteral("3|1000|-9223372036854775808|0.0015|K\u00F6ln"), "4|<null>|0|5|",
+                              "5|<null>|<null>|<null>|<null>"}));
+    }
+
     // Two columns whose names differ only in case each get their own field.
     void columnsDifferingInCase()
     {

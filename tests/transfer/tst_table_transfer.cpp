@@ -362,6 +362,32 @@ private slots:
         }
     }
 
+    // Without a transaction nothing written can be taken back, so a transfer
+    // ended by its tolerance writes no row after the error that ended it.
+    void withoutATransactionStopsAtTheError()
+    {
+        openOther();
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("no-trans.db"))),
+                                 QString());
+        makeTables(*m_otherConn, *modMain::gConn);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (1)"),
+                                             QStringLiteral("INSERT INTO qw_tt_dst (id) VALUES (2)")});
+        frmDTS dlg;
+        dlg.SetMode(true);
+        dlg.show();
+        choose(dlg, true);
+        dlg.txtErrorCount->setText(QStringLiteral("1"));
+        // The connection's own transaction leaves the transfer none of its own.
+        modMain::gConn->BeginTrans();
+        const auto rollback = qScopeGuard([] { modMain::gConn->RollbackTrans(); });
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbNo);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script).value(1), QStringLiteral("Too many errors occurred. You you like to view the log?"));
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
+                 (QStringList{"1|<null>", "2|<null>"}));
+    }
+
     // A transfer whose every row is refused is told as the failure it is,
     // and the dialog stays open; the next try on the same connection
     // refuses only the rows that fail again.

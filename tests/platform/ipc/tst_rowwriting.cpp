@@ -121,6 +121,45 @@ private slots:
         QCOMPARE(storedIds(session), (QVector<qlonglong>{1, 2, 3, 4, 6, 7}));
     }
 
+    // Refused rows spread over a large block loaded through COPY: each comes
+    // back by its place in the block with its own error, however the block
+    // was split to find them, and every other row is stored once.
+    void refusedRowsAmongManyCopied()
+    {
+        QW_REQUIRE_POSTGRES();
+        ipc::RemoteSession session;
+        session.open(qwtest::postgresConnectionString());
+        makeTable(session);
+        session.beginTrans();
+        // Rows 0 and 1 have no name, 500 and 999 repeat the key of the row
+        // before them, 700 holds a NUL.
+        const QVector<int> refused{0, 1, 500, 700, 999};
+        QVector<QVector<QVariant>> rows;
+        QVector<qlonglong> kept;
+        for (int i = 0; i < 1000; ++i) {
+            QVector<QVariant> row{10 + i, QStringLiteral("row %1").arg(i), 0.0};
+            if (i < 2)
+                row[1] = QVariant();
+            else if (i == 500 || i == 999)
+                row[0] = 10 + i - 1;
+            else if (i == 700)
+                row[1] = QStringLiteral("a") + QChar(0);
+            else
+                kept << 10 + i;
+            rows.append(row);
+        }
+        const ado::RowWriteResult result = session.writeRows(QString::fromLatin1(kInsert), rowsOf(rows), kTarget);
+        QVector<int> places;
+        for (const ado::RowWriteResult::Rejected &r : result.rejected) {
+            places << r.row;
+            QVERIFY(!r.description.isEmpty());
+        }
+        QCOMPARE(places, refused);
+        QCOMPARE(result.written, 1000 - refused.size());
+        session.commitTrans();
+        QCOMPARE(storedIds(session), kept);
+    }
+
     // Many rows in one block, and a column whose values are of two kinds.
     void largeAndMixedBlocks_data() { qwtest::addBackendRows(); }
     void largeAndMixedBlocks()
