@@ -3,9 +3,8 @@
 // PostgreSQL, through the recordset server, against floors measured in the
 // same run, the two sides alternating round by round:
 // - adding all tables to the map: at most 2 times a floor on the driver
-//   alone (the tables' names, one column probe per table, the foreign keys:
-//   one catalogue query on PostgreSQL, each table's list on SQLite) plus
-//   1.5 ms per box;
+//   alone (one catalogue query for every table's columns, one for every
+//   foreign key) plus 1.5 ms per box;
 // - loading one table's relationships: 100 ms or less on PostgreSQL
 //   (reported on SQLite).
 
@@ -77,23 +76,24 @@ void generateSchema(const Backend &b)
 double medianMs(const std::function<void()> &run) { return bench::medianMs(kRounds, run); }
 
 // The floor of Add All Tables, on the driver alone on a connection of its
-// own: the tables' names, a zero-row probe of each for its columns, and the
-// foreign keys: on PostgreSQL one catalogue query for all of them, on
-// SQLite each table's key list.
+// own, the fastest way the database offers: one catalogue query for every
+// table's columns and one for every foreign key.
 void driverFloor(bench::RawOdbc &odbc, const Backend &b)
 {
-    const bool pg = !b.schema.isEmpty();
-    const QString prefix = pg ? bench::RawOdbc::quoted(b.schema) + QLatin1Char('.') : QString();
-    const QStringList tables = odbc.tables(QStringLiteral("TABLE"), b.schema);
-    for (const QString &t : tables)
-        odbc.columns(prefix + bench::RawOdbc::quoted(t));
-    if (pg) {
+    if (!b.schema.isEmpty()) {
+        odbc.rows(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
+                                 "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%1' "
+                                 "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
+                                 "ORDER BY c.relname, a.attnum")
+                      .arg(b.schema));
         odbc.rows(QStringLiteral("SELECT conrelid::regclass, confrelid::regclass, conkey, confkey FROM pg_constraint c "
                                  "JOIN pg_namespace n ON n.oid = c.connamespace WHERE c.contype = 'f' AND n.nspname = '%1'")
                       .arg(b.schema));
     } else {
-        for (const QString &t : tables)
-            odbc.rows(QStringLiteral("PRAGMA foreign_key_list(%1)").arg(bench::RawOdbc::quoted(t)));
+        odbc.rows(QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                 "WHERE m.type = 'table' ORDER BY m.name, p.cid"));
+        odbc.rows(QStringLiteral("SELECT m.name, k.* FROM sqlite_master m, pragma_foreign_key_list(m.name) k "
+                                 "WHERE m.type = 'table'"));
     }
 }
 

@@ -3,8 +3,9 @@
 // foreign-key chain) and 50 views, on SQLite and PostgreSQL, through the
 // recordset server:
 // - the tables' load of the structure loader against a floor written on the
-//   driver alone, on its own connection: the names of the tables, then a
-//   zero-row probe of each, its columns read (aim: at most 1.3 times);
+//   driver alone, on its own connection: one catalogue query naming every
+//   table's columns, the fastest way the database offers (aim: at most 1.3
+//   times);
 // - the object tree's first load (a new editor window loading its four
 //   folders) against the same floor over tables and views (aim: 1.5 times).
 // The two sides alternate round by round.
@@ -62,22 +63,25 @@ QStringList schemaStatements(bool pg)
 }
 
 // The floor: what the loader learns, read straight through the driver on
-// a connection of its own: the names of the tables of each type, then one
-// zero-row probe per table, its column names read.
-long long driverProbeLoop(bench::RawOdbc &odbc, const QStringList &types, const QString &schema)
+// a connection of its own, the fastest way the database offers: one
+// catalogue query naming every column of every object of the given kinds.
+long long catalogueColumns(bench::RawOdbc &odbc, bool pg, bool withViews)
 {
-    long long columns = 0;
-    const QString prefix = schema.isEmpty() ? QString() : bench::RawOdbc::quoted(schema) + QLatin1Char('.');
-    for (const QString &type : types) {
-        for (const QString &name : odbc.tables(type, schema))
-            columns += odbc.columns(prefix + bench::RawOdbc::quoted(name)).size();
-    }
-    return columns;
+    if (pg)
+        return odbc.rows(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a "
+                                        "JOIN pg_class c ON c.oid = a.attrelid "
+                                        "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                        "WHERE n.nspname = 'qw_bench_tree' AND a.attnum > 0 AND NOT a.attisdropped "
+                                        "AND c.relkind IN ('r', 'p'%1) ORDER BY c.relname, a.attnum")
+                             .arg(withViews ? QStringLiteral(", 'v'") : QString()));
+    return odbc.rows(QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                    "WHERE m.type IN ('table'%1) AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                    "ORDER BY m.name, p.cid")
+                         .arg(withViews ? QStringLiteral(", 'view'") : QString()));
 }
 
 void run(const char *backend, const QString &connection, bool pg)
 {
-    const QString schema = pg ? QStringLiteral("qw_bench_tree") : QString();
     if (!modMain::OpenConnection(connection))
         qFatal("%s: cannot connect", backend);
     if (pg) {
@@ -101,7 +105,7 @@ void run(const char *backend, const QString &connection, bool pg)
             for (int i = 0; i < tables->childCount(); ++i)
                 loaded += tables->child(i)->childCount();
         },
-        [&] { probed = driverProbeLoop(odbc, {QStringLiteral("TABLE")}, schema); });
+        [&] { probed = catalogueColumns(odbc, pg, false); });
     if (probed != loaded || probed < kTables * 5)
         qFatal("%s: the floor read %lld columns, the loader %lld", backend, probed, loaded);
     const bench::Ratios tree = bench::alternate(
@@ -112,10 +116,10 @@ void run(const char *backend, const QString &connection, bool pg)
             if (editor.tv->topLevelItemCount() != 5 || editor.tv->topLevelItem(0)->childCount() != kTables + 1)
                 qFatal("%s: the tree holds %d tables", backend, editor.tv->topLevelItem(0)->childCount() - 1);
         },
-        [&] { driverProbeLoop(odbc, {QStringLiteral("TABLE"), QStringLiteral("VIEW")}, schema); });
-    loader.reportTimes(qPrintable(QStringLiteral("%1 LoadStructure (%2 tables) vs driver probes").arg(backend).arg(kTables)),
+        [&] { catalogueColumns(odbc, pg, true); });
+    loader.reportTimes(qPrintable(QStringLiteral("%1 LoadStructure (%2 tables) vs one catalogue query").arg(backend).arg(kTables)),
                        kLoaderTarget);
-    tree.reportTimes(qPrintable(QStringLiteral("%1 object tree first load vs driver probes").arg(backend)),
+    tree.reportTimes(qPrintable(QStringLiteral("%1 object tree first load vs one catalogue query").arg(backend)),
                      kTreeTarget);
     if (pg)
         modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_bench_tree CASCADE"));
