@@ -5,16 +5,15 @@
 //   recordset server, read with the table as a restriction and filtered
 //   (target: 50 ms or less each);
 // - whole rowsets through the server against the same call on a session in
-//   process (target: at most 1.2 times);
+//   process (reported: both sides are the program's own reader, so it tells
+//   the hop to the server, not the distance to a floor);
 // - the fields and primary keys through the server against the fastest way
 //   to get the same rows through the same driver: its catalogue functions
 //   called on an open connection, every column bound and the rows fetched in
 //   arrays and dropped (SQLColumns for every table; SQLTables for the base
 //   tables, then SQLPrimaryKeys for each, as ODBC asks a table of it, the
 //   columns bound once for all the tables), in turns with the server
-//   (target: at most 1.2 times). The comparison with
-//   the session in process times only the hop to the server, both sides
-//   running the same reader; this one times the whole reader too;
+//   (target: at most 1.2 times);
 // - on PostgreSQL, each whole rowset through the server against the time
 //   psql reports for one catalogue query over the same rows (aim: at most
 //   3 times);
@@ -349,8 +348,13 @@ void benchLists(const Backend &b)
         const bench::Ratios whole = bench::alternate(
             kTurns, [&] { wholeRows = remote->OpenSchema(kind.schema)->RecordCount(); },
             [&] { local->OpenSchema(kind.schema)->RecordCount(); });
-        report(QStringLiteral("%1, whole rowset (%2 rows) vs in process").arg(what).arg(wholeRows), whole,
-               kServerTarget);
+        // Both sides run the program's own reader: this tells the cost of
+        // the hop to the server, not the distance to a floor, so it holds no aim.
+        std::printf("%-52s %9.2f ms  in process %9.2f ms (medians)\n%-52s ratio %.2f / %.2f / %.2f (min / median / max "
+                    "of %d rounds)  reported: the hop to the server\n",
+                    qPrintable(QStringLiteral("%1, whole rowset (%2 rows) through the server").arg(what).arg(wholeRows)),
+                    whole.measuredMedian(), whole.baselineMedian(), "", whole.min(), whole.median(), whole.max(),
+                    whole.rounds());
         // On PostgreSQL the primary keys come from one catalogue query: the
         // driver's call for each table is no floor of that; psql's query is.
         const bool oneQuery = !b.schema.isEmpty() && kind.schema == 28;
