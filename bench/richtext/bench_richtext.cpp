@@ -1,8 +1,9 @@
-// Setting TextRTF of a large coloured script against setting its plain text
-// in a QTextEdit, the two alternating round by round, timed twice: to the
-// work the user waits for (the first screen drawn, then the view scrolled to
-// the end and drawn), where the box lays out only what it shows; and to the
-// same work on both sides, every paragraph laid out.
+// Setting TextRTF of a large coloured script against setting its plain text,
+// the two alternating round by round, timed twice: to the work the user
+// waits for (the first screen drawn, then the view scrolled to the end and
+// drawn), against a QPlainTextEdit, the fastest way Qt shows a text, which
+// like the box lays out only what it shows; and to the same work on both
+// sides, every paragraph laid out, against a QTextEdit.
 #include "platform/controls/RichTextBox.h"
 #include "platform/controls/RtfReader.h"
 
@@ -10,6 +11,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
@@ -60,7 +62,8 @@ Line makeLine(int i)
 // The work a user waits for once the text is set: the first screen drawn,
 // then the view scrolled to the end and drawn again, which lays out the
 // whole document. Deleted documents and blocks are let go inside the time.
-void showAndScroll(QTextEdit &edit)
+template <typename Edit>
+void showAndScroll(Edit &edit)
 {
     edit.grab();
     edit.verticalScrollBar()->setValue(edit.verticalScrollBar()->maximum());
@@ -105,6 +108,11 @@ int main(int argc, char **argv)
     baseline.setLineWrapMode(QTextEdit::NoWrap);
     baseline.resize(800, 600);
     baseline.show();
+    QPlainTextEdit shown;
+    shown.setFont(font);
+    shown.setLineWrapMode(QPlainTextEdit::NoWrap);
+    shown.resize(800, 600);
+    shown.show();
     ctl::RichTextBox box;
     box.SetFont(font);
     box.resize(800, 600);
@@ -119,8 +127,8 @@ int main(int argc, char **argv)
             showAndScroll(box);
         },
         [&] {
-            baseline.setPlainText(plain);
-            showAndScroll(baseline);
+            shown.setPlainText(plain);
+            showAndScroll(shown);
         });
     // Both sides: the text set and every paragraph laid out.
     const bench::Ratios whole = bench::alternate(
@@ -140,7 +148,7 @@ int main(int argc, char **argv)
     std::printf("script: %d lines, %lld characters of text, %lld of RTF\n", Lines,
                 static_cast<long long>(plain.size()), static_cast<long long>(rtf.size()));
     const bool holds =
-        set.reportTimes("SetTextRTF, shown and scrolled vs QTextEdit plain", Aim, "setPlainText");
+        set.reportTimes("SetTextRTF, shown and scrolled vs QPlainTextEdit", Aim, "setPlainText");
     const bool wholeHolds =
         whole.reportTimes("SetTextRTF, all laid out vs QTextEdit plain", Aim, "setPlainText");
     std::printf("  of which reading the RTF: %.1f ms (median)\n", bench::median(parses));
