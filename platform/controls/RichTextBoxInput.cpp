@@ -271,6 +271,11 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
+    // An empty clipboard hands out data of no format at all, which the
+    // text control underneath reads its first format of unchecked: there is
+    // nothing to paste.
+    if (!source || source->formats().isEmpty())
+        return;
     emit Pasting();
     editByUser([&] {
         if (m_maxLength <= 0 || !source->hasText()) {

@@ -688,6 +688,21 @@ private slots:
         QCOMPARE(box->TextLength(), 17LL);
     }
 
+    // An empty clipboard hands out data of no format: pasting it, by key
+    // or by command, changes nothing and takes no undo snapshot.
+    void pastingAnEmptyClipboardChangesNothing()
+    {
+        box->SetText(QStringLiteral("kept"));
+        box->setFocus();
+        box->SetSelStart(2);
+        QSignalSpy pasting(box.get(), &ctl::RichTextBox::Pasting);
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        QTest::keyClick(box.get(), Qt::Key_V, Qt::ControlModifier);
+        box->paste();
+        QCOMPARE(box->Text(), QStringLiteral("kept"));
+        QCOMPARE(pasting.count(), 0);
+    }
+
     void lockedBoxCanBeSelectedNotEdited()
     {
         box->SetText(QStringLiteral("fixed"));
