@@ -2,6 +2,7 @@
 
 #include "frame/modSkin.h"
 #include "platform/controls/ButtonRow.h"
+#include "platform/controls/PlainTextBox.h"
 #include "platform/runtime/Twips.h"
 #include "session_state/ConnectionString.h"
 #include "session_state/modMain.h"
@@ -15,7 +16,7 @@
 
 frmNewConnection::frmNewConnection(QWidget *parent)
     : QDialog(parent), txtName(new QLineEdit(this)), cmdGetCS(new QPushButton(QStringLiteral("..."), this)),
-      txtCS(new QPlainTextEdit(this)), cmdOK(new QPushButton(QStringLiteral("OK"), this)),
+      txtCS(new ctl::PlainTextBox(this)), cmdOK(new QPushButton(QStringLiteral("OK"), this)),
       cmdCancel(new QPushButton(QStringLiteral("Cancel"), this))
 {
     setObjectName(QStringLiteral("frmNewConnection"));

@@ -4,17 +4,18 @@
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/HFlexGrid.h"
+#include "platform/controls/PlainTextBox.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
 #include "platform/runtime/Twips.h"
-#include "session_state/modMain.h"
 #include "schema/modSchemaStructure.h"
-#include "transfer/TransferRun.h"
+#include "session_state/modMain.h"
 #include "transfer/MappingForms.h"
 #include "transfer/MappingMenu.h"
 #include "transfer/SqlNames.h"
+#include "transfer/TransferRun.h"
 #include "transfer/TransferWindows.h"
 
 #include <QApplication>
@@ -55,7 +56,7 @@ frmDTS::frmDTS(QWidget *parent)
         txtConn[i]->setReadOnly(true);
         cmdGetConn[i] = new QPushButton(QStringLiteral("..."), this);
         cmdGetConn[i]->setObjectName(QStringLiteral("cmdGetConn_%1").arg(i));
-        txtTable[i] = new QPlainTextEdit(this);
+        txtTable[i] = new ctl::PlainTextBox(this);
         txtTable[i]->setObjectName(QStringLiteral("txtTable_%1").arg(i));
         txtTable[i]->setLineWrapMode(QPlainTextEdit::NoWrap);
         txtTable[i]->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -1,6 +1,7 @@
 #include "viewers/frmChartSetup.h"
 
 #include "frame/modSkin.h"
+#include "platform/controls/PlainTextBox.h"
 #include "platform/runtime/Screen.h"
 #include "platform/runtime/Twips.h"
 
@@ -106,7 +107,7 @@ frmChartSetup::frmChartSetup(QWidget *parent) : QDialog(parent)
         lblRemark[i] = new QLabel(QString::fromLatin1(captions[i]), this);
         lblRemark[i]->setObjectName(QStringLiteral("lblRemark%1").arg(i));
     }
-    txtTitle = new QPlainTextEdit(this);
+    txtTitle = new ctl::PlainTextBox(this);
     txtTitle->setObjectName(QStringLiteral("txtTitle"));
     lvFields = new ChartFieldList(this);
     lvFields->setObjectName(QStringLiteral("lvFields"));

@@ -1,4 +1,5 @@
 #include "platform/controls/KeyCodes.h"
+#include "platform/controls/PlainTextBox.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
@@ -701,6 +702,21 @@ private slots:
         box->paste();
         QCOMPARE(box->Text(), QStringLiteral("kept"));
         QCOMPARE(pasting.count(), 0);
+    }
+
+    // The same for the plain text boxes the dialogs use.
+    void plainBoxPastesNothingFromAnEmptyClipboard()
+    {
+        ctl::PlainTextBox plain;
+        plain.setPlainText(QStringLiteral("kept"));
+        plain.show();
+        plain.setFocus();
+        QGuiApplication::clipboard()->setMimeData(new QMimeData);
+        QTest::keyClick(&plain, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(plain.toPlainText(), QStringLiteral("kept"));
+        QGuiApplication::clipboard()->setText(QStringLiteral("+"));
+        QTest::keyClick(&plain, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(plain.toPlainText(), QStringLiteral("+kept"));
     }
 
     void lockedBoxCanBeSelectedNotEdited()
