@@ -6,8 +6,9 @@
 //   keys as numbers, the texts in one block), and the children grouped by
 //   their parent's key in a hash, each parent given its group (target: at
 //   most 1.3 times the baseline);
-// - the statistics of a 1,000,000-cell grid selection, against one pass
-//   reading the same cells' text (target: at most 2.5 times the baseline).
+// - the statistics of a 1,000,000-cell grid selection, against a plain loop
+//   reading the same cells' text straight from their source, each read as a
+//   number where it is one, the grid left out (target: at most 2.5 times).
 // SQLite in a temporary folder, sessions in process, so that both sides of
 // each comparison take the same path to the database (the driver's step
 // mode, as the program's sessions read).
@@ -23,6 +24,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <functional>
@@ -128,17 +130,30 @@ void benchRelate(const QString &dir)
 
 void benchStatistics()
 {
+    const auto source = std::make_shared<NumberSource>();
     ctl::HFlexGrid grid;
-    grid.SetDataSource(std::make_shared<NumberSource>());
+    grid.SetDataSource(source);
     grid.SetRow(1);
     grid.SetCol(1);
     grid.SetRowSel(kGridSide);
     grid.SetColSel(kGridSide);
-    qint64 chars = 0;
+    // The floor leaves the grid out: a plain loop over the same cells' text
+    // straight from their source, each read as a number where it is one,
+    // by the fastest reader the library has.
+    double floorSum = 0;
     const auto read = [&] {
-        for (int r = 1; r <= kGridSide; ++r) {
-            for (int c = 1; c <= kGridSide; ++c)
-                chars += grid.TextMatrix(r, c).size();
+        for (qint64 r = 0; r < kGridSide; ++r) {
+            for (int c = 0; c < kGridSide; ++c) {
+                const QString text = source->text(r, c);
+                char bytes[64];
+                const qsizetype n = std::min<qsizetype>(text.size(), sizeof bytes);
+                for (qsizetype i = 0; i < n; ++i)
+                    bytes[i] = char(text[i].unicode());
+                double value = 0;
+                const auto [end, error] = std::from_chars(bytes, bytes + n, value);
+                if (error == std::errc() && end == bytes + n)
+                    floorSum += value;
+            }
         }
     };
     double sink = 0;
@@ -146,7 +161,7 @@ void benchStatistics()
         .reportTimes("sum of a 1,000,000-cell selection", 2.5);
     alternate(kMinRounds, [&] { sink += double(modMFG_PnF::GridSelectionMax(grid).Row); }, read)
         .reportTimes("maximum of a 1,000,000-cell selection", 2.5);
-    std::printf("(read %lld characters, checksum %g)\n", (long long)chars, sink);
+    std::printf("(checksums %g, %g)\n", floorSum, sink);
 }
 
 } // namespace
