@@ -80,18 +80,12 @@ double medianMs(const std::function<void()> &run) { return bench::medianMs(kRoun
 // table's columns and one for every foreign key.
 void driverFloor(bench::RawOdbc &odbc, const Backend &b)
 {
+    odbc.everyColumn(b.schema, false);
     if (!b.schema.isEmpty()) {
-        odbc.rows(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a JOIN pg_class c ON c.oid = a.attrelid "
-                                 "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = '%1' "
-                                 "AND c.relkind IN ('r', 'p') AND a.attnum > 0 AND NOT a.attisdropped "
-                                 "ORDER BY c.relname, a.attnum")
-                      .arg(b.schema));
         odbc.rows(QStringLiteral("SELECT conrelid::regclass, confrelid::regclass, conkey, confkey FROM pg_constraint c "
                                  "JOIN pg_namespace n ON n.oid = c.connamespace WHERE c.contype = 'f' AND n.nspname = '%1'")
                       .arg(b.schema));
     } else {
-        odbc.rows(QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
-                                 "WHERE m.type = 'table' ORDER BY m.name, p.cid"));
         odbc.rows(QStringLiteral("SELECT m.name, k.* FROM sqlite_master m, pragma_foreign_key_list(m.name) k "
                                  "WHERE m.type = 'table'"));
     }

@@ -62,24 +62,6 @@ QStringList schemaStatements(bool pg)
     return sql;
 }
 
-// The floor: what the loader learns, read straight through the driver on
-// a connection of its own, the fastest way the database offers: one
-// catalogue query naming every column of every object of the given kinds.
-long long catalogueColumns(bench::RawOdbc &odbc, bool pg, bool withViews)
-{
-    if (pg)
-        return odbc.rows(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a "
-                                        "JOIN pg_class c ON c.oid = a.attrelid "
-                                        "JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                        "WHERE n.nspname = 'qw_bench_tree' AND a.attnum > 0 AND NOT a.attisdropped "
-                                        "AND c.relkind IN ('r', 'p'%1) ORDER BY c.relname, a.attnum")
-                             .arg(withViews ? QStringLiteral(", 'v'") : QString()));
-    return odbc.rows(QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
-                                    "WHERE m.type IN ('table'%1) AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
-                                    "ORDER BY m.name, p.cid")
-                         .arg(withViews ? QStringLiteral(", 'view'") : QString()));
-}
-
 void run(const char *backend, const QString &connection, bool pg)
 {
     if (!modMain::OpenConnection(connection))
@@ -105,7 +87,7 @@ void run(const char *backend, const QString &connection, bool pg)
             for (int i = 0; i < tables->childCount(); ++i)
                 loaded += tables->child(i)->childCount();
         },
-        [&] { probed = catalogueColumns(odbc, pg, false); });
+        [&] { probed = odbc.everyColumn(pg ? QStringLiteral("qw_bench_tree") : QString(), false); });
     if (probed != loaded || probed < kTables * 5)
         qFatal("%s: the floor read %lld columns, the loader %lld", backend, probed, loaded);
     const bench::Ratios tree = bench::alternate(
@@ -116,7 +98,7 @@ void run(const char *backend, const QString &connection, bool pg)
             if (editor.tv->topLevelItemCount() != 5 || editor.tv->topLevelItem(0)->childCount() != kTables + 1)
                 qFatal("%s: the tree holds %d tables", backend, editor.tv->topLevelItem(0)->childCount() - 1);
         },
-        [&] { catalogueColumns(odbc, pg, true); });
+        [&] { odbc.everyColumn(pg ? QStringLiteral("qw_bench_tree") : QString(), true); });
     loader.reportTimes(qPrintable(QStringLiteral("%1 LoadStructure (%2 tables) vs one catalogue query").arg(backend).arg(kTables)),
                        kLoaderTarget);
     tree.reportTimes(qPrintable(QStringLiteral("%1 object tree first load vs one catalogue query").arg(backend)),

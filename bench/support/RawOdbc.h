@@ -2,7 +2,7 @@
 
 // A floor written straight on the driver manager, apart from the program's
 // data layer: a connection of its own, statements run and their rows
-// fetched and dropped, a table's columns read from a zero-row probe.
+// fetched and dropped.
 
 #include "bench/support/OdbcCheck.h"
 
@@ -59,53 +59,27 @@ public:
         return count;
     }
 
-    // The names of the tables of one type ("TABLE", "VIEW"), of one schema
-    // when given.
-    QStringList tables(const QString &type, const QString &schema = QString())
+    // Every column of every table (and view, when asked) in one catalogue
+    // query, the fastest way the database names them: of pgSchema on
+    // PostgreSQL, of the main database on SQLite when pgSchema is empty.
+    // The rows, one a column.
+    qint64 everyColumn(const QString &pgSchema, bool withViews)
     {
-        const std::u16string t = type.toStdU16String(), s = schema.toStdU16String();
-        odbcCheck(SQLTablesW(m_st, nullptr, 0,
-                             schema.isEmpty() ? nullptr : const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(s.c_str())),
-                             schema.isEmpty() ? 0 : SQL_NTS, nullptr, 0,
-                             const_cast<SQLWCHAR *>(reinterpret_cast<const SQLWCHAR *>(t.c_str())), SQL_NTS),
-                  SQL_HANDLE_STMT, m_st);
-        QStringList names;
-        SQLWCHAR name[256];
-        SQLLEN length = 0;
-        SQLRETURN rc;
-        while (SQL_SUCCEEDED(rc = SQLFetch(m_st))) {
-            SQLGetData(m_st, 3, SQL_C_WCHAR, name, sizeof name, &length);
-            if (length >= 0)
-                names << QString::fromUtf16(reinterpret_cast<const char16_t *>(name), qsizetype(length / 2));
-        }
-        odbcCheck(rc, SQL_HANDLE_STMT, m_st);
-        SQLFreeStmt(m_st, SQL_CLOSE);
-        return names;
+        if (!pgSchema.isEmpty())
+            return rows(QStringLiteral("SELECT c.relname, a.attname FROM pg_attribute a "
+                                       "JOIN pg_class c ON c.oid = a.attrelid "
+                                       "JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                       "WHERE n.nspname = '%1' AND a.attnum > 0 AND NOT a.attisdropped "
+                                       "AND c.relkind IN ('r', 'p'%2) ORDER BY c.relname, a.attnum")
+                            .arg(pgSchema, withViews ? QStringLiteral(", 'v'") : QString()));
+        return rows(QStringLiteral("SELECT m.name, p.name FROM sqlite_master m, pragma_table_info(m.name) p "
+                                   "WHERE m.type IN ('table'%1) AND m.name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+                                   "ORDER BY m.name, p.cid")
+                        .arg(withViews ? QStringLiteral(", 'view'") : QString()));
     }
 
-    // The column names of a table, from a probe that returns no rows.
-    QStringList columns(const QString &qualifiedTable)
-    {
-        execute(QStringLiteral("SELECT * FROM %1 WHERE 0=1").arg(qualifiedTable));
-        SQLSMALLINT count = 0;
-        SQLNumResultCols(m_st, &count);
-        QStringList names;
-        for (SQLUSMALLINT c = 1; c <= SQLUSMALLINT(count); ++c) {
-            SQLWCHAR name[256];
-            SQLSMALLINT nameLength = 0, type = 0, digits = 0, nullable = 0;
-            SQLULEN size = 0;
-            SQLDescribeColW(m_st, c, name, 256, &nameLength, &type, &size, &digits, &nullable);
-            names << QString::fromUtf16(reinterpret_cast<const char16_t *>(name), nameLength);
-        }
-        SQLFreeStmt(m_st, SQL_CLOSE);
-        return names;
-    }
-
-    // A name as both SQLite and PostgreSQL read it.
-    static QString quoted(const QString &name)
-    {
-        return QLatin1Char('"') + QString(name).replace(QLatin1Char('"'), QLatin1String("\"\"")) + QLatin1Char('"');
-    }
+    // The connection, for statements of the caller's own.
+    SQLHDBC connection() const { return m_dbc; }
 
 private:
     void execute(const QString &sql)

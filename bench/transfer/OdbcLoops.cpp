@@ -1,5 +1,6 @@
 #include "OdbcLoops.h"
 #include "bench/support/OdbcCheck.h"
+#include "bench/support/RawOdbc.h"
 
 #include <QFile>
 #include <QList>
@@ -19,41 +20,33 @@ constexpr SQLLEN kTextBytes = 64;
 // One connection with autocommit off, closed with its statements.
 class Link {
 public:
-    explicit Link(const QString &connectionString)
-    {
-        SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &m_env);
-        SQLSetEnvAttr(m_env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
-        SQLAllocHandle(SQL_HANDLE_DBC, m_env, &m_dbc);
-        const QByteArray cs = connectionString.toUtf8();
-        bench::odbcCheck(SQLDriverConnectA(m_dbc, nullptr, reinterpret_cast<SQLCHAR *>(const_cast<char *>(cs.constData())),
-                                SQL_NTS, nullptr, 0, nullptr, SQL_DRIVER_NOPROMPT),
-              SQL_HANDLE_DBC, m_dbc);
-    }
+    explicit Link(const QString &connectionString) : m_raw(connectionString) {}
     ~Link()
     {
         for (SQLHSTMT st : m_statements)
             SQLFreeHandle(SQL_HANDLE_STMT, st);
-        SQLDisconnect(m_dbc);
-        SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
-        SQLFreeHandle(SQL_HANDLE_ENV, m_env);
     }
     SQLHSTMT statement()
     {
         SQLHSTMT st = SQL_NULL_HSTMT;
-        SQLAllocHandle(SQL_HANDLE_STMT, m_dbc, &st);
+        SQLAllocHandle(SQL_HANDLE_STMT, m_raw.connection(), &st);
         m_statements.push_back(st);
         return st;
     }
     void begin()
     {
-        bench::odbcCheck(SQLSetConnectAttr(m_dbc, SQL_ATTR_AUTOCOMMIT, reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
-              SQL_HANDLE_DBC, m_dbc);
+        bench::odbcCheck(SQLSetConnectAttr(m_raw.connection(), SQL_ATTR_AUTOCOMMIT,
+                                           reinterpret_cast<SQLPOINTER>(SQL_AUTOCOMMIT_OFF), 0),
+                         SQL_HANDLE_DBC, m_raw.connection());
     }
-    void commit() { bench::odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT), SQL_HANDLE_DBC, m_dbc); }
+    void commit()
+    {
+        bench::odbcCheck(SQLEndTran(SQL_HANDLE_DBC, m_raw.connection(), SQL_COMMIT), SQL_HANDLE_DBC,
+                         m_raw.connection());
+    }
 
 private:
-    SQLHENV m_env = SQL_NULL_HENV;
-    SQLHDBC m_dbc = SQL_NULL_HDBC;
+    bench::RawOdbc m_raw;
     std::vector<SQLHSTMT> m_statements;
 };
 
