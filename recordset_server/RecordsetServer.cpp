@@ -339,6 +339,7 @@ bool actsOnSession(Op op)
     case Op::SessionWriteRows:
     case Op::SessionExecuteEach:
     case Op::SessionDescribeEach:
+    case Op::SessionCompileEach:
     case Op::TableDefinitionNow:
         return true;
     default:
@@ -527,6 +528,15 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         ipc::writeDescribed(out.stream(),
                             target.describeEach(statements, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off
                                                                                                : ado::EscapeScan::Driver));
+        break;
+    }
+    case Op::SessionCompileEach: {
+        quint32 sessionId = 0;
+        bool stopAtChange = false;
+        in.stream() >> sessionId >> stopAtChange;
+        const QStringList texts = ipc::readTexts(in.stream());
+        ipc::requireWhole(in.stream());
+        ipc::writeCompiled(out.stream(), session(sessionId).compileEach(texts, stopAtChange));
         break;
     }
     case Op::SessionProperty: {

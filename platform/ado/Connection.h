@@ -101,6 +101,10 @@ public:
     // the session went away or the run was cancelled before it).
     QVector<DescribedResult> DescribeEach(const QStringList &statements, long options);
 
+    // Each text compiled and never run where the session lives
+    // (Session::compileEach).
+    QVector<CompiledText> CompileEach(const QStringList &texts, bool stopAtChange);
+
     // Returns the nesting level (1).
     long BeginTrans();
     void CommitTrans();

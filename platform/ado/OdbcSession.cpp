@@ -7,6 +7,7 @@
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/Dbms.h"
 #include "platform/ado/PgCopy.h"
+#include "platform/ado/SqliteCompile.h"
 #include "platform/ado/SqliteLoader.h"
 #include "platform/ado/TableSink.h"
 
@@ -429,6 +430,16 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
         if (PgCopyLoader *copy = copyLoaderFor(target))
             return copy->write(copy->tableFor(target.table), target.columns, rows);
         return writeOpenRows(sql, rows, target);
+    });
+}
+
+QVector<CompiledText> OdbcSession::compileEach(const QStringList &texts, bool stopAtChange)
+{
+    requireOpen();
+    return guarded([&] {
+        SqliteLoader *sqlite = m_dbms == DbmsKind::SQLite ? sqliteLoader() : nullptr;
+        return sqlite ? compileOnSqlite(sqlite->connection(), texts, stopAtChange)
+                      : Session::compileEach(texts, stopAtChange);
     });
 }
 
