@@ -210,6 +210,7 @@ private slots:
         QTest::newRow("sqlite word after a semicolon") << lite << "SELECT 1;DROP TABLE r1" << true << none;
         QTest::newRow("sqlite word after a tab") << lite << "SELECT 1;\tdelete FROM t" << true << none;
         QTest::newRow("word in a literal") << pg << "SELECT 'update me'" << true << none;
+        QTest::newRow("word in a comment after the statements") << pg << "SELECT 1; -- drop t later" << true << none;
         QTest::newRow("do block") << pg << "DO $$ BEGIN PERFORM 1; END $$" << true << none;
         QTest::newRow("truncate") << pg << "TRUNCATE t" << true << none;
         QTest::newRow("call") << pg << "CALL p()" << true << none;
