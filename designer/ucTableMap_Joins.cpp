@@ -277,9 +277,8 @@ QString ucTableMap::joinTableReference(const QString &table, const QString &inde
     const int index = indexText.toInt(&ok);
     if (ctl::ListView *lv = ok ? box(index) : nullptr) {
         const QString shown = lv->ColumnHeaderText(1);
-        // The alias the table list gives it: one name, whatever it reads as.
         if (shown != lv->Tag())
-            return modSQLMaipulation::QuoteName(shown);
+            return modSQLMaipulation::QuoteObject(shown);
     }
     return modSQLMaipulation::QuoteObject(table);
 }

@@ -36,7 +36,8 @@ namespace {
 const QString kDatabase = QStringLiteral("qw_namesakes");
 
 // A table t in four schemas, each with columns of its own so that what a
-// window shows tells which t it is; keys between the schemas; a view and a
+// window shows tells which t it is (public's mid is no key, its namesakes'
+// are); keys between the schemas; a view and a
 // materialized view named t; and al_t in public and in app for the search
 // path "app, public". One row each, so that every join the program builds
 // finds exactly one row.
@@ -47,7 +48,7 @@ const char *const kSchema[] = {
     "CREATE SCHEMA v",
     "CREATE SCHEMA mv",
     "CREATE SCHEMA app",
-    "CREATE TABLE public.t (id INTEGER PRIMARY KEY, label VARCHAR(10))",
+    "CREATE TABLE public.t (id INTEGER PRIMARY KEY, label VARCHAR(10), mid INTEGER)",
     "CREATE TABLE \"my schema\".t (mid INTEGER PRIMARY KEY, pid INTEGER REFERENCES public.t (id))",
     "CREATE TABLE \"a.b\".t (abid INTEGER PRIMARY KEY, mref INTEGER REFERENCES \"my schema\".t (mid))",
     "CREATE TABLE \"q\"\"uote\".t (qid INTEGER PRIMARY KEY, mid INTEGER REFERENCES \"my schema\".t (mid))",
@@ -57,7 +58,7 @@ const char *const kSchema[] = {
     "CREATE MATERIALIZED VIEW mv.t AS SELECT mid, pid FROM \"my schema\".t",
     "CREATE TABLE public.al_t (pub_col INTEGER)",
     "CREATE TABLE app.al_t (app_col INTEGER)",
-    "INSERT INTO public.t VALUES (1, 'one')",
+    "INSERT INTO public.t VALUES (1, 'one', 0)",
     "INSERT INTO \"my schema\".t VALUES (10, 1)",
     "INSERT INTO \"a.b\".t VALUES (100, 10)",
     "INSERT INTO \"q\"\"uote\".t VALUES (1000, 10)",
@@ -204,7 +205,7 @@ private slots:
 
         walk(w->mfgPK, QStringLiteral("\"my schema\".t"));
         walk(w->mfgPK, QStringLiteral("t"));
-        QCOMPARE(shown(*w), QStringLiteral("t: id label"));
+        QCOMPARE(shown(*w), QStringLiteral("t: id label mid"));
         QCOMPARE(column(w->mfgFK, 0, true), (QStringList{"\"my schema\".child2", "\"my schema\".t"}));
         walk(w->mfgFK, QStringLiteral("\"my schema\".child2"));
         QCOMPARE(shown(*w), QStringLiteral("\"my schema\".child2: cid tid mid"));
@@ -227,7 +228,7 @@ private slots:
         ucTableMap *map = d->TableMap;
         d->ToolBar(button("DTBAll"));
         QCOMPARE(boxes(*map), (QStringList{"\"a.b\".t: abid mref", "\"my schema\".child2: cid tid mid",
-                                           "\"my schema\".t: mid pid", "\"q\"\"uote\".t: qid mid", "t: id label"}));
+                                           "\"my schema\".t: mid pid", "\"q\"\"uote\".t: qid mid", "t: id label mid"}));
         QCOMPARE(conditions(*map), (QStringList{"\"my schema\".t.mid = \"a.b\".t.mref",
                                                 "\"my schema\".t.mid = \"my schema\".child2.mid",
                                                 "\"my schema\".t.mid = \"q\"\"uote\".t.mid",
@@ -242,7 +243,7 @@ private slots:
         QVERIFY(child);
         d->ToolBar(button("DTBLinked"));
         QCOMPARE(boxes(*map), (QStringList{"\"my schema\".child2: cid tid mid", "\"my schema\".t: mid pid",
-                                           "t: id label"}));
+                                           "t: id label mid"}));
         QCOMPARE(conditions(*map), (QStringList{"\"my schema\".child2.mid = \"my schema\".t.mid",
                                                 "\"my schema\".child2.tid = t.id"}));
         QCOMPARE(maptest::joinedRows(*map), QList<int>(2, 1));
@@ -250,7 +251,7 @@ private slots:
         map->CurrentLV = child;
         d->ToolBar(button("DTBLinked"));
         QCOMPARE(boxes(*map), (QStringList{"\"my schema\".child2: cid tid mid", "\"my schema\".t: mid pid",
-                                           "\"my schema\".t_Copy1: mid pid", "t: id label", "t_Copy1: id label"}));
+                                           "\"my schema\".t_Copy1: mid pid", "t: id label mid", "t_Copy1: id label mid"}));
         QCOMPARE(maptest::joinedRows(*map), QList<int>(4, 1));
     }
 
@@ -268,7 +269,7 @@ private slots:
             const char *table;
             QStringList marks; // column:image, in order
         } tables[] = {
-            {"t", {"id:PN", "label:BA"}},
+            {"t", {"id:PN", "label:BA", "mid:BN"}},
             {"\"my schema\".t", {"mid:PN", "pid:FN"}},
             {"\"q\"\"uote\".t", {"qid:PN", "mid:FN"}},
             {"\"a.b\".t", {"abid:PN", "mref:FN"}},
