@@ -227,8 +227,8 @@ void frmLink::LoadTable(const QString &strTableName)
         return modSQLMaipulation::ObjectText(text(rs, schemaColumn), text(rs, nameColumn), defaultSchema, conn);
     };
     for (; !refers->Eof(); refers->MoveNext())
-        mfgPK->AddItem(related(refers, "PK_Table_Schema", "PK_Table_Name") + QLatin1Char('\t') + text(refers, "PK_Column_Name") +
-                       QLatin1Char('\t') + text(refers, "FK_Column_Name"));
+        mfgPK->AddItem(related(refers, "PK_Table_Schema", "PK_Table_Name") + QLatin1Char('\t') +
+                       text(refers, "PK_Column_Name") + QLatin1Char('\t') + text(refers, "FK_Column_Name"));
     fixHeader(mfgPK);
 
     const ado::RecordsetPtr referred =
@@ -238,8 +238,8 @@ void frmLink::LoadTable(const QString &strTableName)
     if (!referred->Bof())
         referred->MoveFirst();
     for (; !referred->Eof(); referred->MoveNext())
-        mfgFK->AddItem(related(referred, "FK_Table_Schema", "FK_Table_Name") + QLatin1Char('\t') + text(referred, "FK_Column_Name") +
-                       QLatin1Char('\t') + text(referred, "PK_Column_Name"));
+        mfgFK->AddItem(related(referred, "FK_Table_Schema", "FK_Table_Name") + QLatin1Char('\t') +
+                       text(referred, "FK_Column_Name") + QLatin1Char('\t') + text(referred, "PK_Column_Name"));
     fixHeader(mfgFK);
 
     cutBack(mfg);

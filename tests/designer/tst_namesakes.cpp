@@ -251,7 +251,8 @@ private slots:
         map->CurrentLV = child;
         d->ToolBar(button("DTBLinked"));
         QCOMPARE(boxes(*map), (QStringList{"\"my schema\".child2: cid tid mid", "\"my schema\".t: mid pid",
-                                           "\"my schema\".t_Copy1: mid pid", "t: id label mid", "t_Copy1: id label mid"}));
+                                           "\"my schema\".t_Copy1: mid pid", "t: id label mid",
+                                           "t_Copy1: id label mid"}));
         QCOMPARE(maptest::joinedRows(*map), QList<int>(4, 1));
     }
 
@@ -330,8 +331,9 @@ private slots:
         dlg.cmdNext->click();
         QCOMPARE(script.prompts(rt::PromptKind::MessageBox).value(0).text,
                  QStringLiteral("Import complete. 1 record written, 0 rejected."));
-        QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT pub_col FROM public.al_t"))->Fields().Item(0).Value().toInt(),
-                 7);
+        const ado::RecordsetPtr written = modMain::gConn->Execute(QStringLiteral("SELECT pub_col FROM public.al_t"));
+        QCOMPARE(written->Fields().Item(0).Value().toInt(), 7);
+        QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM app.al_t"))->Fields().Item(0).Value().toInt(), 0);
     }
 };
 
