@@ -125,7 +125,7 @@ ado::RecordsetPtr planTableRows(ado::Connection &conn, const QString &statement)
     });
 }
 
-// PostgreSQL's plan of one statement (its EXPLAIN text, see explainable),
+// PostgreSQL's plan of one statement (its EXPLAIN text, see explainedStatements),
 // asked inside a read-only transaction that is rolled back: nothing the
 // statement would do runs, and whatever a function the planner calls while
 // it estimates (IMMUTABLE and STABLE ones) writes in the database goes with

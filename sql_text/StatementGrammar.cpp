@@ -61,8 +61,8 @@ Reading SessionReading()
     reading.standardStrings = false;
     reading.backslashQuote = false;
     try {
-        const ado::RecordsetPtr settings = modMain::gConn->Execute(
-            QStringLiteral("SELECT current_setting('standard_conforming_strings'), current_setting('backslash_quote')"));
+        const ado::RecordsetPtr settings = modMain::gConn->Execute(QStringLiteral(
+            "SELECT current_setting('standard_conforming_strings'), current_setting('backslash_quote')"));
         reading.standardStrings = settings->Fields().Item(0).Value().toString() == QLatin1String("on");
         reading.backslashQuote = settings->Fields().Item(1).Value().toString() != QLatin1String("off");
     } catch (const rt::Error &) {

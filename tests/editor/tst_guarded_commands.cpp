@@ -730,8 +730,8 @@ private slots:
                                                "DELETE FROM hb_r2 WHERE a = 1;\r\n\r\nEND;");
         const QString pgMade = QStringLiteral("SELECT (SELECT count(*) FROM pg_proc WHERE proname = 'hb_f'),"
                                               " (SELECT count(*) FROM hb_r2)");
-        const QString liteMade = QStringLiteral("SELECT (SELECT count(*) FROM sqlite_master WHERE name = 'hb_tr') || '|'"
-                                                " || (SELECT count(*) FROM hb_r2)");
+        const QString liteMade = QStringLiteral(
+            "SELECT (SELECT count(*) FROM sqlite_master WHERE name = 'hb_tr') || '|' || (SELECT count(*) FROM hb_r2)");
         for (const bool caret : {true, false}) {
             const char *where = caret ? "caret in the body" : "whole text selected";
             QTest::addRow("postgres function, %s", where) << kPostgres << function << caret << pgMade;
