@@ -6,11 +6,20 @@
 //   "ping"        answered with "pong" on standard output, so the program
 //                 can tell a server that is busy from one that is gone;
 //   "cancel <id>" stops the statement of that call or request in the driver;
-//   "cancel all"  stops whatever runs and every statement after it: the
-//                 program is closing.
+//   "cancel all"  the program is closing: the server closes (see below).
+//
+// The same thread hears the signals that end the server (SIGTERM, also sent
+// when the program dies, SIGHUP, SIGINT) and the end of its input (the
+// program has gone). Each of them closes the server: whatever runs is
+// stopped in the driver, nothing more is served, and the one thread is told
+// to end, which closes every session; a database rolls back what a session
+// had not committed as it closes. A thread that does not come back from the
+// driver within a bound is not waited for: the process ends without it, and
+// with the process its sessions.
 
 #include <QtGlobal>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 
@@ -22,8 +31,14 @@ class CancelLine {
 public:
     static CancelLine &instance();
 
-    // Starts reading input and answering on output; called once.
-    void listen(int input, int output);
+    // Starts reading input and answering on output, and takes the signals
+    // that end the server from endingSignals (a signalfd, or -1); called
+    // once. wake is written to, from the reading thread, when the server
+    // closes: the one thread watches it and ends its loop.
+    void listen(int input, int output, int endingSignals, int wake);
+
+    // True once the server closes: nothing more is served.
+    bool closing() const { return m_closingNow.load(); }
 
     // Marks the statements of one call or request as running on session,
     // for a cancel to reach them. A call or request cancelled before it
@@ -38,15 +53,20 @@ public:
 
 private:
     CancelLine() = default;
-    void read(int input, int output);
+    void read(int input, int output, int endingSignals);
     void handle(const QByteArray &line);
     void cancelRunning(); // under m_lock
+    // Stops what runs, refuses what comes, wakes the one thread to end, and
+    // ends the process should that thread not come back in time.
+    void close();
 
     std::mutex m_lock;
     quint32 m_runningId = 0;
     ado::Session *m_session = nullptr;
     quint32 m_cancelledId = 0;
     bool m_closing = false;
+    std::atomic<bool> m_closingNow{false};
+    int m_wake = -1;
     std::thread m_reader;
 };
 

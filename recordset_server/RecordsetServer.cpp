@@ -44,6 +44,12 @@ rt::Error outOfMemoryError()
                      QStringLiteral("Halyard"));
 }
 
+// The answer of what comes, or has yet to run, once the server closes.
+rt::Error cancelledError()
+{
+    return rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled."));
+}
+
 QByteArray executeResult(const ado::ExecuteResult &result)
 {
     BodyWriter out;
@@ -122,7 +128,7 @@ private:
     void stopWhenAsked()
     {
         if (m_stopAsked && m_stopAsked())
-            throw rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled."));
+            throw cancelledError();
     }
 
     QLocalSocket *m_socket;
@@ -277,7 +283,7 @@ void RecordsetServer::cancel(quint32 id)
         dropped = true;
     }
     if (dropped || m_queue.remove(id))
-        fail(id, rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled.")));
+        fail(id, cancelledError());
     // Otherwise it has ended, and its answer is on its way.
 }
 
@@ -358,6 +364,10 @@ void RecordsetServer::handle(const ipc::Message &message)
 
 void RecordsetServer::serve(const ipc::Message &message)
 {
+    if (CancelLine::instance().closing()) {
+        fail(message.id, cancelledError());
+        return;
+    }
     BodyReader in(message.body);
     switch (message.op) {
     case Op::QueueStatement: {
@@ -594,6 +604,10 @@ void RecordsetServer::handleCall(const ipc::Message &message)
 
 void RecordsetServer::runRequest(const frmMAin &request)
 {
+    if (CancelLine::instance().closing()) {
+        fail(request.requestId, cancelledError());
+        return;
+    }
     try {
         switch (request.kind) {
         case frmMAin::Kind::Statement: {

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
@@ -223,6 +224,47 @@ private slots:
         next.open(cs);
         QVERIFY(link.serverProcessId() != stopped);
         QCOMPARE(firstValue(next, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
+    }
+
+    // On SQLite, a write that waits for another process's lock stops within
+    // a second of the user's Cancel, and says it was cancelled; the other
+    // process's transaction and the row are as they were.
+    void sqliteLockWaitEndsOnCancel()
+    {
+        QTemporaryDir dir;
+        // The driver's own wait would give up after this long, well after
+        // the Cancel: the statement must not wait for that.
+        const QString cs = qwtest::sqliteConnectionString(dir.filePath(QStringLiteral("locked.db")))
+            + QStringLiteral(";Timeout=8000");
+        ado::OdbcSession holder;
+        holder.open(cs);
+        holder.execute(QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, v text)"), {}, nullptr);
+        holder.execute(QStringLiteral("INSERT INTO t VALUES (1, 'before')"), {}, nullptr);
+        holder.execute(QStringLiteral("BEGIN EXCLUSIVE"), {}, nullptr);
+
+        ipc::RemoteSession session;
+        session.open(cs);
+        QElapsedTimer sinceCancel;
+        QTimer act;
+        connect(&act, &QTimer::timeout, this, [&] {
+            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+            if (!notice->isVisible() || sinceCancel.isValid())
+                return;
+            sinceCancel.start();
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+        });
+        act.start(50);
+        try {
+            session.execute(QStringLiteral("UPDATE t SET v = 'after' WHERE id = 1"), {}, nullptr);
+            QFAIL("the update went through another process's lock");
+        } catch (const rt::Error &e) {
+            QVERIFY(sinceCancel.isValid());
+            QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+            QCOMPARE(e.Number(), ipc::CancelledNumber);
+            QVERIFY2(e.Description().contains(QLatin1String("cancelled")), qPrintable(e.Description()));
+        }
+        holder.execute(QStringLiteral("COMMIT"), {}, nullptr);
+        QCOMPARE(firstValue(session, QStringLiteral("SELECT v FROM t WHERE id = 1")).toString(), QStringLiteral("before"));
     }
 
     // A busy server is not a silent one: a statement that waits longer
