@@ -6,7 +6,6 @@
 
 #include "editor/frmSQL.h"
 #include "platform/ado/OdbcSession.h"
-#include "platform/ado/RowBatch.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
@@ -14,6 +13,7 @@
 #include "session_state/WaitInput.h"
 #include "session_state/WaitNotice.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/FirstValue.h"
 #include "viewers/frmHirarchy.h"
 
 #include <QPushButton>
@@ -22,27 +22,14 @@
 
 namespace {
 
+using qwtest::firstValue;
+
 constexpr char kTable[] = "editor_waits_row";
 // How soon a statement must have stopped in the database once its window closed.
 constexpr int kStoppedWithinMs = 2000;
 // How long the row stays locked at most, so that a test whose statement was
 // not stopped ends (failing) instead of waiting for ever.
 constexpr int kSafetyMs = 15000;
-
-QVariant firstValue(ado::Session &session, const QString &sql)
-{
-    struct First : ado::RowSink {
-        QVariant value;
-        void columns(const QVector<ado::ColumnInfo> &) override {}
-        void rows(ado::RowBatch &&batch) override
-        {
-            if (!value.isValid() && batch.rowCount() > 0)
-                value = batch.value(0, 0);
-        }
-    } sink;
-    session.execute(sql, {}, &sink);
-    return sink.value;
-}
 
 // Another session of the database, which holds the test's row locked.
 struct LockedRow {

@@ -11,10 +11,10 @@
 //   "ready <server process id> <database backend process id>"
 // then "done", or "failed <the error>", when the statement has ended.
 
-#include "platform/ado/RowBatch.h"
 #include "platform/ipc/RemoteSession.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/ServerOnTermination.h"
+#include "tests/support/FirstValue.h"
 
 #include <QCoreApplication>
 #include <QTextStream>
@@ -23,20 +23,7 @@
 
 namespace {
 
-QVariant firstValue(ado::Session &session, const QString &sql)
-{
-    struct First : ado::RowSink {
-        QVariant value;
-        void columns(const QVector<ado::ColumnInfo> &) override {}
-        void rows(ado::RowBatch &&batch) override
-        {
-            if (!value.isValid() && batch.rowCount() > 0)
-                value = batch.value(0, 0);
-        }
-    } sink;
-    session.execute(sql, {}, &sink);
-    return sink.value;
-}
+using qwtest::firstValue;
 
 void say(const QString &line)
 {

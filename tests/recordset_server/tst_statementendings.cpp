@@ -6,10 +6,10 @@
 // the program gives it up. The database session is gone soon after, and the
 // row is as it was, also once the lock has gone.
 
+#include "tests/support/FirstValue.h"
 #include "tests/support/QwTest.h"
 
 #include "platform/ado/OdbcSession.h"
-#include "platform/ado/RowBatch.h"
 
 #include <QDir>
 #include <QProcess>
@@ -18,6 +18,8 @@
 #include <csignal>
 
 namespace {
+
+using qwtest::firstValue;
 
 constexpr char kTable[] = "endings_row";
 // How long the database may take to be rid of the session once its program
@@ -28,21 +30,6 @@ constexpr int kSessionGoneMs = 5000;
 constexpr int kSleepSeconds = 8;
 // How long the program may go without a sign of life from its server.
 constexpr int kAnswerBoundMs = 1500;
-
-QVariant firstValue(ado::Session &session, const QString &sql)
-{
-    struct First : ado::RowSink {
-        QVariant value;
-        void columns(const QVector<ado::ColumnInfo> &) override {}
-        void rows(ado::RowBatch &&batch) override
-        {
-            if (!value.isValid() && batch.rowCount() > 0)
-                value = batch.value(0, 0);
-        }
-    } sink;
-    session.execute(sql, {}, &sink);
-    return sink.value;
-}
 
 bool processExists(qint64 pid)
 {

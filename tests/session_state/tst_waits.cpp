@@ -3,10 +3,10 @@
 // cancels it and when the program closes, and a server that gives no sign of
 // life is given up within the bound and replaced by the next command.
 
+#include "tests/support/FirstValue.h"
 #include "tests/support/RecordsetServer.h"
 
 #include "platform/ado/OdbcSession.h"
-#include "platform/ado/RowBatch.h"
 #include "platform/ipc/RemoteSession.h"
 #include "session_state/WaitNotice.h"
 
@@ -22,22 +22,9 @@
 
 namespace {
 
-constexpr char kTable[] = "waits_locked_row";
+using qwtest::firstValue;
 
-QVariant firstValue(ado::Session &session, const QString &sql)
-{
-    struct First : ado::RowSink {
-        QVariant value;
-        void columns(const QVector<ado::ColumnInfo> &) override {}
-        void rows(ado::RowBatch &&batch) override
-        {
-            if (!value.isValid() && batch.rowCount() > 0)
-                value = batch.value(0, 0);
-        }
-    } sink;
-    session.execute(sql, {}, &sink);
-    return sink.value;
-}
+constexpr char kTable[] = "waits_locked_row";
 
 // The end of a request, as a result window hears it.
 struct RequestEnd : ipc::RequestHandler {
