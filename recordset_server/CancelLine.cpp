@@ -106,11 +106,10 @@ void CancelLine::close()
 {
     {
         const std::lock_guard lock(m_lock);
-        m_closing = true;
+        m_closing.store(true);
         if (m_runningId != 0)
             cancelRunning();
     }
-    m_closingNow.store(true);
     if (m_wake >= 0) {
         static const char wake = 'x';
         [[maybe_unused]] const ssize_t written = ::write(m_wake, &wake, 1);

@@ -38,7 +38,7 @@ public:
     void listen(int input, int output, int endingSignals, int wake);
 
     // True once the server closes: nothing more is served.
-    bool closing() const { return m_closingNow.load(); }
+    bool closing() const { return m_closing.load(); }
 
     // Marks the statements of one call or request as running on session,
     // for a cancel to reach them. A call or request cancelled before it
@@ -64,8 +64,7 @@ private:
     quint32 m_runningId = 0;
     ado::Session *m_session = nullptr;
     quint32 m_cancelledId = 0;
-    bool m_closing = false;
-    std::atomic<bool> m_closingNow{false};
+    std::atomic<bool> m_closing{false}; // set under m_lock, read anywhere
     int m_wake = -1;
     std::thread m_reader;
 };

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <malloc.h>
+#include <memory>
 #include <pthread.h>
 #include <sys/prctl.h>
 #include <sys/signalfd.h>
@@ -81,12 +82,15 @@ int ServerMain(int argc, char **argv)
 
     const int sendBuffer = SendBufferBytes;
     setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    // The line's thread wakes this one through a pipe when the server closes.
+    // The line's thread wakes this one through a pipe when the server
+    // closes (without the pipe, the process ends when that thread's bound
+    // runs out).
     int wake[2] = {-1, -1};
-    if (pipe2(wake, O_CLOEXEC) != 0)
-        wake[0] = wake[1] = -1;
-    QSocketNotifier woken(wake[0], QSocketNotifier::Read);
-    QObject::connect(&woken, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::unique_ptr<QSocketNotifier> woken;
+    if (pipe2(wake, O_CLOEXEC) == 0) {
+        woken = std::make_unique<QSocketNotifier>(wake[0], QSocketNotifier::Read);
+        QObject::connect(woken.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
     CancelLine::instance().listen(STDIN_FILENO, STDOUT_FILENO, endingSignals, wake[1]);
     // Sessions close as the server goes out of scope, which rolls back what
     // they had open.

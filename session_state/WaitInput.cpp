@@ -192,7 +192,7 @@ Handling sortClick(QObject *receiver, const QMouseEvent &click)
 
 } // namespace
 
-Handling SortWaitInput(QObject *&receiver, QEvent *event, rt::InputHold::What holding)
+Handling SortWaitInput(QObject *&receiver, QEvent *event)
 {
     if (insideModalWindow(receiver))
         return Handling::Pass;
@@ -208,9 +208,8 @@ Handling SortWaitInput(QObject *&receiver, QEvent *event, rt::InputHold::What ho
     case QEvent::NonClientAreaMouseButtonPress:
     case QEvent::NonClientAreaMouseButtonRelease:
     case QEvent::NonClientAreaMouseButtonDblClick:
-        if (holding == rt::InputHold::What::AllInput)
-            return sortClick(receiver, *static_cast<QMouseEvent *>(event));
-        return Handling::Hold;
+        // Only a wait for the server holds clicks: a long run lets them pass.
+        return sortClick(receiver, *static_cast<QMouseEvent *>(event));
     default:
         return Handling::Hold;
     }

@@ -30,7 +30,7 @@ class QWidget;
 
 namespace modMain {
 
-rt::InputHold::Handling SortWaitInput(QObject *&receiver, QEvent *event, rt::InputHold::What holding);
+rt::InputHold::Handling SortWaitInput(QObject *&receiver, QEvent *event);
 
 // Closes window once the program no longer waits (for the server, or in an
 // event loop of a command): the command that waited may still use it.

@@ -108,7 +108,7 @@ protected:
         }
         QObject *receiver = watched;
         if (sorter) {
-            switch (sorter(receiver, event, allDepth > 0 ? InputHold::What::AllInput : InputHold::What::Keys)) {
+            switch (sorter(receiver, event)) {
             case InputHold::Handling::Pass:
                 return QObject::eventFilter(watched, event);
             case InputHold::Handling::Drop:

@@ -38,10 +38,9 @@ public:
     };
     // Sorts the input that holds would keep; set by the window layer, which
     // knows which keys and clicks are commands. It may change receiver,
-    // where a held event is to arrive. holding says what the holds keep
-    // (AllInput while any hold keeps all of it). Without a sorter every
-    // such event is held.
-    using Sorter = std::function<Handling(QObject *&receiver, QEvent *event, What holding)>;
+    // where a held event is to arrive. Without a sorter every such event is
+    // held.
+    using Sorter = std::function<Handling(QObject *&receiver, QEvent *event)>;
     static void setSorter(Sorter sorter);
 
 private:
