@@ -71,15 +71,18 @@ void CancelLine::read(int input, int output, int endingSignals)
                 // while the driver was between two steps may have missed.
                 {
                     const std::lock_guard lock(m_lock);
-                    if (m_runningId != 0 && m_runningId == m_cancelledId)
+                    if (m_runningId != 0 && m_cancelled.count(m_runningId) != 0)
                         cancelRunning();
                 }
                 static const char pong[] = "pong\n";
                 [[maybe_unused]] const ssize_t written = ::write(output, pong, sizeof pong - 1);
             } else if (line == "cancel all") {
                 return close();
-            } else {
-                handle(line);
+            } else if (line.startsWith("cancel ")) {
+                bool isNumber = false;
+                const quint32 id = line.mid(7).toUInt(&isNumber);
+                if (isNumber && id != 0)
+                    cancel(id, output);
             }
         }
         // A line is short: anything this long is not one.
@@ -88,18 +91,44 @@ void CancelLine::read(int input, int output, int endingSignals)
     }
 }
 
-void CancelLine::handle(const QByteArray &line)
+void CancelLine::cancel(quint32 id, int output)
 {
-    if (!line.startsWith("cancel "))
-        return;
-    bool isNumber = false;
-    const quint32 id = line.mid(7).toUInt(&isNumber);
-    if (!isNumber || id == 0)
-        return;
+    bool dropped = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_cancelled.insert(id);
+        if (id == m_runningId) {
+            cancelRunning();
+            return;
+        }
+        // Not read yet, or read and waiting its turn: it never begins, and
+        // the program hears so now, not once what runs before it has ended.
+        // One that has begun and ended has its answer on its way.
+        dropped = id > m_lastRead || m_waiting.erase(id) != 0;
+        if (!dropped)
+            m_cancelled.erase(id);
+    }
+    if (dropped) {
+        const QByteArray answer = "dropped " + QByteArray::number(id) + '\n';
+        [[maybe_unused]] const ssize_t written = ::write(output, answer.constData(), size_t(answer.size()));
+    }
+}
+
+bool CancelLine::arrived(quint32 id)
+{
     const std::lock_guard lock(m_lock);
-    m_cancelledId = id;
-    if (m_runningId != 0 && m_runningId == m_cancelledId)
-        cancelRunning();
+    m_lastRead = qMax(m_lastRead, id);
+    if (m_cancelled.erase(id) != 0)
+        return false;
+    m_waiting.insert(id);
+    return true;
+}
+
+bool CancelLine::begin(quint32 id)
+{
+    const std::lock_guard lock(m_lock);
+    m_waiting.erase(id);
+    return m_cancelled.erase(id) == 0;
 }
 
 void CancelLine::close()
@@ -130,7 +159,7 @@ CancelLine::Running::Running(quint32 id, ado::Session &session)
     const std::lock_guard lock(line.m_lock);
     line.m_runningId = id;
     line.m_session = &session;
-    if (line.m_closing || id == line.m_cancelledId)
+    if (line.m_closing || line.m_cancelled.count(id) != 0)
         session.cancelRunning();
     else
         session.resumeAfterCancel();
@@ -144,6 +173,7 @@ CancelLine::Running::~Running()
     // commit, a block of rows) does not fail as cancelled.
     if (line.m_session)
         line.m_session->resumeAfterCancel();
+    line.m_cancelled.erase(line.m_runningId);
     line.m_runningId = 0;
     line.m_session = nullptr;
 }

@@ -5,7 +5,10 @@
 // own. It carries a line per message:
 //   "ping"        answered with "pong" on standard output, so the program
 //                 can tell a server that is busy from one that is gone;
-//   "cancel <id>" stops the statement of that call or request in the driver;
+//   "cancel <id>" stops the call or request with that id: in the driver when
+//                 it runs; when it has not begun, it never does, and the
+//                 line answers "dropped <id>" at once, so that the program
+//                 need not wait for what runs before it;
 //   "cancel all"  the program is closing: the server closes (see below).
 //
 // The same thread hears the signals that end the server (SIGTERM, also sent
@@ -21,6 +24,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <thread>
 
 namespace ado { class Session; }
@@ -40,6 +44,13 @@ public:
     // True once the server closes: nothing more is served.
     bool closing() const { return m_closing.load(); }
 
+    // The one thread tells what becomes of each message of the program (by
+    // its id; the program's ids only grow): read from the socket, and its
+    // turn come. Each is false when the message was cancelled before: it is
+    // then answered as cancelled, never served.
+    bool arrived(quint32 id);
+    bool begin(quint32 id);
+
     // Marks the statements of one call or request as running on session,
     // for a cancel to reach them. A call or request cancelled before it
     // began fails at its first statement.
@@ -54,7 +65,7 @@ public:
 private:
     CancelLine() = default;
     void read(int input, int output, int endingSignals);
-    void handle(const QByteArray &line);
+    void cancel(quint32 id, int output);
     void cancelRunning(); // under m_lock
     // Stops what runs, refuses what comes, wakes the one thread to end, and
     // ends the process should that thread not come back in time.
@@ -63,7 +74,11 @@ private:
     std::mutex m_lock;
     quint32 m_runningId = 0;
     ado::Session *m_session = nullptr;
-    quint32 m_cancelledId = 0;
+    // Messages read and not begun yet, and the highest id read.
+    std::set<quint32> m_waiting;
+    quint32 m_lastRead = 0;
+    // Cancelled before they began.
+    std::set<quint32> m_cancelled;
     std::atomic<bool> m_closing{false}; // set under m_lock, read anywhere
     int m_wake = -1;
     std::thread m_reader;

@@ -380,9 +380,16 @@ void ServerLink::onServerOutput()
     const qsizetype end = m_serverOutput.lastIndexOf('\n');
     if (end < 0)
         return;
-    if (m_serverOutput.left(end + 1).contains("pong\n"))
-        m_unanswered.invalidate();
+    const QList<QByteArray> lines = m_serverOutput.left(end).split('\n');
     m_serverOutput.remove(0, end + 1);
+    for (const QByteArray &line : lines) {
+        if (line == "pong") {
+            m_unanswered.invalidate();
+        } else if (line.startsWith("dropped ") && isRunning()) {
+            // A cancelled call or request that had not begun: it never will.
+            giveUp(line.mid(8).toUInt(), rt::Error(CancelledNumber, QStringLiteral("Operation was cancelled.")));
+        }
+    }
 }
 
 void ServerLink::watchServer()

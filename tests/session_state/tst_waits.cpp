@@ -213,6 +213,38 @@ private slots:
         QCOMPARE(firstValue(next, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
     }
 
+    // A statement that waits its turn behind another window's running
+    // request stops at the user's Cancel, not once that request has ended;
+    // the request runs on.
+    void cancelOfACallWaitingItsTurn()
+    {
+        QW_REQUIRE_POSTGRES();
+        ipc::RemoteSession session;
+        session.open(qwtest::postgresConnectionString());
+        const std::shared_ptr<RequestEnd> request = postStatement(session, QStringLiteral("SELECT pg_sleep(5)"));
+        QElapsedTimer sinceCancel;
+        QTimer act;
+        connect(&act, &QTimer::timeout, this, [&] {
+            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+            if (!notice->isVisible() || sinceCancel.isValid())
+                return;
+            sinceCancel.start();
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+        });
+        act.start(50);
+        try {
+            session.execute(QStringLiteral("SELECT 1"), {}, nullptr);
+            QFAIL("the statement was not cancelled");
+        } catch (const rt::Error &e) {
+            QVERIFY(sinceCancel.isValid());
+            QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
+            QCOMPARE(e.Number(), ipc::CancelledNumber);
+        }
+        QVERIFY(!request->ended);
+        QTRY_VERIFY_WITH_TIMEOUT(request->ended, 10000);
+        QVERIFY2(request->failure.isEmpty(), qPrintable(request->failure));
+    }
+
     // On SQLite, a write that waits for another process's lock stops within
     // a second of the user's Cancel, and says it was cancelled; the other
     // process's transaction and the row are as they were.
