@@ -19,6 +19,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
@@ -57,6 +58,34 @@ std::shared_ptr<RequestEnd> postStatement(const ipc::RemoteSession &session, con
 
 class TestWaits : public QObject {
     Q_OBJECT
+
+    // Runs sql on session and clicks the wait notice's Cancel as soon as it
+    // shows: the error the statement ended with, when it ended within a
+    // second of the click; else none, and why.
+    std::optional<rt::Error> cancelledStatement(ado::Session &session, const QString &sql, QString &why)
+    {
+        QElapsedTimer sinceCancel;
+        QTimer act;
+        connect(&act, &QTimer::timeout, this, [&] {
+            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+            if (!notice->isVisible() || sinceCancel.isValid())
+                return;
+            sinceCancel.start();
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+        });
+        act.start(50);
+        try {
+            session.execute(sql, {}, nullptr);
+            why = QStringLiteral("the statement was not cancelled");
+        } catch (const rt::Error &e) {
+            const qint64 took = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            if (took >= 0 && took < 1000)
+                return e;
+            why = QStringLiteral("the statement ended %1 ms after the Cancel: %2").arg(took).arg(e.Description());
+        }
+        return std::nullopt;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -222,24 +251,10 @@ private slots:
         ipc::RemoteSession session;
         session.open(qwtest::postgresConnectionString());
         const std::shared_ptr<RequestEnd> request = postStatement(session, QStringLiteral("SELECT pg_sleep(5)"));
-        QElapsedTimer sinceCancel;
-        QTimer act;
-        connect(&act, &QTimer::timeout, this, [&] {
-            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
-            if (!notice->isVisible() || sinceCancel.isValid())
-                return;
-            sinceCancel.start();
-            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
-        });
-        act.start(50);
-        try {
-            session.execute(QStringLiteral("SELECT 1"), {}, nullptr);
-            QFAIL("the statement was not cancelled");
-        } catch (const rt::Error &e) {
-            QVERIFY(sinceCancel.isValid());
-            QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
-            QCOMPARE(e.Number(), ipc::CancelledNumber);
-        }
+        QString why;
+        const std::optional<rt::Error> e = cancelledStatement(session, QStringLiteral("SELECT 1"), why);
+        QVERIFY2(e, qPrintable(why));
+        QCOMPARE(e->Number(), ipc::CancelledNumber);
         QVERIFY(!request->ended);
         QTRY_VERIFY_WITH_TIMEOUT(request->ended, 10000);
         QVERIFY2(request->failure.isEmpty(), qPrintable(request->failure));
@@ -263,25 +278,12 @@ private slots:
 
         ipc::RemoteSession session;
         session.open(cs);
-        QElapsedTimer sinceCancel;
-        QTimer act;
-        connect(&act, &QTimer::timeout, this, [&] {
-            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
-            if (!notice->isVisible() || sinceCancel.isValid())
-                return;
-            sinceCancel.start();
-            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
-        });
-        act.start(50);
-        try {
-            session.execute(QStringLiteral("UPDATE t SET v = 'after' WHERE id = 1"), {}, nullptr);
-            QFAIL("the update went through another process's lock");
-        } catch (const rt::Error &e) {
-            QVERIFY(sinceCancel.isValid());
-            QVERIFY2(sinceCancel.elapsed() < 1000, qPrintable(QString::number(sinceCancel.elapsed())));
-            QCOMPARE(e.Number(), ipc::CancelledNumber);
-            QVERIFY2(e.Description().contains(QLatin1String("cancelled")), qPrintable(e.Description()));
-        }
+        QString why;
+        const std::optional<rt::Error> e =
+            cancelledStatement(session, QStringLiteral("UPDATE t SET v = 'after' WHERE id = 1"), why);
+        QVERIFY2(e, qPrintable(why));
+        QCOMPARE(e->Number(), ipc::CancelledNumber);
+        QVERIFY2(e->Description().contains(QLatin1String("cancelled")), qPrintable(e->Description()));
         holder.execute(QStringLiteral("COMMIT"), {}, nullptr);
         QCOMPARE(firstValue(session, QStringLiteral("SELECT v FROM t WHERE id = 1")).toString(), QStringLiteral("before"));
     }
