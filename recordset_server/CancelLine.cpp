@@ -103,10 +103,9 @@ void CancelLine::cancel(quint32 id, int output)
         }
         // Not read yet, or read and waiting its turn: it never begins, and
         // the program hears so now, not once what runs before it has ended.
-        // One that has begun and ended has its answer on its way.
+        // One that has begun stops as its statement starts (Running); one
+        // that has ended has its answer on its way.
         dropped = id > m_lastRead || m_waiting.erase(id) != 0;
-        if (!dropped)
-            m_cancelled.erase(id);
     }
     if (dropped) {
         const QByteArray answer = "dropped " + QByteArray::number(id) + '\n';
