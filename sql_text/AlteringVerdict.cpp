@@ -25,8 +25,9 @@ bool holdsAlteringWord(const QString &statement)
 }
 
 // The functions PostgreSQL would call that the session cannot vouch for:
-// a name no function has yet, a volatile one, or one that also names a
-// function outside pg_catalog (which the search path may pick).
+// a name no function has yet, a volatile one (but for pg_catalog's own that
+// only read a clock, draw a random number or wait), or one that also names
+// a function outside pg_catalog (which the search path may pick).
 bool postgresFunctionsMayAlter(ado::Connection &conn, const QStringList &functions)
 {
     if (functions.isEmpty())
@@ -38,7 +39,9 @@ bool postgresFunctionsMayAlter(ado::Connection &conn, const QStringList &functio
             QStringLiteral("SELECT count(*) FROM json_array_elements_text(?::json) AS f(name) "
                            "WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name) "
                            "OR EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name "
-                           "AND (p.pronamespace <> 'pg_catalog'::regnamespace OR p.provolatile = 'v'))"),
+                           "AND (p.pronamespace <> 'pg_catalog'::regnamespace OR (p.provolatile = 'v' "
+                           "AND p.proname <> ALL (ARRAY['random', 'clock_timestamp', 'timeofday', 'pg_sleep', "
+                           "'pg_sleep_for', 'pg_sleep_until', 'gen_random_uuid']))))"),
             QVector<QVariant>{names});
         return unvouched->Fields().Item(0).Value().toLongLong() != 0;
     } catch (const rt::Error &) {

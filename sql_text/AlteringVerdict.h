@@ -32,8 +32,9 @@ AlteringVerdict AlteringWithoutSession(const QString &text, const QStringList &b
 
 // The session's word on what those tests leave open, true unless it
 // vouches that nothing changes. PostgreSQL: each function called is one of
-// pg_catalog's and not volatile, and no function of its name lives in
-// another schema. SQLite: every statement of every block, compiled on the
+// pg_catalog's, not volatile (or one that only reads a clock, draws a
+// random number or waits), and no function of its name lives in another
+// schema. SQLite: every statement of every block, compiled on the
 // session's own connection and never run, is read-only by SQLite's own
 // verdict (see Session::compileEach), or the block's first statement does
 // not compile at all, so that it cannot run. Other databases: the word test

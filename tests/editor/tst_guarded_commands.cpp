@@ -67,7 +67,8 @@ const QString kTables = QStringLiteral(
 const QString kPostgresDrops = QStringLiteral(
     "DROP MATERIALIZED VIEW IF EXISTS hb_mv; DROP TABLE IF EXISTS hb_serial; DROP TABLE IF EXISTS hb_trig;"
     "DROP FUNCTION IF EXISTS hb_f(); DROP FUNCTION IF EXISTS hb_bump(); DROP FUNCTION IF EXISTS hb_link();"
-    "DROP FUNCTION IF EXISTS hb_trig_fn(); DROP PROCEDURE IF EXISTS hb_proc();");
+    "DROP FUNCTION IF EXISTS hb_trig_fn(); DROP PROCEDURE IF EXISTS hb_proc();"
+    "DROP FUNCTION IF EXISTS public.upper(integer);");
 
 // Functions that act where a rollback does not reach: a sequence, a
 // second connection (dblink), a file.
@@ -85,6 +86,8 @@ QString postgresExtras()
                "'dbname=%s port=%s host=%s user=%s', current_database(), current_setting('port'),"
                " split_part(current_setting('unix_socket_directories'), ',', 1), current_user) $b$;"
                "CREATE PROCEDURE hb_proc() LANGUAGE plpgsql AS $b$ BEGIN DELETE FROM hb_r1; COMMIT; END $b$;"
+               // A namesake of pg_catalog's upper(text) that the search path may pick.
+               "CREATE FUNCTION public.upper(integer) RETURNS integer LANGUAGE sql AS $b$ SELECT $1 $b$;"
                "CREATE TABLE hb_trig (a INTEGER);"
                "CREATE FUNCTION hb_trig_fn() RETURNS trigger LANGUAGE plpgsql AS $b$ BEGIN"
                " PERFORM dblink_exec(hb_link(), 'INSERT INTO hb_r2 VALUES (9)');"
@@ -392,6 +395,8 @@ class TestGuardedCommands : public QObject {
                     {"dblink_exec", {"SELECT dblink_exec(hb_link(), 'INSERT INTO hb_r1 VALUES (9)')"}},
                     {"setval", {"SELECT setval('hb_seq', 42)"}},
                     {"nextval", {"SELECT nextval('hb_seq')"}},
+                    {"functions that only read", {"SELECT count(*), now(), random(), pg_sleep(0) FROM hb_t", false}},
+                    {"a namesake in another schema", {"SELECT upper('a')"}},
                     {"row lock", {"SELECT * FROM hb_t FOR UPDATE"}},
                     {"truncate", {"TRUNCATE hb_t", true, ok, false}},
                     {"procedure that commits", {"CALL hb_proc()", true, ok, false}},
