@@ -1,10 +1,12 @@
 #include "transfer/TransferRun.h"
 
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/RowBatchBuffer.h"
 #include "platform/ado/TableSink.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "transfer/RunControl.h"
 #include "transfer/TransferWindows.h"
 
 #include <QCoreApplication>
@@ -23,8 +25,29 @@ QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &q
     return sink.infos;
 }
 
-TransferRun::TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title)
-    : m_destination(destination), m_tolerance(std::move(tolerance)), m_style(style), m_title(std::move(title))
+bool OpenTransactionInTheWay(ado::Connection &destination, const QString &title)
+{
+    bool open = false;
+    try {
+        open = destination.UserTransactionOpen();
+    } catch (const rt::Error &) {
+        // A lost connection is told by the run's own first step.
+    }
+    if (open)
+        rt::MsgBox(QStringLiteral("A transaction is open on this connection (begun with a statement in an SQL window). "
+                                  "The ")
+                       + title.toLower()
+                       + QStringLiteral(" would commit it or become part of it, so it was not started. Commit or roll "
+                                        "back that transaction first, then start the ")
+                       + title.toLower() + QStringLiteral(" again."),
+                   rt::vbOKOnly | rt::vbExclamation, title);
+    return open;
+}
+
+TransferRun::TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title,
+                         RunControl *control)
+    : m_destination(destination), m_tolerance(std::move(tolerance)), m_style(style), m_title(std::move(title)),
+      m_control(control)
 {
 }
 
@@ -63,8 +86,21 @@ bool TransferRun::step(const std::function<void()> &work)
 void TransferRun::fail(const rt::Error &error)
 {
     m_failed = true;
+    const bool undone = m_inTransaction;
     rollback();
-    rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, m_title);
+    if (error.Number() == ado::ErrorNumber::Cancelled)
+        rt::MsgBox(QStringLiteral("The ") + m_title.toLower() + QStringLiteral(" was cancelled")
+                       + (undone ? QStringLiteral(", and nothing of it was stored.")
+                                 : QStringLiteral("; the records written before, without a transaction, stay stored.")),
+                   rt::vbOKOnly | rt::vbInformation, m_title);
+    else
+        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, m_title);
+}
+
+bool TransferRun::cancelled()
+{
+    fail(ado::cancelledError());
+    return false;
 }
 
 void TransferRun::rollback()
@@ -136,6 +172,11 @@ bool TransferRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &n
                 afterBlock();
             // The status window's clip plays on; the user's input waits.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (m_control && m_control->cancelRequested()) {
+                if (ahead.valid())
+                    ahead.wait();
+                return cancelled();
+            }
             if (last)
                 return true;
             block = ahead.get();
@@ -184,6 +225,12 @@ void TransferRun::refuse(QWidget *status, const QString &text)
 
 bool TransferRun::finish(QWidget *status, const QString &closing)
 {
+    if (m_control && m_control->cancelRequested()) {
+        closeStatus(status);
+        return cancelled();
+    }
+    if (m_control)
+        m_control->committing();
     if (m_inTransaction) {
         m_inTransaction = false;
         try {

@@ -15,6 +15,15 @@ namespace rt { class Error; }
 
 namespace transfer {
 
+class RunControl;
+
+// Whether a transaction the user began with a statement of their own is open
+// on the destination: a run would end it (a transaction of the run's own
+// cannot begin inside it without committing it) or, without one, write into
+// it, so the run is refused with a message that says why. False when none
+// is open, or the database cannot tell.
+bool OpenTransactionInTheWay(ado::Connection &destination, const QString &title);
+
 // The columns of a table or query, read with a query that returns no rows.
 QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource,
                                    ado::EscapeScan scan = ado::EscapeScan::Driver);
@@ -27,7 +36,10 @@ public:
 
     // tolerance: read at each error; a negative one never ends the run, any
     // other ends it once the errors exceed it (0 at the first).
-    TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title);
+    // control, when given, is the dialog's hold on the run: a cancel it
+    // asks for ends the run, with nothing stored.
+    TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title,
+                RunControl *control = nullptr);
     ~TransferRun();
     TransferRun(const TransferRun &) = delete;
     TransferRun &operator=(const TransferRun &) = delete;
@@ -56,8 +68,8 @@ public:
     // exceeded tolerance where that ended it, and closes the status window.
     void abandon(QWidget *status);
     // Commits, then offers the log of the tolerated errors and shows the
-    // closing message. A refused commit is shown as the failure it is;
-    // false then.
+    // closing message. A refused commit is shown as the failure it is, and
+    // a run cancelled before its commit as cancelled; false then.
     bool finish(QWidget *status, const QString &closing);
     // Ends a run that had rows to store and stored none: rolls back, closes
     // the status window and tells the user why, offering the log.
@@ -65,6 +77,8 @@ public:
 
 private:
     bool write(RowWriter &writer, const RowBlock &block);
+    // Ends a run the user cancelled; false.
+    bool cancelled();
     void rollback();
     void fail(const rt::Error &error);
     void closeStatus(QWidget *status);
@@ -73,6 +87,7 @@ private:
     std::function<long()> m_tolerance;
     LogStyle m_style;
     QString m_title;
+    RunControl *m_control = nullptr;
     bool m_inTransaction = false;
     bool m_exceeded = false;
     bool m_failed = false;
