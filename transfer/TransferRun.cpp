@@ -225,10 +225,8 @@ void TransferRun::refuse(QWidget *status, const QString &text)
 
 bool TransferRun::finish(QWidget *status, const QString &closing)
 {
-    if (m_control && m_control->cancelRequested()) {
-        closeStatus(status);
-        return cancelled();
-    }
+    // Past here the run can no longer be cancelled: writeAll has seen the
+    // last request that could come before its end.
     if (m_control)
         m_control->committing();
     if (m_inTransaction) {

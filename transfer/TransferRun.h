@@ -56,7 +56,8 @@ public:
     // Writes blocks made by next until atEnd says the last one was made,
     // making the next block while the current one is written, and letting
     // the window paint between blocks. False when the run must end: the
-    // errors exceeded the tolerance, or the writing failed (already shown).
+    // errors exceeded the tolerance, the writing failed, or the user
+    // cancelled it (already shown).
     // afterBlock, when given, runs after each block is written.
     bool writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
                   const std::function<void()> &afterBlock = {});
@@ -68,8 +69,8 @@ public:
     // exceeded tolerance where that ended it, and closes the status window.
     void abandon(QWidget *status);
     // Commits, then offers the log of the tolerated errors and shows the
-    // closing message. A refused commit is shown as the failure it is, and
-    // a run cancelled before its commit as cancelled; false then.
+    // closing message. A refused commit is shown as the failure it is;
+    // false then.
     bool finish(QWidget *status, const QString &closing);
     // Ends a run that had rows to store and stored none: rolls back, closes
     // the status window and tells the user why, offering the log.

@@ -524,7 +524,6 @@ void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places
         return;
     }
     if (guarded) {
-        m_rowRefusedInTransaction = true;
         runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
         runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
     }
@@ -559,6 +558,10 @@ std::optional<rt::Error> OdbcSession::runPgBlock(const QByteArray &json)
     }
     SQLFreeStmt(st, SQL_CLOSE);
     SQLFreeStmt(st, SQL_RESET_PARAMS);
+    // However the load goes on, the driver's state of a failed statement
+    // is cleared once the transaction ends (see endOpenTransaction).
+    if (failure && m_inTransaction)
+        m_rowRefusedInTransaction = true;
     if (failure && cancelRequested())
         throw cancelledError();
     if (failure && endsTheLoad(state))

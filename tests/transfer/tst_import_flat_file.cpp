@@ -811,7 +811,8 @@ private slots:
                                                 "Import complete. 8 records written, 1 rejected."}));
         const QStringList logs = transfertest::logWindows();
         QCOMPARE(logs.size(), 1);
-        QVERIFY2(logs[0].contains(QStringLiteral("Record 6)The row is")), qPrintable(logs[0].left(300)));
+        QVERIFY2(logs[0].contains(QStringLiteral("Record 6)The row is longer than the 262144 bytes the import reads in one line")),
+                 qPrintable(logs[0].left(300)));
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_wide ORDER BY id"));
         for (; !rs->Eof(); rs->MoveNext())
