@@ -13,6 +13,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QWidget>
+#include <chrono>
 #include <future>
 
 namespace transfer {
@@ -150,13 +151,30 @@ bool TransferRun::write(RowWriter &writer, const RowBlock &block)
     return true;
 }
 
+namespace {
+
+// How often the windows paint while a block is being made.
+constexpr auto kPaintInterval = std::chrono::milliseconds(50);
+
+// The block being made beside the window, which paints meanwhile (a block
+// may take long: a line of hundreds of megabytes passed over).
+RowBlock awaited(std::future<RowBlock> &making)
+{
+    while (making.wait_for(kPaintInterval) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return making.get();
+}
+
+} // namespace
+
 bool TransferRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
                            const std::function<void()> &afterBlock)
 {
     // The blocks made one after another fill the same pages.
     const ado::RowBatchBuffer::Filling filling;
     try {
-        RowBlock block = next();
+        std::future<RowBlock> first = std::async(std::launch::async, next);
+        RowBlock block = awaited(first);
         for (;;) {
             const bool last = atEnd();
             std::future<RowBlock> ahead;
@@ -179,7 +197,7 @@ bool TransferRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &n
             }
             if (last)
                 return true;
-            block = ahead.get();
+            block = awaited(ahead);
         }
     } catch (const rt::Error &error) {
         // Reading the source failed: the run cannot go on, whatever the tolerance.

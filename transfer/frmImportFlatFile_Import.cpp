@@ -70,6 +70,8 @@ public:
         : m_records(reader, delimiter, lineLimit()), m_namesFirst(namesFirst), m_targets(std::move(targets)),
           m_fileColumnOf(m_targets.size(), -1), m_absent(int(m_targets.size())), m_databaseReads(databaseReads)
     {
+        // A line past the limit is refused whole: nothing of it is kept.
+        reader.setKeepCutLines(false);
         for (const MappedField &field : fields)
             m_fileColumnOf[field.target] = field.fileColumn;
     }

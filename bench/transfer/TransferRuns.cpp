@@ -112,7 +112,7 @@ int report(qint64 rows, const Cost &cost)
 
 } // namespace
 
-int importRun(const QString &connectionString, const QString &csvPath)
+int importRun(const QString &connectionString, const QString &csvPath, bool refusals)
 {
     openThroughServer(connectionString);
     frmImportFlatFile dialog;
@@ -124,10 +124,16 @@ int importRun(const QString &connectionString, const QString &csvPath)
     dialog.txtFileName->setText(csvPath);
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(dialog.txtFileName, &leave);
+    if (refusals)
+        script.answerMsgBox(rt::vbNo);
     script.answerMsgBox(rt::vbOK);
     const Cost cost = measure([&] { dialog.cmdNext->click(); });
     if (!completed(dialog, "import"))
         return 1;
+    if (refusals && !script.prompts(rt::PromptKind::MessageBox).value(0).text.startsWith(QLatin1String("Tolerable"))) {
+        std::fprintf(stderr, "the import refused no line\n");
+        return 1;
+    }
     return report(countRows(*modMain::gConn), cost);
 }
 

@@ -33,9 +33,9 @@ using transfertest::rowsOf;
 
 namespace {
 
-const QString kSchema = QStringLiteral("qw_import_session");
+const QString kSchema = QStringLiteral("import_session_test");
 // A second schema, for a search path of two.
-const QString kAppSchema = QStringLiteral("qw_import_session_app");
+const QString kAppSchema = QStringLiteral("import_session_app");
 
 // A role of this test program's own (roles are the whole server's).
 QString roleName()
@@ -146,7 +146,8 @@ private slots:
     {
         if (modMain::gConn && transfertest::isPostgres(modMain::gConn->ConnectionString())) {
             freshSession(*modMain::gConn);
-            modMain::gConn->Execute(QStringLiteral("DROP ROLE IF EXISTS %1").arg(roleName()));
+            transfertest::exec(*modMain::gConn, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(kSchema),
+                                                 QStringLiteral("DROP ROLE IF EXISTS %1").arg(roleName())});
         }
         modMain::gConn.reset();
     }

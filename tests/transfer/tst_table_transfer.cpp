@@ -115,6 +115,9 @@ private slots:
 
     void cleanup()
     {
+        if (modMain::gConn && transfertest::isPostgres(modMain::gConn->ConnectionString()))
+            transfertest::exec(*modMain::gConn, {QStringLiteral("ROLLBACK"), QStringLiteral("RESET ALL"),
+                                                 QStringLiteral("DROP SCHEMA IF EXISTS transfer_session_test CASCADE")});
         modMain::gConn.reset();
         m_otherConn.reset();
         transfertest::logWindows();
@@ -506,7 +509,7 @@ private slots:
         QFETCH(QString, told);
         QFETCH(QStringList, stored);
         QW_REQUIRE_POSTGRES();
-        transfertest::openGlobal(qwtest::postgresConnectionString(), QStringLiteral("qw_tt_session"));
+        transfertest::openGlobal(qwtest::postgresConnectionString(), QStringLiteral("transfer_session_test"));
         ado::Connection &conn = *modMain::gConn;
         transfertest::exec(conn, {QStringLiteral("CREATE TABLE qw_tt_mine (n int)"),
                                   QStringLiteral("CREATE TABLE qw_tt_in (n int, who text)"),
@@ -523,7 +526,7 @@ private slots:
         dlg.cmdNext->click();
         QVERIFY2(messages(script).value(0).startsWith(told), qPrintable(messages(script).value(0)));
         transfertest::exec(conn, {QStringLiteral("ROLLBACK"), QStringLiteral("RESET ALL"),
-                                  QStringLiteral("SET search_path TO qw_tt_session")});
+                                  QStringLiteral("SET search_path TO transfer_session_test")});
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n, who FROM qw_tt_in ORDER BY n")), stored);
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n FROM qw_tt_mine")), QStringList{});
     }
@@ -536,7 +539,7 @@ private slots:
     {
         QW_REQUIRE_POSTGRES();
         const QString cs = qwtest::postgresConnectionString();
-        transfertest::openGlobal(cs, QStringLiteral("qw_tt_session"));
+        transfertest::openGlobal(cs, QStringLiteral("transfer_session_test"));
         ado::Connection &conn = *modMain::gConn;
         transfertest::exec(conn, {QStringLiteral("CREATE TABLE qw_tt_in (n int)"),
                                   QStringLiteral("CREATE FUNCTION qw_tt_wait() RETURNS trigger LANGUAGE plpgsql AS "
