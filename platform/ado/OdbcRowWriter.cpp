@@ -8,6 +8,7 @@
 #include "platform/ado/SqliteLoader.h"
 #include "platform/ado/TableSink.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <sqlext.h>
@@ -482,14 +483,7 @@ bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, Row
         else
             result.rejected.append({r, ErrorNumber::CantConvertValue, unsendable});
     }
-    // Outside a transaction every row commits by itself: no block may
-    // hold rows of which some are stored and others not.
-    if (m_inTransaction) {
-        writePgPieces(rows, places, 0, int(places.size()), result);
-    } else {
-        for (int i = 0; i < places.size(); ++i)
-            writePgPieces(rows, places, i, i + 1, result);
-    }
+    writePgPieces(rows, places, 0, int(places.size()), result);
     std::sort(result.rejected.begin(), result.rejected.end(),
               [](const RowWriteResult::Rejected &a, const RowWriteResult::Rejected &b) { return a.row < b.row; });
     return true;
@@ -501,9 +495,8 @@ void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places
     const int count = end - first;
     if (count <= 0)
         return;
-    QByteArray json;
-    // The text of a row is about as long as its cells, keys and quotes aside.
-    json.reserve(qsizetype(double(rows.dataSize()) * count / rows.rowCount() * 1.25) + 16 * count);
+    QByteArray &json = m_pgJson;
+    json.resize(0);
     json += '[';
     for (int i = first; i < end; ++i) {
         if (i > first)
@@ -511,12 +504,17 @@ void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places
         appendPgJsonRow(rows, places[i], json);
     }
     json += ']';
+    m_pgText.resize(json.size()); // no more UTF-16 units than UTF-8 bytes
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    m_pgText.resize(utf8.appendToBuffer(m_pgText.data(), json) - m_pgText.constData());
 
+    // Outside a transaction the statement is one of its own, stored whole
+    // or not at all; inside, a savepoint undoes it.
     const bool guarded = m_inTransaction;
     if (guarded)
         runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
     ++(count > 1 ? m_rowWrites.blocks : m_rowWrites.rows);
-    const std::optional<rt::Error> refused = runPgBlock(json);
+    const std::optional<rt::Error> refused = runPgBlock();
     if (!refused) {
         if (guarded)
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
@@ -527,7 +525,6 @@ void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places
         runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
         runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
     }
-    json = QByteArray();
     if (count == 1) {
         result.rejected.append({places[first], refused->Number(), refused->Description()});
     } else if (count <= kRowByRowRows) {
@@ -541,10 +538,10 @@ void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places
     }
 }
 
-std::optional<rt::Error> OdbcSession::runPgBlock(const QByteArray &json)
+std::optional<rt::Error> OdbcSession::runPgBlock()
 {
+    const QString &text = m_pgText;
     const SQLHSTMT st = m_pgStatement->handle();
-    const QString text = QString::fromUtf8(json);
     SQLLEN length = SQLLEN(text.size()) * SQLLEN(sizeof(char16_t));
     check(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, SQLULEN(text.size()), 0,
                            const_cast<ushort *>(text.utf16()), length, &length),

@@ -82,11 +82,11 @@ private:
     // single rows, each refused row reported with its own error.
     void writePgPieces(const RowBatch &rows, const QVector<int> &places, int first, int end,
                        RowWriteResult &result);
-    // Runs the block statement over json; the database's refusal of the
-    // rows, or nothing when they were stored. A failure that is not the
-    // rows' (a cancel, a lock or statement timeout, a read-only or lost
-    // session) is thrown.
-    std::optional<rt::Error> runPgBlock(const QByteArray &json);
+    // Runs the block statement over the rows' JSON text in m_pgText; the
+    // database's refusal of the rows, or nothing when they were stored. A
+    // failure that is not the rows' (a cancel, a lock or statement timeout,
+    // a read-only or lost session) is thrown.
+    std::optional<rt::Error> runPgBlock();
     // SQLExecute of a prepared statement, reachable by cancelRunning.
     SQLRETURN executePrepared(SQLHSTMT statement);
     bool cancelRequested();
@@ -114,6 +114,11 @@ private:
     std::unique_ptr<odbc::Statement> m_pgStatement;
     QString m_pgSql;
     QHash<QString, QVector<PgColumnType>> m_pgTypes;
+    // A block's JSON text and its UTF-16 form for the driver, kept from
+    // block to block: fresh memory for every block costs a fault every
+    // 4 KiB, on virtual machines more than writing the text into it.
+    QByteArray m_pgJson;
+    QString m_pgText;
     // Statements the row writing ran: blocks of several rows in one
     // statement, blocks as parameter arrays (which the driver may run row
     // by row), blocks split in halves, single rows (property "Row Writes").

@@ -116,7 +116,7 @@ QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &type
             declared << QStringLiteral("\"%1\" %2").arg(recordKey(c), types[c].type);
         }
     }
-    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM pg_catalog.json_to_recordset(?::pg_catalog.json) AS r(%4)")
+    return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM pg_catalog.json_to_recordset(?) AS r(%4)")
         .arg(target.table, target.columns.join(QStringLiteral(", ")), selected.join(QStringLiteral(", ")),
              declared.join(QStringLiteral(", ")));
 }
@@ -140,7 +140,6 @@ void appendPgJsonRow(const RowBatch &rows, int row, QByteArray &out)
 {
     QVarLengthArray<RowBatch::Cell, 32> cells(rows.columnCount());
     rows.rowCells(row, cells.data());
-    QByteArray text;
     out += '{';
     bool first = true;
     for (int c = 0; c < rows.columnCount(); ++c) {
@@ -148,20 +147,22 @@ void appendPgJsonRow(const RowBatch &rows, int row, QByteArray &out)
         const RowBatch::CellType type = cell.type();
         if (type == RowBatch::CellType::Null)
             continue; // a key left out reads as NULL
-        if (!first)
-            out += ',';
-        first = false;
         char place[16];
-        out += '"';
-        out.append(place, std::to_chars(place, place + sizeof place, c + 1).ptr - place);
+        const qsizetype placeLength = std::to_chars(place, place + sizeof place, c + 1).ptr - place;
+        out += first ? "\"" : ",\"";
+        first = false;
+        out.append(place, placeLength);
         out += "\":\"";
-        // A text is its stored bytes: escaped from where it is.
         if (type == RowBatch::CellType::Text || type == RowBatch::CellType::Decimal) {
+            // A text is its stored bytes, escaped from where they are.
             appendJsonEscaped(cell.payload(), out);
-        } else {
-            text.resize(0);
+        } else if (type == RowBatch::CellType::Bytes) {
+            QByteArray text;
             appendPgInputText(cell, text);
             appendJsonEscaped(text, out);
+        } else {
+            // Numbers, truth values, dates and times hold nothing JSON escapes.
+            appendPgInputText(cell, out);
         }
         out += '"';
     }

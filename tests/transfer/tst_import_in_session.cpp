@@ -9,7 +9,6 @@
 
 #include "TransferFixture.h"
 
-#include "platform/ado/OdbcSession.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/ipc/ServerLink.h"
@@ -466,19 +465,8 @@ private slots:
         const QString cs = qwtest::postgresConnectionString();
         transfertest::openGlobal(cs, kSchema);
         ado::Connection &conn = *modMain::gConn;
-        transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (n int)"),
-                                  QStringLiteral("CREATE FUNCTION t_wait() RETURNS trigger LANGUAGE plpgsql AS "
-                                                 "$$BEGIN PERFORM pg_advisory_xact_lock(4244); RETURN NEW; END$$"),
-                                  QStringLiteral("CREATE TRIGGER t_wait BEFORE INSERT ON t FOR EACH ROW EXECUTE "
-                                                 "FUNCTION t_wait()"),
-                                  // Bounds the wait should the cancel not reach it.
-                                  QStringLiteral("SET lock_timeout = '20s'")});
-        // In this process: the recordset server's one thread waits with the
-        // import, and this session must act meanwhile.
-        ado::Connection holder(ado::makeOdbcSession());
-        holder.Open(cs);
-        holder.Execute(QStringLiteral("SELECT pg_advisory_lock(4244)"));
-        const auto unlock = qScopeGuard([&] { holder.Execute(QStringLiteral("SELECT pg_advisory_unlock_all()")); });
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (n int)")});
+        transfertest::RowsWaitForLock waiting(conn, cs, QStringLiteral("t"));
         frmImportFlatFile dlg;
         prepare(dlg, file(QStringLiteral("wait.csv"), "n\n1\n2\n3\n"), QStringLiteral("t"));
         bool asked = false;
@@ -494,7 +482,7 @@ private slots:
             heldOpen = dlg.isVisible();
             // A No lets the import wait on: the lock goes, and it ends.
             if (!cancel)
-                holder.Execute(QStringLiteral("SELECT pg_advisory_unlock_all()"));
+                waiting.release();
         });
         rt::DialogScript script;
         script.answerMsgBox(cancel ? rt::vbYes : rt::vbNo);

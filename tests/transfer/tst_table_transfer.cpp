@@ -5,7 +5,6 @@
 
 #include "TransferFixture.h"
 
-#include "platform/ado/OdbcSession.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Dialogs.h"
@@ -541,19 +540,8 @@ private slots:
         const QString cs = qwtest::postgresConnectionString();
         transfertest::openGlobal(cs, QStringLiteral("transfer_session_test"));
         ado::Connection &conn = *modMain::gConn;
-        transfertest::exec(conn, {QStringLiteral("CREATE TABLE qw_tt_in (n int)"),
-                                  QStringLiteral("CREATE FUNCTION qw_tt_wait() RETURNS trigger LANGUAGE plpgsql AS "
-                                                 "$$BEGIN PERFORM pg_advisory_xact_lock(4245); RETURN NEW; END$$"),
-                                  QStringLiteral("CREATE TRIGGER qw_tt_wait BEFORE INSERT ON qw_tt_in FOR EACH ROW "
-                                                 "EXECUTE FUNCTION qw_tt_wait()"),
-                                  // Bounds the wait should the cancel not reach it.
-                                  QStringLiteral("SET lock_timeout = '20s'")});
-        // In this process: the recordset server's one thread waits with the
-        // transfer.
-        ado::Connection holder(ado::makeOdbcSession());
-        holder.Open(cs);
-        holder.Execute(QStringLiteral("SELECT pg_advisory_lock(4245)"));
-        const auto unlock = qScopeGuard([&] { holder.Execute(QStringLiteral("SELECT pg_advisory_unlock_all()")); });
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE qw_tt_in (n int)")});
+        const transfertest::RowsWaitForLock waiting(conn, cs, QStringLiteral("qw_tt_in"));
         frmDTS dlg;
         chooseIntoTheSession(dlg, QStringLiteral("qw_tt_in"));
         bool held = false;
