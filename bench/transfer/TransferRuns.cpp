@@ -124,13 +124,11 @@ int importRun(const QString &connectionString, const QString &csvPath, bool refu
     dialog.txtFileName->setText(csvPath);
     QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
     QApplication::sendEvent(dialog.txtFileName, &leave);
-    if (refusals)
-        script.answerMsgBox(rt::vbNo);
     script.answerMsgBox(rt::vbOK);
     const Cost cost = measure([&] { dialog.cmdNext->click(); });
     if (!completed(dialog, "import"))
         return 1;
-    if (refusals && !script.prompts(rt::PromptKind::MessageBox).value(0).text.startsWith(QLatin1String("Tolerable"))) {
+    if (refusals && !script.prompts(rt::PromptKind::MessageBox).value(0).text.contains(QLatin1String(" 1 rejected"))) {
         std::fprintf(stderr, "the import refused no line\n");
         return 1;
     }

@@ -9,7 +9,7 @@
 // returns 1 with the reason on standard error.
 
 // The flat-file import of csvPath into the table "bench" of connectionString;
-// with refusals, the run answers the offer of the refused lines' log.
+// with refusals, it must refuse one line.
 int importRun(const QString &connectionString, const QString &csvPath, bool refusals = false);
 // The preview of csvPath in the flat-file import dialog, as the file box
 // loses the focus; rows is the number of preview rows.

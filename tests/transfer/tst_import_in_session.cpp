@@ -49,12 +49,9 @@ QStringList withRole(QStringList statements)
     return statements;
 }
 
-// A message box's answer: Yes to the offer of a log that is to be read, No
-// to the other questions, OK to the rest.
-int answerTo(const QString &text, bool readLog)
+// A message box's answer: No to the questions (no log), OK to the rest.
+int answerTo(const QString &text)
 {
-    if (readLog && text.startsWith(QLatin1String("Tolerable errors")))
-        return rt::vbYes;
     return text.contains(QLatin1Char('?')) ? rt::vbNo : rt::vbOK;
 }
 
@@ -153,10 +150,9 @@ private slots:
 
     // Each case: the database's objects, the user's session as set up
     // before the import, another session's statements held while it runs,
-    // the file, what the user is told (and what the log of the refused rows
-    // holds), and the queries whose rows must be the same after the import
-    // as after the session's own INSERTs of the file (side tables,
-    // temporary tables and sequences included).
+    // the file, what the user is told, and the queries whose rows must be
+    // the same after the import as after the session's own INSERTs of the
+    // file (side tables, temporary tables and sequences included).
     void sameAsTheSessionsOwnInserts_data()
     {
         QTest::addColumn<QStringList>("objects");
@@ -164,7 +160,6 @@ private slots:
         QTest::addColumn<QStringList>("other");
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("told");
-        QTest::addColumn<QString>("logged");
         QTest::addColumn<QStringList>("checks");
         const QString auditTrigger = QStringLiteral(
             "CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN %2; RETURN NEW; END$$");
@@ -182,7 +177,7 @@ private slots:
                                           "FUNCTION %1.t_audit()")
                                .arg(kAppSchema)}
             << QStringList{QStringLiteral("SET search_path TO %1, %2").arg(kAppSchema, kSchema)} << QStringList{}
-            << three << complete << QString()
+            << three << complete
             << QStringList{QStringLiteral("SELECT n FROM %1.t ORDER BY n").arg(kAppSchema),
                            QStringLiteral("SELECT n FROM %1.audit ORDER BY n").arg(kAppSchema),
                            QStringLiteral("SELECT count(*) FROM %1.audit").arg(kSchema)};
@@ -191,22 +186,22 @@ private slots:
                            auditTrigger.arg(QStringLiteral("t_who"),
                                             QStringLiteral("NEW.who := current_setting('myapp.username', true)")),
                            "CREATE TRIGGER t_who BEFORE INSERT ON t FOR EACH ROW EXECUTE FUNCTION t_who()"}
-            << QStringList{"SET myapp.username = 'alice'"} << QStringList{} << three << complete << QString()
+            << QStringList{"SET myapp.username = 'alice'"} << QStringList{} << three << complete
             << QStringList{"SELECT n, who FROM t ORDER BY n"};
         QTest::newRow("session_replication_role")
             << QStringList{"CREATE TABLE par (id int PRIMARY KEY)", "CREATE TABLE t (n int REFERENCES par)"}
             << QStringList{"SET session_replication_role = replica"} << QStringList{} << three << complete
-            << QString() << QStringList{"SELECT n FROM t ORDER BY n"};
+            << QStringList{"SELECT n FROM t ORDER BY n"};
         QTest::newRow("read-only session")
             << QStringList{"CREATE TABLE t (n int)"} << QStringList{"SET default_transaction_read_only = on"}
             << QStringList{} << three
-            << QStringList{"ERROR: cannot execute INSERT in a read-only transaction"} << QString()
+            << QStringList{"ERROR: cannot execute INSERT in a read-only transaction"}
             << QStringList{"SELECT count(*) FROM t"};
         QTest::newRow("temporary table written by a trigger")
             << QStringList{"CREATE TEMP TABLE side (n int)", "CREATE TABLE t (n int)",
                            auditTrigger.arg(QStringLiteral("t_side"), QStringLiteral("INSERT INTO side VALUES (NEW.n)")),
                            "CREATE TRIGGER t_side AFTER INSERT ON t FOR EACH ROW EXECUTE FUNCTION t_side()"}
-            << QStringList{} << QStringList{} << three << complete << QString()
+            << QStringList{} << QStringList{} << three << complete
             << QStringList{"SELECT n FROM side ORDER BY n", "SELECT n FROM t ORDER BY n"};
         QTest::newRow("row-level security under a role")
             << withRole({"DO $$BEGIN CREATE ROLE %ROLE% NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END$$",
@@ -217,63 +212,59 @@ private slots:
                          "GRANT SELECT, INSERT ON t TO %ROLE%"})
             << withRole({"SET app.tenant = 'a'", "SET ROLE %ROLE%"}) << QStringList{}
             << QByteArray("tenant,n\na,1\na,2\nb,3\n")
-            << QStringList{"Tolerable errors occurred. You you like to view the log?",
-                           "Import complete. 2 records written, 1 rejected."}
-            << QStringLiteral("Record 4)ERROR: new row violates row-level security policy")
+            << QStringList{"Import complete. 2 records written, 1 rejected."}
             << QStringList{"SELECT tenant, n FROM t ORDER BY n", "RESET ROLE",
                            "SELECT tenant, n FROM t ORDER BY n"};
         QTest::newRow("array_nulls off")
             << QStringList{"CREATE TABLE t (id int, a text[])"} << QStringList{"SET array_nulls = off"}
-            << QStringList{} << QByteArray("id;a\n1;{NULL,x}\n2;{y,null}\n") << QStringList{"Import complete. 2 records written, 0 rejected."} << QString()
+            << QStringList{} << QByteArray("id;a\n1;{NULL,x}\n2;{y,null}\n") << QStringList{"Import complete. 2 records written, 0 rejected."}
             << QStringList{"SELECT id, a[1] IS NULL, a[2] IS NULL, a::text FROM t ORDER BY id"};
         QTest::newRow("sequence of the session")
             << QStringList{"CREATE TABLE t (id serial, n int)"} << QStringList{} << QStringList{} << three << complete
-            << QString() << QStringList{"SELECT currval(pg_get_serial_sequence('t', 'id'))", "SELECT id, n FROM t ORDER BY id"};
+            << QStringList{"SELECT currval(pg_get_serial_sequence('t', 'id'))", "SELECT id, n FROM t ORDER BY id"};
         QTest::newRow("rule instead")
             << QStringList{"CREATE TABLE t (n int)", "CREATE TABLE elsewhere (n int)",
                            "CREATE RULE t_instead AS ON INSERT TO t DO INSTEAD INSERT INTO elsewhere VALUES (NEW.n)"}
-            << QStringList{} << QStringList{} << three << complete << QString()
+            << QStringList{} << QStringList{} << three << complete
             << QStringList{"SELECT count(*) FROM t", "SELECT n FROM elsewhere ORDER BY n"};
         QTest::newRow("rule also")
             << QStringList{"CREATE TABLE t (n int)", "CREATE TABLE audit (n int)",
                            "CREATE RULE t_also AS ON INSERT TO t DO ALSO INSERT INTO audit VALUES (NEW.n)"}
-            << QStringList{} << QStringList{} << three << complete << QString()
+            << QStringList{} << QStringList{} << three << complete
             << QStringList{"SELECT n FROM t ORDER BY n", "SELECT n FROM audit ORDER BY n"};
         QTest::newRow("identity always, ids in the file")
             << QStringList{"CREATE TABLE t (id int GENERATED ALWAYS AS IDENTITY, n int)"} << QStringList{}
             << QStringList{} << QByteArray("id,n\n1,10\n2,20\n3,30\n")
             << QStringList{"Import failed: none of the 3 records could be written, so nothing was stored. Would "
                            "you like to view the log?"}
-            << QString() << QStringList{"SELECT count(*) FROM t", "INSERT INTO t (n) VALUES (9) RETURNING id, n"};
+            << QStringList{"SELECT count(*) FROM t", "INSERT INTO t (n) VALUES (9) RETURNING id, n"};
         QTest::newRow("deferred foreign key")
             << QStringList{"CREATE TABLE par (id int PRIMARY KEY)",
                            "CREATE TABLE t (n int REFERENCES par DEFERRABLE INITIALLY DEFERRED, note text DEFAULT "
                            "'defaulted')"}
             << QStringList{} << QStringList{} << QByteArray("n\n99\nabc\n")
-            << QStringList{"The changes could not be committed, so nothing was stored."} << QString()
+            << QStringList{"The changes could not be committed, so nothing was stored."}
             << QStringList{"SELECT n, note FROM t"};
         QTest::newRow("unique default after a refused value")
             << QStringList{"CREATE TABLE t (n int, code text UNIQUE DEFAULT 'x')"} << QStringList{} << QStringList{}
             << QByteArray("n\n1\nabc\n")
-            << QStringList{"Tolerable errors occurred. You you like to view the log?",
-                           "Import complete. 1 record written, 1 rejected."}
-            << QStringLiteral("Record 3)ERROR: invalid input syntax for type integer: \"abc\"")
+            << QStringList{"Import complete. 1 record written, 1 rejected."}
             << QStringList{"SELECT n, code FROM t"};
         QTest::newRow("advisory lock the session holds")
             << QStringList{"CREATE TABLE t (n int)",
                            auditTrigger.arg(QStringLiteral("t_lock"), QStringLiteral("PERFORM pg_advisory_xact_lock(42)")),
                            "CREATE TRIGGER t_lock BEFORE INSERT ON t FOR EACH ROW EXECUTE FUNCTION t_lock()"}
-            << QStringList{"SELECT pg_advisory_lock(42)"} << QStringList{} << three << complete << QString()
+            << QStringList{"SELECT pg_advisory_lock(42)"} << QStringList{} << three << complete
             << QStringList{"SELECT n FROM t ORDER BY n"};
         QTest::newRow("lock_timeout of the session")
             << QStringList{"CREATE TABLE t (n int)"} << QStringList{"SET lock_timeout = '500ms'"}
             << QStringList{QStringLiteral("LOCK TABLE %1.t IN SHARE MODE").arg(kSchema)} << three
-            << QStringList{"ERROR: canceling statement due to lock timeout"} << QString()
+            << QStringList{"ERROR: canceling statement due to lock timeout"}
             << QStringList{"SELECT count(*) FROM t"};
         QTest::newRow("IntervalStyle of the session")
             << QStringList{"CREATE TABLE t (id int, i interval)"} << QStringList{"SET IntervalStyle = sql_standard"}
             << QStringList{} << QByteArray("id,i\n1,-1 2:03:04\n2,1-2\n")
-            << QStringList{"Import complete. 2 records written, 0 rejected."} << QString()
+            << QStringList{"Import complete. 2 records written, 0 rejected."}
             << QStringList{"SELECT id, i::text FROM t ORDER BY id"};
     }
     void sameAsTheSessionsOwnInserts()
@@ -283,7 +274,6 @@ private slots:
         QFETCH(QStringList, other);
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, told);
-        QFETCH(QString, logged);
         QFETCH(QStringList, checks);
         QW_REQUIRE_POSTGRES();
         const QString cs = qwtest::postgresConnectionString();
@@ -307,17 +297,12 @@ private slots:
                 prepare(dlg, file(QStringLiteral("session.csv"), bytes), QStringLiteral("t"), delimiter);
                 rt::DialogScript script;
                 for (const QString &text : told)
-                    script.answerMsgBox(answerTo(text, !logged.isEmpty()));
+                    script.answerMsgBox(answerTo(text));
                 dlg.cmdNext->click();
                 const QStringList shown = messages(script);
                 QCOMPARE(shown.size(), told.size());
                 for (int i = 0; i < told.size(); ++i)
                     QVERIFY2(shown[i].startsWith(told[i]), qPrintable(shown[i]));
-                if (!logged.isEmpty()) {
-                    const QStringList logs = transfertest::logWindows();
-                    QCOMPARE(logs.size(), 1);
-                    QVERIFY2(logs[0].contains(logged), qPrintable(logs[0]));
-                }
             } else {
                 insertAsTheSession(conn, bytes, delimiter);
             }
