@@ -416,6 +416,9 @@ namespace {
 // which then go one by one: a piece this small costs less row by row than
 // halved further.
 constexpr int kRowByRowRows = 4;
+// A block's text kept for the next block at most: a block of ordinary rows
+// takes a megabyte or two; one of wide rows gives its room back.
+constexpr qsizetype kKeptBlockTextBytes = qsizetype(8) * 1024 * 1024;
 
 // The first diagnostic's SQLSTATE of a statement.
 QString sqlState(SQLHSTMT st)
@@ -484,6 +487,11 @@ bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, Row
             result.rejected.append({r, ErrorNumber::CantConvertValue, unsendable});
     }
     writePgPieces(rows, places, 0, int(places.size()), result);
+    // The text of a block of wide rows is not kept for the next one.
+    if (m_pgJson.capacity() > kKeptBlockTextBytes) {
+        m_pgJson = QByteArray();
+        m_pgText = QString();
+    }
     std::sort(result.rejected.begin(), result.rejected.end(),
               [](const RowWriteResult::Rejected &a, const RowWriteResult::Rejected &b) { return a.row < b.row; });
     return true;
