@@ -28,6 +28,7 @@ struct ExecutingStatement {
 
 namespace ado {
 
+class SqliteBusyWait;
 class SqliteLoader;
 
 class OdbcSession : public Session {
@@ -66,6 +67,7 @@ public:
 private:
     void requireOpen() const;
     bool connectionDead() const;
+    bool cancelRequested();
     template <typename Step>
     auto guarded(Step step) -> decltype(step());
     void endTransaction(SQLSMALLINT completion);
@@ -89,7 +91,6 @@ private:
     std::optional<rt::Error> runPgBlock();
     // SQLExecute of a prepared statement, reachable by cancelRunning.
     SQLRETURN executePrepared(SQLHSTMT statement);
-    bool cancelRequested();
     // The loader that writes rows on the driver's own SQLite connection;
     // null when that connection is not this process's to reach.
     SqliteLoader *sqliteLoader();
@@ -100,6 +101,9 @@ private:
     // Only a statement inside the driver's execute is cancelled there: one
     // whose rows are being fetched is stopped between blocks by its reader.
     odbc::ExecutingStatement m_executing;
+    // On SQLite, the wait for another's lock, which a cancel ends (and which
+    // cancels in place of the driver); under m_executing.lock.
+    std::unique_ptr<SqliteBusyWait> m_busyWait;
 
     // The statement of the last writeRows, kept prepared for the next block
     // of the same text.
