@@ -127,14 +127,10 @@ bool TransactionInTheWay()
     ado::Connection *conn = modMain::gConn.get();
     if (!conn || ado::DbmsKindOf(*conn) != ado::DbmsKind::PostgreSQL)
         return false;
-    // Outside a transaction block every statement is a transaction of its
-    // own and starts it; inside one the transaction began earlier. A block
-    // that failed refuses the question, and is open all the same.
+    // A session that cannot answer is taken as holding one.
     bool open = true;
     try {
-        const ado::RecordsetPtr answer =
-            conn->Execute(QStringLiteral("SELECT transaction_timestamp() <> statement_timestamp()"));
-        open = answer->Fields().Item(0).Value().toBool();
+        open = conn->UserTransactionOpen();
     } catch (const rt::Error &) {
     }
     if (open)

@@ -105,6 +105,11 @@ public:
     // (Session::compileEach).
     QVector<CompiledText> CompileEach(const QStringList &texts, bool stopAtChange);
 
+    // Whether a transaction begun by a statement the user ran (BEGIN, not
+    // BeginTrans) is open on the connection; false where the database
+    // cannot tell. Raises the session's failure.
+    bool UserTransactionOpen();
+
     // Returns the nesting level (1).
     long BeginTrans();
     void CommitTrans();

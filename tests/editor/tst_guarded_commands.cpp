@@ -169,7 +169,7 @@ struct Block {
 const QStringList kAllowedToRun = {QStringLiteral("SELECT current_setting("),
                                    QStringLiteral("SELECT count(*) FROM json_array_elements_text(")};
 const QStringList kAllowedToExplain = {QStringLiteral("SELECT current_setting("),
-                                       QStringLiteral("SELECT transaction_timestamp()"),
+                                       QStringLiteral("SELECT pg_catalog.transaction_timestamp()"),
                                        QStringLiteral("SET TRANSACTION READ ONLY"),
                                        QStringLiteral("EXPLAIN "),
                                        QStringLiteral("ROLLBACK")};
