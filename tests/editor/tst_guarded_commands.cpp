@@ -665,6 +665,28 @@ private slots:
         QCOMPARE(snapshot(), before);
     }
 
+    // The setting typed in the session counts as the database's does: read
+    // before each command, not once at connection time.
+    void typedSettingIsRead()
+    {
+        QW_REQUIRE_POSTGRES();
+        frmSQL *editor = editorOn(kPostgres);
+        QVERIFY(editor);
+        runText(editor, QStringLiteral("SET standard_conforming_strings = off"));
+        const QString before = snapshot();
+        const QList<rt::Prompt> checked =
+            runOn(editor, QStringLiteral("SELECT 'a\\' , ') q; DELETE FROM hb_t; COMMIT; SELECT * FROM (SELECT 1 -- '"),
+                  Command::Check);
+        const QList<rt::Prompt> planned =
+            runOn(editor, QStringLiteral("SELECT 'a\\' , '; COMMIT; DELETE FROM hb_t; -- '"), Command::Plan);
+        const QString after = snapshot();
+        runText(editor, QStringLiteral("RESET standard_conforming_strings"));
+        QCOMPARE(after, before);
+        QVERIFY2(checked.isEmpty() && logText().contains(kUncheckable), qPrintable(logText()));
+        QCOMPARE(planned.size(), 1);
+        QCOMPARE(planned.first().text, kPlanFailure);
+    }
+
     void ownTransactionRefuses_data() { qwtest::addBackendRows(); }
     // While this very editor's transaction run holds the connection, its
     // check and its plan are refused as another window's would be.
