@@ -26,13 +26,13 @@
 // cost a few statements each; a single row refused for a value is written
 // again without the values the database refuses. Elsewhere one prepared
 // statement runs with the block's values bound column by column as
-// parameter arrays (SQLite takes a block on the driver's own connection). Drivers report a failing
-// array poorly (one keeps the rows before the bad one and drops the rest,
-// another drops the whole array, neither fills a status array worth
-// reading), so a block that fails, or stores fewer rows than it holds, is
-// undone to a savepoint and written again row by row, each row under a
-// savepoint of its own so that a failing row leaves the transaction usable
-// on every database.
+// parameter arrays (SQLite takes a block on the driver's own connection).
+// Drivers report a failing array poorly (one keeps the rows before the bad
+// one and drops the rest, another drops the whole array, neither fills a
+// status array worth reading), so a block that fails, or stores fewer rows
+// than it holds, is undone to a savepoint and written again row by row,
+// each row under a savepoint of its own so that a failing row leaves the
+// transaction usable on every database.
 
 namespace ado {
 

@@ -176,9 +176,9 @@ public:
     // the values itself (PostgreSQL), a single row refused for a value it
     // cannot read as its column's type is written again without the values
     // it refuses, so that their columns take their defaults, and each such
-    // value comes back rejected with the row's place and its own error. A failure that is not
-    // the rows' (the session closed or lost, the statement cancelled or
-    // timed out, a read-only transaction) is thrown.
+    // value comes back rejected with the row's place and its own error. A
+    // failure that is not the rows' (the session closed or lost, the
+    // statement cancelled or timed out, a read-only transaction) is thrown.
     // target, when given, names the INSERT's table and columns.
     virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {});
 

@@ -74,6 +74,19 @@ inline QStringList rowsOf(ado::Connection &conn, const QString &sql)
     return rows;
 }
 
+// The session's own INSERT of values, under a savepoint inside the
+// connection's transaction, so that a refused row leaves the others.
+inline void insertOrUndo(ado::Connection &conn, const QString &sql, const QVector<QVariant> &values)
+{
+    try {
+        conn.Execute(QStringLiteral("SAVEPOINT own"));
+        conn.Execute(sql, values);
+        conn.Execute(QStringLiteral("RELEASE SAVEPOINT own"));
+    } catch (const rt::Error &) {
+        conn.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT own"));
+    }
+}
+
 // What the session's own INSERTs store for rows of texts (an empty one no
 // value), each row without the columns its entry of leftOut names, under
 // a savepoint so that a refused row leaves the others, in one transaction
@@ -97,13 +110,7 @@ inline void insertLeavingOut(ado::Connection &conn, const QString &table, const 
             : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                   .arg(table, names.join(QStringLiteral(", ")),
                        QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-        try {
-            conn.Execute(QStringLiteral("SAVEPOINT own"));
-            conn.Execute(sql, values);
-            conn.Execute(QStringLiteral("RELEASE SAVEPOINT own"));
-        } catch (const rt::Error &) {
-            conn.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT own"));
-        }
+        insertOrUndo(conn, sql, values);
     }
     conn.CommitTrans();
 }

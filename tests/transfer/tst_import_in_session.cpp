@@ -116,13 +116,7 @@ private:
             QVector<QVariant> values;
             for (const QString &field : QString::fromUtf8(line).split(delimiter))
                 values << (field.isEmpty() ? QVariant() : QVariant(field));
-            try {
-                conn.Execute(QStringLiteral("SAVEPOINT own"));
-                conn.Execute(sql, values);
-                conn.Execute(QStringLiteral("RELEASE SAVEPOINT own"));
-            } catch (const rt::Error &) {
-                conn.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT own"));
-            }
+            transfertest::insertOrUndo(conn, sql, values);
         }
         try {
             conn.CommitTrans();
