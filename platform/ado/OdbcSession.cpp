@@ -8,6 +8,7 @@
 #include "platform/ado/Dbms.h"
 #include "platform/ado/LostClientGuard.h"
 #include "platform/ado/SqliteBusyWait.h"
+#include "platform/ado/SqliteCompile.h"
 #include "platform/ado/SqliteLoader.h"
 #include "platform/ado/TableSink.h"
 
@@ -483,6 +484,16 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
             && writePgRows(rows, target, result))
             return result;
         return writeOpenRows(sql, rows, target);
+    });
+}
+
+QVector<CompiledText> OdbcSession::compileEach(const QStringList &texts, bool stopAtChange)
+{
+    requireOpen();
+    return guarded([&] {
+        SqliteLoader *sqlite = m_dbms == DbmsKind::SQLite ? sqliteLoader() : nullptr;
+        return sqlite ? compileOnSqlite(sqlite->connection(), texts, stopAtChange)
+                      : Session::compileEach(texts, stopAtChange);
     });
 }
 

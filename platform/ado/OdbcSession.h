@@ -56,6 +56,9 @@ public:
     // transaction that is rolled back.
     QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan) override;
 
+    // On SQLite, on the driver's own connection (SqliteCompile.h).
+    QVector<CompiledText> compileEach(const QStringList &texts, bool stopAtChange) override;
+
     QVariant property(const QString &name) override;
 
     void cancelRunning() override;

@@ -124,6 +124,33 @@ struct DescribedResult {
     std::optional<rt::Error> error;
 };
 
+// What the database makes of a text it compiles and never runs
+// (Session::compileEach).
+struct CompiledText {
+    enum class Outcome : quint8 {
+        Unavailable, // the session cannot compile without running
+        Compiled,    // every statement of the text compiled
+        Failed,      // a statement did not compile: message says why
+        Refused      // a statement would act while it compiles (a PRAGMA): message names it
+    };
+    Outcome outcome = Outcome::Unavailable;
+    QString message;
+    // The statements compiled, ended where the database ends them.
+    int statements = 0;
+    // Compiled: every statement leaves the data, the schema, the session's
+    // settings and attachments, and files as they were (a read, or a
+    // transaction's BEGIN, COMMIT or SAVEPOINT), calling none but the
+    // database's own functions that do nothing else.
+    bool readOnly = false;
+    // Some statement creates, drops, alters, attaches or detaches, so that
+    // the names of a later one may mean something else once it ran.
+    bool defines = false;
+    // Failed: the text's first statement does not compile for a reason that
+    // does not pass (its syntax or its names, not a busy database), so that
+    // running the text as it stands fails before anything of it runs.
+    bool failsBeforeRunning = false;
+};
+
 // Whether a transaction begun by a statement of the user's own (BEGIN, as
 // opposed to beginTrans) is open on the session, as a bool property: work
 // that must neither end nor join the user's transaction asks first.
@@ -201,6 +228,18 @@ public:
     virtual QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan);
     // One statement of describeEach: its result columns, or it throws.
     virtual QVector<ColumnInfo> describe(const QString &sql, EscapeScan scan);
+
+    // Compiles each text on the session's own connection without running
+    // any of it, statement by statement as the database ends them, and
+    // tells what each would do; with stopAtChange, stops after the first
+    // text that is not read-only (or not compiled). Where that is not
+    // possible every text is Unavailable. A session held elsewhere answers
+    // the whole list with one round trip.
+    virtual QVector<CompiledText> compileEach(const QStringList &texts, bool stopAtChange)
+    {
+        Q_UNUSED(stopAtChange);
+        return QVector<CompiledText>(texts.size());
+    }
 
     // Connection properties the program reads ("DBMS Name", "DBMS Version",
     // "Current Catalog", "Identifier Quote Char", ...); an invalid QVariant
