@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScopeGuard>
@@ -51,6 +52,33 @@ QVector<Message> readInChunks(const QByteArray &bytes, int chunk, bool *corrupt)
     }
     return out;
 }
+
+// A line of /proc/self/status in KiB ("VmSize").
+qint64 statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A device that takes every byte written to it and keeps only their count.
+class CountingDevice : public QIODevice {
+public:
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 bytes) override
+    {
+        written += bytes;
+        return bytes;
+    }
+};
 
 } // namespace
 
@@ -135,32 +163,74 @@ private slots:
         QCOMPARE(got.at(2).body, QByteArray("after"));
     }
 
-    // The sender refuses a body over the limit, a length the 32-bit frame
-    // cannot even carry included, before a byte goes out.
-    void senderRefusesOversizedBody_data()
+    // A frame of exactly the largest body is read whole, and its header
+    // alone makes no room for the body it declares: the body's memory grows
+    // as its bytes come.
+    void frameAtTheLimitIsReadWithoutReservingItUpFront()
+    {
+        QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
+        qToBigEndian<quint32>(ipc::MaxMessageBytes, header.data());
+        qToBigEndian<quint16>(quint16(Op::SessionWriteRows), header.data() + 4);
+        qToBigEndian<quint32>(5, header.data() + 6);
+
+        FrameReader reader;
+        QVector<Message> got;
+        const auto feed = [&](const QByteArray &bytes) {
+            QBuffer slice;
+            slice.setData(bytes);
+            slice.open(QIODevice::ReadOnly);
+            QVERIFY(reader.readFrom(&slice));
+            while (std::optional<Message> m = reader.next())
+                got.append(std::move(*m));
+        };
+        const QByteArray chunk(8 * 1024 * 1024, 'x');
+        const qint64 before = statusKiB("VmSize");
+        feed(header + chunk.left(1024));
+        const qint64 grown = statusKiB("VmSize") - before;
+        // Half the body: far above what a header may reserve, and above
+        // the address space a thread's first allocation may add meanwhile.
+        QVERIFY2(before > 0 && grown < qint64(ipc::MaxBodyBytes / 2 / 1024),
+                 qPrintable(QStringLiteral("the header made room for %1 KiB").arg(grown)));
+        for (quint64 left = ipc::MaxBodyBytes - 1024; left > 0; left -= qMin<quint64>(left, chunk.size()))
+            feed(chunk.left(qsizetype(qMin<quint64>(left, chunk.size()))));
+
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.at(0).refused, Message::Refusal::None);
+        QCOMPARE(got.at(0).id, 5u);
+        QCOMPARE(got.at(0).body.size(), qsizetype(ipc::MaxBodyBytes));
+    }
+
+    // The sender writes a body of exactly the limit and refuses one over it,
+    // a length the 32-bit frame cannot even carry included, before a byte
+    // goes out.
+    void senderKeepsToTheLimit_data()
     {
         QTest::addColumn<qint64>("bytes");
-        QTest::newRow("one byte over") << qint64(ipc::MaxBodyBytes) + 1;
-        QTest::newRow("600 MB") << qint64(600) * 1000 * 1000;
-        QTest::newRow("5 GB, over 32 bits") << qint64(5) * 1000 * 1000 * 1000;
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("at the limit") << qint64(ipc::MaxBodyBytes) << true;
+        QTest::newRow("one byte over") << qint64(ipc::MaxBodyBytes) + 1 << false;
+        QTest::newRow("600 MB") << qint64(600) * 1000 * 1000 << false;
+        QTest::newRow("5 GB, over 32 bits") << qint64(5) * 1000 * 1000 * 1000 << false;
     }
-    void senderRefusesOversizedBody()
+    void senderKeepsToTheLimit()
     {
         QFETCH(qint64, bytes);
+        QFETCH(bool, sent);
         // Untouched anonymous memory: reading it costs no memory.
         void *mapped = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         QVERIFY(mapped != MAP_FAILED);
         const auto unmap = qScopeGuard([&] { ::munmap(mapped, size_t(bytes)); });
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
+        CountingDevice out;
+        out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         try {
             ipc::writeMessage(&out, Message{Op::SessionWriteRows, 1,
                                             QByteArray::fromRawData(static_cast<const char *>(mapped), bytes)});
-            QFAIL("the body went out");
+            QVERIFY2(sent, "the body went out");
         } catch (const rt::Error &error) {
+            QVERIFY2(!sent, qPrintable(error.Description()));
             QVERIFY2(error.Description().contains(QLatin1String("too large")), qPrintable(error.Description()));
         }
-        QCOMPARE(out.size(), 0);
+        QCOMPARE(out.written, sent ? ipc::HeaderBytes + bytes : 0);
     }
 
     // A body of the largest size a reader keeps is read into again; a
