@@ -27,6 +27,11 @@ function(qw_unity_build target)
   endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QW_UNITY_BATCH_SIZE})
+  # A class of a source's own that holds a type of its anonymous namespace
+  # is not seen from any other translation unit; in a batch the source is
+  # an included file, which makes the compiler warn of what only a header
+  # could cause.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   foreach(src IN LISTS sources)
