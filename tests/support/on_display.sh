@@ -52,42 +52,41 @@ trap 'exit 143' TERM INT HUP
 started=$(date +%s)
 elapsed() { echo $(($(date +%s) - started)); }
 
+# Waits up to start_limit seconds for a check to pass while the process
+# that should make it pass still runs; says what it waited for, and what
+# the process printed, when it gives up.
+# Usage: wait_for WHAT PID LOG CHECK [ARGUMENTS...]
+wait_for() {
+  what=$1 pid=$2 log=$3
+  shift 3
+  tries=0
+  until "$@"; do
+    if ! kill -0 "$pid" 2>/dev/null; then
+      say "no $what: the process ended first, printing:"
+      cat "$log" >&2
+      return 1
+    fi
+    tries=$((tries + 1))
+    if [ "$tries" -gt $((start_limit * 10)) ]; then
+      say "no $what within $start_limit s"
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+display_reported() { grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null; }
+manager_ready() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+
 Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 xvfb=$!
-tries=0
-until grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null; do
-  if ! kill -0 "$xvfb" 2>/dev/null; then
-    say "Xvfb ended before it reported a display:"
-    cat "$work/xvfb.log" >&2
-    exit 1
-  fi
-  tries=$((tries + 1))
-  if [ "$tries" -gt $((start_limit * 10)) ]; then
-    say "Xvfb did not report a display within $start_limit s"
-    exit 1
-  fi
-  sleep 0.1
-done
+wait_for "display number from Xvfb" "$xvfb" "$work/xvfb.log" display_reported || exit 1
 DISPLAY=:$(cat "$work/display")
 export DISPLAY
 say "Xvfb on display $DISPLAY ($screen) after $(elapsed) s"
 
 openbox >"$work/openbox.log" 2>&1 &
 manager=$!
-tries=0
-until timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; do
-  if ! kill -0 "$manager" 2>/dev/null; then
-    say "openbox ended before it took display $DISPLAY:"
-    cat "$work/openbox.log" >&2
-    exit 1
-  fi
-  tries=$((tries + 1))
-  if [ "$tries" -gt $((start_limit * 10)) ]; then
-    say "openbox did not take display $DISPLAY within $start_limit s"
-    exit 1
-  fi
-  sleep 0.1
-done
+wait_for "window manager (openbox) on display $DISPLAY" "$manager" "$work/openbox.log" manager_ready || exit 1
 say "openbox took display $DISPLAY after $(elapsed) s; running $1 (at most $limit s)"
 
 # In the background, so that a TERM to this script reaches the program too.

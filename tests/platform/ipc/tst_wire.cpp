@@ -53,6 +53,39 @@ QVector<Message> readInChunks(const QByteArray &bytes, int chunk, bool *corrupt)
     return out;
 }
 
+// A frame's header written by hand, as the other end may send it.
+QByteArray frameHeader(quint64 bodyBytes, Op op, quint32 id)
+{
+    QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(bodyBytes + sizeof(quint16) + sizeof(quint32)), header.data());
+    qToBigEndian<quint16>(quint16(op), header.data() + 4);
+    qToBigEndian<quint32>(id, header.data() + 6);
+    return header;
+}
+
+// Hands bytes to a reader and collects the messages it gives out; false
+// when the stream reads as corrupt.
+bool feed(FrameReader &reader, const QByteArray &bytes, QVector<Message> &got)
+{
+    QBuffer slice;
+    slice.setData(bytes);
+    slice.open(QIODevice::ReadOnly);
+    const bool read = reader.readFrom(&slice);
+    while (std::optional<Message> m = reader.next())
+        got.append(std::move(*m));
+    return read && !reader.corrupt();
+}
+
+// Feeds a body's bytes ('x') in large pieces, as a socket hands them on.
+bool feedBody(FrameReader &reader, quint64 bytes, QVector<Message> &got)
+{
+    static const QByteArray chunk(8 * 1024 * 1024, 'x');
+    for (quint64 left = bytes; left > 0; left -= qMin<quint64>(left, chunk.size()))
+        if (!feed(reader, chunk.left(qsizetype(qMin<quint64>(left, chunk.size()))), got))
+            return false;
+    return true;
+}
+
 // A line of /proc/self/status in KiB ("VmSize").
 qint64 statusKiB(const char *key)
 {
@@ -130,27 +163,13 @@ private slots:
     void oversizedFrameIsRefusedAlone()
     {
         const quint64 bodyBytes = quint64(ipc::MaxBodyBytes) + 1;
-        QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
-        qToBigEndian<quint32>(quint32(bodyBytes + 6), header.data());
-        qToBigEndian<quint16>(quint16(Op::SessionWriteRows), header.data() + 4);
-        qToBigEndian<quint32>(9, header.data() + 6);
+        const QByteArray header = frameHeader(bodyBytes, Op::SessionWriteRows, 9);
 
         FrameReader reader;
         QVector<Message> got;
-        const auto feed = [&](const QByteArray &bytes) {
-            QBuffer slice;
-            slice.setData(bytes);
-            slice.open(QIODevice::ReadOnly);
-            QVERIFY(reader.readFrom(&slice));
-            while (std::optional<Message> m = reader.next())
-                got.append(*m);
-            QVERIFY(!reader.corrupt());
-        };
-        feed(framed({{Op::Done, 1, "before"}}) + header);
-        const QByteArray chunk(8 * 1024 * 1024, 'x');
-        for (quint64 left = bodyBytes; left > 0; left -= qMin<quint64>(left, chunk.size()))
-            feed(chunk.left(qsizetype(qMin<quint64>(left, chunk.size()))));
-        feed(framed({{Op::Done, 2, "after"}}));
+        QVERIFY(feed(reader, framed({{Op::Done, 1, "before"}}) + header, got));
+        QVERIFY(feedBody(reader, bodyBytes, got));
+        QVERIFY(feed(reader, framed({{Op::Done, 2, "after"}}), got));
 
         QCOMPARE(got.size(), 3);
         QCOMPARE(got.at(0).body, QByteArray("before"));
@@ -168,31 +187,17 @@ private slots:
     // as its bytes come.
     void frameAtTheLimitIsReadWithoutReservingItUpFront()
     {
-        QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
-        qToBigEndian<quint32>(ipc::MaxMessageBytes, header.data());
-        qToBigEndian<quint16>(quint16(Op::SessionWriteRows), header.data() + 4);
-        qToBigEndian<quint32>(5, header.data() + 6);
-
+        const QByteArray header = frameHeader(ipc::MaxBodyBytes, Op::SessionWriteRows, 5);
         FrameReader reader;
         QVector<Message> got;
-        const auto feed = [&](const QByteArray &bytes) {
-            QBuffer slice;
-            slice.setData(bytes);
-            slice.open(QIODevice::ReadOnly);
-            QVERIFY(reader.readFrom(&slice));
-            while (std::optional<Message> m = reader.next())
-                got.append(std::move(*m));
-        };
-        const QByteArray chunk(8 * 1024 * 1024, 'x');
         const qint64 before = statusKiB("VmSize");
-        feed(header + chunk.left(1024));
+        QVERIFY(feed(reader, header + QByteArray(1024, 'x'), got));
         const qint64 grown = statusKiB("VmSize") - before;
         // Half the body: far above what a header may reserve, and above
         // the address space a thread's first allocation may add meanwhile.
         QVERIFY2(before > 0 && grown < qint64(ipc::MaxBodyBytes / 2 / 1024),
                  qPrintable(QStringLiteral("the header made room for %1 KiB").arg(grown)));
-        for (quint64 left = ipc::MaxBodyBytes - 1024; left > 0; left -= qMin<quint64>(left, chunk.size()))
-            feed(chunk.left(qsizetype(qMin<quint64>(left, chunk.size()))));
+        QVERIFY(feedBody(reader, ipc::MaxBodyBytes - 1024, got));
 
         QCOMPARE(got.size(), 1);
         QCOMPARE(got.at(0).refused, Message::Refusal::None);
