@@ -56,6 +56,8 @@ public:
     // The file of the connection's main database as SQLite names it; empty
     // for a database in memory.
     QString fileName() const;
+    // Whether a transaction is open on the connection, whoever began it.
+    bool inTransaction() const;
 
     // A statement, with its parameters, that gives back each of a date, a
     // time and a timestamp as the driver binds them.
