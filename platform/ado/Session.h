@@ -96,7 +96,9 @@ struct RowWriteResult {
         QString description;
     };
     qint64 written = 0;
-    QVector<Rejected> rejected; // in row order
+    // In row order: the rows refused, and the values refused of rows
+    // written without them (each before its row's own error, if any).
+    QVector<Rejected> rejected;
 };
 
 // Where a block of rows goes, with the names as the INSERT writes them
@@ -170,9 +172,13 @@ public:
     // session's own transaction. Inside a transaction a block that fails as
     // a whole is undone and written again in smaller pieces, down to single
     // rows, so that every row either is stored or comes back rejected with
-    // its own error; the transaction stays usable. A failure that is not
-    // the rows' (the session closed or lost, the statement cancelled or
-    // timed out, a read-only transaction) is thrown.
+    // its own error; the transaction stays usable. Where the database reads
+    // the values itself (PostgreSQL), a single row refused for a value it
+    // cannot read as its column's type is written again without the values
+    // it refuses, so that their columns take their defaults, and each such
+    // value comes back rejected with the row's place and its own error. A
+    // failure that is not the rows' (the session closed or lost, the
+    // statement cancelled or timed out, a read-only transaction) is thrown.
     // target, when given, names the INSERT's table and columns.
     virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {});
 
