@@ -77,16 +77,40 @@ wait_for() {
 display_reported() { grep -qx '[0-9][0-9]*' "$work/display" 2>/dev/null; }
 manager_ready() { timeout 5 xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 
-Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb=$!
-wait_for "display number from Xvfb" "$xvfb" "$work/xvfb.log" display_reported || exit 1
-DISPLAY=:$(cat "$work/display")
-export DISPLAY
-say "Xvfb on display $DISPLAY ($screen) after $(elapsed) s"
+# Starts Xvfb and openbox on it. A display can be taken from under a fresh
+# server by an X server started outside these runs (one started by hand on
+# a fixed number, whose failure cleans up that number's socket): openbox then
+# cannot open it. That start is said, with the server's log, and tried again
+# on a new display a bounded number of times.
+start_display() {
+  rm -f "$work/display"
+  Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb=$!
+  wait_for "display number from Xvfb" "$xvfb" "$work/xvfb.log" display_reported || return 2
+  DISPLAY=:$(cat "$work/display")
+  export DISPLAY
+  say "Xvfb on display $DISPLAY ($screen) after $(elapsed) s"
 
-openbox >"$work/openbox.log" 2>&1 &
-manager=$!
-wait_for "window manager (openbox) on display $DISPLAY" "$manager" "$work/openbox.log" manager_ready || exit 1
+  openbox >"$work/openbox.log" 2>&1 &
+  manager=$!
+  wait_for "window manager (openbox) on display $DISPLAY" "$manager" "$work/openbox.log" manager_ready && return 0
+  say "Xvfb on $DISPLAY printed:"
+  cat "$work/xvfb.log" >&2
+  kill "$manager" "$xvfb" 2>/dev/null
+  wait "$manager" "$xvfb" 2>/dev/null
+  manager= xvfb=
+  return 1
+}
+attempt=1
+until start_display; do
+  [ $? -eq 2 ] && exit 1
+  if [ "$attempt" -ge 3 ]; then
+    say "no display with a window manager after $attempt starts"
+    exit 1
+  fi
+  attempt=$((attempt + 1))
+  say "starting a new display (start $attempt of 3)"
+done
 say "openbox took display $DISPLAY after $(elapsed) s; running $1 (at most $limit s)"
 
 # In the background, so that a TERM to this script reaches the program too.
