@@ -107,7 +107,9 @@ QString postgresSnapshot()
         " (SELECT last_value || '/' || is_called FROM hb_serial_id_seq), (SELECT count(*) FROM hb_serial),"
         " (SELECT count(*) FROM hb_trig), (SELECT relispopulated FROM pg_class WHERE relname = 'hb_mv'),"
         " (SELECT relacl IS NULL FROM pg_class WHERE relname = 'hb_t'), obj_description('hb_t'::regclass),"
-        " (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'),"
+        // Advisory locks of this database alone: other tests share the server.
+        " (SELECT count(*) FROM pg_locks WHERE locktype = 'advisory'"
+        " AND database = (SELECT oid FROM pg_database WHERE datname = current_database())),"
         " (SELECT count(*) FROM pg_proc WHERE proname LIKE E'hb\\\\_%')");
 }
 
