@@ -51,6 +51,7 @@ Kind kindOf(CellType type)
         return Kind::Double;
     case CellType::Text:
     case CellType::Decimal:
+    case CellType::Clock:
         return Kind::Text;
     case CellType::Bytes:
         return Kind::Bytes;

@@ -453,16 +453,6 @@ SqliteLoader *OdbcSession::sqliteLoader()
             break;
         }
     }
-    if (m_sqlite) {
-        TableSink probed;
-        try {
-            execute(SqliteLoader::dateProbe(), SqliteLoader::dateProbeValues(), &probed, EscapeScan::Off);
-        } catch (const rt::Error &) {
-            if (!isOpen())
-                throw;
-        }
-        m_sqlite->learnDates(probed.table.value(0));
-    }
     return m_sqlite.get();
 }
 

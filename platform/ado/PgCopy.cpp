@@ -65,6 +65,7 @@ bool cellText(const RowBatch::Cell &cell, QByteArray &out)
         return true;
     case CellType::Text:
     case CellType::Decimal:
+    case CellType::Clock:
         out += cell.payload();
         return true;
     case CellType::Bytes:

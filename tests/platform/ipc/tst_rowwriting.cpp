@@ -245,21 +245,22 @@ private slots:
     // the table named (the direct path) and without (the driver's) gives
     // the same storage class and text in columns of every affinity. A block
     // holding a text with a NUL, which the driver cuts there, is left to
-    // it, and so are dates and times where the data source has the driver
-    // write them as Julian day numbers.
+    // it. Dates and times go as their text, which the driver stores as it
+    // stands even where the data source has it write its date structures
+    // as Julian day numbers.
     void sqliteRowsStoredAsTheDriverStoresThem_data()
     {
         QTest::addColumn<QString>("options");
         QTest::addColumn<bool>("datesDirect");
         QTest::newRow("dates as text") << QString() << true;
-        QTest::newRow("dates as Julian days") << QStringLiteral("JDConv=1;") << false;
+        QTest::newRow("dates as Julian days") << QStringLiteral("JDConv=1;") << true;
     }
     void sqliteRowsStoredAsTheDriverStoresThem()
     {
         QFETCH(QString, options);
         QFETCH(bool, datesDirect);
         ipc::RemoteSession session;
-        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alike%1.db").arg(int(datesDirect))))
+        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alike%1.db").arg(int(options.isEmpty()))))
                      + options);
         const QStringList columns{QStringLiteral("id"), QStringLiteral("u"), QStringLiteral("i"), QStringLiteral("r"),
                                   QStringLiteral("n"),  QStringLiteral("t"), QStringLiteral("b")};
