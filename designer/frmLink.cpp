@@ -208,7 +208,10 @@ void frmLink::LoadTable(const QString &strTableName)
     // One table's keys each way, read with the table as restriction; the
     // filter keeps only rows naming it exactly.
     // A table of another schema is asked for in that schema.
-    const modSQLMaipulation::ObjectName named = modSQLMaipulation::CatalogueName(t, conn);
+    const QString defaultSchema = modSQLMaipulation::DefaultSchema(conn);
+    modSQLMaipulation::ObjectName named = modSQLMaipulation::SplitObject(t, conn);
+    if (named.schema.isEmpty())
+        named.schema = defaultSchema;
     const QVariant none;
     const QVariant schema = named.schema.isEmpty() ? none : QVariant(named.schema);
     const ado::RecordsetPtr refers =
@@ -218,9 +221,14 @@ void frmLink::LoadTable(const QString &strTableName)
     auto text = [](const ado::RecordsetPtr &rs, const char *name) {
         return rs->Fields().Item(QLatin1String(name)).Value().toString();
     };
+    // A related table as the program names it, so that the walk reaches
+    // that table and no namesake of another schema.
+    auto related = [&](const ado::RecordsetPtr &rs, const char *schemaColumn, const char *nameColumn) {
+        return modSQLMaipulation::ObjectText(text(rs, schemaColumn), text(rs, nameColumn), defaultSchema, conn);
+    };
     for (; !refers->Eof(); refers->MoveNext())
-        mfgPK->AddItem(text(refers, "PK_Table_Name") + QLatin1Char('\t') + text(refers, "PK_Column_Name") +
-                       QLatin1Char('\t') + text(refers, "FK_Column_Name"));
+        mfgPK->AddItem(related(refers, "PK_Table_Schema", "PK_Table_Name") + QLatin1Char('\t') +
+                       text(refers, "PK_Column_Name") + QLatin1Char('\t') + text(refers, "FK_Column_Name"));
     fixHeader(mfgPK);
 
     const ado::RecordsetPtr referred =
@@ -230,8 +238,8 @@ void frmLink::LoadTable(const QString &strTableName)
     if (!referred->Bof())
         referred->MoveFirst();
     for (; !referred->Eof(); referred->MoveNext())
-        mfgFK->AddItem(text(referred, "FK_Table_Name") + QLatin1Char('\t') + text(referred, "FK_Column_Name") +
-                       QLatin1Char('\t') + text(referred, "PK_Column_Name"));
+        mfgFK->AddItem(related(referred, "FK_Table_Schema", "FK_Table_Name") + QLatin1Char('\t') +
+                       text(referred, "FK_Column_Name") + QLatin1Char('\t') + text(referred, "PK_Column_Name"));
     fixHeader(mfgFK);
 
     cutBack(mfg);

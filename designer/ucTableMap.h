@@ -172,14 +172,14 @@ private:
     int addJoin(const JoinRecord &record);
     void removeJoin(int overlayIndex);
     void removeJoinsOf(const QString &tableName, int boxIndex);
+    bool showsKeyTable(const TableBox &b, const QString &schema, const QString &name) const;
     ctl::ListView *findKeyTable(const QString &schema, const QString &name) const;
-    ctl::ListView *addKeyTable(const QString &schema, const QString &name);
+    ctl::ListView *addKeyTable(const QString &schema, const QString &text);
     void mnuRemoveJoin_Click();
     static QString GetJoinCondition(const QString &joinType, const QString &left, const QString &right,
                                     bool useOracle);
     QString joinTableReference(const QString &table, const QString &indexText) const;
     QString joinFieldReference(const QString &field, const QString &indexText) const;
-    static QString keyTableText(const QString &name);
     ucPathFinder *createOverlay(int index);
     void destroyOverlay(int index);
 

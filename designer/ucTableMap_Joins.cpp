@@ -25,6 +25,9 @@ const QString kInnerJoin = QStringLiteral("Inner Join");
 
 struct ForeignKey {
     QString pkSchema, pkTable, pkColumn, fkSchema, fkTable, fkColumn;
+    // Each side's table as the program names it: with its schema where
+    // that is not the default one.
+    QString pkText, fkText;
 };
 
 // Every foreign key of the global connection's database (of every schema),
@@ -32,15 +35,21 @@ struct ForeignKey {
 std::vector<ForeignKey> readForeignKeys()
 {
     std::vector<ForeignKey> keys;
-    const ado::RecordsetPtr rs = modMain::gConn->OpenSchema(int(ado::SchemaKind::ForeignKeys));
+    ado::Connection &conn = *modMain::gConn;
+    const ado::RecordsetPtr rs = conn.OpenSchema(int(ado::SchemaKind::ForeignKeys));
     if (!rs)
         return keys;
     auto text = [&](const char *name) { return rs->Fields().Item(QLatin1String(name)).Value().toString(); };
     if (!rs->Bof() || !rs->Eof()) {
+        const QString defaultSchema = modSQLMaipulation::DefaultSchema(conn);
         rs->MoveFirst();
-        for (; !rs->Eof(); rs->MoveNext())
-            keys.push_back({text("PK_TABLE_SCHEMA"), text("PK_TABLE_NAME"), text("PK_COLUMN_NAME"),
-                            text("FK_TABLE_SCHEMA"), text("FK_TABLE_NAME"), text("FK_COLUMN_NAME")});
+        for (; !rs->Eof(); rs->MoveNext()) {
+            ForeignKey key{text("PK_TABLE_SCHEMA"), text("PK_TABLE_NAME"), text("PK_COLUMN_NAME"),
+                           text("FK_TABLE_SCHEMA"), text("FK_TABLE_NAME"), text("FK_COLUMN_NAME"), {}, {}};
+            key.pkText = modSQLMaipulation::ObjectText(key.pkSchema, key.pkTable, defaultSchema, conn);
+            key.fkText = modSQLMaipulation::ObjectText(key.fkSchema, key.fkTable, defaultSchema, conn);
+            keys.push_back(key);
+        }
     }
     return keys;
 }
@@ -130,30 +139,30 @@ void ucTableMap::removeJoinsOf(const QString &tableName, int boxIndex)
     }
 }
 
-// The first box, from index 0 up, of a key's table: its name, in the
-// key's schema.
-// A key row's table as a box names it: the map reaches tables by the bare
-// name the path resolves, so a name that would read as schema and table
-// is taken whole.
-QString ucTableMap::keyTableText(const QString &name)
+// Whether a box shows the table a key row names: the name its text gives
+// (without the schema the text may name) is the key's table, in the schema
+// the connection found it in.
+bool ucTableMap::showsKeyTable(const TableBox &b, const QString &schema, const QString &name) const
 {
-    return modMain::gConn ? modSQLMaipulation::ObjectText(QString(), name, QString(), *modMain::gConn) : name;
+    const QString boxName = modMain::gConn ? modSQLMaipulation::SplitObject(b.lv->Tag(), *modMain::gConn).name
+                                           : b.lv->Tag();
+    return boxName == name && sameSchema(schema, b.schema);
 }
 
+// The first box, from index 0 up, of a key's table.
 ctl::ListView *ucTableMap::findKeyTable(const QString &schema, const QString &name) const
 {
-    const QString text = keyTableText(name);
     for (const auto &[index, b] : lvTable)
-        if (b.lv->Tag() == text && sameSchema(schema, b.schema))
+        if (showsKeyTable(b, schema, name))
             return b.lv;
     return nullptr;
 }
 
-// A new box for a key's table, or none where the name stands for a table
-// of another schema (or cannot be shown at all).
-ctl::ListView *ucTableMap::addKeyTable(const QString &schema, const QString &name)
+// A new box for a key's table, named by `text` (with its schema where that
+// is not the default one); none where the text stands for another table
+// (a namesake found first on the path) or cannot be shown at all.
+ctl::ListView *ucTableMap::addKeyTable(const QString &schema, const QString &text)
 {
-    const QString text = keyTableText(name);
     if (!sameSchema(schema, probeTable(text).schema))
         return nullptr;
     return AddTable(text);
@@ -179,21 +188,21 @@ void ucTableMap::AddAll()
         // Every key's tables probed in one call, before the boxes need them.
         QStringList names;
         for (const ForeignKey &key : keys)
-            names << keyTableText(key.pkTable) << keyTableText(key.fkTable);
+            names << key.pkText << key.fkText;
         probeAhead(names);
         for (const ForeignKey &key : keys) {
             ctl::ListView *b1 = findKeyTable(key.pkSchema, key.pkTable);
             if (!b1)
-                b1 = addKeyTable(key.pkSchema, key.pkTable);
+                b1 = addKeyTable(key.pkSchema, key.pkText);
             ctl::ListView *b2 = findKeyTable(key.fkSchema, key.fkTable);
             if (!b2)
-                b2 = addKeyTable(key.fkSchema, key.fkTable);
+                b2 = addKeyTable(key.fkSchema, key.fkText);
             if (!b1 || !b2 || JoinExists(b1->Tag(), key.pkColumn, b2->Tag(), key.fkColumn))
                 continue;
             // The box's own texts, shared rather than copied.
             addJoin({b1->Tag(), QString::number(indexOfBox(b1)), sharedItemText(b1, key.pkColumn), kInnerJoin,
                      b2->Tag(), QString::number(indexOfBox(b2)), sharedItemText(b2, key.fkColumn)});
-            emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
+            emit CreateJoin(b1->Tag(), key.pkColumn, b2->Tag(), key.fkColumn, kInnerJoin);
         }
         UserControl_Resize();
         SizeJoinOverlays();
@@ -214,27 +223,27 @@ void ucTableMap::AddLinked()
         const auto forget = qScopeGuard([this] { m_probes = nullptr; });
         const std::vector<ForeignKey> keys = readForeignKeys();
         const QString R = GetRealName(CurrentLV->ColumnHeaderText(1));
-        const QString S = lvTable.at(I).schema;
+        const TableBox current = lvTable.at(I);
         QStringList names;
         for (const ForeignKey &key : keys) {
-            if (keyTableText(key.pkTable) == R && sameSchema(key.pkSchema, S))
-                names << keyTableText(key.fkTable);
-            else if (keyTableText(key.fkTable) == R && sameSchema(key.fkSchema, S))
-                names << keyTableText(key.pkTable);
+            if (showsKeyTable(current, key.pkSchema, key.pkTable))
+                names << key.fkText;
+            else if (showsKeyTable(current, key.fkSchema, key.fkTable))
+                names << key.pkText;
         }
         probeAhead(names);
         for (const ForeignKey &key : keys) {
-            if (keyTableText(key.pkTable) == R && sameSchema(key.pkSchema, S)) {
-                if (ctl::ListView *n = addKeyTable(key.fkSchema, key.fkTable)) {
+            if (showsKeyTable(current, key.pkSchema, key.pkTable)) {
+                if (ctl::ListView *n = addKeyTable(key.fkSchema, key.fkText)) {
                     addJoin({R, QString::number(I), key.pkColumn, kInnerJoin, n->Tag(),
                              QString::number(indexOfBox(n)), key.fkColumn});
-                    emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
+                    emit CreateJoin(R, key.pkColumn, n->Tag(), key.fkColumn, kInnerJoin);
                 }
-            } else if (keyTableText(key.fkTable) == R && sameSchema(key.fkSchema, S)) {
-                if (ctl::ListView *n = addKeyTable(key.pkSchema, key.pkTable)) {
+            } else if (showsKeyTable(current, key.fkSchema, key.fkTable)) {
+                if (ctl::ListView *n = addKeyTable(key.pkSchema, key.pkText)) {
                     addJoin({R, QString::number(I), key.fkColumn, kInnerJoin, n->Tag(),
                              QString::number(indexOfBox(n)), key.pkColumn});
-                    emit CreateJoin(key.pkTable, key.pkColumn, key.fkTable, key.fkColumn, kInnerJoin);
+                    emit CreateJoin(n->Tag(), key.pkColumn, R, key.fkColumn, kInnerJoin);
                 }
             }
         }

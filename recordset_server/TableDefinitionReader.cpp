@@ -23,7 +23,19 @@ void markColumn(clsFields &fields, const QString &name, const std::function<void
     }
 }
 
-// A schema restriction: any schema for a name the search finds.
+// The table a key row names on one side, compared with the table read: by
+// its schema too where the database has schemas, since namesakes in other
+// schemas hold keys of their own.
+struct KeySide {
+    int schema = -1, table = -1;
+};
+
+bool names(const QVector<QVariant> &row, const KeySide &side, const ado::ObjectName &object)
+{
+    return text(row, side.table) == object.name && (object.schema.isEmpty() || text(row, side.schema) == object.schema);
+}
+
+// A schema restriction: any schema where the database has none.
 QVariant schemaRestriction(const ado::ObjectName &object)
 {
     return object.schema.isEmpty() ? QVariant() : QVariant(object.schema);
@@ -31,13 +43,12 @@ QVariant schemaRestriction(const ado::ObjectName &object)
 
 void readPrimaryKeys(ado::Session &session, const ado::ObjectName &object, clsFields &fields)
 {
-    const QString &table = object.name;
     ado::TableSink keys;
-    session.openSchema(ado::SchemaKind::PrimaryKeys, {QVariant(), schemaRestriction(object), table}, &keys);
-    const int tableColumn = keys.column(QStringLiteral("TABLE_NAME"));
+    session.openSchema(ado::SchemaKind::PrimaryKeys, {QVariant(), schemaRestriction(object), object.name}, &keys);
+    const KeySide side{keys.column(QStringLiteral("TABLE_SCHEMA")), keys.column(QStringLiteral("TABLE_NAME"))};
     const int nameColumn = keys.column(QStringLiteral("COLUMN_NAME"));
     for (const QVector<QVariant> &row : std::as_const(keys.table)) {
-        if (text(row, tableColumn) == table)
+        if (names(row, side, object))
             markColumn(fields, text(row, nameColumn), [](clsField &f) { f.PK = true; });
     }
 }
@@ -45,10 +56,9 @@ void readPrimaryKeys(ado::Session &session, const ado::ObjectName &object, clsFi
 // Rows where this table is the referenced side or the referencing side.
 void readForeignKeys(ado::Session &session, const ado::ObjectName &object, clsFields &fields)
 {
-    const QString &table = object.name;
     const QVector<QVariant> restrictionSets[] = {
-        {QVariant(), schemaRestriction(object), table},
-        {QVariant(), QVariant(), QVariant(), QVariant(), schemaRestriction(object), table},
+        {QVariant(), schemaRestriction(object), object.name},
+        {QVariant(), QVariant(), QVariant(), QVariant(), schemaRestriction(object), object.name},
     };
     for (const QVector<QVariant> &restrictions : restrictionSets) {
         ado::TableSink keys;
@@ -57,18 +67,20 @@ void readForeignKeys(ado::Session &session, const ado::ObjectName &object, clsFi
         } catch (const rt::Error &) {
             continue;
         }
-        const int pkTable = keys.column(QStringLiteral("PK_TABLE_NAME"));
+        const KeySide referenced{keys.column(QStringLiteral("PK_TABLE_SCHEMA")),
+                                 keys.column(QStringLiteral("PK_TABLE_NAME"))};
+        const KeySide referencing{keys.column(QStringLiteral("FK_TABLE_SCHEMA")),
+                                  keys.column(QStringLiteral("FK_TABLE_NAME"))};
         const int pkColumn = keys.column(QStringLiteral("PK_COLUMN_NAME"));
-        const int fkTable = keys.column(QStringLiteral("FK_TABLE_NAME"));
         const int fkColumn = keys.column(QStringLiteral("FK_COLUMN_NAME"));
         for (const QVector<QVariant> &row : std::as_const(keys.table)) {
-            if (text(row, pkTable) == table) {
+            if (names(row, referenced, object)) {
                 markColumn(fields, text(row, pkColumn), [](clsField &f) { f.PK = true; });
-            } else if (text(row, fkTable) == table) {
-                const QString referencing = text(row, fkTable);
+            } else if (names(row, referencing, object)) {
+                const QString table = text(row, referencing.table);
                 markColumn(fields, text(row, fkColumn), [&](clsField &f) {
                     f.FK = true;
-                    f.FKTable = referencing;
+                    f.FKTable = table;
                 });
             }
         }
@@ -104,13 +116,17 @@ std::unique_ptr<clsFields> GetTableFieldCOL(ado::Session *session, const QString
     // The table as the object tree names it: with its schema where that is
     // not the default one.
     const ado::NameDialect dialect = ado::NameDialectOf(*session);
-    const ado::ObjectName object = ado::SplitObjectText(strTable, dialect);
+    ado::ObjectName object = ado::SplitObjectText(strTable, dialect);
     skipFailure([&] {
         ado::TableSink probe;
         session->execute(QStringLiteral("SELECT * FROM ") + ado::QuoteObjectText(strTable, dialect) +
                              QStringLiteral(" WHERE 1=0"),
                          {}, &probe, ado::EscapeScan::Off);
         for (const ado::ColumnInfo &column : std::as_const(probe.infos)) {
+            // A name without its schema is the table the database found for
+            // it: its columns say in which schema.
+            if (object.schema.isEmpty() && dialect.schemas)
+                object.schema = column.baseSchema;
             skipFailure([&] {
                 clsField &field = fields->Add(column.name, column.type, column.name);
                 field.NumericScale = column.numericScale;

@@ -67,11 +67,6 @@ QVector<ado::ColumnInfo> columnsNamed(ado::Connection &connection, const QString
 
 } // namespace
 
-QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table)
-{
-    return columnsNamed(connection, QuoteTable(table, connection), QString(), table);
-}
-
 QVector<ado::ColumnInfo> ObjectColumns(ado::Connection &connection, const QString &object)
 {
     const modSQLMaipulation::ObjectName named = modSQLMaipulation::CatalogueName(object, connection);

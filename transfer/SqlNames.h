@@ -22,11 +22,9 @@ QString QuoteTable(const QString &name, ado::Connection &connection);
 // (modSQLMaipulation::QuoteObject).
 QString QuoteSource(const QString &text, ado::Connection &connection);
 
-// A table's columns, read with a query that returns no rows, named as the
+// The columns of a table as the picker names it (with its schema where the
+// name gives one), read with a query that returns no rows, named as the
 // catalogue names them.
-QVector<ado::ColumnInfo> TableColumns(ado::Connection &connection, const QString &table);
-// The same for a table as the picker names it, with its schema where the
-// name gives one.
 QVector<ado::ColumnInfo> ObjectColumns(ado::Connection &connection, const QString &object);
 
 } // namespace transfer

@@ -182,7 +182,7 @@ void frmImportFlatFile::cmdGetTables_Click()
         // database as it is written.
         QStringList names;
         try {
-            for (const ado::ColumnInfo &column : transfer::TableColumns(*modMain::gConn, table))
+            for (const ado::ColumnInfo &column : transfer::ObjectColumns(*modMain::gConn, table))
                 names << column.name;
         } catch (const rt::Error &) {
             // A table that cannot be read has no columns to map.

@@ -7,6 +7,7 @@
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
 #include "platform/runtime/Numbers.h"
+#include "sql_text/modSQLMaipulation.h"
 #include "session_state/ShellEvents.h"
 #include "session_state/modMain.h"
 #include "transfer/ColumnMatch.h"
@@ -271,9 +272,9 @@ void frmImportFlatFile::runImport()
     ShellEvents::ShowStatus(QStringLiteral("Importing Data..."));
 
     // The destination's columns, without its rows.
-    const QString quotedTable = transfer::QuoteTable(table, *conn);
+    const QString quotedTable = modSQLMaipulation::QuoteObject(table, *conn);
     QVector<ado::ColumnInfo> columns;
-    if (!run.step([&] { columns = transfer::TableColumns(*conn, table); })) {
+    if (!run.step([&] { columns = transfer::ObjectColumns(*conn, table); })) {
         run.abandon(status.get());
         accept();
         return;

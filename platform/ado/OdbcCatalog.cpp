@@ -980,6 +980,72 @@ void schemaTablePrivileges(const Catalog &cat, const QVector<QVariant> &r, RowSi
             rows);
 }
 
+// The constraint listings have no catalogue function: on PostgreSQL they
+// come from the server's own catalogue, as the whole database's keys do. A
+// restriction is refused rather than ignored, so that no caller takes the
+// whole list for a restricted one.
+void requireUnrestrictedPostgres(const Catalog &cat, const QVector<QVariant> &r)
+{
+    if (!cat.isPostgres())
+        throw notSupported();
+    for (int i = 0; i < r.size(); ++i)
+        if (!restriction(r, i).isNull())
+            throw notSupported();
+}
+
+QVariant flag(const QVariant &v) { return v.isNull() ? QVariant() : QVariant(v.toInt() != 0); }
+
+// The primary keys, foreign keys, unique and check constraints of every
+// listed table (NOT NULL is a column's property here, not a constraint).
+void schemaTableConstraints(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    requireUnrestrictedPostgres(cat, r);
+    QString sql = QStringLiteral(
+        "SELECT current_database(), cn.nspname, con.conname, current_database(), tn.nspname, tc.relname, "
+        "CASE con.contype WHEN 'p' THEN 'PRIMARY KEY' WHEN 'f' THEN 'FOREIGN KEY' WHEN 'u' THEN 'UNIQUE' "
+        "ELSE 'CHECK' END, CASE WHEN con.condeferrable THEN 1 ELSE 0 END, "
+        "CASE WHEN con.condeferred THEN 1 ELSE 0 END, pg_catalog.obj_description(con.oid, 'pg_constraint') "
+        "FROM pg_catalog.pg_constraint con "
+        "JOIN pg_catalog.pg_namespace cn ON cn.oid = con.connamespace "
+        "JOIN pg_catalog.pg_class tc ON tc.oid = con.conrelid "
+        "JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace "
+        "WHERE con.contype IN ('p', 'f', 'u', 'c') ");
+    sql += listedSchemas(QStringLiteral("tn.nspname"), Arg());
+    sql += QStringLiteral("ORDER BY tn.nspname, tc.relname, con.conname");
+    QVector<Row> rows;
+    for (const Row &s : cat.query(sql).table)
+        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), text(s.value(4)),
+                     text(s.value(5)), text(s.value(6)), flag(s.value(7)), flag(s.value(8)), text(s.value(9))});
+    deliver(sink,
+            {{"CONSTRAINT_CATALOG", adVarWChar}, {"CONSTRAINT_SCHEMA", adVarWChar}, {"CONSTRAINT_NAME", adVarWChar},
+             {"TABLE_CATALOG", adVarWChar}, {"TABLE_SCHEMA", adVarWChar}, {"TABLE_NAME", adVarWChar},
+             {"CONSTRAINT_TYPE", adVarWChar}, {"IS_DEFERRABLE", adBoolean}, {"INITIALLY_DEFERRED", adBoolean},
+             {"DESCRIPTION", adVarWChar}},
+            rows);
+}
+
+// The check constraints of the listed schemas' tables and domains, each
+// with its condition as the server writes it.
+void schemaCheckConstraints(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
+{
+    requireUnrestrictedPostgres(cat, r);
+    QString sql = QStringLiteral(
+        "SELECT current_database(), n.nspname, con.conname, pg_catalog.pg_get_expr(con.conbin, con.conrelid), "
+        "pg_catalog.obj_description(con.oid, 'pg_constraint') "
+        "FROM pg_catalog.pg_constraint con "
+        "JOIN pg_catalog.pg_namespace n ON n.oid = con.connamespace "
+        "WHERE con.contype = 'c' ");
+    sql += listedSchemas(QStringLiteral("n.nspname"), Arg());
+    sql += QStringLiteral("ORDER BY n.nspname, con.conname");
+    QVector<Row> rows;
+    for (const Row &s : cat.query(sql).table)
+        rows.append({text(s.value(0)), text(s.value(1)), text(s.value(2)), text(s.value(3)), text(s.value(4))});
+    deliver(sink,
+            {{"CONSTRAINT_CATALOG", adVarWChar}, {"CONSTRAINT_SCHEMA", adVarWChar}, {"CONSTRAINT_NAME", adVarWChar},
+             {"CHECK_CLAUSE", adVarWChar}, {"DESCRIPTION", adVarWChar}},
+            rows);
+}
+
 } // namespace
 
 void readSchema(SQLHDBC connection, SchemaKind kind, const QVector<QVariant> &restrictions, RowSink &sink)
@@ -999,6 +1065,8 @@ void readSchema(SQLHDBC connection, SchemaKind kind, const QVector<QVariant> &re
     case SchemaKind::Catalogs: return schemaCatalogs(cat, connection, sink);
     case SchemaKind::Schemata: return schemaSchemata(cat, sink);
     case SchemaKind::TablePrivileges: return schemaTablePrivileges(cat, restrictions, sink);
+    case SchemaKind::TableConstraints: return schemaTableConstraints(cat, restrictions, sink);
+    case SchemaKind::CheckConstraints: return schemaCheckConstraints(cat, restrictions, sink);
     default: throw notSupported();
     }
 }

@@ -72,6 +72,8 @@ enum class EscapeScan { Driver, Off };
 enum class SchemaKind : int {
     Catalogs = 1,
     Columns = 4,
+    CheckConstraints = 5,
+    TableConstraints = 10,
     Indexes = 12,
     ColumnPrivileges = 13,
     TablePrivileges = 14,

@@ -1,12 +1,9 @@
 // The table map on PostgreSQL with two schemas that hold a table of the
-// same name: a box shows the table its name resolves to on the search path,
-// and the foreign keys of the other schema's table join nothing to it.
+// same name: a box shows the table its name stands for, a key's table of
+// another schema than the default one is named with its schema, and the
+// keys of one schema's table join nothing to its namesake.
 
-#include "designer/ucTableMap.h"
-#include "platform/ado/Connection.h"
-#include "platform/ado/Recordset.h"
-#include "platform/controls/ListView.h"
-#include "session_state/modMain.h"
+#include "tests/designer/MapContents.h"
 #include "tests/support/RecordsetServer.h"
 
 namespace {
@@ -27,23 +24,6 @@ const char *const kSchema[] = {
     "INSERT INTO qb.orders VALUES (20, 'boxed')",
     "INSERT INTO qb.lines VALUES (1, 20)",
 };
-
-// Each box as its title and columns, in index order: which schema's table
-// a box shows is seen in its columns.
-QStringList boxes(const ucTableMap &map)
-{
-    QStringList out;
-    for (int i = 1; i <= map.highestBoxIndex(); ++i) {
-        const ctl::ListView *lv = map.box(i);
-        if (!lv)
-            continue;
-        QStringList columns;
-        for (int item = 1; item <= lv->ListItemCount(); ++item)
-            columns << lv->ItemText(item);
-        out << lv->ColumnHeaderText(1) + QStringLiteral(": ") + columns.join(QLatin1Char(' '));
-    }
-    return out;
-}
 
 } // namespace
 
@@ -66,41 +46,53 @@ private slots:
 
     void cleanupTestCase() { modMain::gConn.reset(); }
 
-    // Adding all tables, or the tables linked to one, under either order
-    // of the schemas on the search path.
+    // Adding all tables, or the tables linked to one (once or twice),
+    // under either order of the schemas on the search path.
     void keys_join_only_the_tables_shown_data()
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("linkedTo"); // "" adds all tables
+        QTest::addColumn<int>("links");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QString>("joins");
+        QTest::addColumn<bool>("wholeQuery"); // no two tables of the FROM list share a name
 
         const QString customers = QStringLiteral("customers: customerid name");
         const QString ordersA = QStringLiteral("orders: orderid customerid");
         const QString ordersB = QStringLiteral("orders: orderid note");
         const QString lines = QStringLiteral("lines: lineid orderid");
-        // qb's key to its orders names a table that is not the orders shown.
-        QTest::newRow("all, qa first") << "qa, qb" << QString() << QStringList{customers, ordersA, lines}
-                                       << "customers.customerid = orders.customerid";
-        // qa's key names orders too, but orders is qb's here: customers
-        // comes without a join.
-        QTest::newRow("all, qb first") << "qb, qa" << QString() << QStringList{customers, ordersB, lines}
-                                       << "orders.orderid = lines.orderid";
-        QTest::newRow("linked to orders, qa first") << "qa, qb" << "orders" << QStringList{ordersA, customers}
-                                                    << "orders.customerid = customers.customerid";
-        QTest::newRow("linked to orders, qb first") << "qb, qa" << "orders" << QStringList{ordersB, lines}
-                                                    << "orders.orderid = lines.orderid";
-        QTest::newRow("linked to customers, qb first") << "qb, qa" << "customers" << QStringList{customers}
-                                                       << QString();
-        QTest::newRow("linked to lines, qa first") << "qa, qb" << "lines" << QStringList{lines} << QString();
+        const auto in = [](const char *schema, const QString &box) { return QString::fromLatin1(schema) + '.' + box; };
+        QTest::newRow("all, qa first")
+            << "qa, qb" << QString() << 1 << QStringList{customers, ordersA, in("qb", ordersB), in("qb", lines)}
+            << "customers.customerid = orders.customerid\r\n AND qb.orders.orderid = qb.lines.orderid" << false;
+        QTest::newRow("all, qb first")
+            << "qb, qa" << QString() << 1 << QStringList{in("qa", customers), in("qa", ordersA), ordersB, lines}
+            << "qa.customers.customerid = qa.orders.customerid\r\n AND orders.orderid = lines.orderid" << false;
+        QTest::newRow("linked to orders, qa first") << "qa, qb" << "orders" << 1 << QStringList{ordersA, customers}
+                                                    << "orders.customerid = customers.customerid" << true;
+        QTest::newRow("linked to orders, qb first") << "qb, qa" << "orders" << 1 << QStringList{ordersB, lines}
+                                                    << "orders.orderid = lines.orderid" << true;
+        // The path finds customers in qa: its key names qa's orders.
+        QTest::newRow("linked to customers, qb first")
+            << "qb, qa" << "customers" << 1 << QStringList{customers, in("qa", ordersA)}
+            << "customers.customerid = qa.orders.customerid" << true;
+        QTest::newRow("linked to lines, qa first") << "qa, qb" << "lines" << 1 << QStringList{lines, in("qb", ordersB)}
+                                                   << "lines.orderid = qb.orders.orderid" << true;
+        // A copy of a table of another schema is joined under its own name.
+        QTest::newRow("linked twice to qb.lines, qa first")
+            << "qa, qb" << "qb.lines" << 2
+            << QStringList{in("qb", lines), in("qb", ordersB), in("qb", QStringLiteral("orders_Copy1: orderid note"))}
+            << "qb.lines.orderid = qb.orders.orderid\r\n AND qb.lines.orderid = \"qb.orders_Copy1\".orderid" << true;
     }
     void keys_join_only_the_tables_shown()
     {
         QW_REQUIRE_POSTGRES();
         QFETCH(QString, path);
         QFETCH(QString, linkedTo);
+        QFETCH(int, links);
         QFETCH(QStringList, shown);
         QFETCH(QString, joins);
+        QFETCH(bool, wholeQuery);
         modMain::gConn->Execute(QStringLiteral("SET search_path TO ") + path);
 
         ucTableMap map;
@@ -108,15 +100,21 @@ private slots:
         if (linkedTo.isEmpty()) {
             map.AddAll();
         } else {
-            QVERIFY(map.AddTable(linkedTo));
-            map.AddLinked();
+            ctl::ListView *from = map.AddTable(linkedTo);
+            QVERIFY(from);
+            for (int i = 0; i < links; ++i) {
+                map.CurrentLV = from;
+                map.AddLinked();
+            }
         }
-        QCOMPARE(boxes(map), shown);
+        QCOMPARE(maptest::boxes(map), shown);
         const QString statement = map.GetJoinStatement(false);
         QCOMPARE(statement, joins);
         // Every join is one the data answers: one row, not a cross product
         // and not a column of another table.
-        if (!statement.isEmpty()) {
+        for (int rows : maptest::joinedRows(map))
+            QCOMPARE(rows, 1);
+        if (wholeQuery && !statement.isEmpty()) {
             const ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM ") +
                                                                  map.GetTableList() + QStringLiteral(" WHERE ") +
                                                                  statement);
@@ -125,7 +123,7 @@ private slots:
         // A second pass finds every box and join it would add already there.
         if (linkedTo.isEmpty()) {
             map.AddAll();
-            QCOMPARE(boxes(map), shown);
+            QCOMPARE(maptest::boxes(map), shown);
             QCOMPARE(map.GetJoinStatement(false), joins);
         }
     }

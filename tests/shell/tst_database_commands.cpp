@@ -969,14 +969,14 @@ private slots:
         m_window->mdiArea()->closeAllSubWindows();
 
         // Table Links shows the picked table's columns and the key that
-        // refers to it from its own schema.
+        // refers to it from its own schema, named with that schema.
         diagrams::RegisterWindows();
         m_window->SetTag(QStringLiteral("mnuDBTables"), QStringLiteral("qw_cmd_off.\"Only One\""));
         trigger("mnuTableLinks");
         auto *links = qobject_cast<frmLink *>(m_window->ActiveForm());
         QVERIFY(links);
         QCOMPARE(links->mfg->TextMatrix(1, 0), QStringLiteral("id"));
-        QCOMPARE(links->mfgFK->TextMatrix(1, 0), QStringLiteral("kid"));
+        QCOMPARE(links->mfgFK->TextMatrix(1, 0), QStringLiteral("qw_cmd_off.kid"));
         m_window->mdiArea()->closeAllSubWindows();
 
         // The default schema's table named like a qualified one is its own.

@@ -26,15 +26,20 @@ namespace {
 
 const QString kNotCapable = QStringLiteral("Object or provider is not capable of performing requested operation.");
 
+// Which of the two backends offer a rowset.
+enum class Offered { Neither, Postgres, Both };
+
 // The items that show one whole rowset, with their window captions, and
 // whether the drivers offer the rowset at all.
 struct WholeItem {
     const char *item;
     const char *caption;
-    bool offered;
+    Offered offered;
 };
 // The rowset each offered item asks the connection for.
-const QHash<QString, int> kOfferedSchemas{{QStringLiteral("mnuTablePrivileges"), 14},
+const QHash<QString, int> kOfferedSchemas{{QStringLiteral("mnuCheckConstraints"), 5},
+                                          {QStringLiteral("mnuTableConstraints"), 10},
+                                          {QStringLiteral("mnuTablePrivileges"), 14},
                                           {QStringLiteral("mnuProcedures"), 16},
                                           {QStringLiteral("mnuSchemata"), 17},
                                           {QStringLiteral("mnuProviderTypes"), 22},
@@ -42,38 +47,38 @@ const QHash<QString, int> kOfferedSchemas{{QStringLiteral("mnuTablePrivileges"),
                                           {QStringLiteral("mnuProcedureColumns"), 29}};
 
 const WholeItem kWholeItems[] = {
-    {"mnuAsserts", "Asserts", false},
-    {"mnuCharacterSets", "CharacterSets", false},
-    {"mnuCollations", "Collations", false},
-    {"mnuCheckConstraints", "CheckConstraints", false},
-    {"mnuConstraintColumnUsage", "ConstraintColumnUsage", false},
-    {"mnuConstraintTableUsage", "ConstraintTableUsage", false},
-    {"mnuKeyColumnUsage", "KeyColumnUsage", false},
-    {"mnuTableConstraints", "TableConstraints", false},
-    {"mnuColumnsDomainUsage", "ColumnsDomainUsage", false},
-    {"mnuColumnPrivileges", "ColumnPrivileges", false},
-    {"mnuTablePrivileges", "TablePrivileges", true},
-    {"mnuUsagePrivileges", "UsagePrivileges", false},
-    {"mnuProcedures", "Procedures", true},
-    {"mnuSchemata", "Schemata", true},
-    {"mnuSQLLanguages", "SQLLanguages", false},
-    {"mnuStatistics", "Statistics", false},
-    {"mnuTranslations", "Translations", false},
-    {"mnuProviderTypes", "ProviderTypes", true},
-    {"mnuViewColumnUsage", "ViewColumnUsage", false},
-    {"mnuViewTableUsage", "ViewTableUsage", false},
-    {"mnuProcedureParameters", "ProcedureParameters", true},
-    {"mnuProcedureColumns", "ProcedureColumns", true},
-    {"mnuDBInfoKeywords", "DBInfoKeywords", false},
-    {"mnuDBInfoLiterals", "DBInfoLiterals", false},
-    {"mnuCubes", "Cubes", false},
-    {"mnuDimensions", "Dimensions", false},
-    {"mnuHierarchies", "Hierarchies", false},
-    {"mnuLevels", "Levels", false},
-    {"mnuMeasures", "Measures", false},
-    {"mnuProperties", "Properties", false},
-    {"mnuMembers", "Members", false},
-    {"mnuTrustees", "Trustees", false},
+    {"mnuAsserts", "Asserts", Offered::Neither},
+    {"mnuCharacterSets", "CharacterSets", Offered::Neither},
+    {"mnuCollations", "Collations", Offered::Neither},
+    {"mnuCheckConstraints", "CheckConstraints", Offered::Postgres},
+    {"mnuConstraintColumnUsage", "ConstraintColumnUsage", Offered::Neither},
+    {"mnuConstraintTableUsage", "ConstraintTableUsage", Offered::Neither},
+    {"mnuKeyColumnUsage", "KeyColumnUsage", Offered::Neither},
+    {"mnuTableConstraints", "TableConstraints", Offered::Postgres},
+    {"mnuColumnsDomainUsage", "ColumnsDomainUsage", Offered::Neither},
+    {"mnuColumnPrivileges", "ColumnPrivileges", Offered::Neither},
+    {"mnuTablePrivileges", "TablePrivileges", Offered::Both},
+    {"mnuUsagePrivileges", "UsagePrivileges", Offered::Neither},
+    {"mnuProcedures", "Procedures", Offered::Both},
+    {"mnuSchemata", "Schemata", Offered::Both},
+    {"mnuSQLLanguages", "SQLLanguages", Offered::Neither},
+    {"mnuStatistics", "Statistics", Offered::Neither},
+    {"mnuTranslations", "Translations", Offered::Neither},
+    {"mnuProviderTypes", "ProviderTypes", Offered::Both},
+    {"mnuViewColumnUsage", "ViewColumnUsage", Offered::Neither},
+    {"mnuViewTableUsage", "ViewTableUsage", Offered::Neither},
+    {"mnuProcedureParameters", "ProcedureParameters", Offered::Both},
+    {"mnuProcedureColumns", "ProcedureColumns", Offered::Both},
+    {"mnuDBInfoKeywords", "DBInfoKeywords", Offered::Neither},
+    {"mnuDBInfoLiterals", "DBInfoLiterals", Offered::Neither},
+    {"mnuCubes", "Cubes", Offered::Neither},
+    {"mnuDimensions", "Dimensions", Offered::Neither},
+    {"mnuHierarchies", "Hierarchies", Offered::Neither},
+    {"mnuLevels", "Levels", Offered::Neither},
+    {"mnuMeasures", "Measures", Offered::Neither},
+    {"mnuProperties", "Properties", Offered::Neither},
+    {"mnuMembers", "Members", Offered::Neither},
+    {"mnuTrustees", "Trustees", Offered::Neither},
 };
 
 const QString kQuoted = QStringLiteral("qw_o'brien");
@@ -149,7 +154,7 @@ class TestSchemaViews : public QObject {
                   << QStringLiteral("SET search_path TO qw_sv");
         setup << QStringLiteral("CREATE TABLE qw_orders (id INTEGER PRIMARY KEY, placed VARCHAR(10))")
               << QStringLiteral("CREATE TABLE qw_lines (line_id INTEGER PRIMARY KEY, order_id INTEGER "
-                                "REFERENCES qw_orders (id), qty INTEGER)")
+                                "REFERENCES qw_orders (id), qty INTEGER CONSTRAINT qw_positive CHECK (qty > 0))")
               << QStringLiteral("CREATE INDEX qw_lines_qty ON qw_lines (qty)")
               << QStringLiteral("CREATE TABLE \"qw_o'brien\" (who_id INTEGER PRIMARY KEY, name VARCHAR(5))")
               << QStringLiteral("CREATE VIEW qw_v AS SELECT id FROM qw_orders");
@@ -200,7 +205,9 @@ private slots:
     void wholeRowsets()
     {
         openBackend();
+        const bool pg = QTest::currentDataTag() == QLatin1String("postgres");
         for (const WholeItem &item : kWholeItems) {
+            const bool offered = item.offered == Offered::Both || (pg && item.offered == Offered::Postgres);
             const QString caption = QString::fromLatin1(item.caption);
             rt::DialogScript script;
             script.answerMsgBox(rt::vbOK);
@@ -211,7 +218,7 @@ private slots:
             const QList<rt::Prompt> boxes = script.prompts(rt::PromptKind::MessageBox);
             const QList<frmHirarchy *> shown = windows<frmHirarchy>();
             QCOMPARE(m_main->StatusText(), QString());
-            if (!item.offered) {
+            if (!offered) {
                 QCOMPARE(boxes.size(), 1);
                 QCOMPARE(boxes[0].text, kNotCapable);
                 QCOMPARE(boxes[0].title, QStringLiteral("Error"));
@@ -257,6 +264,56 @@ private slots:
             QCOMPARE(schemas, QStringList()); // no blank row per table
     }
     void providerTypesAndSchemata_data() { qwtest::addBackendRows(); }
+
+    // The constraint lists read from PostgreSQL's catalogue, under the
+    // column names of their rowsets: the keys and checks of the tables, a
+    // column's NOT NULL not among them.
+    void constraintLists()
+    {
+        QW_REQUIRE_POSTGRES();
+        connectWithSchema(qwtest::postgresConnectionString(), true);
+        const auto ours = [](const frmHirarchy &w, const QString &schemaColumn, const QStringList &columns) {
+            const QStringList schemas = gridColumn(w, schemaColumn);
+            QStringList rows;
+            for (int r = 0; r < schemas.size(); ++r) {
+                if (schemas[r] != QLatin1String("qw_sv"))
+                    continue;
+                QStringList values;
+                for (const QString &c : columns)
+                    values << gridColumn(w, c).value(r);
+                rows << values.join(QLatin1Char('|'));
+            }
+            rows.sort();
+            return rows;
+        };
+        const auto headers = [](const frmHirarchy &w) {
+            QStringList texts;
+            for (int c = 1; c < w.mfg->Cols(); ++c)
+                texts << w.mfg->TextMatrix(0, c);
+            return texts;
+        };
+
+        m_main->MenuItem(QStringLiteral("mnuTableConstraints"))->trigger();
+        frmHirarchy *all = windows<frmHirarchy>().value(0);
+        QVERIFY(all);
+        QCOMPARE(headers(*all), (QStringList{"CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME",
+                                             "TABLE_CATALOG", "TABLE_SCHEMA", "TABLE_NAME", "CONSTRAINT_TYPE",
+                                             "IS_DEFERRABLE", "INITIALLY_DEFERRED", "DESCRIPTION"}));
+        QCOMPARE(ours(*all, QStringLiteral("TABLE_SCHEMA"), {"TABLE_NAME", "CONSTRAINT_TYPE", "CONSTRAINT_SCHEMA"}),
+                 (QStringList{"qw_lines|CHECK|qw_sv", "qw_lines|FOREIGN KEY|qw_sv", "qw_lines|PRIMARY KEY|qw_sv",
+                              "qw_o'brien|PRIMARY KEY|qw_sv", "qw_orders|PRIMARY KEY|qw_sv"}));
+        closeWindows();
+
+        m_main->MenuItem(QStringLiteral("mnuCheckConstraints"))->trigger();
+        frmHirarchy *checks = windows<frmHirarchy>().value(0);
+        QVERIFY(checks);
+        QCOMPARE(checks->windowTitle(), QStringLiteral("CheckConstraints"));
+        QCOMPARE(headers(*checks), (QStringList{"CONSTRAINT_CATALOG", "CONSTRAINT_SCHEMA", "CONSTRAINT_NAME",
+                                                "CHECK_CLAUSE", "DESCRIPTION"}));
+        QCOMPARE(ours(*checks, QStringLiteral("CONSTRAINT_SCHEMA"), {"CONSTRAINT_NAME", "CHECK_CLAUSE"}),
+                 QStringList{"qw_positive|(qty > 0)"});
+        QCOMPARE(m_main->StatusText(), QString());
+    }
 
     void tableAndViewLists_data() { qwtest::addBackendRows(); }
 
