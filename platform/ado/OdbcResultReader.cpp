@@ -7,6 +7,7 @@
 #include "platform/ado/OdbcParameters.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcTypes.h"
+#include "platform/ado/ResultBatches.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/SessionZone.h"
 
@@ -31,16 +32,6 @@ constexpr qsizetype BoundBufferBudget = 8 * 1024 * 1024;
 // Text and binary columns longer than this are read with SQLGetData row by
 // row instead of being bound; binding them would waste the buffer on every row.
 constexpr SQLULEN MaxBoundLength = 4000;
-// A batch is handed to the sink once it holds this many bytes or rows, so
-// that rows stream to the recordset server's client while the fetch goes on.
-// Batches stay small all along: larger ones (whole huge pages) stored a
-// result faster in process, but through the recordset server they made the
-// first rows on screen three times later and the whole result slower.
-constexpr qsizetype BatchBytes = 256 * 1024;
-constexpr int BatchRows = 16384;
-// The last row of a batch may run past its bytes by this much before the
-// buffer has to grow.
-constexpr qsizetype BatchSlack = 16 * 1024;
 // First piece of a long value read by one SQLGetData call; once the driver
 // has said how long the rest is, the rest is read in one call (drivers that
 // convert text convert what is left on every call, so reading in fixed pieces
@@ -62,9 +53,9 @@ struct Stmt {
 };
 
 // Dates, times and timestamps are read as the text the driver holds
-// (Clock): both drivers keep them as text, and their structures would drop
-// a time's fraction and read nothing but their own form.
-enum class Kind { Integer, Bool, Double, Decimal, Text, Binary, Clock };
+// (ValueKind::Clock): both drivers keep them as text, and their structures
+// would drop a time's fraction and read nothing but their own form.
+using Kind = ValueKind;
 
 struct Column {
     Kind kind = Kind::Text;
@@ -87,35 +78,6 @@ struct Column {
     std::vector<SQLLEN> indicators;
 };
 
-Kind kindFor(int adoType)
-{
-    switch (adoType) {
-    case adSmallInt:
-    case adInteger:
-    case adBigInt:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-        return Kind::Integer;
-    case adBoolean:
-        return Kind::Bool;
-    case adSingle:
-    case adDouble:
-        return Kind::Double;
-    case adNumeric:
-        return Kind::Decimal;
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary:
-        return Kind::Binary;
-    case adDBDate:
-    case adDBTime:
-    case adDBTimeStamp:
-        return Kind::Clock;
-    default:
-        return Kind::Text;
-    }
-}
-
 // Bytes of a bound text cell for chars characters and the terminator.
 SQLLEN textWidth(SQLLEN chars, bool narrow)
 {
@@ -125,7 +87,7 @@ SQLLEN textWidth(SQLLEN chars, bool narrow)
 Column planColumn(const ColumnInfo &info, bool narrowText)
 {
     Column c;
-    c.kind = kindFor(info.type);
+    c.kind = valueKindFor(info.type);
     switch (c.kind) {
     case Kind::Integer: c.cType = SQL_C_SBIGINT; c.width = sizeof(SQLBIGINT); break;
     case Kind::Bool: c.cType = SQL_C_BIT; c.width = 1; break;
@@ -153,21 +115,19 @@ Column planColumn(const ColumnInfo &info, bool narrowText)
     return c;
 }
 
-// A date, time or timestamp as the driver wrote it: a clock text, or a
-// text of any other form a column of SQLite may hold, kept as text.
+// A date, time or timestamp as the driver wrote it; a timestamp with time
+// zone with its offset given back.
 void addClock(RowBatch &batch, const Column &column, const char *data, qsizetype size)
 {
     const QByteArrayView text(data, size);
     ClockFields fields;
-    if (!readClockText(text, &fields))
-        return batch.addUtf8(data, size);
-    if (column.zone && fields.hasDate && fields.hasTime && !fields.hasOffset) {
+    if (column.zone && readClockText(text, &fields) && fields.hasDate && fields.hasTime && !fields.hasOffset) {
         if (const std::optional<int> offset = column.zone->offsetAt(fields.date, fields.microseconds)) {
             const QByteArray zoned = SessionZone::withOffset(text, *offset);
             return batch.addClock(zoned.constData(), zoned.size());
         }
     }
-    batch.addClock(data, size);
+    addClockOrText(batch, data, size);
 }
 
 // Appends a text value of size bytes, UTF-8 or UTF-16 as read.
@@ -257,50 +217,6 @@ void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch
     else
         batch.addBytes(scratch.data(), qsizetype(size));
 }
-
-class BatchEmitter {
-public:
-    BatchEmitter(RowSink &sink, int columns) : m_sink(sink), m_columns(columns) { startBatch(); }
-    // The batch a row is about to go to. Its room is taken with its first
-    // row, so that a result without rows (a zero-row probe of a table's
-    // columns) maps and touches no memory for one.
-    RowBatch &batch()
-    {
-        if (!m_reserved) {
-            // Room for a full batch up front, so that rows are appended
-            // without the buffer being moved as it grows.
-            m_batch.reserve(BatchRows, BatchBytes + BatchSlack);
-            m_reserved = true;
-        }
-        return m_batch;
-    }
-    void rowDone()
-    {
-        m_batch.endRow();
-        if (m_batch.rowCount() >= BatchRows || m_batch.dataSize() >= BatchBytes)
-            flush();
-    }
-    void flush()
-    {
-        if (m_batch.isEmpty())
-            return;
-        m_batch.squeeze();
-        m_sink.rows(std::move(m_batch));
-        startBatch();
-    }
-
-private:
-    void startBatch()
-    {
-        m_batch = RowBatch(m_columns);
-        m_reserved = false;
-    }
-
-    RowSink &m_sink;
-    int m_columns;
-    RowBatch m_batch;
-    bool m_reserved = false;
-};
 
 void readRowByRow(const Stmt &st, const std::vector<Column> &columns, BatchEmitter &out)
 {

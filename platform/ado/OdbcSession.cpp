@@ -8,11 +8,13 @@
 #include "platform/ado/Dbms.h"
 #include "platform/ado/PgCopy.h"
 #include "platform/ado/SqliteLoader.h"
+#include "platform/ado/SqliteReader.h"
 #include "platform/ado/TableSink.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <sqlext.h>
+#include <sqlite3.h>
 #include <utility>
 
 namespace ado {
@@ -271,6 +273,12 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
 {
     requireOpen();
     return guarded([&] {
+        if (sink && parameters.isEmpty() && readDirectly(sql, *sink)) {
+            ExecuteResult result;
+            result.hasRows = true;
+            sink->finished(result);
+            return result;
+        }
         Statement st(m_dbc);
         if (scan == EscapeScan::Off)
             odbc::turnEscapeScanningOff(st.handle());
@@ -429,6 +437,28 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
         if (PgCopyLoader *copy = copyLoaderFor(target))
             return copy->write(copy->tableFor(target.table), target.columns, rows);
         return writeOpenRows(sql, rows, target);
+    });
+}
+
+bool OdbcSession::readDirectly(const QString &sql, RowSink &sink)
+{
+    if (m_dbms != DbmsKind::SQLite)
+        return false;
+    SqliteLoader *loader = sqliteLoader();
+    if (!loader)
+        return false;
+    // In a transaction the driver begins SQLite's before it runs its first
+    // statement: until it has, the driver runs the statement.
+    if (m_inTransaction && sqlite3_get_autocommit(loader->connection()))
+        return false;
+    {
+        const std::lock_guard lock(m_executing.lock);
+        if (m_executing.cancelled)
+            throw cancelledError();
+    }
+    return SqliteReader::read(loader->connection(), m_dbc, sql, sink, [this] {
+        const std::lock_guard lock(m_executing.lock);
+        return m_executing.cancelled;
     });
 }
 

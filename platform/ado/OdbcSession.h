@@ -78,6 +78,9 @@ private:
     // The loader that writes rows on the driver's own SQLite connection;
     // null when that connection is not this process's to reach.
     SqliteLoader *sqliteLoader();
+    // Reads a query's rows on SQLite's own connection where SqliteReader
+    // takes it; false where the driver must run it.
+    bool readDirectly(const QString &sql, RowSink &sink);
     // Ends the transaction's loader: committed after the session's own
     // commit, or dropped, which rolls it back.
     void endCopy(bool commit);

@@ -56,6 +56,8 @@ public:
     // The file of the connection's main database as SQLite names it; empty
     // for a database in memory.
     QString fileName() const;
+    // The driver's connection.
+    sqlite3 *connection() const { return m_db; }
 
     enum class Outcome {
         NotTaken, // nothing written: the driver writes the block
