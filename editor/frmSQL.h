@@ -200,8 +200,10 @@ private:
     bool TabPressed = false;
     QString QueryFileName;
     // How the query file was written when it was opened: saving it writes
-    // the same line breaks, byte-order mark and code page.
+    // the same line breaks, byte-order mark and encoding.
     rt::TextFileForm QueryFileForm;
+    // Whether the editor shows the file exactly as it was read.
+    bool QueryFileHeldWhole = true;
 
     // Completion list (frmSQL_Completion.cpp): keywords and the tree's
     // names, sorted without regard to case; filled by each load.

@@ -232,9 +232,17 @@ void frmSQL::mnuSave()
             return;
         QueryFileName = chosen;
         QueryFileForm = {};
+        QueryFileHeldWhole = true;
     }
+    if (!QueryFileHeldWhole
+        && rt::MsgBox(QStringLiteral("The editor could not keep every character of this file as it was read, so "
+                                     "saving it would change them. Save anyway?"),
+                      rt::vbYesNo | rt::vbExclamation | rt::vbDefaultButton2, QStringLiteral("Save"))
+               != rt::vbYes)
+        return;
     try {
         rt::WriteTextFile(QueryFileName, txtSQL->Text(), QueryFileForm);
+        QueryFileHeldWhole = true;
     } catch (const rt::Error &e) {
         // The old file stays whole; the user must learn that the text is not saved.
         rt::MsgBox(e.Description(), rt::vbExclamation, QStringLiteral("Save"));
@@ -256,10 +264,14 @@ void frmSQL::mnuOpen()
         rt::TextFileForm form;
         const QString text = rt::ReadTextFile(chosen, form);
         QueryFileName = chosen;
-        QueryFileForm = form;
         txtSQL->SetText(text);
-    } catch (const rt::Error &) {
-        // An unreadable file leaves the editor as it was.
+        // A character the editor cannot hold is asked about before a save
+        // would write the file without it.
+        QueryFileHeldWhole = txtSQL->Text() == form.CrLfText();
+        QueryFileForm = std::move(form);
+    } catch (const rt::Error &e) {
+        // An unreadable file leaves the editor as it was, and the user learns why.
+        rt::MsgBox(e.Description(), rt::vbOKOnly | rt::vbExclamation, QStringLiteral("Open"));
     }
 }
 

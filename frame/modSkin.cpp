@@ -6,6 +6,7 @@
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/ListView.h"
+#include "platform/controls/ReportList.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Error.h"
 
@@ -170,6 +171,9 @@ bool skinControl(QWidget *w)
         SkinExplorerBar(bar);
     } else if (auto *cb = qobject_cast<ctl::CommandBar *>(w)) {
         cb->SetColors(SkinColor(BarDark), SkinColor(BarLight));
+    } else if (qobject_cast<QListView *>(w) || qobject_cast<ctl::ListView *>(w) || qobject_cast<ctl::ReportList *>(w)) {
+        // Before the trees: a report list is a tree widget without branches.
+        setColors(w, {{QPalette::Base, ListBack}});
     } else if (auto *tree = qobject_cast<QTreeWidget *>(w)) {
         SkinTreeView(tree, SkinPalette(CellBack), SkinPalette(CellFore), -1);
     } else if (qobject_cast<QTreeView *>(w)) {
@@ -178,8 +182,6 @@ bool skinControl(QWidget *w)
         // Text without a colour of its own is drawn as new typing is.
         setColors(w, {{QPalette::Base, TextBack}, {QPalette::Text, TextFore}});
         SetNoWordWrap(rich);
-    } else if (qobject_cast<QListView *>(w) || qobject_cast<ctl::ListView *>(w)) {
-        setColors(w, {{QPalette::Base, ListBack}});
     } else if (auto *combo = qobject_cast<QComboBox *>(w)) {
         if (combo->isEditable())
             setColors(w, {{QPalette::Base, TextBack}, {QPalette::Button, TextBack}, {QPalette::Text, TextFore},

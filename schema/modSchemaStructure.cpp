@@ -226,7 +226,6 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
             connection = OpenAdoConnection(ConnString);
             if (!connection) {
                 emit events.Busy(false);
-                ShellEvents::ShowStatus(QString());
                 return QString();
             }
         } else {
@@ -266,8 +265,6 @@ QString GetSource(bool ShowViews, bool ShowTables, const QString &ExtraItem, con
         chosen.clear();
     }
     emit events.Busy(false);
-    // The pick is over: its text would otherwise stand until the next one.
-    ShellEvents::ShowStatus(QString());
     return chosen;
 }
 

@@ -11,12 +11,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 frmGetSelection::frmGetSelection(QWidget *parent)
     : QDialog(parent), lblTitle(new QLabel(QStringLiteral("Title"), this)), txtCri(new QLineEdit(this)),
-      lvResults(new QTreeWidget(this)), cmdOK(new QPushButton(QStringLiteral("&OK"), this)),
+      lvResults(new ctl::ReportList(this)), cmdOK(new QPushButton(QStringLiteral("&OK"), this)),
       cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
 {
     setObjectName(QStringLiteral("frmGetSelection"));
@@ -25,9 +24,10 @@ frmGetSelection::frmGetSelection(QWidget *parent)
     setFixedSize(rt::TwipsToPixels(QSize(6480, 6225)));
     lvResults->setColumnCount(1);
     lvResults->setHeaderHidden(true);
-    lvResults->setRootIsDecorated(false);
     cmdOK->setDefault(true);
     txtCri->installEventFilter(this);
+    lvResults->installEventFilter(this);
+    lvResults->viewport()->installEventFilter(this);
 
     connect(txtCri, &QLineEdit::textChanged, this, &frmGetSelection::txtCri_Change);
     connect(cmdOK, &QPushButton::clicked, this, &frmGetSelection::cmdOK_Click);
@@ -35,6 +35,8 @@ frmGetSelection::frmGetSelection(QWidget *parent)
     lvResults->header()->setSectionsClickable(true);
     connect(lvResults->header(), &QHeaderView::sectionClicked, this, &frmGetSelection::lvResults_ColumnClick);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // Items that come after the search text was typed are searched too.
+    connect(lvResults->model(), &QAbstractItemModel::rowsInserted, this, &frmGetSelection::followSearchText);
 
     QHBoxLayout *buttons = ctl::ButtonRow({cmdOK, cmdCancel});
     auto *layout = new QVBoxLayout(this);
@@ -43,6 +45,8 @@ frmGetSelection::frmGetSelection(QWidget *parent)
     layout->addWidget(lvResults, 1);
     layout->addLayout(buttons);
     modSkin::ApplySkin(this);
+    // Centred on the screen, also before the main window is shown.
+    rt::CentreOnScreen(*this);
 }
 
 void frmGetSelection::SetTitle(const QString &strTitle)
@@ -72,6 +76,7 @@ void frmGetSelection::AddItem(const QString &text)
 // is never filtered.
 void frmGetSelection::txtCri_Change(const QString &text)
 {
+    m_textChooses = true;
     for (int i = 0; i < lvResults->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = lvResults->topLevelItem(i);
         if (item->text(0).startsWith(text, Qt::CaseInsensitive)) {
@@ -80,6 +85,14 @@ void frmGetSelection::txtCri_Change(const QString &text)
             return;
         }
     }
+}
+
+void frmGetSelection::followSearchText()
+{
+    const QString text = txtCri->text();
+    const QTreeWidgetItem *current = selectedItem();
+    if (m_textChooses && !text.isEmpty() && !(current && current->text(0).startsWith(text, Qt::CaseInsensitive)))
+        txtCri_Change(text);
 }
 
 // The clicked column becomes the sort column and the order flips, whichever
@@ -100,6 +113,10 @@ QTreeWidgetItem *frmGetSelection::selectedItem() const
 
 bool frmGetSelection::eventFilter(QObject *watched, QEvent *event)
 {
+    // A key or a click in the list is the user's own choice.
+    if ((watched == lvResults && event->type() == QEvent::KeyPress)
+        || (watched == lvResults->viewport() && event->type() == QEvent::MouseButtonPress))
+        m_textChooses = false;
     if (watched == txtCri && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent *>(event)->key();
         const int count = lvResults->topLevelItemCount();
@@ -109,6 +126,7 @@ bool frmGetSelection::eventFilter(QObject *watched, QEvent *event)
             const int next = key == Qt::Key_Down ? (index + 1) % count : (index + count - 1) % count;
             lvResults->setCurrentItem(lvResults->topLevelItem(next));
             lvResults->scrollToItem(lvResults->currentItem());
+            m_textChooses = false;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -116,6 +134,7 @@ bool frmGetSelection::eventFilter(QObject *watched, QEvent *event)
 
 void frmGetSelection::cmdOK_Click()
 {
+    followSearchText();
     QTreeWidgetItem *current = selectedItem();
     if (!current)
         return;

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "platform/controls/ReportList.h"
+
 #include <QDialog>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTreeWidget;
 class QTreeWidgetItem;
 
 // The modal pick list: a search box over a list; OK accepts the selected item.
@@ -24,7 +25,7 @@ public:
 
     QLabel *lblTitle;
     QLineEdit *txtCri;
-    QTreeWidget *lvResults;
+    ctl::ReportList *lvResults;
     QPushButton *cmdOK;
     QPushButton *cmdCancel;
 
@@ -33,9 +34,14 @@ protected:
 
 private:
     void txtCri_Change(const QString &text);
+    // Selects the item the search text names again, unless the user chose
+    // one in the list since typing it.
+    void followSearchText();
     void cmdOK_Click();
     void lvResults_ColumnClick(int column);
     QTreeWidgetItem *selectedItem() const;
 
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    // The search text, not a choice made in the list since, names the item.
+    bool m_textChooses = false;
 };

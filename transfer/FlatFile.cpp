@@ -82,7 +82,7 @@ FlatFileReader::FlatFileReader(const QString &path)
     if (!m_file.open(QIODevice::ReadOnly))
         throw rt::Error(rt::ErrorNumber::PathFileAccess, QStringLiteral("The file cannot be read: %1").arg(m_file.errorString()));
     fill();
-    if (m_buffer.startsWith("\xFF\xFE") || m_buffer.startsWith("\xFE\xFF"))
+    if (rt::IsUtf16Text(m_buffer))
         throw rt::Error(rt::ErrorNumber::PathFileAccess,
                         QStringLiteral("The file is UTF-16 text, which cannot be imported. Save it as UTF-8 text and try again."));
     if (m_buffer.startsWith("\xEF\xBB\xBF"))

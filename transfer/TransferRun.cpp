@@ -197,7 +197,9 @@ bool TransferRun::finish(QWidget *status, const QString &closing)
         }
     }
     closeStatus(status);
-    if (m_errors > 0
+    // The table transfer offers the log of tolerated errors; the flat-file
+    // import shows its log only when the errors end the run.
+    if (m_errors > 0 && m_style == LogStyle::Dated
         && rt::MsgBox(QStringLiteral("Tolerable errors occurred. You you like to view the log?"),
                       rt::vbYesNo | rt::vbExclamation, QStringLiteral("Errors"))
             == rt::vbYes)

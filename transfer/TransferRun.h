@@ -55,8 +55,8 @@ public:
     // Ends a run that cannot finish: rolls back, tells the user about the
     // exceeded tolerance where that ended it, and closes the status window.
     void abandon(QWidget *status);
-    // Commits, then offers the log of the tolerated errors and shows the
-    // closing message. A refused commit is shown as the failure it is;
+    // Commits, then offers the log of the tolerated errors (table transfers
+    // only) and shows the closing message. A refused commit is shown as the failure it is;
     // false then.
     bool finish(QWidget *status, const QString &closing);
     // Ends a run that had rows to store and stored none: rolls back, closes

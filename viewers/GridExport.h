@@ -21,7 +21,9 @@ using Progress = std::function<void(qint64 done, qint64 total)>;
 // Rows 0 (the captions) to the last, columns 1 to the last; UTF-8, CR LF.
 void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out, const Progress &progress = {});
 // The page with the window's caption, the statement and one table row per
-// grid row; all text is escaped.
+// grid row, columns 1 to the last as the comma-separated form has them (a
+// page that stopped one column short would drop the result's last field);
+// all text is escaped.
 void WriteHtml(const ctl::HFlexGrid &grid, const QString &caption, const QString &statement, QIODevice &out,
                const Progress &progress = {});
 

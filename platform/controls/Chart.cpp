@@ -121,22 +121,15 @@ constexpr int kMaxLabelLines = 5;
 // The axis property holding the labels as given, before any wrapping.
 constexpr char kPlainLabels[] = "plainLabels";
 
-// The label broken at blanks into lines no wider than room (a word wider
-// than that is broken where it reaches the edge), as the axis shows rich
-// text; empty when that takes too many lines.
+// The label broken at blanks into lines no wider than room, as the axis
+// shows rich text; empty when that takes too many lines or a word is wider
+// than room (a word is never broken: "Canad a" would read as two).
 QString wrappedLabel(const QString &label, const QFontMetrics &metrics, qreal room)
 {
-    QStringList words;
-    for (QString word : label.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        while (word.size() > 1 && metrics.horizontalAdvance(word) > room) {
-            int fits = 1;
-            while (fits < word.size() && metrics.horizontalAdvance(word.left(fits + 1)) <= room)
-                ++fits;
-            words << word.left(fits);
-            word = word.mid(fits);
-        }
-        words << word;
-    }
+    const QStringList words = label.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words)
+        if (metrics.horizontalAdvance(word) > room)
+            return {};
     QStringList lines;
     for (const QString &word : std::as_const(words)) {
         if (!lines.isEmpty() && metrics.horizontalAdvance(lines.last() + QLatin1Char(' ') + word) <= room)
@@ -419,8 +412,12 @@ void Chart::draw()
         QStringList plain;
         for (int r = 0; r < rows; r += step) {
             // The axis takes each label once; a repeated one is made
-            // distinct by invisible marks.
+            // distinct by invisible marks. An empty one gets a mark too:
+            // the axis would place it at the start of the axis, not at its
+            // own bar, and move its neighbours' labels with it.
             QString label = m_rowLabels[r];
+            if (label.isEmpty())
+                label = QChar(0x200B);
             while (used.contains(label))
                 label += QChar(0x200B);
             used.insert(label);

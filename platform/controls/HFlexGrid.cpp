@@ -3,11 +3,14 @@
 
 #include "platform/runtime/Twips.h"
 
+#include <QAbstractButton>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QStyleOptionHeader>
 
 namespace ctl {
 
@@ -66,6 +69,17 @@ HFlexGrid::HFlexGrid(QWidget *parent)
     connect(this, &QTableView::clicked, this, [this] { emit Click(); });
     connect(this, &QTableView::doubleClicked, this, [this] { emit DblClick(); });
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { applyFixedLayout(); });
+    // The view leaves the corner where the fixed row and column meet blank;
+    // the grid draws cell (0, 0) there as the captions are drawn.
+    m_corner = findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+    if (m_corner) {
+        m_corner->installEventFilter(this);
+        const auto repaint = [corner = m_corner] { corner->update(); };
+        connect(m_model, &HFlexGridModel::cornerChanged, m_corner, repaint);
+        connect(m_model, &QAbstractItemModel::headerDataChanged, m_corner, repaint);
+        connect(m_model, &QAbstractItemModel::modelReset, m_corner, repaint);
+        connect(m_model, &QAbstractItemModel::layoutChanged, m_corner, repaint);
+    }
     connect(this, &HFlexGrid::RowColChange, this, &HFlexGrid::EnterCell);
     applyFixedLayout();
 }
@@ -442,8 +456,35 @@ void HFlexGrid::SetBandIndent(int band, int columns)
     layOutBands();
 }
 
+void HFlexGrid::paintCorner()
+{
+    QStyleOptionHeader option;
+    option.initFrom(m_corner);
+    option.rect = m_corner->rect();
+    option.position = QStyleOptionHeader::OnlyOneSection;
+    option.palette = horizontalHeader()->palette();
+    if (FixedRows() > 0 && FixedCols() > 0) {
+        option.text = m_model->cellData(0, 0, Qt::DisplayRole).toString();
+        option.textAlignment = Qt::Alignment(m_model->cellData(0, 0, Qt::TextAlignmentRole).toInt());
+        const QVariant back = m_model->cellData(0, 0, Qt::BackgroundRole);
+        if (back.canConvert<QBrush>()) {
+            option.palette.setBrush(QPalette::Button, back.value<QBrush>());
+            option.palette.setBrush(QPalette::Window, back.value<QBrush>());
+        }
+        const QVariant fore = m_model->cellData(0, 0, Qt::ForegroundRole);
+        if (fore.canConvert<QBrush>())
+            option.palette.setBrush(QPalette::ButtonText, fore.value<QBrush>());
+    }
+    QPainter painter(m_corner);
+    style()->drawControl(QStyle::CE_Header, &option, &painter, horizontalHeader());
+}
+
 bool HFlexGrid::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_corner && event->type() == QEvent::Paint) {
+        paintCorner();
+        return true;
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto *me = static_cast<QMouseEvent *>(event);
         auto *w = qobject_cast<QWidget *>(watched);

@@ -5,6 +5,7 @@
 #include <QTableView>
 #include <QVector>
 
+class QAbstractButton;
 class QMimeData;
 
 namespace ctl {
@@ -180,11 +181,14 @@ private:
     int gridLineWidth() const;
     int cellTextMargin() const;
     int headerTextMargin() const;
+    void paintCorner();
 
     // The view's own row-height setter takes pixels; the grid's SetRowHeight takes twips.
     using QTableView::setRowHeight;
     QColor m_backColor;
     HFlexGridModel *m_model;
+    // The view's corner button, where cell (0, 0) is drawn.
+    QAbstractButton *m_corner = nullptr;
     int m_row = 1;
     int m_col = 1;
     int m_rowSel = 1;

@@ -215,6 +215,8 @@ void HFlexGridModel::cellChanged(int row, int col)
             emit headerDataChanged(Qt::Horizontal, col - m_fixedCols, col - m_fixedCols);
         else if (row >= m_fixedRows)
             emit headerDataChanged(Qt::Vertical, row - m_fixedRows, row - m_fixedRows);
+        else
+            emit cornerChanged();
         return;
     }
     const QModelIndex i = index(row - m_fixedRows, col - m_fixedCols);

@@ -113,10 +113,15 @@ public:
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    // Text and colours of one cell, for the body, the fixed headers and the
+    // corner where they meet.
+    QVariant cellData(int row, int col, int role) const;
+
+signals:
+    // A cell where the fixed rows and columns meet changed.
+    void cornerChanged();
 
 private:
-    // Text and colours of one cell, for both the body and the fixed headers.
-    QVariant cellData(int row, int col, int role) const;
     void forgetRows(qint64 ownRows);
     // A data row's identity: a source row (0, 1, ...) or a row of the grid's
     // own (-1, -2, ...). Cell text written by the caller is keyed by it.

@@ -161,8 +161,8 @@ void Report::PaintPage(QPainter &painter, int page, const QPageLayout &layout, d
     font.setPixelSize(qRound(FontSize * kTwipsPerPoint));
     QFont bold = font;
     bold.setBold(true);
-    const qreal lineHeight = QFontMetricsF(font, painter.device()).height();
-    const qreal boldLineHeight = QFontMetricsF(bold, painter.device()).height();
+    const QFontMetricsF plainMetrics(font, painter.device());
+    const QFontMetricsF boldMetrics(bold, painter.device());
     painter.setFont(font);
     bool boldSet = false;
     // The rules go out together after the texts: one path, not one a row.
@@ -184,8 +184,14 @@ void Report::PaintPage(QPainter &painter, int page, const QPageLayout &layout, d
             painter.setPen(d.foreColor);
             penColor = d.foreColor;
         }
-        painter.drawText(TextRect(d.rect, boldSet ? boldLineHeight : lineHeight),
-                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, d.text);
+        const QFontMetricsF &metrics = boldSet ? boldMetrics : plainMetrics;
+        const QRectF textRect = TextRect(d.rect, metrics.height());
+        // A text wider than its box ends in an ellipsis, so that a cut word
+        // or number never reads as a shorter one.
+        const QString text = metrics.horizontalAdvance(d.text) > textRect.width()
+                                 ? metrics.elidedText(d.text, Qt::ElideRight, textRect.width())
+                                 : d.text;
+        painter.drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
     }
     painter.setPen(linePen);
     painter.drawLines(lines);

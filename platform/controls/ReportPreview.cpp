@@ -62,8 +62,8 @@ ReportPreview::ReportPreview(std::shared_ptr<Report> report, QWidget *parent)
 {
     setWindowTitle(QStringLiteral("Report Preview"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_layout = m_report->pageLayout();
-    m_pageCount = m_report->PageCount(m_layout);
+    // The pages as the printer lays them out, on its own paper.
+    setPageSize(QPrinter().pageLayout().pageSize());
 
     auto *bar = new QHBoxLayout;
     const auto button = [&](const QString &text, const QString &name) {
@@ -109,6 +109,15 @@ QSize ReportPreview::sizeHint() const
     return {m_canvas->sizeHint().width() + 40, qMin(m_canvas->sizeHint().height() + 60, 900)};
 }
 
+void ReportPreview::setPageSize(const QPageSize &size)
+{
+    m_layout = m_report->pageLayout(size);
+    m_pageCount = m_report->PageCount(m_layout);
+    m_page = qBound(1, m_page, m_pageCount);
+    if (m_canvas)
+        m_canvas->setFixedSize(m_canvas->sizeHint());
+}
+
 void ReportPreview::SetPage(int page)
 {
     m_page = qBound(1, page, m_pageCount);
@@ -128,10 +137,17 @@ void ReportPreview::update()
 void ReportPreview::PrintReport()
 {
     QPrinter printer;
+    printer.setPageSize(m_layout.pageSize());
     printer.setPageOrientation(m_report->Orientation);
     printer.setFromTo(1, m_pageCount);
     if (!rt::ShowPrinter(printer))
         return;
+    // Paper chosen in the dialog is laid out here too, so that the pages
+    // shown are the pages printed.
+    if (!printer.pageLayout().pageSize().isEquivalentTo(m_layout.pageSize())) {
+        setPageSize(printer.pageLayout().pageSize());
+        update();
+    }
     rt::HourglassGuard hourglass;
     const bool range = printer.printRange() == QPrinter::PageRange;
     QPointer<ReportPreview> alive(this);

@@ -46,6 +46,8 @@ protected:
 private:
     class Canvas;
     void update();
+    // Lays the pages out on paper of this size.
+    void setPageSize(const QPageSize &size);
 
     bool m_printing = false;
     bool m_closeAsked = false;
@@ -54,7 +56,7 @@ private:
     QPageLayout m_layout;
     int m_page = 1;
     int m_pageCount = 1;
-    Canvas *m_canvas;
+    Canvas *m_canvas = nullptr;
 };
 
 } // namespace ctl

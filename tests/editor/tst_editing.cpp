@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 class TestEditing : public QObject {
@@ -295,6 +296,26 @@ private slots:
         QTest::newRow("NUL byte") << QByteArray("SELECT 'a\0b'\r\nFROM t", 20) << QStringLiteral("x") << QByteArray("\r\nx");
         QTest::newRow("no line break") << QByteArray("SELECT 1") << QStringLiteral("x") << QByteArray("\r\nx");
         QTest::newRow("blank lines") << QByteArray("\n\nSELECT 1\n\n") << QStringLiteral("x") << QByteArray("\nx");
+        // UTF-16 in either byte order, with its mark or without, read as
+        // what it is and written back so.
+        const auto utf16 = [](const char *text, bool little, bool mark) {
+            QStringEncoder encoder(little ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+            return (mark ? QByteArray(little ? "\xFF\xFE" : "\xFE\xFF") : QByteArray())
+                   + QByteArray(encoder.encode(QString::fromUtf8(text)));
+        };
+        QTest::newRow("UTF-16 LE") << utf16("SELECT 'é'\r\nFROM t\r\n", true, true) << QStringLiteral("x")
+                                   << utf16("\r\nx", true, false);
+        QTest::newRow("UTF-16 BE") << utf16("SELECT 'é'\r\nFROM t\r\n", false, true) << QStringLiteral("x")
+                                   << utf16("\r\nx", false, false);
+        QTest::newRow("UTF-16 LE, unmarked") << utf16("SELECT 1\r\nFROM t", true, false) << QStringLiteral("x")
+                                             << utf16("\r\nx", true, false);
+        // Each line keeps its own break.
+        QTest::newRow("mixed breaks") << QByteArray("1\n2\r\n3\n") << QStringLiteral("x") << QByteArray("\nx");
+        QTest::newRow("CR before CR LF") << QByteArray("SELECT 1\r\r\nSELECT 2\r\n") << QStringLiteral("x")
+                                         << QByteArray("\r\nx");
+        // A line separator inside a literal stays the literal's own.
+        QTest::newRow("line separator") << QByteArray("SELECT 'a\xE2\x80\xA8" "b'\nFROM t\n") << QStringLiteral("x")
+                                        << QByteArray("\nx");
     }
     void queryFileKeepsItsForm()
     {
@@ -328,6 +349,58 @@ private slots:
         editor->mnuSave();
         QCOMPARE(read(), file + added);
         QCOMPARE(script.prompts().size(), 1); // the open dialog alone
+    }
+
+    // A file the editor cannot read whole is refused with its reason, and
+    // the editor keeps its text and its file; one holding characters the
+    // editor cannot keep is saved only when the user says so.
+    void filesTheEditorCannotHold()
+    {
+        QTemporaryDir dir;
+        const QString kept = dir.filePath(QStringLiteral("kept.sql"));
+        const QString bad = dir.filePath(QStringLiteral("bad.sql"));
+        const QString odd = dir.filePath(QStringLiteral("odd.sql"));
+        const QByteArray oddBytes("SELECT '\xEF\xB7\x90'\n");
+        for (const auto &[path, bytes] : {std::pair{bad, QByteArray("\xFF\xFE\x00\xD8" "a\0", 6)}, std::pair{odd, oddBytes}}) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        open(QStringLiteral("SELECT 1"));
+        rt::DialogScript script;
+        script.answerSave(kept);
+        editor->mnuSave();
+        script.answerOpen(bad);
+        script.answerMsgBox(rt::vbOK);
+        editor->mnuOpen();
+        const QList<rt::Prompt> refusals = script.prompts(rt::PromptKind::MessageBox);
+        QCOMPARE(refusals.size(), 1);
+        QCOMPARE(refusals.first().title, QStringLiteral("Open"));
+        QVERIFY2(refusals.first().text.contains(QLatin1String("UTF-16")), qPrintable(refusals.first().text));
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT 1"));
+        editor->txtSQL->SetText(QStringLiteral("SELECT 2"));
+        editor->mnuSave();
+        QCOMPARE(rt::ReadTextFile(kept), QStringLiteral("SELECT 2"));
+
+        // U+FDD0, a character the editor's document keeps for itself.
+        script.answerOpen(odd);
+        editor->mnuOpen();
+        script.answerMsgBox(rt::vbNo);
+        editor->mnuSave();
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 2);
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).last().title, QStringLiteral("Save"));
+        QFile f(odd);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), oddBytes);
+        f.close();
+        script.answerMsgBox(rt::vbYes);
+        editor->mnuSave();
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll() != oddBytes);
+        f.close();
+        // Saved as shown, the file holds what the editor holds: no more questions.
+        editor->mnuSave();
+        QCOMPARE(script.prompts(rt::PromptKind::MessageBox).size(), 3);
     }
 
     // A line the code page cannot hold turns the file into UTF-8 as a

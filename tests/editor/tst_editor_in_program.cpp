@@ -31,6 +31,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QStringEncoder>
 #include <QTreeWidget>
 
 #include <csignal>
@@ -298,7 +299,8 @@ private slots:
     }
 
     // Files dropped on the main window fill one editor, every file's text
-    // coloured, also those written while the colouring was held back.
+    // coloured, also those written while the colouring was held back; a
+    // UTF-16 file is read as the editor's own Open reads it.
     void droppedFilesAreColoured()
     {
         shelltest::resetState();
@@ -311,7 +313,9 @@ private slots:
             files << m_dir.filePath(QStringLiteral("%1.sql").arg(QLatin1String(name)));
             QFile file(files.last());
             QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QStringLiteral("select '%1' -- %1").arg(QLatin1String(name)).toUtf8());
+            const QString text = QStringLiteral("select '%1' -- %1").arg(QLatin1String(name));
+            file.write(qstrcmp(name, "two") == 0 ? QByteArray("\xFF\xFE") + QStringEncoder(QStringEncoder::Utf16LE).encode(text)
+                                                 : text.toUtf8());
         }
         rt::DialogScript script;
         script.answerModal([](QDialog &dialog) {

@@ -152,8 +152,8 @@ private slots:
         QCOMPARE(modMain::GetSource(true, true, QStringLiteral(" <new> "), QStringLiteral("Use"), QStringLiteral("Close"),
                                     QString(), modMain::gConn),
                  QStringLiteral("qw_pview"));
-        // The pick is over and its text with it.
-        QCOMPARE(status, QString());
+        // The pick's text stays until something else is shown there.
+        QCOMPARE(status, QStringLiteral("Get Source"));
         QCOMPARE(names.value(0), QStringLiteral(" <new> "));
         QCOMPARE(types.value(0), QString());
         QCOMPARE(types.value(names.indexOf(QStringLiteral("qw_pick"))), QStringLiteral("TABLE"));

@@ -215,6 +215,8 @@ private slots:
         QDir(m_dir.path()).mkdir(QStringLiteral("folder"));
         QCOMPARE(errorOf(m_dir.filePath(QStringLiteral("folder"))), QStringLiteral("File does not exist."));
         QVERIFY(errorOf(file(QStringLiteral("wide.csv"), QByteArray("\xFF\xFE" "a\0,\0b\0", 8))).contains("UTF-16"));
+        // Without its mark too: the lines would be read as garbage.
+        QVERIFY(errorOf(file(QStringLiteral("wide.csv"), QByteArray("a\0,\0b\0\n\0", 8))).contains("UTF-16"));
     }
 
     // The column a mapping names: spelled exactly, else differing only in

@@ -315,8 +315,7 @@ private slots:
         for (const char *backend : {"sqlite", "postgres"}) {
             QTest::addRow("%s: -1 goes on", backend)
                 << QString::fromLatin1(backend) << "-1" << QStringList{"1|a|1.5", "2|b|<null>", "3|c|3"}
-                << QStringList{"Tolerable errors occurred. You you like to view the log?",
-                               "Import complete. 3 records written, 2 rejected."};
+                << QStringList{"Import complete. 3 records written, 2 rejected."};
             QTest::addRow("%s: 0 stops at the first", backend)
                 << QString::fromLatin1(backend) << "0" << QStringList{}
                 << QStringList{"Errors have exceeded tolerance level."};
@@ -353,7 +352,7 @@ private slots:
         dlg.txtErrorCount->setText(tolerance);
         rt::DialogScript script;
         for (int i = 0; i < asked.size(); ++i)
-            script.answerMsgBox(i == 0 && asked.size() == 2 ? rt::vbYes : rt::vbOK);
+            script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
         QCOMPARE(messages(script), asked);
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name, amount FROM qw_tol ORDER BY id")), stored);
@@ -366,14 +365,8 @@ private slots:
             modMain::gConn->RollbackTrans();
             return;
         }
-        const QStringList logs = transfertest::logWindows();
-        QCOMPARE(logs.size(), 1);
-        // One entry a line; a database's message keeps its own line breaks.
-        const QStringList entries = logs[0].split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
-        QCOMPARE(entries.size(), 3);
-        QVERIFY(entries[0].startsWith(QStringLiteral("Record 3)")));
-        QVERIFY(entries[1].startsWith(QStringLiteral("Record 4)")));
-        QVERIFY(entries[2].startsWith(QStringLiteral("Record 5)")));
+        // A finished import keeps its log of tolerated errors to itself.
+        QVERIFY(transfertest::logWindows().isEmpty());
     }
 
     // A German desktop writes "1,5"; the file's "1.5" is still one and a half.
@@ -600,11 +593,9 @@ private slots:
         prepare(dlg, transfertest::writeFile(db(QStringLiteral("def.csv")), "id,note,n\n1,a,1\n2\nx\n3,b,x\n4,c\n5,d,5\n"),
                 QStringLiteral("qw_def"));
         rt::DialogScript script;
-        script.answerMsgBox(rt::vbNo);
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
-                                                "Import complete. 6 records written, 0 rejected."}));
+        QCOMPARE(messages(script), (QStringList{"Import complete. 6 records written, 0 rejected."}));
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, note, n FROM qw_def ORDER BY COALESCE(id, 0)")),
                  (QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"}));
     }
@@ -631,11 +622,9 @@ private slots:
         frmImportFlatFile dlg;
         prepare(dlg, transfertest::writeFile(db(QStringLiteral("num.csv")), bytes), QStringLiteral("qw_num"));
         rt::DialogScript script;
-        script.answerMsgBox(rt::vbNo);
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
-                                                "Import complete. 5 records written, 0 rejected."}));
+        QCOMPARE(messages(script), (QStringList{"Import complete. 5 records written, 0 rejected."}));
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, i, b, d, t FROM qw_num ORDER BY id")),
                  (QStringList{"1|7|5|-0.5| 42 ", "2|42|9223372036854775807|1000|say \"hi\"",
                               QStringLiteral("3|1000|-9223372036854775808|0.0015|K\u00F6ln"), "4|<null>|0|5|",
@@ -688,15 +677,29 @@ private slots:
                                              QStringLiteral("CREATE TABLE qw_nul (id INTEGER, name TEXT)")});
         frmImportFlatFile dlg;
         QFETCH(bool, previewWarns);
-        prepare(dlg, transfertest::writeFile(db(QStringLiteral("refused.csv")), bytes), QStringLiteral("qw_nul"), ",",
-                true, previewWarns);
+        const QString file = transfertest::writeFile(db(QStringLiteral("refused.csv")), bytes);
+        prepare(dlg, file, QStringLiteral("qw_nul"), ",", true, previewWarns);
         rt::DialogScript script;
-        script.answerMsgBox(rt::vbYes);
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
-                                                "Import complete. 1 record written, 1 rejected."}));
+        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 1 rejected."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_nul")), QStringList{"2|ok"});
+        // A finished import keeps its log to itself; the log shows where
+        // the errors end an import that cannot roll back, here one inside
+        // the user's own transaction.
+        QVERIFY(transfertest::logWindows().isEmpty());
+        modMain::gConn->BeginTrans();
+        frmImportFlatFile stopped;
+        prepare(stopped, file, QStringLiteral("qw_nul"), ",", true, previewWarns);
+        stopped.txtErrorCount->setText(QStringLiteral("0"));
+        rt::DialogScript withoutTransaction;
+        withoutTransaction.answerMsgBox(rt::vbYes);
+        withoutTransaction.answerMsgBox(rt::vbOK);
+        withoutTransaction.answerMsgBox(rt::vbOK);
+        stopped.cmdNext->click();
+        modMain::gConn->RollbackTrans();
+        QCOMPARE(messages(withoutTransaction).mid(1),
+                 (QStringList{"Errors have exceeded tolerance level.", "Changes have not been rolled back."}));
         const QStringList logs = transfertest::logWindows();
         QCOMPARE(logs.size(), 1);
         QVERIFY2(logs[0].contains(reason), qPrintable(logs[0]));
@@ -784,14 +787,10 @@ private slots:
         frmImportFlatFile dlg;
         prepare(dlg, transfertest::writeFile(db(QStringLiteral("wide.csv")), bytes), QStringLiteral("qw_wide"));
         rt::DialogScript script;
-        script.answerMsgBox(rt::vbYes);
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?",
-                                                "Import complete. 8 records written, 1 rejected."}));
-        const QStringList logs = transfertest::logWindows();
-        QCOMPARE(logs.size(), 1);
-        QVERIFY2(logs[0].contains(QStringLiteral("Record 6)The row is")), qPrintable(logs[0].left(300)));
+        QCOMPARE(messages(script), QStringList{"Import complete. 8 records written, 1 rejected."});
+        QVERIFY(transfertest::logWindows().isEmpty());
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_wide ORDER BY id"));
         for (; !rs->Eof(); rs->MoveNext())

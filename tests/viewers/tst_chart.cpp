@@ -18,13 +18,13 @@
 
 #include <QCheckBox>
 #include <QtCharts/QAreaSeries>
+#include <QtCharts/QChart>
 #include <QtCharts/QChartView>
 #include <QtCharts/QLineSeries>
 #include <QGraphicsTextItem>
 #include <QGraphicsView>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRegularExpression>
 
 namespace {
 
@@ -409,6 +409,69 @@ private slots:
         QCOMPARE(drawn, expected);
     }
 
+    // An empty or Null row label leaves every other label at its own bar,
+    // from a grid and from a recordset of either database.
+    void emptyLabelsKeepTheOthersAtTheirBars_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::newRow("grid") << QStringLiteral("grid");
+        qwtest::addBackendRows();
+    }
+    void emptyLabelsKeepTheOthersAtTheirBars()
+    {
+        const QStringList labels{"first", "second", "", "fourth", "", "sixth"};
+        frmChart window;
+        window.resize(900, 600);
+        ctl::HFlexGrid grid;
+        ado::Connection conn;
+        QFETCH(QString, backend);
+        if (backend == QLatin1String("grid")) {
+            grid.SetCols(3);
+            grid.SetRows(int(labels.size()) + 1);
+            grid.SetTextMatrix(0, 1, QStringLiteral("l"));
+            grid.SetTextMatrix(0, 2, QStringLiteral("x"));
+            for (int r = 0; r < labels.size(); ++r) {
+                grid.SetTextMatrix(r + 1, 1, labels[r]);
+                grid.SetTextMatrix(r + 1, 2, QString::number(r + 1));
+            }
+            window.LoadChartData(&grid, QStringLiteral("1"), QStringLiteral("2"));
+        } else {
+            QString cs = qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("labels.db")));
+            if (backend == QLatin1String("postgres")) {
+                QW_REQUIRE_POSTGRES();
+                cs = qwtest::postgresConnectionString();
+            }
+            conn.Open(cs);
+            window.LoadChartData(conn.Execute(QStringLiteral(
+                                     "SELECT l, x FROM (SELECT 'first' AS l, 1 AS x UNION ALL SELECT 'second', 2 "
+                                     "UNION ALL SELECT '', 3 UNION ALL SELECT 'fourth', 4 UNION ALL SELECT NULL, 5 "
+                                     "UNION ALL SELECT 'sixth', 6) v ORDER BY x")),
+                                 QStringLiteral("0"), QStringLiteral("1"));
+        }
+        QCOMPARE(rowLabels(*window.Chart), labels);
+        window.Chart->SetChartType(ctl::Chart::Bar2D);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Chart->Repaint();
+        qwtest::settle(&window);
+        auto *view = window.Chart->findChild<QChartView *>();
+        QChart *chart = view->chart();
+        QAbstractSeries *bars = chart->series().first();
+        const auto barAt = [&](int row) { return chart->mapToScene(chart->mapToPosition(QPointF(row, 0), bars)).x(); };
+        QMap<QString, qreal> drawnAt;
+        for (QGraphicsItem *item : view->scene()->items())
+            if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
+                drawnAt.insert(text->toPlainText(), text->mapToScene(text->boundingRect().center()).x());
+        const qreal halfCategory = (barAt(1) - barAt(0)) / 2;
+        for (int r = 0; r < labels.size(); ++r) {
+            if (labels[r].isEmpty())
+                continue;
+            QVERIFY2(drawnAt.contains(labels[r]), qPrintable(QStringList(drawnAt.keys()).join(QLatin1Char('|'))));
+            QVERIFY2(qAbs(drawnAt[labels[r]] - barAt(r)) < halfCategory,
+                     qPrintable(QStringLiteral("%1 at %2, its bar at %3").arg(labels[r]).arg(drawnAt[labels[r]]).arg(barAt(r))));
+        }
+    }
+
     // Row labels stand side by side while each fits its category, wrapped
     // where that makes them fit, and upright where not: never cut, at the
     // window's design size too.
@@ -418,7 +481,8 @@ private slots:
         QTest::addColumn<int>("angle");
         QTest::newRow("short") << QStringLiteral("A%1") << 0;
         QTest::newRow("words wrap") << QStringLiteral("Koniglich Handels GmbH %1") << 0;
-        QTest::newRow("a long word breaks") << QStringLiteral("Importaciones Koniglich %1") << 0;
+        // A word is never broken ("Canad a"): one too wide stands the labels upright.
+        QTest::newRow("a long word stands upright") << QStringLiteral("Importaciones Koniglich %1") << -90;
         QTest::newRow("too long to wrap") << QStringLiteral("KoniglichHandelsGesellschaftMitBeschraenkterHaftung%1") << -90;
     }
     void labelsStandUprightRatherThanBeCut()
@@ -443,13 +507,21 @@ private slots:
         QCOMPARE(chart.drawnLabelsAngle(), angle);
         // However they are shown, the labels read as given, on the axis too.
         QCOMPARE(chart.drawnCategories().first(), label.arg(100));
-        // (A wrapped label breaks at blanks, a long word at the edge.)
-        const auto unbroken = [](QString text) { return text.remove(QRegularExpression(QStringLiteral("\\s"))); };
+        // A wrapped label breaks at blanks only: each of its lines is a run
+        // of whole words.
+        const QString first = label.arg(100);
         QStringList shown;
         for (QGraphicsItem *item : chart.findChild<QGraphicsView *>()->scene()->items())
             if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
-                shown << unbroken(text->toPlainText());
-        QVERIFY2(shown.contains(unbroken(label.arg(100))), qPrintable(shown.join(QLatin1Char('|'))));
+                shown << text->toPlainText();
+        const auto isFirst = [&](const QString &text) {
+            const QStringList lines = text.split(QLatin1Char('\n'));
+            return text.simplified() == first && std::all_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
+                       return (QLatin1Char(' ') + first + QLatin1Char(' '))
+                           .contains(QLatin1Char(' ') + line.trimmed() + QLatin1Char(' '));
+                   });
+        };
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), isFirst), qPrintable(shown.join(QLatin1Char('|'))));
     }
 };
 

@@ -251,17 +251,17 @@ private slots:
         QCOMPARE(pdfPages(pdf), expected);
     }
 
-    // Each text stays where it was drawn in its box, and only a text too
-    // wide for its box is clipped: a row a hair shorter than the font's
-    // line clips nothing (a clip costs every text of a PDF its own
-    // graphics state).
-    void textsAreClippedOnlyWhenTooWide()
+    // A text too wide for its box is cut to what fits and ends in an
+    // ellipsis, so that it shows it is cut; no row's text is clipped (a clip
+    // costs every text of a PDF its own graphics state), also in a row a
+    // hair shorter than the font's line.
+    void textsTooWideEndInAnEllipsis()
     {
         auto report = viewers::NewColumnReport();
         report->SetDataSource(std::make_shared<viewers::RecordsetReportSource>(
             modMain::gConn->Execute(QStringLiteral("SELECT id, name FROM t ORDER BY id"))));
         // "name" is too narrow for "row 1".
-        viewers::FitColumns(*report, {{QStringLiteral("id"), 0, 800}, {QStringLiteral("name"), 800, 300}},
+        viewers::FitColumns(*report, {{QStringLiteral("id"), 0, 800}, {QStringLiteral("name"), 800, 400}},
                             QStringLiteral("SQL: x"));
         const QPageLayout layout = report->pageLayout();
         TextRecorder page;
@@ -269,36 +269,53 @@ private slots:
             QPainter painter(&page);
             report->PaintPage(painter, 2, layout, 1200, 1200);
         }
-        // The same texts drawn plainly, each clipped to its own box.
-        TextRecorder plain;
-        {
-            QPainter painter(&plain);
-            painter.scale(1200 / 1440.0, 1200 / 1440.0);
-            QFont font(report->FontName);
-            font.setPixelSize(qRound(report->FontSize * 20));
-            for (const ctl::DrawnItem &d : report->PageItems(2, layout)) {
-                if (d.kind == ctl::ReportItem::Line || d.rect.width() <= 0)
-                    continue;
-                font.setBold(d.bold);
-                painter.setFont(font);
-                painter.drawText(d.rect.adjusted(30, 0, -30, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
-                                 d.text);
+        const QVector<ctl::DrawnItem> items = report->PageItems(2, layout);
+        QStringList given;
+        QList<bool> rows;
+        for (const ctl::DrawnItem &d : items) {
+            if (d.kind != ctl::ReportItem::Line && d.rect.width() > 0) {
+                given << d.text;
+                rows << (d.kind == ctl::ReportItem::TextBox);
             }
         }
-        QCOMPARE(page.texts.size(), plain.texts.size());
-        QStringList clipped;
+        QCOMPARE(page.texts.size(), given.size());
+        int cut = 0;
         for (int i = 0; i < page.texts.size(); ++i) {
-            QCOMPARE(page.texts[i].text, plain.texts[i].text);
-            QCOMPARE(page.texts[i].at, plain.texts[i].at);
-            if (page.texts[i].clipped)
-                clipped << page.texts[i].text;
+            const QString &shown = page.texts[i].text;
+            QVERIFY2(!rows[i] || !page.texts[i].clipped, qPrintable(shown));
+            if (shown == given[i])
+                continue;
+            // "row 12" shows as "ro…": its start and the mark.
+            QVERIFY2(shown.endsWith(QChar(0x2026)) && given[i].startsWith(shown.chopped(1)),
+                     qPrintable(shown + QLatin1String(" for ") + given[i]));
+            // The names of the narrow column, and its caption.
+            QVERIFY2(given[i].startsWith(QLatin1String("row ")) || given[i] == QLatin1String("name"), qPrintable(given[i]));
+            cut += rows[i];
         }
-        QVERIFY(plain.texts.first().clipped);
-        const QStringList ids = texts(report->PageItems(2, layout), ctl::ReportItem::TextBox);
-        for (const QString &text : ids) {
-            const bool name = text.startsWith(QLatin1String("row "));
-            QVERIFY2(clipped.contains(text) == name, qPrintable(text));
-        }
+        QCOMPARE(cut, texts(items, ctl::ReportItem::TextBox).size() / 2);
+    }
+
+    // The preview lays out the pages the printer prints: a long result
+    // shows as many pages as the PDF printed from the preview holds.
+    void previewAndPrintoutHaveTheSamePages()
+    {
+        auto report = viewers::NewColumnReport();
+        report->SetDataSource(std::make_shared<NumberedRows>(400));
+        viewers::FitColumns(*report, {{QStringLiteral("id"), 0, 800}, {QStringLiteral("name"), 800, 2000}},
+                            QStringLiteral("SQL: x"));
+        viewers::ShowReport(report, nullptr);
+        QCOMPARE(previews().size(), 1);
+        ctl::ReportPreview &p = *previews().first();
+        const int shown = p.PageCount();
+        QCOMPARE(p.lblPage->text(), QStringLiteral("Page 1 of %1").arg(shown));
+        const QString pdf = m_dir.filePath(QStringLiteral("same.pdf"));
+        rt::DialogScript script;
+        script.answerPrint(pdf);
+        p.cmdPrint->click();
+        QCOMPARE(pdfPages(pdf), shown);
+        QCOMPARE(p.PageCount(), shown);
+        p.cmdLast->click();
+        QCOMPARE(p.lblPage->text(), QStringLiteral("Page %1 of %1").arg(shown));
     }
 
     // A long report prints with the program answering: the event loop turns

@@ -3,6 +3,7 @@
 #include "platform/runtime/Twips.h"
 #include "tests/support/QwTest.h"
 
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
@@ -51,6 +52,51 @@ QStringList column(const ctl::HFlexGrid &g, int col)
 class TestHFlexGrid : public QObject {
     Q_OBJECT
 private slots:
+    // The cell where the fixed row and column meet shows its text, as the
+    // captions beside it do, and shows a change of it at once.
+    void cornerCellShowsItsText()
+    {
+        ctl::HFlexGrid grid;
+        grid.resize(400, 200);
+        grid.SetCols(3);
+        grid.SetRows(4);
+        grid.SetFixedRows(2);
+        grid.SetFixedCols(1);
+        grid.SetColWidth(0, 1200);
+        grid.SetTextMatrix(1, 0, QStringLiteral("File"));
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const QRect corner(grid.verticalHeader()->geometry().left(), grid.horizontalHeader()->geometry().top(),
+                           grid.verticalHeader()->width(), grid.horizontalHeader()->height());
+        const auto shown = [&] {
+            QCoreApplication::processEvents();
+            return grid.grab(corner).toImage();
+        };
+        const QImage blank = shown();
+        grid.SetTextMatrix(0, 0, QStringLiteral("Table"));
+        const QImage table = shown();
+        QVERIFY(table != blank);
+        grid.SetTextMatrix(0, 0, QStringLiteral("Source:"));
+        QVERIFY(shown() != table);
+        grid.SetTextMatrix(0, 0, QString());
+        QCOMPARE(shown(), blank);
+        // A change is painted on the screen, not only when the grid is drawn whole.
+        struct PaintCounter : QObject {
+            int paints = 0;
+            bool eventFilter(QObject *, QEvent *event) override
+            {
+                paints += event->type() == QEvent::Paint;
+                return false;
+            }
+        } counter;
+        auto *button = grid.findChild<QAbstractButton *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(button);
+        QTRY_COMPARE(counter.paints, 0);
+        button->installEventFilter(&counter);
+        grid.SetTextMatrix(0, 0, QStringLiteral("Table"));
+        QTRY_VERIFY(counter.paints > 0);
+    }
+
     void boundMillionRows()
     {
         ctl::HFlexGrid g;

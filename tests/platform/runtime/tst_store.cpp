@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QTimer>
@@ -45,6 +46,13 @@ QString fileHolding(const QTemporaryDir &dir, const char *name, const QByteArray
     const QString path = dir.filePath(QString::fromLatin1(name));
     writeBytes(path, bytes);
     return path;
+}
+
+QByteArray utf16(const QString &text, bool littleEndian, bool byteOrderMark)
+{
+    QStringEncoder encoder(littleEndian ? QStringEncoder::Utf16LE : QStringEncoder::Utf16BE);
+    const QByteArray mark = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    return (byteOrderMark ? mark : QByteArray()) + encoder.encode(text);
 }
 
 long errorNumberOf(const std::function<void()> &action)
@@ -176,6 +184,110 @@ private slots:
         QCOMPARE(readBytes(path), QByteArray("Gr\xc3\xb6\xc3\x9f" "e\r\n"));
         rt::WriteTextFile(path, QStringLiteral("x"));
         QCOMPARE(rt::ReadTextFile(path), QStringLiteral("x"));
+    }
+
+    // Every form of text file is read as what it is and, written back as a
+    // text box holds it (each line ending CR LF), gives back its own bytes.
+    void textFileFormsComeBack_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("encoding");
+        const QString query = QStringLiteral("SELECT 'Größe €'\r\nFROM t\r\n");
+        const int utf8 = int(rt::TextEncoding::Utf8);
+        QTest::newRow("UTF-16 LE, marked") << utf16(query, true, true) << query << int(rt::TextEncoding::Utf16LE);
+        QTest::newRow("UTF-16 BE, marked") << utf16(query, false, true) << query << int(rt::TextEncoding::Utf16BE);
+        QTest::newRow("UTF-16 LE, unmarked") << utf16(query, true, false) << query << int(rt::TextEncoding::Utf16LE);
+        QTest::newRow("UTF-16 BE, unmarked") << utf16(query, false, false) << query << int(rt::TextEncoding::Utf16BE);
+        QTest::newRow("UTF-16, LF only") << utf16(QStringLiteral("1\n2\n"), true, true) << QStringLiteral("1\n2\n")
+                                         << int(rt::TextEncoding::Utf16LE);
+        QTest::newRow("mixed breaks") << QByteArray("1\n2\r\n3\n") << QStringLiteral("1\n2\r\n3\n") << utf8;
+        QTest::newRow("CR before CR LF") << QByteArray("SELECT 1\r\r\nSELECT 2\r\n")
+                                         << QStringLiteral("SELECT 1\r\r\nSELECT 2\r\n") << utf8;
+        QTest::newRow("LF before CR") << QByteArray("a\n\rb") << QStringLiteral("a\n\rb") << utf8;
+        QTest::newRow("line separator in a literal")
+            << QByteArray("SELECT 'a\xE2\x80\xA8" "b'\r\nFROM t") << QStringLiteral("SELECT 'a\u2028b'\r\nFROM t") << utf8;
+        QTest::newRow("paragraph separator") << QByteArray("x\xE2\x80\xA9y\n") << QStringLiteral("x\u2029y\n") << utf8;
+        QTest::newRow("Windows-1252, mixed breaks")
+            << QByteArray("caf\xE9\r\nx\ny\r") << QStringLiteral("café\r\nx\ny\r") << int(rt::TextEncoding::Windows1252);
+        QTest::newRow("two UTF-8 marks") << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx") << QStringLiteral("\uFEFFx") << utf8;
+        QTest::newRow("NUL bytes in UTF-8") << QByteArray("a\0b\n", 4) << QString::fromLatin1("a\0b\n", 4) << utf8;
+        QTest::newRow("empty") << QByteArray() << QString() << utf8;
+    }
+    void textFileFormsComeBack()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, text);
+        QFETCH(int, encoding);
+        QTemporaryDir dir;
+        const QString path = fileHolding(dir, "q.sql", bytes);
+        rt::TextFileForm form;
+        QCOMPARE(rt::ReadTextFile(path, form), text);
+        QCOMPARE(int(form.encoding), encoding);
+        rt::WriteTextFile(path, form.CrLfText(), form);
+        QCOMPARE(readBytes(path), bytes);
+        // And again, from the form the write left.
+        rt::WriteTextFile(path, form.CrLfText(), form);
+        QCOMPARE(readBytes(path), bytes);
+    }
+
+    // An edited text keeps each unchanged line's break; a changed line keeps
+    // the break of the line it replaced, a new one takes the break above it.
+    void editedTextKeepsTheBreaksAroundIt_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("edited");
+        QTest::addColumn<QByteArray>("written");
+        QTest::newRow("line added") << QByteArray("1\n2\r\n3\n") << QStringLiteral("1\r\n2\r\nx\r\n3\r\n")
+                                    << QByteArray("1\n2\r\nx\r\n3\n");
+        QTest::newRow("line changed") << QByteArray("1\n2\r\n3\n") << QStringLiteral("1\r\nTWO\r\n3\r\n")
+                                      << QByteArray("1\nTWO\r\n3\n");
+        QTest::newRow("line added first") << QByteArray("1\r\n2\n") << QStringLiteral("0\r\n1\r\n2\r\n")
+                                          << QByteArray("0\r\n1\r\n2\n");
+        QTest::newRow("line removed") << QByteArray("1\n2\r\n3\r4") << QStringLiteral("1\r\n3\r\n4")
+                                      << QByteArray("1\n3\r4");
+        QTest::newRow("line added at the end") << QByteArray("SELECT 1\r\r\nSELECT 2\r\n")
+                                               << QStringLiteral("SELECT 1\r\n\r\nSELECT 2\r\n\r\nx")
+                                               << QByteArray("SELECT 1\r\r\nSELECT 2\r\n\r\nx");
+        // A separator stays in its literal; a line added after it is not
+        // given one.
+        QTest::newRow("line after a separator") << QByteArray("SELECT 'a\xE2\x80\xA8" "b'\nFROM t")
+                                                << QStringLiteral("SELECT 'a\r\nnew\r\nb'\r\nFROM t")
+                                                << QByteArray("SELECT 'a\xE2\x80\xA8new\nb'\nFROM t");
+        QTest::newRow("UTF-16 line added") << utf16(QStringLiteral("a\nb"), true, true) << QStringLiteral("a\r\nb\r\nc")
+                                           << utf16(QStringLiteral("a\nb\nc"), true, true);
+    }
+    void editedTextKeepsTheBreaksAroundIt()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, edited);
+        QFETCH(QByteArray, written);
+        QTemporaryDir dir;
+        const QString path = fileHolding(dir, "q.sql", file);
+        rt::TextFileForm form;
+        rt::ReadTextFile(path, form);
+        rt::WriteTextFile(path, edited, form);
+        QCOMPARE(readBytes(path), written);
+    }
+
+    // A file marked as UTF-16 that is not is refused whole, never read with
+    // replacement characters that a save would write; a line's bytes are
+    // never taken for UTF-16.
+    void invalidUtf16IsRefused()
+    {
+        QTemporaryDir dir;
+        for (const QByteArray &bytes : {QByteArray("\xFF\xFE" "a\0b", 5), QByteArray("\xFF\xFE\x00\xD8" "a\0", 6),
+                                        QByteArray("\xFE\xFF\xDC\x00", 4)}) {
+            const QString path = fileHolding(dir, "bad.sql", bytes);
+            try {
+                rt::ReadTextFile(path);
+                QFAIL(bytes.toHex().constData());
+            } catch (const rt::Error &e) {
+                QCOMPARE(e.Number(), rt::ErrorNumber::PathFileAccess);
+                QVERIFY2(e.Description().contains(QLatin1String("UTF-16")), qPrintable(e.Description()));
+            }
+        }
+        QCOMPARE(rt::DecodeText(QByteArray("a\0b\0", 4)), QString::fromLatin1("a\0b\0", 4));
     }
 
     void fileErrors()
