@@ -12,10 +12,13 @@
 #include "platform/runtime/Dialogs.h"
 #include "transfer/frmDTS.h"
 #include "transfer/frmImportFlatFile.h"
+#include "viewers/DataGrid.h"
 #include "viewers/frmHirarchy.h"
+#include "viewers/frmInline.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -334,6 +337,45 @@ private slots:
         QCOMPARE(importFile(csv, QStringLiteral("qw_back")),
                  QStringLiteral("Import complete. %1 records written, 0 rejected.").arg(kLines.size()));
         QCOMPARE(differences(backend, QStringLiteral("qw_source"), QStringLiteral("qw_back")), QString());
+    }
+
+    // The table editor finds a row again by a key to the microsecond (the
+    // key goes as the text the database wrote), and writes a date typed as
+    // the runtime reads dates in the database's form, a reading in a spring
+    // gap included.
+    void tableEditorWritesReadingsBack_data() { qwtest::addBackendRows(); }
+    void tableEditorWritesReadingsBack()
+    {
+        QW_BACKEND_CONNECTION(cs, sqliteDb())
+        openGlobal(backend);
+        transfertest::exec(*modMain::gConn,
+                           {QStringLiteral("DROP TABLE IF EXISTS qw_edit"),
+                            QStringLiteral("CREATE TABLE qw_edit (at TIMESTAMP PRIMARY KEY, name VARCHAR(10), due TIMESTAMP)"),
+                            QStringLiteral("INSERT INTO qw_edit VALUES ('2024-03-31T02:30:00.123456', 'a', NULL)")});
+        frmInline w;
+        w.setAttribute(Qt::WA_DeleteOnClose, false);
+        w.SetSource(QStringLiteral("qw_edit"));
+        w.show();
+        const auto typeInto = [&w](int column, const QString &text) {
+            const QModelIndex index = w.dg->tableModel()->index(0, column);
+            w.dg->setCurrentIndex(index);
+            w.dg->edit(index);
+            auto *editor = qobject_cast<QLineEdit *>(w.dg->indexWidget(index));
+            QVERIFY(editor);
+            editor->setText(text);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QTRY_VERIFY(!w.dg->indexWidget(index));
+        };
+        QCOMPARE(w.dg->tableModel()->cellText(0, 0), QStringLiteral("3/31/2024 2:30:00 AM"));
+        typeInto(1, QStringLiteral("b"));
+        typeInto(2, QStringLiteral("3/31/2024 2:30 AM"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        w.mnuSave();
+        QCOMPARE(transfertest::messages(script), QStringList{"Changes to this table have been saved."});
+        QCOMPARE(query(backend, QStringLiteral("SELECT at, name, due FROM qw_edit")),
+                 isPg(backend) ? QStringLiteral("2024-03-31 02:30:00.123456|b|2024-03-31 02:30:00")
+                               : QStringLiteral("2024-03-31T02:30:00.123456|b|2024-03-31 02:30:00"));
     }
 
     // A table transferred to the same kind of database, and to the other
