@@ -39,6 +39,7 @@ private slots:
         QVERIFY(rt::IsDate(text));
         // A date read is a clock's reading: its fields, whatever the zone.
         const QDateTime read = rt::CDate(text);
+        QVERIFY(read.isValid());
         QCOMPARE(read.date(), expected.date());
         QCOMPARE(read.time(), expected.time());
     }
