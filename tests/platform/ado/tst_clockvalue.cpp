@@ -3,7 +3,9 @@
 // Nothing here may depend on the local time zone: the program runs these
 // under several (see the test's registration).
 
+#include "platform/ado/AdoEnums.h"
 #include "platform/ado/ClockValue.h"
+#include "platform/ado/Recordset.h"
 #include "platform/ado/SessionZone.h"
 #include "tests/support/QwTest.h"
 
@@ -178,6 +180,43 @@ private slots:
     {
         QCOMPARE(ado::SessionZone::withOffset("1890-01-01 00:00:00", 3208), QByteArray("1890-01-01 00:00:00+00:53:28"));
         QCOMPARE(ado::SessionZone::withOffset("0044-03-15 12:00:00 BC", -3600), QByteArray("0044-03-15 12:00:00-01 BC"));
+    }
+
+    // A filter compares dates as clock readings: a literal in either form
+    // against readings a local clock skips or repeats and fractions of a
+    // second.
+    void filtersCompareReadings_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::addColumn<QString>("ids");
+        QTest::newRow("from a gap's reading") << "at >= #2024-03-31 02:30:00#" << "2,3,4";
+        QTest::newRow("before it, month first") << "at < #3/31/2024 2:30 AM#" << "1";
+        QTest::newRow("the fold's reading") << "at = #2024-10-27 02:30:00#" << "4";
+        QTest::newRow("the fold's reading written with T") << "at = #2024-10-27T02:30:00#" << "4";
+        QTest::newRow("to the gap's minute") << "at <= #2024-03-31 02:30#" << "1,2";
+        QTest::newRow("a day") << "at > #3/31/2024#" << "1,2,3,4";
+    }
+    void filtersCompareReadings()
+    {
+        QFETCH(QString, filter);
+        QFETCH(QString, ids);
+        ado::Recordset rs;
+        rs.Fields().Append(QStringLiteral("id"), ado::adInteger);
+        rs.Fields().Append(QStringLiteral("at"), ado::adDBTimeStamp);
+        rs.Open();
+        const QStringList readings{"2024-03-31 01:59:59.999999", "2024-03-31T02:30:00", "2024-03-31 02:30:00.5",
+                                   "2024-10-27 02:30:00"};
+        for (int i = 0; i < readings.size(); ++i) {
+            rs.AddNew();
+            rs.Fields().Item(0).setValue(i + 1);
+            rs.Fields().Item(1).setValue(readings[i]);
+            rs.Update();
+        }
+        rs.setFilter(filter);
+        QStringList got;
+        for (rs.MoveFirst(); !rs.Eof(); rs.MoveNext())
+            got << rs.Fields().Item(0).Value().toString();
+        QCOMPARE(got.join(QLatin1Char(',')), ids);
     }
 
     // As a value of a field: read as its text, compared by its text, and
