@@ -1,4 +1,5 @@
 #include "platform/ado/NumericLocale.h"
+#include "platform/ipc/ServerOnTermination.h"
 #include "shell/WindowReport.h"
 #include "shell/mdiMother.h"
 
@@ -13,6 +14,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    ipc::StopServerOnTermination();
     ado::UseCNumericLocale();
     QApplication::setApplicationName(QStringLiteral("Quarrywell"));
     QApplication::setOrganizationName(QStringLiteral("Quarrywell"));

@@ -2,6 +2,7 @@
 
 #include "sql_text/StatementGrammar.h"
 #include "sql_text/modDataShape.h"
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
 #include "frame/modSkin.h"
 #include "platform/controls/ExplorerBar.h"
@@ -47,6 +48,11 @@ QString affectedLine(const QString &statement, qint64 count)
     if (count != 1)
         line += QLatin1Char('s');
     return line + QStringLiteral(" have been affected");
+}
+
+bool isCancel(const rt::Error &error)
+{
+    return error.Number() == ado::ErrorNumber::Cancelled;
 }
 
 // Only blanks make a blank line; a Tab is text.
@@ -228,7 +234,9 @@ int frmSQL::executeAltering(PendingRun &run, int end, qint64 budgetMs)
         }
         AddLogEntry(QStringLiteral("Error: ") + outcome.error->Description());
         unsetCursor();
-        if (run.transaction) {
+        // A statement the user cancelled ends its run: what comes after it
+        // was meant to follow it.
+        if (run.transaction || isCancel(*outcome.error)) {
             failure = outcome.error;
             break;
         }
@@ -484,6 +492,10 @@ void frmSQL::runSlice(const QElapsedTimer &slice)
             }
             run.result = false;
             unsetCursor();
+            if (isCancel(e)) {
+                run.next = int(run.statements.size());
+                break;
+            }
         }
     }
     m_inRunSlice = false;

@@ -5,9 +5,21 @@
 #include <QByteArray>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <poll.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 namespace halyard {
+
+namespace {
+// How long a closing server waits for its one thread to come back from the
+// driver (a driver that ignores the cancel) before the process ends without it.
+constexpr std::chrono::seconds ClosingBound{5};
+// The exit status of a server that ended without its thread.
+constexpr int EndedWithoutItsThread = 4;
+}
 
 CancelLine &CancelLine::instance()
 {
@@ -15,25 +27,40 @@ CancelLine &CancelLine::instance()
     return line;
 }
 
-void CancelLine::listen(int input, int output)
+void CancelLine::listen(int input, int output, int endingSignals, int wake)
 {
     if (m_reader.joinable())
         return;
-    // Detached: it ends with the process, blocked in a read or not.
-    m_reader = std::thread([this, input, output] { read(input, output); });
+    m_wake = wake;
+    // Detached: it ends with the process, blocked in a wait or not.
+    m_reader = std::thread([this, input, output, endingSignals] { read(input, output, endingSignals); });
     m_reader.detach();
 }
 
-void CancelLine::read(int input, int output)
+void CancelLine::read(int input, int output, int endingSignals)
 {
     QByteArray pending;
     char buffer[256];
+    pollfd watched[2] = {{input, POLLIN, 0}, {endingSignals, POLLIN, 0}};
+    const nfds_t count = endingSignals >= 0 ? 2 : 1;
     for (;;) {
+        if (::poll(watched, count, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return close();
+        }
+        if (count > 1 && watched[1].revents != 0) {
+            signalfd_siginfo heard{};
+            [[maybe_unused]] const ssize_t taken = ::read(endingSignals, &heard, sizeof heard);
+            return close();
+        }
+        if (watched[0].revents == 0)
+            continue;
         const ssize_t got = ::read(input, buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
-            return; // the program has gone
+            return close(); // the program has gone
         pending.append(buffer, got);
         qsizetype end = 0;
         while ((end = pending.indexOf('\n')) >= 0) {
@@ -44,13 +71,18 @@ void CancelLine::read(int input, int output)
                 // while the driver was between two steps may have missed.
                 {
                     const std::lock_guard lock(m_lock);
-                    if (m_runningId != 0 && (m_closing || m_runningId == m_cancelledId))
+                    if (m_runningId != 0 && m_cancelled.count(m_runningId) != 0)
                         cancelRunning();
                 }
                 static const char pong[] = "pong\n";
                 [[maybe_unused]] const ssize_t written = ::write(output, pong, sizeof pong - 1);
-            } else {
-                handle(line);
+            } else if (line == "cancel all") {
+                return close();
+            } else if (line.startsWith("cancel ")) {
+                bool isNumber = false;
+                const quint32 id = line.mid(7).toUInt(&isNumber);
+                if (isNumber && id != 0)
+                    cancel(id, output);
             }
         }
         // A line is short: anything this long is not one.
@@ -59,23 +91,59 @@ void CancelLine::read(int input, int output)
     }
 }
 
-void CancelLine::handle(const QByteArray &line)
+void CancelLine::cancel(quint32 id, int output)
 {
-    if (!line.startsWith("cancel "))
-        return;
-    const QByteArray what = line.mid(7);
-    const std::lock_guard lock(m_lock);
-    if (what == "all") {
-        m_closing = true;
-    } else {
-        bool isNumber = false;
-        const quint32 id = what.toUInt(&isNumber);
-        if (!isNumber || id == 0)
+    bool dropped = false;
+    {
+        const std::lock_guard lock(m_lock);
+        m_cancelled.insert(id);
+        if (id == m_runningId) {
+            cancelRunning();
             return;
-        m_cancelledId = id;
+        }
+        // Not read yet, or read and waiting its turn: it never begins, and
+        // the program hears so now, not once what runs before it has ended.
+        // One that has begun stops as its statement starts (Running); one
+        // that has ended has its answer on its way.
+        dropped = id > m_lastRead || m_waiting.erase(id) != 0;
     }
-    if (m_runningId != 0 && (m_closing || m_runningId == m_cancelledId))
-        cancelRunning();
+    if (dropped) {
+        const QByteArray answer = "dropped " + QByteArray::number(id) + '\n';
+        [[maybe_unused]] const ssize_t written = ::write(output, answer.constData(), size_t(answer.size()));
+    }
+}
+
+bool CancelLine::arrived(quint32 id)
+{
+    const std::lock_guard lock(m_lock);
+    m_lastRead = qMax(m_lastRead, id);
+    if (m_cancelled.erase(id) != 0)
+        return false;
+    m_waiting.insert(id);
+    return true;
+}
+
+bool CancelLine::begin(quint32 id)
+{
+    const std::lock_guard lock(m_lock);
+    m_waiting.erase(id);
+    return m_cancelled.erase(id) == 0;
+}
+
+void CancelLine::close()
+{
+    {
+        const std::lock_guard lock(m_lock);
+        m_closing.store(true);
+        if (m_runningId != 0)
+            cancelRunning();
+    }
+    if (m_wake >= 0) {
+        static const char wake = 'x';
+        [[maybe_unused]] const ssize_t written = ::write(m_wake, &wake, 1);
+    }
+    std::this_thread::sleep_for(ClosingBound);
+    std::_Exit(EndedWithoutItsThread);
 }
 
 void CancelLine::cancelRunning()
@@ -90,7 +158,7 @@ CancelLine::Running::Running(quint32 id, ado::Session &session)
     const std::lock_guard lock(line.m_lock);
     line.m_runningId = id;
     line.m_session = &session;
-    if (line.m_closing || id == line.m_cancelledId)
+    if (line.m_closing || line.m_cancelled.count(id) != 0)
         session.cancelRunning();
     else
         session.resumeAfterCancel();
@@ -100,6 +168,11 @@ CancelLine::Running::~Running()
 {
     CancelLine &line = instance();
     const std::lock_guard lock(line.m_lock);
+    // A cancel ends with what it stopped: the session's next work (a
+    // commit, a block of rows) does not fail as cancelled.
+    if (line.m_session)
+        line.m_session->resumeAfterCancel();
+    line.m_cancelled.erase(line.m_runningId);
     line.m_runningId = 0;
     line.m_session = nullptr;
 }

@@ -44,6 +44,12 @@ rt::Error outOfMemoryError()
                      QStringLiteral("Halyard"));
 }
 
+// The answer of what comes, or has yet to run, once the server closes.
+rt::Error cancelledError()
+{
+    return rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled."));
+}
+
 QByteArray executeResult(const ado::ExecuteResult &result)
 {
     BodyWriter out;
@@ -122,7 +128,7 @@ private:
     void stopWhenAsked()
     {
         if (m_stopAsked && m_stopAsked())
-            throw rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled."));
+            throw cancelledError();
     }
 
     QLocalSocket *m_socket;
@@ -210,6 +216,7 @@ bool RecordsetServer::queueable(const ipc::Message &message, BodyReader &in)
         ipc::requireWhole(in.stream());
         return true;
     } catch (const rt::Error &error) {
+        CancelLine::instance().begin(message.id); // it ends here
         fail(message.id, error);
         return false;
     }
@@ -238,6 +245,8 @@ bool RecordsetServer::takeIncoming()
             fail(message->id, ipc::refusalError(*message)); // the one message; the stream goes on
         else if (message->op == Op::Cancel)
             cancel(message->id);
+        else if (!CancelLine::instance().arrived(message->id))
+            fail(message->id, cancelledError()); // cancelled before it was read
         else
             m_backlog.push_back(std::move(*message));
     }
@@ -265,19 +274,18 @@ void RecordsetServer::cancel(quint32 id)
         m_stopFetch = true;
         return;
     }
-    // A request that has not run: it never will, and is answered now.
-    const auto waiting = std::find_if(m_backlog.begin(), m_backlog.end(), [id](const ipc::Message &message) {
-        return message.id == id
-               && (message.op == Op::QueueStatement || message.op == Op::QueueSchema
-                   || message.op == Op::QueueTableDefinition);
-    });
+    // A request or call that has not begun: it never will, and is answered now.
+    const auto waiting = std::find_if(m_backlog.begin(), m_backlog.end(),
+                                      [id](const ipc::Message &message) { return message.id == id; });
     bool dropped = false;
     if (waiting != m_backlog.end()) {
         m_backlog.erase(waiting);
         dropped = true;
     }
-    if (dropped || m_queue.remove(id))
-        fail(id, rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled.")));
+    if (dropped || m_queue.remove(id)) {
+        CancelLine::instance().begin(id); // it never will
+        fail(id, cancelledError());
+    }
     // Otherwise it has ended, and its answer is on its way.
 }
 
@@ -356,8 +364,20 @@ void RecordsetServer::handle(const ipc::Message &message)
     serve(message);
 }
 
+namespace {
+// Requests, which begin when they run, not when they are queued.
+bool isRequest(Op op)
+{
+    return op == Op::QueueStatement || op == Op::QueueSchema || op == Op::QueueTableDefinition;
+}
+} // namespace
+
 void RecordsetServer::serve(const ipc::Message &message)
 {
+    if (CancelLine::instance().closing() || (!isRequest(message.op) && !CancelLine::instance().begin(message.id))) {
+        fail(message.id, cancelledError());
+        return;
+    }
     BodyReader in(message.body);
     switch (message.op) {
     case Op::QueueStatement: {
@@ -594,6 +614,10 @@ void RecordsetServer::handleCall(const ipc::Message &message)
 
 void RecordsetServer::runRequest(const frmMAin &request)
 {
+    if (CancelLine::instance().closing() || !CancelLine::instance().begin(request.requestId)) {
+        fail(request.requestId, cancelledError());
+        return;
+    }
     try {
         switch (request.kind) {
         case frmMAin::Kind::Statement: {

@@ -33,7 +33,7 @@ void RequestQueue::hold(ipc::Message call)
 bool RequestQueue::remove(quint32 requestId)
 {
     const auto found = std::find_if(m_queue.begin(), m_queue.end(), [&](const Entry &entry) {
-        return !entry.call && entry.request.requestId == requestId;
+        return entry.call ? entry.call->id == requestId : entry.request.requestId == requestId;
     });
     if (found == m_queue.end())
         return false;

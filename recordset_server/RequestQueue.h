@@ -45,8 +45,8 @@ public:
     // it is released at the next turn of the event loop.
     void hold(ipc::Message call);
     int pending() const { return int(m_queue.size()); }
-    // Takes a request that has not run yet out of the queue; false when
-    // none with that id waits.
+    // Takes a request that has not run yet, or a call held behind them, out
+    // of the queue; false when none with that id waits.
     bool remove(quint32 requestId);
 
 signals:

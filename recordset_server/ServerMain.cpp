@@ -6,12 +6,17 @@
 
 #include <QCoreApplication>
 #include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QStringList>
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <malloc.h>
+#include <memory>
+#include <pthread.h>
 #include <sys/prctl.h>
+#include <sys/signalfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,12 +38,27 @@ constexpr int HeapBlockBytes = 1024 * 1024;
 // blocks of rows, so that a block goes out in one write while the program
 // reads the one before (the system may grant less).
 constexpr int SendBufferBytes = 1024 * 1024;
+
+// The signals that end the server: taken by the thread beside the one that
+// runs statements (CancelLine), which can stop a statement in the driver
+// while that thread waits in it. Blocked in every thread, made before any.
+int takeEndingSignals()
+{
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT})
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+    return signalfd(-1, &ending, SFD_CLOEXEC);
+}
 }
 
 int ServerMain(int argc, char **argv)
 {
     // A program that dies without closing its socket still takes its server
-    // with it, even while a long statement keeps the server busy.
+    // with it, even while a long statement keeps the server busy: its
+    // death sends the signal that closes the server.
+    const int endingSignals = takeEndingSignals();
     prctl(PR_SET_PDEATHSIG, SIGTERM);
     mallopt(M_TRIM_THRESHOLD, KeptFreeBytes);
     mallopt(M_MMAP_THRESHOLD, HeapBlockBytes);
@@ -62,7 +82,18 @@ int ServerMain(int argc, char **argv)
 
     const int sendBuffer = SendBufferBytes;
     setsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_SNDBUF, &sendBuffer, sizeof sendBuffer);
-    CancelLine::instance().listen(STDIN_FILENO, STDOUT_FILENO);
+    // The line's thread wakes this one through a pipe when the server
+    // closes (without the pipe, the process ends when that thread's bound
+    // runs out).
+    int wake[2] = {-1, -1};
+    std::unique_ptr<QSocketNotifier> woken;
+    if (pipe2(wake, O_CLOEXEC) == 0) {
+        woken = std::make_unique<QSocketNotifier>(wake[0], QSocketNotifier::Read);
+        QObject::connect(woken.get(), &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    }
+    CancelLine::instance().listen(STDIN_FILENO, STDOUT_FILENO, endingSignals, wake[1]);
+    // Sessions close as the server goes out of scope, which rolls back what
+    // they had open.
     RecordsetServer server(&socket, [] { return std::make_unique<ado::OdbcSession>(); });
     QObject::connect(&socket, &QLocalSocket::disconnected, &app, &QCoreApplication::quit);
     if (socket.state() != QLocalSocket::ConnectedState)

@@ -2,8 +2,8 @@
 
 #include "platform/ipc/ServerLink.h"
 #include "platform/runtime/InputHold.h"
+#include "session_state/WaitInput.h"
 
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -18,20 +18,6 @@ QPointer<WaitNotice> &notice()
 {
     static QPointer<WaitNotice> made;
     return made;
-}
-
-// A modal question the program asks during a wait (an error box of a run)
-// is answered at once; only input for the other windows waits.
-bool insideModalWindow(QObject *receiver)
-{
-    QWidget *modal = QApplication::activeModalWidget();
-    if (!modal)
-        return false;
-    if (auto *widget = qobject_cast<QWidget *>(receiver))
-        return widget == modal || modal->isAncestorOf(widget);
-    if (auto *window = qobject_cast<QWindow *>(receiver))
-        return window == modal->windowHandle();
-    return false;
 }
 } // namespace
 
@@ -73,7 +59,7 @@ void WaitNotice::install()
     if (notice())
         return;
     notice() = new WaitNotice;
-    rt::InputHold::setPassage(insideModalWindow);
+    rt::InputHold::setSorter(SortWaitInput);
 }
 
 WaitNotice *WaitNotice::instance()

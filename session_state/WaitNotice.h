@@ -17,8 +17,8 @@ class WaitNotice : public QWidget {
     Q_OBJECT
 public:
     // Makes the program's one notice follow the server link's waits, and
-    // lets the questions the program asks during a wait be answered. Once
-    // per program; later calls do nothing.
+    // sorts the input that comes during a wait (WaitInput.h). Once per
+    // program; later calls do nothing.
     static void install();
     // The notice, when installed (for tests).
     static WaitNotice *instance();

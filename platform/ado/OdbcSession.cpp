@@ -6,7 +6,9 @@
 #include "platform/ado/OdbcParameters.h"
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/Dbms.h"
+#include "platform/ado/LostClientGuard.h"
 #include "platform/ado/PgCopy.h"
+#include "platform/ado/SqliteBusyWait.h"
 #include "platform/ado/SqliteLoader.h"
 #include "platform/ado/SqliteReader.h"
 #include "platform/ado/TableSink.h"
@@ -60,19 +62,18 @@ bool steppingSqlite(QString &connectionString)
 
 } // namespace
 
-void OdbcSession::open(const QString &given)
+namespace {
+
+// A connection of the driver that connectionString names; throws when the
+// driver refuses it.
+SQLHDBC connectDriver(const QString &connectionString, int loginTimeout)
 {
-    close();
-    QString connectionString = given;
-    const bool stepping = steppingSqlite(connectionString);
     SQLHDBC dbc = SQL_NULL_HDBC;
     odbc::check(SQLAllocHandle(SQL_HANDLE_DBC, environment(), &dbc), SQL_HANDLE_ENV, environment());
     // A driver without a login timeout waits as it always does.
-    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout())), 0);
+    SQLSetConnectAttr(dbc, SQL_ATTR_LOGIN_TIMEOUT, reinterpret_cast<SQLPOINTER>(SQLULEN(loginTimeout)), 0);
     SQLWCHAR out[1024];
     SQLSMALLINT outLength = 0;
-    // A SQLite driver opens its connection in this call, on this thread.
-    SqliteOpenings openings;
     // The SQLite driver takes text whole only narrow (see takesUtf8Narrow):
     // a file whose path holds a character beyond ASCII would otherwise be
     // opened, or made, under a garbled name.
@@ -88,6 +89,31 @@ void OdbcSession::open(const QString &given)
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         throw error;
     }
+    return dbc;
+}
+
+} // namespace
+
+void OdbcSession::open(const QString &given)
+{
+    close();
+    QString connectionString = given;
+    const bool stepping = steppingSqlite(connectionString);
+    // On SQLite the session waits for another's lock itself, so that a
+    // cancel ends the wait (SqliteBusyWait): the driver is opened to wait
+    // a moment only, and opened again to wait as it always does where the
+    // session cannot reach the driver's connection.
+    const bool sqliteDriver = namesSqliteDriver(connectionString);
+    // A SQLite driver opens its connection in this call, on this thread.
+    SqliteOpenings openings;
+    SQLHDBC dbc = connectDriver(
+        sqliteDriver ? SqliteBusyWait::driverConnectionString(connectionString) : connectionString, loginTimeout());
+    sqlite3 *reached = sqliteDriver ? openings.only() : nullptr;
+    if (sqliteDriver && !reached) {
+        SQLDisconnect(dbc);
+        SQLFreeHandle(SQL_HANDLE_DBC, dbc);
+        dbc = connectDriver(connectionString, loginTimeout());
+    }
     m_dbc = dbc;
     m_connectionString = given;
     try {
@@ -96,7 +122,12 @@ void OdbcSession::open(const QString &given)
         // A driver that does not say gets no product's fast paths.
         m_dbms = DbmsKind::Unknown;
     }
-    m_sqliteOpened = m_dbms == DbmsKind::SQLite ? openings.only() : nullptr;
+    m_sqliteOpened = m_dbms == DbmsKind::SQLite ? reached : nullptr;
+    if (reached) {
+        const std::lock_guard lock(m_executing.lock);
+        m_busyWait = std::make_unique<SqliteBusyWait>(reached, SqliteBusyWait::timeoutMs(connectionString));
+    }
+    GuardAgainstLostClient(m_dbc, m_dbms);
     m_stepping = stepping;
     m_inTransaction = false;
     m_rowRefusedInTransaction = false;
@@ -114,6 +145,10 @@ void OdbcSession::close()
     m_copyRefused.clear();
     // Its statement goes before the driver closes the connection.
     m_sqlite.reset();
+    {
+        const std::lock_guard lock(m_executing.lock);
+        m_busyWait.reset();
+    }
     m_sqliteOpened = nullptr;
     m_connectionString.clear();
     m_dbms = DbmsKind::Unknown;
@@ -158,6 +193,10 @@ auto OdbcSession::guarded(Step step) -> decltype(step())
         // a lost connection: callers open the session again.
         if (error.Number() != ErrorNumber::ConnectionLost && connectionDead())
             throw providerError(ErrorNumber::ConnectionLost, error.Description());
+        // What the driver says of a statement it stopped ("interrupted",
+        // "database is locked", ...) is told as what it is.
+        if (error.Number() != ErrorNumber::Cancelled && cancelRequested())
+            throw cancelledError();
         throw;
     }
 }
@@ -258,7 +297,11 @@ void OdbcSession::cancelRunning()
 {
     const std::lock_guard lock(m_executing.lock);
     m_executing.cancelled = true;
-    if (m_executing.handle != SQL_NULL_HSTMT)
+    // The SQLite driver's cancel waits for the statement it cancels, and
+    // frees it under the thread that runs it: SQLite is told directly.
+    if (m_busyWait)
+        m_busyWait->cancel();
+    else if (m_executing.handle != SQL_NULL_HSTMT)
         SQLCancel(m_executing.handle);
 }
 
@@ -266,6 +309,14 @@ void OdbcSession::resumeAfterCancel()
 {
     const std::lock_guard lock(m_executing.lock);
     m_executing.cancelled = false;
+    if (m_busyWait)
+        m_busyWait->resume();
+}
+
+bool OdbcSession::cancelRequested()
+{
+    const std::lock_guard lock(m_executing.lock);
+    return m_executing.cancelled;
 }
 
 ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink,

@@ -27,6 +27,7 @@ struct ExecutingStatement {
 namespace ado {
 
 class PgCopyLoader;
+class SqliteBusyWait;
 class SqliteLoader;
 
 class OdbcSession : public Session {
@@ -65,6 +66,7 @@ public:
 private:
     void requireOpen() const;
     bool connectionDead() const;
+    bool cancelRequested();
     template <typename Step>
     auto guarded(Step step) -> decltype(step());
     void endTransaction(SQLSMALLINT completion);
@@ -89,6 +91,9 @@ private:
     // Only a statement inside the driver's execute is cancelled there: one
     // whose rows are being fetched is stopped between blocks by its reader.
     odbc::ExecutingStatement m_executing;
+    // On SQLite, the wait for another's lock, which a cancel ends (and which
+    // cancels in place of the driver); under m_executing.lock.
+    std::unique_ptr<SqliteBusyWait> m_busyWait;
 
     // The statement of the last writeRows, kept prepared for the next block
     // of the same text.

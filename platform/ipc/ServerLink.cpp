@@ -12,6 +12,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -50,20 +51,38 @@ int pingIntervalMs()
     return qMax(20, answerBoundMs() / 4);
 }
 
+// Statements as a wait notice quotes them: one a line, each on one line,
+// cut short past the length a notice shows.
+QString quoted(const QStringList &statements)
+{
+    QStringList lines;
+    qsizetype length = 0;
+    for (const QString &statement : statements) {
+        QString line = statement.simplified();
+        if (length + line.size() > QuotedStatementChars) {
+            line = line.left(qMax<qsizetype>(0, QuotedStatementChars - length)) + QStringLiteral(" ...");
+            lines << line;
+            break;
+        }
+        length += line.size();
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 // What a call waits for, told from its operation and its statement.
 QString callPurpose(Op op, const QByteArray &body)
 {
     BodyReader in(body);
     in.read<quint32>(); // the session
     switch (op) {
-    case Op::SessionExecute: {
-        QString sql = in.read<QString>().simplified();
-        if (sql.size() > QuotedStatementChars)
-            sql = sql.left(QuotedStatementChars) + QStringLiteral(" ...");
-        return QStringLiteral("the database to run:\n") + sql;
+    case Op::SessionExecute:
+        return QStringLiteral("the database to run:\n") + quoted({in.read<QString>()});
+    case Op::SessionExecuteEach: {
+        in.read<bool>();   // whether the first failure stops them
+        in.read<qint32>(); // their time budget
+        return QStringLiteral("the database to run:\n") + quoted(readTexts(in.stream()));
     }
-    case Op::SessionExecuteEach:
-        return QStringLiteral("the database to run the statements that change data");
     case Op::SessionOpen:
         return QStringLiteral("the database to open the connection");
     case Op::SessionBeginTrans:
@@ -206,6 +225,16 @@ void ServerLink::ensureRunning()
 
 void ServerLink::start()
 {
+    // The start waits for the server in an event loop, in which a timer or
+    // a window's answer may ask for the server again; a second start there
+    // would start a second server and leave the first one's callers on a
+    // link that is gone. It fails instead, as the server is not there yet.
+    if (m_starting)
+        throw rt::Error(ServerError::Unavailable,
+                        QStringLiteral("The recordset server is still starting; try again once it has started."),
+                        QStringLiteral("Halyard"));
+    m_starting = true;
+    const auto started = qScopeGuard([this] { m_starting = false; });
     if (m_socket || m_process)
         lose(QStringLiteral("restarted"));
     if (!m_staleSocketsRemoved) {
@@ -351,9 +380,16 @@ void ServerLink::onServerOutput()
     const qsizetype end = m_serverOutput.lastIndexOf('\n');
     if (end < 0)
         return;
-    if (m_serverOutput.left(end + 1).contains("pong\n"))
-        m_unanswered.invalidate();
+    const QList<QByteArray> lines = m_serverOutput.left(end).split('\n');
     m_serverOutput.remove(0, end + 1);
+    for (const QByteArray &line : lines) {
+        if (line == "pong") {
+            m_unanswered.invalidate();
+        } else if (line.startsWith("dropped ") && isRunning()) {
+            // A cancelled call or request that had not begun: it never will.
+            giveUp(line.mid(8).toUInt(), rt::Error(CancelledNumber, QStringLiteral("Operation was cancelled.")));
+        }
+    }
 }
 
 void ServerLink::watchServer()
@@ -397,8 +433,8 @@ void ServerLink::checkServer()
         return; // it ended meanwhile, and has been given up already
     if (m_unanswered.isValid() && m_unanswered.elapsed() > answerBound()) {
         lose(rt::Error(ServerError::CallFailed,
-                       QStringLiteral("The recordset server did not answer for %1 seconds and was stopped; the "
-                                      "next command starts a new one.")
+                       QStringLiteral("The recordset server did not answer for %1 seconds and was stopped, "
+                                      "and with it what it ran; the next command starts a new one.")
                            .arg(qMax(1, answerBound() / 1000)),
                        QStringLiteral("Halyard")),
              true);

@@ -65,7 +65,8 @@ public:
     // died while their server started; done before the first start.
     static void removeStaleSockets();
 
-    // Starts a server when none runs; throws rt::Error when it cannot.
+    // Starts a server when none runs; throws rt::Error when it cannot, and
+    // when a start is under way already (asked for again from inside its wait).
     void ensureRunning();
     bool isRunning() const;
     // Counts the servers started in this run; a handle made under another
@@ -171,6 +172,7 @@ private:
     int m_callDepth = 0;
     bool m_deliveryScheduled = false;
     bool m_staleSocketsRemoved = false;
+    bool m_starting = false;
     QHash<quint32, PendingCall *> m_calls;
     QHash<quint32, std::shared_ptr<RequestHandler>> m_requests;
     std::deque<std::function<void()>> m_deferred;

@@ -21,7 +21,13 @@ clsHalyard::clsHalyard(QObject *parent)
 {
 }
 
-clsHalyard::~clsHalyard() = default;
+// The window that asked goes: what it asked for stops too, so that the
+// database does not go on with it, and the next statement on the connection
+// runs at once.
+clsHalyard::~clsHalyard()
+{
+    CancelRec();
+}
 
 void clsHalyard::OpenRec(const QString &strSQL, const std::shared_ptr<ado::Connection> &Conn, int CursorLoc)
 {

@@ -64,7 +64,7 @@ public:
     int keysDepth = 0;
     std::vector<Held> held;
     QList<QPointer<QObject>> passing;
-    std::function<bool(QObject *)> passage;
+    InputHold::Sorter sorter;
 
     bool passes(QObject *receiver) const
     {
@@ -72,7 +72,7 @@ public:
             for (const QPointer<QObject> &open : passing)
                 if (open == at)
                     return true;
-        return passage && passage(receiver);
+        return false;
     }
 
     bool holds(QEvent::Type type) const
@@ -106,7 +106,18 @@ protected:
             event->ignore();
             return true;
         }
-        held.push_back(Held{watched, std::unique_ptr<QEvent>(event->clone())});
+        QObject *receiver = watched;
+        if (sorter) {
+            switch (sorter(receiver, event)) {
+            case InputHold::Handling::Pass:
+                return QObject::eventFilter(watched, event);
+            case InputHold::Handling::Drop:
+                return true;
+            case InputHold::Handling::Hold:
+                break;
+            }
+        }
+        held.push_back(Held{receiver, std::unique_ptr<QEvent>(event->clone())});
         return true;
     }
 };
@@ -147,9 +158,9 @@ void InputHold::letThrough(QObject *target)
     f.passing.append(target);
 }
 
-void InputHold::setPassage(std::function<bool(QObject *)> passage)
+void InputHold::setSorter(Sorter sorter)
 {
-    filter().passage = std::move(passage);
+    filter().sorter = std::move(sorter);
 }
 
 } // namespace rt

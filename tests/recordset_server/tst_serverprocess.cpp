@@ -316,29 +316,39 @@ private slots:
     }
 
     // A request that cannot get the memory it needs fails with "Out of
-    // memory", whether its message is too large to hold or the block of
-    // rows it carries; the server and its sessions go on.
+    // memory", whether its message is too large to hold, the block of rows
+    // it carries, or the result of a queued statement; the server and its
+    // sessions go on.
     void requestWithoutMemoryFailsAlone_data()
     {
-        QTest::addColumn<bool>("rowBlock");
-        QTest::newRow("message body") << false;
-        QTest::newRow("block of rows") << true;
+        QTest::addColumn<QString>("what");
+        QTest::newRow("message body") << QStringLiteral("message");
+        QTest::newRow("block of rows") << QStringLiteral("rows");
+        QTest::newRow("queued statement's result") << QStringLiteral("queued");
     }
     void requestWithoutMemoryFailsAlone()
     {
-        QFETCH(bool, rowBlock);
+        QFETCH(QString, what);
         QLocalServer listener;
         QProcess server;
-        QLocalSocket *socket = startServer(listener, server, QStringLiteral("memory-%1").arg(rowBlock));
+        QLocalSocket *socket = startServer(listener, server, QStringLiteral("memory-%1").arg(what));
         QVERIFY(socket);
         ipc::FrameReader reader;
         QVERIFY(openTwoSessions(socket, reader));
 
         // A block of 50 MB fits twice, as the message and the bytes read
         // from it, but not a third time, as the rows taken from those; a
-        // plain message of 300 MB does not fit at all.
+        // plain message of 300 MB does not fit at all; a value of 25 MB
+        // fits where the database and its driver hold it, but not again in
+        // the rows the server sends.
         QByteArray body;
-        if (rowBlock) {
+        ipc::Op op = ipc::Op::SessionWriteRows;
+        if (what == QLatin1String("queued")) {
+            op = ipc::Op::QueueStatement;
+            ipc::BodyWriter out;
+            out << quint32(11) << QStringLiteral("SELECT zeroblob(25000000)");
+            body = out.take();
+        } else if (what == QLatin1String("rows")) {
             ado::RowBatch rows(1);
             rows.appendRow({QByteArray(50 * 1000 * 1000, '\x01')});
             ipc::BodyWriter out;
@@ -348,7 +358,7 @@ private slots:
             body.fill('\x01', 300 * 1000 * 1000);
         }
         QVERIFY(limitAddressSpace(server.processId(), 125 * 1024 * 1024));
-        std::optional<ipc::Message> answer = ask(socket, reader, ipc::Message{ipc::Op::SessionWriteRows, 3, body});
+        std::optional<ipc::Message> answer = ask(socket, reader, ipc::Message{op, 3, body});
         body.clear();
         QVERIFY(answer);
         QCOMPARE(answer->op, ipc::Op::Failed);

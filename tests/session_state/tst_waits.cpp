@@ -3,10 +3,10 @@
 // cancels it and when the program closes, and a server that gives no sign of
 // life is given up within the bound and replaced by the next command.
 
+#include "tests/support/FirstValue.h"
 #include "tests/support/RecordsetServer.h"
 
 #include "platform/ado/OdbcSession.h"
-#include "platform/ado/RowBatch.h"
 #include "platform/ipc/RemoteSession.h"
 #include "session_state/WaitNotice.h"
 
@@ -15,28 +15,17 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <csignal>
+#include <optional>
 
 namespace {
 
-constexpr char kTable[] = "waits_locked_row";
+using qwtest::firstValue;
 
-QVariant firstValue(ado::Session &session, const QString &sql)
-{
-    struct First : ado::RowSink {
-        QVariant value;
-        void columns(const QVector<ado::ColumnInfo> &) override {}
-        void rows(ado::RowBatch &&batch) override
-        {
-            if (!value.isValid() && batch.rowCount() > 0)
-                value = batch.value(0, 0);
-        }
-    } sink;
-    session.execute(sql, {}, &sink);
-    return sink.value;
-}
+constexpr char kTable[] = "waits_locked_row";
 
 // The end of a request, as a result window hears it.
 struct RequestEnd : ipc::RequestHandler {
@@ -69,6 +58,34 @@ std::shared_ptr<RequestEnd> postStatement(const ipc::RemoteSession &session, con
 
 class TestWaits : public QObject {
     Q_OBJECT
+
+    // Runs sql on session and clicks the wait notice's Cancel as soon as it
+    // shows: the error the statement ended with, when it ended within a
+    // second of the click; else none, and why.
+    std::optional<rt::Error> cancelledStatement(ado::Session &session, const QString &sql, QString &why)
+    {
+        QElapsedTimer sinceCancel;
+        QTimer act;
+        connect(&act, &QTimer::timeout, this, [&] {
+            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+            if (!notice->isVisible() || sinceCancel.isValid())
+                return;
+            sinceCancel.start();
+            QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+        });
+        act.start(50);
+        try {
+            session.execute(sql, {}, nullptr);
+            why = QStringLiteral("the statement was not cancelled");
+        } catch (const rt::Error &e) {
+            const qint64 took = sinceCancel.isValid() ? sinceCancel.elapsed() : -1;
+            if (took >= 0 && took < 1000)
+                return e;
+            why = QStringLiteral("the statement ended %1 ms after the Cancel: %2").arg(took).arg(e.Description());
+        }
+        return std::nullopt;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -223,6 +240,52 @@ private slots:
         next.open(cs);
         QVERIFY(link.serverProcessId() != stopped);
         QCOMPARE(firstValue(next, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
+    }
+
+    // A statement that waits its turn behind another window's running
+    // request stops at the user's Cancel, not once that request has ended;
+    // the request runs on.
+    void cancelOfACallWaitingItsTurn()
+    {
+        QW_REQUIRE_POSTGRES();
+        ipc::RemoteSession session;
+        session.open(qwtest::postgresConnectionString());
+        const std::shared_ptr<RequestEnd> request = postStatement(session, QStringLiteral("SELECT pg_sleep(5)"));
+        QString why;
+        const std::optional<rt::Error> e = cancelledStatement(session, QStringLiteral("SELECT 1"), why);
+        QVERIFY2(e, qPrintable(why));
+        QCOMPARE(e->Number(), ipc::CancelledNumber);
+        QVERIFY(!request->ended);
+        QTRY_VERIFY_WITH_TIMEOUT(request->ended, 10000);
+        QVERIFY2(request->failure.isEmpty(), qPrintable(request->failure));
+    }
+
+    // On SQLite, a write that waits for another process's lock stops within
+    // a second of the user's Cancel, and says it was cancelled; the other
+    // process's transaction and the row are as they were.
+    void sqliteLockWaitEndsOnCancel()
+    {
+        QTemporaryDir dir;
+        // The driver's own wait would give up after this long, well after
+        // the Cancel: the statement must not wait for that.
+        const QString cs = qwtest::sqliteConnectionString(dir.filePath(QStringLiteral("locked.db")))
+            + QStringLiteral(";Timeout=8000");
+        ado::OdbcSession holder;
+        holder.open(cs);
+        holder.execute(QStringLiteral("CREATE TABLE t (id int PRIMARY KEY, v text)"), {}, nullptr);
+        holder.execute(QStringLiteral("INSERT INTO t VALUES (1, 'before')"), {}, nullptr);
+        holder.execute(QStringLiteral("BEGIN EXCLUSIVE"), {}, nullptr);
+
+        ipc::RemoteSession session;
+        session.open(cs);
+        QString why;
+        const std::optional<rt::Error> e =
+            cancelledStatement(session, QStringLiteral("UPDATE t SET v = 'after' WHERE id = 1"), why);
+        QVERIFY2(e, qPrintable(why));
+        QCOMPARE(e->Number(), ipc::CancelledNumber);
+        QVERIFY2(e->Description().contains(QLatin1String("cancelled")), qPrintable(e->Description()));
+        holder.execute(QStringLiteral("COMMIT"), {}, nullptr);
+        QCOMPARE(firstValue(session, QStringLiteral("SELECT v FROM t WHERE id = 1")).toString(), QStringLiteral("before"));
     }
 
     // A busy server is not a silent one: a statement that waits longer

@@ -8,7 +8,9 @@
 #include "platform/ipc/RemoteSession.h"
 #include "platform/ipc/ServerLink.h"
 
+#include <QDir>
 #include <QScopeGuard>
+#include <QTimer>
 
 #include <csignal>
 
@@ -33,6 +35,25 @@ public:
 };
 
 } // namespace
+
+// The recordset servers this program has started that still run.
+QList<qint64> serversOfThisProgram()
+{
+    QList<qint64> found;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // pid (name) state ppid ...
+        const QList<QByteArray> after = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (line.contains("(halyard)") && after.size() > 1 && after.at(0) != "Z"
+            && after.at(1).toLongLong() == QCoreApplication::applicationPid())
+            found << entry.toLongLong();
+    }
+    return found;
+}
 
 class TestRemoteSession : public QObject {
     Q_OBJECT
@@ -230,6 +251,34 @@ private slots:
         session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
         QVERIFY(session.isOpen());
         QVERIFY(ipc::ServerLink::instance().serverProcessId() != pid);
+        Collect sink;
+        session.execute(QStringLiteral("SELECT 1"), {}, &sink);
+        QCOMPARE(sink.values.at(0).at(0).toInt(), 1);
+    }
+
+    // A start waits for the server in an event loop; a use of the link that
+    // comes in there (a timer, a window's answer) is refused instead of
+    // starting a second server over the first, and the first start goes on
+    // to one server that works.
+    void startIsNotEnteredTwice()
+    {
+        ipc::ServerLink &link = ipc::ServerLink::instance();
+        link.shutdown();
+        QVERIFY(!link.isRunning());
+        QString inner;
+        QTimer::singleShot(0, &link, [&] {
+            try {
+                link.ensureRunning();
+                inner = QStringLiteral("started");
+            } catch (const rt::Error &e) {
+                inner = e.Description();
+            }
+        });
+        link.ensureRunning();
+        QVERIFY2(inner.contains(QLatin1String("still starting")), qPrintable(inner));
+        QCOMPARE(serversOfThisProgram(), QList<qint64>{link.serverProcessId()});
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(qwtest::copySampleDb(m_dir.path())));
         Collect sink;
         session.execute(QStringLiteral("SELECT 1"), {}, &sink);
         QCOMPARE(sink.values.at(0).at(0).toInt(), 1);

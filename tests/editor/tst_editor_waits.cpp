@@ -1,0 +1,279 @@
+// The editor in the real main window, on the real PostgreSQL server through
+// the real `halyard`, while a statement waits for another session's lock:
+// what the user's keys and clicks do meanwhile (held text, refused commands,
+// closing that cancels), and that closing a window, or the program, stops
+// the window's statement in the database at once.
+
+#include "editor/frmSQL.h"
+#include "platform/ado/OdbcSession.h"
+#include "platform/controls/RichTextBox.h"
+#include "platform/runtime/DialogScript.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/runtime/Interaction.h"
+#include "session_state/WaitInput.h"
+#include "session_state/WaitNotice.h"
+#include "tests/shell/ShellFixture.h"
+#include "tests/support/FirstValue.h"
+#include "viewers/frmHirarchy.h"
+
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTimer>
+
+namespace {
+
+using qwtest::firstValue;
+
+constexpr char kTable[] = "editor_waits_row";
+// How soon a statement must have stopped in the database once its window closed.
+constexpr int kStoppedWithinMs = 2000;
+// How long the row stays locked at most, so that a test whose statement was
+// not stopped ends (failing) instead of waiting for ever.
+constexpr int kSafetyMs = 15000;
+
+// Another session of the database, which holds the test's row locked.
+struct LockedRow {
+    ado::OdbcSession holder;
+    // Sessions are watched from outside any transaction, whose view of them
+    // would stand still.
+    ado::OdbcSession watcher;
+    bool held = false;
+    QTimer safety;
+
+    LockedRow()
+    {
+        const QString table = QString::fromLatin1(kTable);
+        holder.open(qwtest::postgresConnectionString());
+        watcher.open(qwtest::postgresConnectionString());
+        holder.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table, {}, nullptr);
+        holder.execute(QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, v text)").arg(table), {}, nullptr);
+        holder.execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'before'), (2, 'other')").arg(table), {}, nullptr);
+        holder.beginTrans();
+        firstValue(holder, QStringLiteral("SELECT v FROM %1 WHERE id = 1 FOR UPDATE").arg(table));
+        held = true;
+        // Should the statement not be stopped, the lock goes after a while
+        // and the statement goes through: the row then says so.
+        safety.setSingleShot(true);
+        QObject::connect(&safety, &QTimer::timeout, [this] { release(); });
+        safety.start(kSafetyMs);
+    }
+    ~LockedRow() { release(); }
+    void release()
+    {
+        if (held)
+            holder.rollbackTrans();
+        held = false;
+    }
+    // The rows' values, in order.
+    QString value()
+    {
+        return firstValue(holder, QStringLiteral("SELECT string_agg(v, ',' ORDER BY id) FROM %1")
+                                      .arg(QString::fromLatin1(kTable)))
+            .toString();
+    }
+    // What a session of the database does now: "<wait event type>:<state>",
+    // empty once it has gone.
+    QString activity(int backend)
+    {
+        return firstValue(watcher, QStringLiteral("SELECT coalesce(wait_event_type, '') || ':' || state FROM "
+                                                 "pg_stat_activity WHERE pid = %1")
+                                      .arg(backend))
+            .toString();
+    }
+};
+
+QString blockedUpdate()
+{
+    return QStringLiteral("UPDATE %1 SET v = 'after' WHERE id = 1").arg(QString::fromLatin1(kTable));
+}
+
+// Runs act once, as soon as the wait notice shows (inside the wait), with
+// main the active window again: the offscreen platform activates every
+// window it shows, the notice too, where a desktop leaves the notice
+// inactive as it asks.
+void duringTheWait(QWidget *main, std::function<void()> act)
+{
+    auto *poll = new QTimer(main);
+    QObject::connect(poll, &QTimer::timeout, main, [main, poll, act] {
+        modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+        if (!notice || !notice->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        main->activateWindow();
+        if (!QTest::qWaitFor([main] { return QApplication::activeWindow() == main; }))
+            QFAIL("the main window did not become active again");
+        act();
+    });
+    poll->start(20);
+}
+
+} // namespace
+
+class TestEditorWaits : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<mdiMother> m_window;
+    QPointer<frmSQL> m_editor;
+    int m_backend = 0;
+
+    // The program, connected to the test server, its editor holding text
+    // with the caret at its end, the main window active.
+    bool start(const QString &text)
+    {
+        m_window = shelltest::startConnected(qwtest::postgresConnectionString());
+        if (!m_window)
+            return false;
+        m_editor = shelltest::firstWindowOf<frmSQL>(*m_window);
+        if (!m_editor)
+            return false;
+        m_backend = modMain::gConn->Execute(QStringLiteral("SELECT pg_backend_pid()"))->Fields().Item(0).Value().toInt();
+        m_editor->txtSQL->SetText(text);
+        m_editor->txtSQL->SetSelStart(text.size());
+        m_editor->txtSQL->setFocus();
+        m_window->activateWindow();
+        return QTest::qWaitForWindowActive(m_window.get());
+    }
+
+    QWindow *screen() const { return m_window->windowHandle(); }
+
+private slots:
+    void cleanup()
+    {
+        m_window.reset();
+    }
+
+    // The wait notice quotes the statement that changes data. Text typed
+    // during the wait is held and arrives in order where it was typed; F5
+    // and Ctrl+S are refused with a beep and never run later. The Cancel
+    // ends the run: the statements after the cancelled one never run.
+    void keysDuringAWait()
+    {
+        QW_REQUIRE_POSTGRES();
+        LockedRow row;
+        const QString text = blockedUpdate() + QStringLiteral("\r\n\r\nSELECT 1 AS one\r\n\r\nUPDATE %1 SET v = "
+                                                              "'second' WHERE id = 2")
+                                                   .arg(QString::fromLatin1(kTable));
+        QVERIFY(start(text));
+        // The whole text runs, as selected.
+        m_editor->txtSQL->SetSelStart(0);
+        m_editor->txtSQL->SetSelLength(text.size());
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes); // the one question before the run
+        int refusedBeeps = -1;
+        duringTheWait(m_window.get(), [&] {
+            // The notice names the statement that waits.
+            const QString notice = modMain::WaitNotice::instance()->text();
+            QVERIFY2(notice.contains(blockedUpdate()), qPrintable(notice));
+            QTest::keyClick(screen(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClick(screen(), Qt::Key_X);
+            const int before = rt::BeepCount();
+            QTest::keyClick(screen(), Qt::Key_F5);
+            QTest::keyClick(screen(), Qt::Key_S, Qt::ControlModifier);
+            refusedBeeps = rt::BeepCount() - before;
+            QTest::keyClick(screen(), Qt::Key_Return);
+            QTest::keyClick(screen(), Qt::Key_Y);
+            QCoreApplication::processEvents();
+            QCOMPARE(m_editor->txtSQL->Text(), text); // nothing arrived yet
+            QTest::mouseClick(modMain::WaitNotice::instance()->cancelButton(), Qt::LeftButton);
+        });
+        QSignalSpy finished(m_editor.data(), &frmSQL::RunFinished);
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QVERIFY(row.safety.isActive());
+        QCOMPARE(refusedBeeps, 2);
+        QTRY_COMPARE(m_editor->txtSQL->Text(), text + QStringLiteral("x\r\ny"));
+        // Neither a second run nor a Save asked anything, nor ran.
+        QTest::qWait(300);
+        QCOMPARE(script.prompts().size(), 1);
+        QCOMPARE(finished.count(), 1);
+        QVERIFY(!m_editor->Running());
+        QVERIFY(shelltest::windowsOf<frmHirarchy>(*m_window).isEmpty());
+        row.release();
+        QCOMPARE(row.value(), QStringLiteral("before,other"));
+    }
+
+    // Closing the window the wait came from, or the program, during the
+    // wait stops the statement in the database at once; the window closes
+    // once the wait has returned.
+    void closingDuringAWait_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Ctrl+W") << QStringLiteral("ctrl+w");
+        QTest::newRow("the editor's close box") << QStringLiteral("close box");
+        QTest::newRow("the main window closes") << QStringLiteral("main window");
+    }
+    void closingDuringAWait()
+    {
+        QW_REQUIRE_POSTGRES();
+        QFETCH(QString, how);
+        LockedRow row;
+        QVERIFY(start(blockedUpdate()));
+        QMdiSubWindow *sub = qobject_cast<QMdiSubWindow *>(m_editor->parentWidget());
+        QVERIFY(sub);
+        const QPoint closeBox = sub->mapTo(m_window.get(), modMain::CloseBoxOf(sub).center());
+        if (how == QLatin1String("close box")) {
+            // The spot is the close box a user sees: outside a wait a click
+            // there closes a child window like the editor's.
+            QPointer<QMdiSubWindow> other = m_window->mdiArea()->addSubWindow(new QWidget);
+            other->setGeometry(sub->geometry());
+            other->show();
+            QTest::mouseClick(screen(), Qt::LeftButton, {}, other->mapTo(m_window.get(), modMain::CloseBoxOf(other).center()));
+            QTRY_VERIFY(!other);
+            m_window->mdiArea()->setActiveSubWindow(sub);
+        }
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        QElapsedTimer sinceClose;
+        duringTheWait(m_window.get(), [&] {
+            QCOMPARE(row.activity(m_backend), QStringLiteral("Lock:active"));
+            sinceClose.start();
+            if (how == QLatin1String("ctrl+w"))
+                QTest::keyClick(screen(), Qt::Key_W, Qt::ControlModifier);
+            else if (how == QLatin1String("close box"))
+                QTest::mouseClick(screen(), Qt::LeftButton, {}, closeBox);
+            else
+                m_window->close();
+        });
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QVERIFY(sinceClose.isValid());
+        QTRY_VERIFY_WITH_TIMEOUT(!row.activity(m_backend).startsWith(QLatin1String("Lock:")), kStoppedWithinMs);
+        QVERIFY2(sinceClose.elapsed() < kStoppedWithinMs, qPrintable(QString::number(sinceClose.elapsed())));
+        if (how == QLatin1String("main window"))
+            QTRY_VERIFY(!m_window->isVisible());
+        else
+            QTRY_VERIFY(!m_editor);
+        QCOMPARE(script.prompts().size(), 1);
+        QVERIFY(row.safety.isActive());
+        row.release();
+        QCOMPARE(row.value(), QStringLiteral("before,other"));
+    }
+
+    // A result window closed while its statement runs stops it in the
+    // database at once, and the editor's next statement runs without
+    // waiting behind it.
+    void closingAResultWindowStopsItsStatement()
+    {
+        QW_REQUIRE_POSTGRES();
+        LockedRow row;
+        QVERIFY(start(QStringLiteral("SELECT pg_sleep(120)")));
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> result = m_editor->ResultWindow;
+        QVERIFY(result);
+        QTRY_COMPARE_WITH_TIMEOUT(row.activity(m_backend), QStringLiteral("Timeout:active"), 10000);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(result->parentWidget()->close());
+        QTRY_COMPARE_WITH_TIMEOUT(row.activity(m_backend), QStringLiteral("Client:idle"), kStoppedWithinMs);
+        QVERIFY(clock.elapsed() < kStoppedWithinMs);
+
+        m_editor->txtSQL->SetText(QStringLiteral("SELECT 42 AS answer"));
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QPointer<frmHirarchy> next = m_editor->ResultWindow;
+        QVERIFY(next);
+        QTRY_COMPARE_WITH_TIMEOUT(next->windowTitle(), QStringLiteral("SQL Result: Sample"), 5000);
+    }
+};
+
+QW_TEST_MAIN(TestEditorWaits)
+#include "tst_editor_waits.moc"
