@@ -502,15 +502,10 @@ bool OdbcSession::readDirectly(const QString &sql, RowSink &sink)
     // statement: until it has, the driver runs the statement.
     if (m_inTransaction && sqlite3_get_autocommit(loader->connection()))
         return false;
-    {
-        const std::lock_guard lock(m_executing.lock);
-        if (m_executing.cancelled)
-            throw cancelledError();
-    }
-    return SqliteReader::read(loader->connection(), m_dbc, sql, sink, [this] {
-        const std::lock_guard lock(m_executing.lock);
-        return m_executing.cancelled;
-    });
+    // A cancel interrupts SQLite (SqliteBusyWait) and is seen between rows.
+    if (cancelRequested())
+        throw cancelledError();
+    return SqliteReader::read(loader->connection(), m_dbc, sql, sink, [this] { return cancelRequested(); });
 }
 
 SqliteLoader *OdbcSession::sqliteLoader()

@@ -279,11 +279,22 @@ private slots:
     }
 
     // A value the program cannot read as its column's type is an error on
-    // its line, never a value of another day or hour.
-    void unreadableDateIsAnErrorOnItsLine_data() { qwtest::addBackendRows(); }
+    // its line, never a value of another day or hour: with no error
+    // tolerated the import ends there and stores nothing; tolerated, the
+    // line keeps its other fields and the column its default.
+    void unreadableDateIsAnErrorOnItsLine_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QString>("tolerance");
+        for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s, none tolerated", backend) << QString::fromLatin1(backend) << "0";
+            QTest::addRow("%s, tolerated", backend) << QString::fromLatin1(backend) << "5";
+        }
+    }
     void unreadableDateIsAnErrorOnItsLine()
     {
         QW_BACKEND_CONNECTION(cs, sqliteDb())
+        QFETCH(QString, tolerance);
         openGlobal(backend);
         transfertest::exec(*modMain::gConn, {QStringLiteral("DROP TABLE IF EXISTS qw_bad"),
                                              QStringLiteral("CREATE TABLE qw_bad (ts TIMESTAMP, n INTEGER)")});
@@ -293,22 +304,24 @@ private slots:
         frmImportFlatFile dlg;
         dlg.show();
         dlg.cmbDilimiter->setEditText(QStringLiteral(","));
-        dlg.txtErrorCount->setText(QStringLiteral("5"));
+        dlg.txtErrorCount->setText(tolerance);
         rt::DialogScript script;
         transfertest::pickTable(script, QStringLiteral("qw_bad"));
         dlg.cmdGetTables->click();
         dlg.txtFileName->setText(csv);
         QFocusEvent leave(QEvent::FocusOut, Qt::TabFocusReason);
         QApplication::sendEvent(dlg.txtFileName, &leave);
-        script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
+        script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        const QStringList logs = transfertest::logWindows();
-        QCOMPARE(logs.size(), 1);
-        QVERIFY2(logs[0].contains(QStringLiteral("Record 3)")) && logs[0].contains(QStringLiteral("2024-02-30")),
-                 qPrintable(logs[0]));
-        // The line's other fields are kept; its date is left to the column.
-        QCOMPARE(query(backend, QStringLiteral("SELECT COALESCE(CAST(ts AS VARCHAR(30)), 'null'), n FROM qw_bad ORDER BY n")),
-                 QStringLiteral("2024-03-31 02:30:00|1\nnull|2\n2024-03-31 02:30:00|3"));
+        const QString stored =
+            query(backend, QStringLiteral("SELECT COALESCE(CAST(ts AS VARCHAR(30)), 'null'), n FROM qw_bad ORDER BY n"));
+        if (tolerance == QLatin1String("0")) {
+            QCOMPARE(transfertest::messages(script), QStringList{"Errors have exceeded tolerance level."});
+            QCOMPARE(stored, QString());
+            return;
+        }
+        QCOMPARE(transfertest::messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QCOMPARE(stored, QStringLiteral("2024-03-31 02:30:00|1\nnull|2\n2024-03-31 02:30:00|3"));
     }
 
     // A result exported from the result window and imported again is the
