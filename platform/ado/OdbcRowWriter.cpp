@@ -55,12 +55,6 @@ Kind kindOf(CellType type)
         return Kind::Text;
     case CellType::Bytes:
         return Kind::Bytes;
-    case CellType::Date:
-        return Kind::Date;
-    case CellType::Time:
-        return Kind::Time;
-    case CellType::DateTime:
-        return Kind::DateTime;
     }
     return Kind::Mixed;
 }

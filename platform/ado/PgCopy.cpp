@@ -78,15 +78,6 @@ bool cellText(const RowBatch::Cell &cell, QByteArray &out)
         out.append(text, numberText(cell, text) - text);
         return true;
     }
-    case CellType::Date:
-        out += cell.value().toDate().toString(Qt::ISODate).toLatin1();
-        return true;
-    case CellType::Time:
-        out += cell.value().toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1();
-        return true;
-    case CellType::DateTime:
-        out += cell.value().toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")).toLatin1();
-        return true;
     }
     return false;
 }

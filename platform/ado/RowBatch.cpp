@@ -54,10 +54,6 @@ const char *skipCell(const char *p, const char *end)
         if (!p || quint64(end - p) < v)
             return nullptr;
         return p + v;
-    case RowBatch::CellType::Date:
-    case RowBatch::CellType::Time:
-    case RowBatch::CellType::DateTime:
-        return nullptr;
     }
     return nullptr;
 }
@@ -199,10 +195,6 @@ QVariant decodeCell(const char *p, const char *end)
     case RowBatch::CellType::Clock:
         p = getVarint(p, end, v);
         return QVariant::fromValue(ClockValue::fromCheckedText(QByteArrayView(p, qsizetype(v))));
-    case RowBatch::CellType::Date:
-    case RowBatch::CellType::Time:
-    case RowBatch::CellType::DateTime:
-        break;
     }
     return {};
 }

@@ -32,10 +32,7 @@ public:
         Bytes = 6,    // varint length + bytes
         Decimal = 7,  // varint length + ASCII digits, sign and point
         // 8 to 10 held dates, times and timestamps as fields to the
-        // millisecond; no longer written, and refused when read.
-        Date = 8,
-        Time = 9,
-        DateTime = 10,
+        // millisecond, through the local clock; they are not used again.
         Clock = 11 // varint length + ASCII: a date, time or timestamp as the database writes it (ClockValue)
     };
 

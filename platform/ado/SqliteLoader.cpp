@@ -54,10 +54,6 @@ bool SqliteLoader::bindsAsTheDriver(const RowBatch::Cell &cell)
         const QByteArrayView text = cell.payload();
         return std::memchr(text.data(), 0, size_t(text.size())) == nullptr;
     }
-    case CellType::Date:
-    case CellType::Time:
-    case CellType::DateTime:
-        return false;
     }
     return false;
 }
@@ -179,10 +175,6 @@ SqliteLoader::Outcome SqliteLoader::write(const RowTarget &target, const RowBatc
                 sqlite3_bind_text64(m_insert, at, text.data(), sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8);
                 break;
             }
-            case CellType::Date:
-            case CellType::Time:
-            case CellType::DateTime:
-                break;
             }
         }
         if (sqlite3_step(m_insert) != SQLITE_DONE)

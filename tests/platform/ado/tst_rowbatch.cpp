@@ -258,9 +258,9 @@ private slots:
         QByteArray badTag = good;
         badTag[9] = char(99);
         QTest::newRow("unknown cell type") << badTag;
-        // Dates as fields to the millisecond are no longer written.
+        // Dates as fields to the millisecond are not used again.
         QByteArray retired = good;
-        retired[9] = char(RowBatch::CellType::DateTime);
+        retired[9] = char(10);
         QTest::newRow("retired date cell") << retired;
         QByteArray hugeRows = good;
         hugeRows[5] = char(0xff);
