@@ -521,7 +521,9 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         ipc::requireWhole(in.stream());
         // A malformed block fails here, before anything reaches the database.
         const ado::RowBatch batch = ado::RowBatch::deserialize(rows);
-        ipc::writeRowWriteResult(out.stream(), session(sessionId).writeRows(sql, batch, target));
+        ado::Session &writing = session(sessionId);
+        const CancelLine::Running running(message.id, writing);
+        ipc::writeRowWriteResult(out.stream(), writing.writeRows(sql, batch, target));
         break;
     }
     case Op::SessionExecuteEach: {

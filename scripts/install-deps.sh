@@ -7,8 +7,6 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-tools-dev qt6-tools-dev-tools libqt6svg6 qt6-image-formats-plugins
   libqt6opengl6-dev libgl-dev libxkbcommon-dev
   unixodbc unixodbc-dev libsqliteodbc odbc-postgresql sqlite3
-  # PostgreSQL's client library, for bulk loads through COPY
-  libpq-dev
   # statements read by the databases' own grammars: PostgreSQL's scanner
   # (its protobuf-c headers too) and SQLite's sqlite3_complete; SQLite's
   # library also takes bulk loads on the driver's own connection

@@ -79,7 +79,8 @@ FlatFileReader::FlatFileReader(const QString &path)
 {
     if (!QFileInfo(path).isFile())
         throw rt::Error(rt::ErrorNumber::FileNotFound, QString::fromLatin1(kFileMissingText));
-    if (!m_file.open(QIODevice::ReadOnly))
+    // Read in blocks of its own: a buffer of the device's would only copy them.
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         throw rt::Error(rt::ErrorNumber::PathFileAccess, QStringLiteral("The file cannot be read: %1").arg(m_file.errorString()));
     fill();
     if (rt::IsUtf16Text(m_buffer))
@@ -97,14 +98,18 @@ bool FlatFileReader::fill()
         m_buffer.remove(0, m_pos);
         m_pos = 0;
     }
-    const QByteArray more = m_file.read(kReadBytes);
-    if (more.isEmpty()) {
-        if (m_file.error() != QFileDevice::NoError)
+    // Read straight into the buffer's room: a fresh block for every read
+    // would cost more than the reading when a huge line is passed over.
+    const qsizetype had = m_buffer.size();
+    m_buffer.resize(had + kReadBytes);
+    const qint64 got = m_file.read(m_buffer.data() + had, kReadBytes);
+    m_buffer.resize(had + qMax<qint64>(got, 0));
+    if (got <= 0) {
+        if (got < 0 || m_file.error() != QFileDevice::NoError)
             throw rt::Error(rt::ErrorNumber::PathFileAccess, QStringLiteral("The file cannot be read: %1").arg(m_file.errorString()));
         m_atEnd = true;
         return false;
     }
-    m_buffer.append(more);
     return true;
 }
 
@@ -176,7 +181,8 @@ std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
         }
         if (end < 0) {
             if (limit > 0 && !line.cut && m_buffer.size() - m_pos > limit) {
-                kept = m_buffer.mid(m_pos, limit);
+                if (m_keepCut)
+                    kept = m_buffer.mid(m_pos, limit);
                 line.cut = true;
             }
             // Past the limit nothing more of the line is held.
@@ -189,7 +195,8 @@ std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
             continue;
         }
         if (!line.cut && limit > 0 && end - m_pos > limit) {
-            kept = m_buffer.mid(m_pos, limit);
+            if (m_keepCut)
+                kept = m_buffer.mid(m_pos, limit);
             line.cut = true;
         }
         qsizetype next = end + 1;
@@ -215,7 +222,7 @@ std::optional<FileLine> FlatFileReader::readLine(qsizetype limit)
             return std::nullopt;
         kept = m_buffer.mid(m_pos);
         if (limit > 0 && kept.size() > limit) {
-            kept.truncate(limit);
+            kept.truncate(m_keepCut ? limit : 0);
             line.cut = true;
         }
     }
@@ -325,7 +332,7 @@ const RecordView *RecordReader::nextView()
         read = readLine();
         if (!read)
             return nullptr;
-    } while (IsBlankLine(read->text));
+    } while (!read->cut && IsBlankLine(read->text)); // a line cut is no blank one, kept or not
     FileLine &line = m_line;
     line = std::move(*read);
     RecordView &record = m_record;

@@ -48,6 +48,9 @@ public:
     // line keeps at most that many bytes, and reading it holds no more
     // than that and one block of the file, however long the line is.
     std::optional<FileLine> readLine(qsizetype limit = 0);
+    // Whether a line cut at the limit keeps its first bytes (for a preview)
+    // or none (for a reader that refuses such a line whole); kept by default.
+    void setKeepCutLines(bool keep) { m_keepCut = keep; }
 
 private:
     bool fill();
@@ -56,6 +59,7 @@ private:
     QByteArray m_buffer;
     qsizetype m_pos = 0;
     bool m_atEnd = false;
+    bool m_keepCut = true;
 };
 
 // What is known of a record beside its fields.

@@ -1,10 +1,10 @@
 #pragma once
 
 // The one way both transfer dialogs store rows: one INSERT naming every
-// mapped column, the rows sent to the session in blocks, each written as
-// parameter arrays inside the caller's transaction and every rejected row
-// reported with its own line. A row that has no value for some columns
-// leaves them out, so that the database gives them their defaults.
+// mapped column, the rows sent to the user's own session in blocks, each
+// written with one statement inside the caller's transaction and every
+// rejected row reported with its own line. A row that has no value for some
+// columns leaves them out, so that the database gives them their defaults.
 
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
@@ -20,9 +20,9 @@ namespace ado { class Connection; }
 namespace transfer {
 
 // Rows handed to the session at once: enough to keep round trips rare
-// (on PostgreSQL each block is a COPY of its own, whose start and end cost
-// the database as much as some thousands of rows), few enough that memory
-// stays small whatever the file's size.
+// (on PostgreSQL each block is one statement, whose planning and start
+// cost the database as much as some thousands of rows), few enough that
+// memory stays small whatever the file's size.
 constexpr int kRowsPerBlock = 10000;
 // A block also ends once its cells reach this many bytes, so that wide rows
 // never make a message the recordset server refuses; a row larger than this

@@ -1,16 +1,19 @@
 #include "transfer/TransferRun.h"
 
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/RowBatchBuffer.h"
 #include "platform/ado/TableSink.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
+#include "transfer/RunControl.h"
 #include "transfer/TransferWindows.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QLocale>
 #include <QWidget>
+#include <chrono>
 #include <future>
 
 namespace transfer {
@@ -23,8 +26,29 @@ QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &q
     return sink.infos;
 }
 
-TransferRun::TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title)
-    : m_destination(destination), m_tolerance(std::move(tolerance)), m_style(style), m_title(std::move(title))
+bool OpenTransactionInTheWay(ado::Connection &destination, const QString &title)
+{
+    bool open = false;
+    try {
+        open = destination.UserTransactionOpen();
+    } catch (const rt::Error &) {
+        // A lost connection is told by the run's own first step.
+    }
+    if (open)
+        rt::MsgBox(QStringLiteral("A transaction is open on this connection (begun with a statement in an SQL window). "
+                                  "The ")
+                       + title.toLower()
+                       + QStringLiteral(" would commit it or become part of it, so it was not started. Commit or roll "
+                                        "back that transaction first, then start the ")
+                       + title.toLower() + QStringLiteral(" again."),
+                   rt::vbOKOnly | rt::vbExclamation, title);
+    return open;
+}
+
+TransferRun::TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title,
+                         RunControl *control)
+    : m_destination(destination), m_tolerance(std::move(tolerance)), m_style(style), m_title(std::move(title)),
+      m_control(control)
 {
 }
 
@@ -63,8 +87,21 @@ bool TransferRun::step(const std::function<void()> &work)
 void TransferRun::fail(const rt::Error &error)
 {
     m_failed = true;
+    const bool undone = m_inTransaction;
     rollback();
-    rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, m_title);
+    if (error.Number() == ado::ErrorNumber::Cancelled)
+        rt::MsgBox(QStringLiteral("The ") + m_title.toLower() + QStringLiteral(" was cancelled")
+                       + (undone ? QStringLiteral(", and nothing of it was stored.")
+                                 : QStringLiteral("; the records written before, without a transaction, stay stored.")),
+                   rt::vbOKOnly | rt::vbInformation, m_title);
+    else
+        rt::MsgBox(error.Description(), rt::vbOKOnly | rt::vbExclamation, m_title);
+}
+
+bool TransferRun::cancelled()
+{
+    fail(ado::cancelledError());
+    return false;
 }
 
 void TransferRun::rollback()
@@ -114,13 +151,30 @@ bool TransferRun::write(RowWriter &writer, const RowBlock &block)
     return true;
 }
 
+namespace {
+
+// How often the windows paint while a block is being made.
+constexpr auto kPaintInterval = std::chrono::milliseconds(50);
+
+// The block being made beside the window, which paints meanwhile (a block
+// may take long: a line of hundreds of megabytes passed over).
+RowBlock awaited(std::future<RowBlock> &making)
+{
+    while (making.wait_for(kPaintInterval) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    return making.get();
+}
+
+} // namespace
+
 bool TransferRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
                            const std::function<void()> &afterBlock)
 {
     // The blocks made one after another fill the same pages.
     const ado::RowBatchBuffer::Filling filling;
     try {
-        RowBlock block = next();
+        std::future<RowBlock> first = std::async(std::launch::async, next);
+        RowBlock block = awaited(first);
         for (;;) {
             const bool last = atEnd();
             std::future<RowBlock> ahead;
@@ -136,9 +190,14 @@ bool TransferRun::writeAll(RowWriter &writer, const std::function<RowBlock()> &n
                 afterBlock();
             // The status window's clip plays on; the user's input waits.
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            if (m_control && m_control->cancelRequested()) {
+                if (ahead.valid())
+                    ahead.wait();
+                return cancelled();
+            }
             if (last)
                 return true;
-            block = ahead.get();
+            block = awaited(ahead);
         }
     } catch (const rt::Error &error) {
         // Reading the source failed: the run cannot go on, whatever the tolerance.
@@ -184,6 +243,10 @@ void TransferRun::refuse(QWidget *status, const QString &text)
 
 bool TransferRun::finish(QWidget *status, const QString &closing)
 {
+    // Past here the run can no longer be cancelled: writeAll has seen the
+    // last request that could come before its end.
+    if (m_control)
+        m_control->committing();
     if (m_inTransaction) {
         m_inTransaction = false;
         try {

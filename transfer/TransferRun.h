@@ -15,6 +15,15 @@ namespace rt { class Error; }
 
 namespace transfer {
 
+class RunControl;
+
+// Whether a transaction the user began with a statement of their own is open
+// on the destination: a run would end it (a transaction of the run's own
+// cannot begin inside it without committing it) or, without one, write into
+// it, so the run is refused with a message that says why. False when none
+// is open, or the database cannot tell.
+bool OpenTransactionInTheWay(ado::Connection &destination, const QString &title);
+
 // The columns of a table or query, read with a query that returns no rows.
 QVector<ado::ColumnInfo> ColumnsOf(ado::Connection &connection, const QString &quotedSource,
                                    ado::EscapeScan scan = ado::EscapeScan::Driver);
@@ -27,7 +36,10 @@ public:
 
     // tolerance: read at each error; a negative one never ends the run, any
     // other ends it once the errors exceed it (0 at the first).
-    TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title);
+    // control, when given, is the dialog's hold on the run: a cancel it
+    // asks for ends the run, with nothing stored.
+    TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title,
+                RunControl *control = nullptr);
     ~TransferRun();
     TransferRun(const TransferRun &) = delete;
     TransferRun &operator=(const TransferRun &) = delete;
@@ -44,7 +56,8 @@ public:
     // Writes blocks made by next until atEnd says the last one was made,
     // making the next block while the current one is written, and letting
     // the window paint between blocks. False when the run must end: the
-    // errors exceeded the tolerance, or the writing failed (already shown).
+    // errors exceeded the tolerance, the writing failed, or the user
+    // cancelled it (already shown).
     // afterBlock, when given, runs after each block is written.
     bool writeAll(RowWriter &writer, const std::function<RowBlock()> &next, const std::function<bool()> &atEnd,
                   const std::function<void()> &afterBlock = {});
@@ -65,6 +78,8 @@ public:
 
 private:
     bool write(RowWriter &writer, const RowBlock &block);
+    // Ends a run the user cancelled; false.
+    bool cancelled();
     void rollback();
     void fail(const rt::Error &error);
     void closeStatus(QWidget *status);
@@ -73,6 +88,7 @@ private:
     std::function<long()> m_tolerance;
     LogStyle m_style;
     QString m_title;
+    RunControl *m_control = nullptr;
     bool m_inTransaction = false;
     bool m_exceeded = false;
     bool m_failed = false;

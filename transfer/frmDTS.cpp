@@ -43,7 +43,7 @@ frmDTS::frmDTS(QWidget *parent)
                           | Qt::MSWindowsFixedSizeDialogHint),
       txtErrorCount(new QLineEdit(QStringLiteral("-1"), this)), mfg(new ctl::HFlexGrid(this)),
       PB(new QProgressBar(this)), cmdNext(new QPushButton(QStringLiteral("&OK"), this)),
-      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this)), m_run(*this, cmdCancel, QStringLiteral("Export"))
 {
     setObjectName(QStringLiteral("frmDTS"));
     setWindowTitle(QStringLiteral("Data Transfer"));
@@ -165,8 +165,17 @@ long frmDTS::PixelsToTwipsX(long Pixels)
     return rt::PixelsToTwipsX(int(Pixels));
 }
 
+void frmDTS::reject()
+{
+    if (!m_run.holdsClose())
+        QDialog::reject();
+}
+
 bool frmDTS::eventFilter(QObject *watched, QEvent *event)
 {
+    // The boxes lose the focus as a run disables them: the preview stays.
+    if (m_run.running())
+        return QDialog::eventFilter(watched, event);
     if (event->type() == QEvent::FocusOut && (watched == txtTable[0] || watched == txtTable[1]) && m_tableChanged)
         LoadPreview(true);
     return QDialog::eventFilter(watched, event);
@@ -175,6 +184,7 @@ bool frmDTS::eventFilter(QObject *watched, QEvent *event)
 void frmDTS::SetMode(bool SetImport)
 {
     m_import = SetImport;
+    m_run.setTitle(SetImport ? QStringLiteral("Import") : QStringLiteral("Export"));
     const int i = SetImport ? 1 : 0;
     ConnTag[i] = kCurrent;
     txtConn[i]->setText(QStringLiteral("Current Connection"));
@@ -431,5 +441,13 @@ void frmDTS::mnuNumeric_Click()
 
 void frmDTS::cmdNext_Click()
 {
-    runTransfer();
+    // One transfer at a time, whatever reaches the dialog while it runs.
+    if (m_run.running())
+        return;
+    {
+        const transfer::RunControl::Run run(m_run);
+        runTransfer();
+    }
+    if (m_run.closeRequested() && isVisible())
+        QDialog::reject();
 }

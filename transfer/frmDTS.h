@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transfer/RunControl.h"
+
 #include <QDialog>
 #include <QString>
 #include <memory>
@@ -60,6 +62,9 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void done(int result) override;
+    // Escape, the window's close and Cancel: while a transfer runs, they ask
+    // whether to cancel it instead of closing over it.
+    void reject() override;
 
 private:
     void AutoMapColumns();
@@ -80,6 +85,7 @@ private:
     std::shared_ptr<ado::Connection> connectionOf(int side) const;
     QString sourceSql(const std::shared_ptr<ado::Connection> &connection) const;
 
+    transfer::RunControl m_run;
     bool m_import = false;
     std::shared_ptr<ado::Connection> m_other;
     bool m_tableChanged = false;

@@ -111,17 +111,17 @@ void frmDTS::runTransfer()
     if (destination == modMain::gConn && modMain::HeldByAnotherTransaction(this))
         return;
     const QString title = m_import ? QStringLiteral("Import") : QStringLiteral("Export");
-    setEnabled(false);
+    if (transfer::OpenTransactionInTheWay(*destination, title))
+        return;
+    // The dialog's controls stay disabled while the run holds them
+    // (cmdNext_Click); only its Cancel asks to stop it.
     rt::HourglassGuard hourglass;
     PB->show();
-    const auto restore = [this] {
-        setEnabled(true);
-        PB->hide();
-    };
+    const auto restore = [this] { PB->hide(); };
 
     transfer::TransferRun run(
         *destination, [this] { return long(rt::Round(rt::Val(txtErrorCount->text()))); },
-        transfer::TransferRun::LogStyle::Dated, title);
+        transfer::TransferRun::LogStyle::Dated, title, &m_run);
     ado::RecordsetPtr rows;
     QVector<ado::ColumnInfo> columns;
     const QString quotedTable = modSQLMaipulation::QuoteObject(txtTable[1]->toPlainText(), *destination);

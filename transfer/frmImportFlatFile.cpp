@@ -50,7 +50,7 @@ frmImportFlatFile::frmImportFlatFile(QWidget *parent)
       chkFirstIsData(new QCheckBox(QStringLiteral("Use First Line as Column Names"), this)),
       cmbDilimiter(new QComboBox(this)), txtErrorCount(new QLineEdit(QStringLiteral("-1"), this)),
       mfg(new ctl::HFlexGrid(this)), cmdNext(new QPushButton(QStringLiteral("&OK"), this)),
-      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this))
+      cmdCancel(new QPushButton(QStringLiteral("&Cancel"), this)), m_run(*this, cmdCancel, QStringLiteral("Import"))
 {
     setObjectName(QStringLiteral("frmImportFlatFile"));
     setWindowTitle(QStringLiteral("Import Flat File"));
@@ -121,6 +121,9 @@ frmImportFlatFile::~frmImportFlatFile() = default;
 
 bool frmImportFlatFile::eventFilter(QObject *watched, QEvent *event)
 {
+    // The boxes lose the focus as a run disables them: the preview stays.
+    if (m_run.running())
+        return QDialog::eventFilter(watched, event);
     const bool enter = event->type() == QEvent::KeyPress
         && (static_cast<QKeyEvent *>(event)->key() == Qt::Key_Return
             || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Enter);
@@ -327,11 +330,25 @@ void frmImportFlatFile::MapByName()
 
 void frmImportFlatFile::cmdNext_Click()
 {
+    // One import at a time, whatever reaches the dialog while it runs.
+    if (m_run.running())
+        return;
     // A preview that no longer matches its settings is never imported: it
     // is made again for the user to check first.
     if (!previewIsCurrent()) {
         LoadPreview();
         return;
     }
-    runImport();
+    {
+        const transfer::RunControl::Run run(m_run);
+        runImport();
+    }
+    if (m_run.closeRequested() && isVisible())
+        QDialog::reject();
+}
+
+void frmImportFlatFile::reject()
+{
+    if (!m_run.holdsClose())
+        QDialog::reject();
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "transfer/FlatFile.h"
+#include "transfer/RunControl.h"
 
 class QCheckBox;
 class QComboBox;
@@ -50,6 +51,9 @@ public slots:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // Escape, the window's close and Cancel: while an import runs, they ask
+    // whether to cancel it instead of closing over it.
+    void reject() override;
 
 private:
     void LoadPreview();
@@ -69,6 +73,7 @@ private:
     // The import: everything it needs lives in its own routine.
     void runImport();
 
+    transfer::RunControl m_run;
     QString m_previewKey;
     QString m_previewTag;
     // The first record as the preview read it, none before a preview.

@@ -1,6 +1,8 @@
 #include "transfer/frmImportFlatFile.h"
 
+#include "platform/ado/AdoEnums.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dbms.h"
 #include "platform/ado/FieldValue.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Dialogs.h"
@@ -32,18 +34,45 @@ struct MappedField {
     int target = 0;
 };
 
+// Columns whose values are clock readings: the program reads their text
+// into dates and times of its own.
+bool isClockColumn(const ado::ColumnInfo &column)
+{
+    switch (column.type) {
+    case ado::adDate:
+    case ado::adDBDate:
+    case ado::adDBTime:
+    case ado::adDBTimeStamp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The longest line the import reads: a longer one is refused with its line,
+// unread past this, so that a huge field costs no more memory than a block.
+qsizetype lineLimit()
+{
+    return qMin(transfer::blockLimits().bytes, transfer::blockLimits().rowBytes);
+}
+
 // Reads the file block by block, each record cleaned and converted with its
 // destination column's type, as assigning it to the field would. A field the
 // record does not have, or one that fails, is left out of the row, so that
-// the column gets its default. Blocks are made beside the writing, on a
+// the column gets its default. Where the database reads the text itself
+// (databaseReads), a field goes as the file's text, read by its column's
+// own input function as the session's INSERT of that text would be; only
+// clock readings are read here. Blocks are made beside the writing, on a
 // thread of their own, so this touches no window.
 class LineBlocks {
 public:
     LineBlocks(transfer::FlatFileReader &reader, const QString &delimiter, bool namesFirst,
-               const QVector<MappedField> &fields, QVector<ado::ColumnInfo> targets)
-        : m_records(reader, delimiter), m_namesFirst(namesFirst), m_targets(std::move(targets)),
-          m_fileColumnOf(m_targets.size(), -1), m_absent(int(m_targets.size()))
+               const QVector<MappedField> &fields, QVector<ado::ColumnInfo> targets, bool databaseReads)
+        : m_records(reader, delimiter, lineLimit()), m_namesFirst(namesFirst), m_targets(std::move(targets)),
+          m_fileColumnOf(m_targets.size(), -1), m_absent(int(m_targets.size())), m_databaseReads(databaseReads)
     {
+        // A line past the limit is refused whole: nothing of it is kept.
+        reader.setKeepCutLines(false);
         for (const MappedField &field : fields)
             m_fileColumnOf[field.target] = field.fileColumn;
     }
@@ -95,12 +124,26 @@ public:
     }
 
 private:
+    static QString nulText(int fileColumn)
+    {
+        return QStringLiteral("Field %1 of the line holds a NUL character, which cannot be stored as text; the line "
+                              "was not imported.")
+            .arg(fileColumn + 1);
+    }
+
     void addRecord(transfer::RowBlock &block, const transfer::RecordView &record, qint64 line)
     {
         ++m_dataLines;
         const QVector<transfer::FieldView> &parts = record.fields;
         if (record.unclosed) {
             block.errors.append({line, 1, transfer::UnclosedQuoteText(record)});
+            return;
+        }
+        if (record.cut) {
+            block.errors.append({line, 1,
+                                 QStringLiteral("The row is longer than the %1 bytes the import reads in one line, "
+                                                "and was not imported.")
+                                     .arg(lineLimit())});
             return;
         }
         if (parts.size() > m_fileColumns) {
@@ -131,6 +174,19 @@ private:
             const QStringView text = parts[fileColumn].text;
             if (ado::addPlainText(rows, text, m_targets[target]))
                 continue;
+            if (m_databaseReads && !isClockColumn(m_targets[target])) {
+                if (text.contains(QChar(0))) {
+                    rows.removeLastRow();
+                    block.errors.append({line, 1, nulText(fileColumn)});
+                    return;
+                }
+                // An empty text is no value for a column that is not text.
+                if (text.trimmed().isEmpty())
+                    rows.addNull();
+                else
+                    rows.addText(text);
+                continue;
+            }
             QVariant value;
             try {
                 value = ado::coerceValue(text.toString(), m_targets[target]);
@@ -144,10 +200,7 @@ private:
             // refused whole rather than stored cut short.
             if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
                 rows.removeLastRow();
-                block.errors.append({line, 1,
-                                     QStringLiteral("Field %1 of the line holds a NUL character, which cannot be "
-                                                    "stored as text; the line was not imported.")
-                                         .arg(fileColumn + 1)});
+                block.errors.append({line, 1, nulText(fileColumn)});
                 return;
             }
             rows.addVariant(value);
@@ -170,6 +223,7 @@ private:
     qint64 m_dataLines = 0;
     bool m_atEnd = false;
     bool m_firstIsData = false;
+    bool m_databaseReads;
 };
 
 QString plural(qint64 count)
@@ -246,6 +300,8 @@ void frmImportFlatFile::runImport()
     if (modMain::HeldByAnotherTransaction(this))
         return;
     std::shared_ptr<ado::Connection> conn = modMain::gConn;
+    if (transfer::OpenTransactionInTheWay(*conn, QStringLiteral("Import")))
+        return;
     std::optional<transfer::FlatFileReader> reader;
     if (!openFile(reader)) {
         accept();
@@ -261,7 +317,7 @@ void frmImportFlatFile::runImport()
     }
 
     transfer::TransferRun run(*conn, [tolerance] { return tolerance; }, transfer::TransferRun::LogStyle::Lines,
-                              QStringLiteral("Import"));
+                              QStringLiteral("Import"), &m_run);
     if (!run.begin()) {
         accept();
         return;
@@ -284,7 +340,8 @@ void frmImportFlatFile::runImport()
     QVector<MappedField> fields;
     mapColumns(*mfg, columns, targets, fields);
 
-    LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), fields, targets);
+    LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), fields, targets,
+                      ado::DbmsKindOf(*conn) == ado::DbmsKind::PostgreSQL);
     blocks.readFirstRecord();
     if (targets.isEmpty()) {
         // Nothing mapped: nothing to write, which the closing count says.

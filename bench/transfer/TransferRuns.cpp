@@ -112,7 +112,7 @@ int report(qint64 rows, const Cost &cost)
 
 } // namespace
 
-int importRun(const QString &connectionString, const QString &csvPath)
+int importRun(const QString &connectionString, const QString &csvPath, bool refusals)
 {
     openThroughServer(connectionString);
     frmImportFlatFile dialog;
@@ -128,6 +128,10 @@ int importRun(const QString &connectionString, const QString &csvPath)
     const Cost cost = measure([&] { dialog.cmdNext->click(); });
     if (!completed(dialog, "import"))
         return 1;
+    if (refusals && !script.prompts(rt::PromptKind::MessageBox).value(0).text.contains(QLatin1String(" 1 rejected"))) {
+        std::fprintf(stderr, "the import refused no line\n");
+        return 1;
+    }
     return report(countRows(*modMain::gConn), cost);
 }
 

@@ -8,8 +8,9 @@
 // "rows seconds serverPeakKiB longestStallMs ownPeakKiB" and returns 0, or
 // returns 1 with the reason on standard error.
 
-// The flat-file import of csvPath into the table "bench" of connectionString.
-int importRun(const QString &connectionString, const QString &csvPath);
+// The flat-file import of csvPath into the table "bench" of connectionString;
+// with refusals, it must refuse one line.
+int importRun(const QString &connectionString, const QString &csvPath, bool refusals = false);
 // The preview of csvPath in the flat-file import dialog, as the file box
 // loses the focus; rows is the number of preview rows.
 int previewRun(const QString &csvPath);

@@ -17,7 +17,11 @@
 // (default 1,000,000); the import into SQLite also runs at a quarter of
 // them, to show memory flat in the count.
 // The import's preview runs on files of a few very long lines beside a
-// small file: its time and memory stay those of the small file.
+// small file: its time and memory stay those of the small file. An import
+// of a file with one field of 600 MB refuses that line by itself, timed
+// against reading the file to its end (wc -l), its memory held to a small
+// multiple of the block bound. The benchmark exits non-zero when an aim it
+// names does not hold.
 
 #include "../road/ProcessRun.h"
 #include "bench/BenchTiming.h"
@@ -47,6 +51,14 @@ constexpr double kAimIntoPostgres = 4.0;
 constexpr double kAimTransfer = 4.0;
 // The longest the window may wait on the event loop during a run.
 constexpr long kLongestStallMs = 100;
+// The import that refuses a line of 600 MB: within this many times the
+// time of reading the file to its end (the line's first 64 MiB are held in
+// fresh memory before it can be refused, which costs a page fault every
+// 4 KiB), and with the program's peak memory within four blocks of rows
+// (transfer::kBytesPerBlock, 64 MiB).
+constexpr qint64 kHugeFieldBytes = qint64(600) * 1000 * 1000;
+constexpr double kAimHugeField = 6.0;
+constexpr long kHugeFieldPeakKiB = 4L * 64 * 1024;
 const QString kCreate = QStringLiteral(
     "CREATE TABLE bench (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, qty INTEGER, note VARCHAR(40), "
     "day DATE, stamp TIMESTAMP, price NUMERIC(12,2))");
@@ -199,8 +211,9 @@ struct Side {
 // Runs the sides in turn, round by round, each round starting one side
 // later; prints each side's median run and the program's (the last side)
 // ratios to the floor (the first). False when a run failed, the aim does
-// not hold or the program's window stalled too long.
-bool compare(const std::vector<Side> &sides, double aim)
+// not hold or the program's window stalled too long. The program's median
+// run goes to programMedian when given.
+bool compare(const std::vector<Side> &sides, double aim, Figures *programMedian = nullptr)
 {
     std::vector<std::vector<Figures>> runs(sides.size());
     bench::Ratios ratios;
@@ -224,6 +237,8 @@ bool compare(const std::vector<Side> &sides, double aim)
             return a.failed != b.failed ? b.failed : a.seconds < b.seconds;
         });
         line(sides[i].what, sorted.at(sorted.size() / 2));
+        if (programMedian && i + 1 == sides.size())
+            *programMedian = sorted.at(sorted.size() / 2);
     }
     if (failed)
         return false;
@@ -270,6 +285,38 @@ bool previews(const QString &program, QTemporaryDir &dir)
     return !failed;
 }
 
+// The import of a file whose second line holds one field of 600 MB: the
+// line is refused by itself, quickly and without the program holding it.
+bool hugeField(const QString &program, const QString &sqlite3, QTemporaryDir &dir)
+{
+    const QString csv = dir.filePath(QStringLiteral("huge.csv"));
+    {
+        QFile f(csv);
+        f.open(QIODevice::WriteOnly);
+        f.write("id,name,amount,qty,note\n1,");
+        const QByteArray block(1 << 20, 'x');
+        for (qint64 left = kHugeFieldBytes; left > 0; left -= block.size())
+            f.write(block.constData(), qMin<qint64>(left, block.size()));
+        f.write(",1,1,x\n2,two,2,2,y\n");
+    }
+    const QString db = dir.filePath(QStringLiteral("huge.db"));
+    std::printf("Import of a line with a field of %lld bytes, refused by itself\n",
+                static_cast<long long>(kHugeFieldBytes));
+    Figures median;
+    bool held = compare({{"wc -l", [] {}, [&] { return timed(QStringLiteral("wc"), {QStringLiteral("-l"), csv}); }},
+                         {"the program", [&] { freshSqlite(sqlite3, db); },
+                          [&] {
+                              return self(program, {QStringLiteral("import-refusing"), sqliteCs(db), csv});
+                          }}},
+                        kAimHugeField, &median);
+    const bool small = median.ownKiB > 0 && median.ownKiB <= kHugeFieldPeakKiB;
+    std::printf("  %-52s %ld KiB  aim <= %ld KiB  %s\n", "the program's peak memory", median.ownKiB,
+                kHugeFieldPeakKiB, small ? "holds" : "DOES NOT HOLD");
+    held = held && small && median.rows == 1;
+    QFile::remove(csv);
+    return held;
+}
+
 int orchestrate(const QString &program)
 {
     const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
@@ -312,6 +359,8 @@ int orchestrate(const QString &program)
     const Figures quarter = self(program, {QStringLiteral("import"), sqliteCs(copyDb), quarterCsv});
     failed |= quarter.failed;
     line("the program, a quarter of the lines", quarter);
+
+    failed |= !hugeField(program, sqlite3, dir);
 
     if (pg.isEmpty() || psql.isEmpty()) {
         std::printf(" no PostgreSQL server: run through scripts/bench.sh for the rest\n");
@@ -364,13 +413,15 @@ int orchestrate(const QString &program)
 int main(int argc, char **argv)
 {
     const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QString();
-    if (mode == QLatin1String("import") || mode == QLatin1String("transfer") || mode == QLatin1String("preview")) {
+    if (mode == QLatin1String("import") || mode == QLatin1String("import-refusing") || mode == QLatin1String("transfer")
+        || mode == QLatin1String("preview")) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         if (mode == QLatin1String("preview") && argc == 3)
             return previewRun(QString::fromLocal8Bit(argv[2]));
-        if (mode == QLatin1String("import") && argc == 4)
-            return importRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+        if (mode.startsWith(QLatin1String("import")) && argc == 4)
+            return importRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                             mode == QLatin1String("import-refusing"));
         if (argc == 5)
             return transferRun(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
                                QString::fromLocal8Bit(argv[4]) == QLatin1String("import"));

@@ -118,6 +118,12 @@ bool Connection::IsLost() const
     return m_opened && !m_session->isOpen();
 }
 
+bool Connection::UserTransactionOpen()
+{
+    requireOpen();
+    return m_session->property(QString::fromLatin1(kUserTransactionProperty)).toBool();
+}
+
 void Connection::Reopen()
 {
     // The same session object: recordsets opened on this connection write

@@ -101,6 +101,11 @@ public:
     // the session went away or the run was cancelled before it).
     QVector<DescribedResult> DescribeEach(const QStringList &statements, long options);
 
+    // Whether a transaction begun by a statement the user ran (BEGIN, not
+    // BeginTrans) is open on the connection; false where the database
+    // cannot tell. Raises the session's failure.
+    bool UserTransactionOpen();
+
     // Returns the nesting level (1).
     long BeginTrans();
     void CommitTrans();

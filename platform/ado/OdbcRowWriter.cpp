@@ -1,26 +1,36 @@
 #include "platform/ado/OdbcSession.h"
 
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcParameters.h"
 #include "platform/ado/Dbms.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/SqliteLoader.h"
+#include "platform/ado/TableSink.h"
 
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <sqlext.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <vector>
 
-// Bulk writing: one prepared statement, the block's values bound column by
-// column as parameter arrays. Drivers report a failing array poorly (one
-// keeps the rows before the bad one and drops the rest, another drops the
-// whole array, neither fills a status array worth reading), so a block that
-// fails, or stores fewer rows than it holds, is undone to a savepoint and
-// written again row by row, each row under a savepoint of its own so that a
-// failing row leaves the transaction usable on every database.
+// Bulk writing, always on the session's own connection and in its own
+// transaction. PostgreSQL takes a block as one statement over one JSON
+// parameter (PgRowBlocks.h); a block it refuses is undone to a savepoint
+// and halved, down to single rows, so that a few refused rows among many
+// cost a few statements each. Elsewhere one prepared statement runs with
+// the block's values bound column by column as parameter arrays (SQLite
+// takes a block on the driver's own connection). Drivers report a failing
+// array poorly (one keeps the rows before the bad one and drops the rest,
+// another drops the whole array, neither fills a status array worth
+// reading), so a block that fails, or stores fewer rows than it holds, is
+// undone to a savepoint and written again row by row, each row under a
+// savepoint of its own so that a failing row leaves the transaction usable
+// on every database.
 
 namespace ado {
 
@@ -342,6 +352,7 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
         if (outcome == SqliteLoader::Outcome::Written
             || (outcome == SqliteLoader::Outcome::NotTaken && writeValues(target, rows))) {
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
+            ++m_rowWrites.blocks;
             result.written = rows.rowCount();
             return result;
         }
@@ -351,6 +362,7 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
         std::vector<ColumnArray> columns;
         if (buildArrays(rows, columns)) {
             runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
+            ++m_rowWrites.arrays;
             if (writeArrays(st, rows, columns)) {
                 runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
                 result.written = rows.rowCount();
@@ -371,6 +383,7 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
             runDirect(m_dbc, savepointSql("SAVEPOINT", kRowSavepoint));
         ParameterBuffers buffers;
         bindParameters(st, values, buffers);
+        ++m_rowWrites.rows;
         const SQLRETURN rc = SQLExecute(st);
         std::optional<rt::Error> failure;
         if (!succeeded(rc) && rc != SQL_NO_DATA)
@@ -390,6 +403,170 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kRowSavepoint));
     }
     return result;
+}
+
+namespace {
+
+// A refused block is halved until its pieces hold this many rows or fewer,
+// which then go one by one: a piece this small costs less row by row than
+// halved further.
+constexpr int kRowByRowRows = 4;
+// A block's text kept for the next block at most: a block of ordinary rows
+// takes a megabyte or two; one of wide rows gives its room back.
+constexpr qsizetype kKeptBlockTextBytes = qsizetype(8) * 1024 * 1024;
+
+// The first diagnostic's SQLSTATE of a statement.
+QString sqlState(SQLHSTMT st)
+{
+    SQLWCHAR state[6] = {};
+    SQLINTEGER native = 0;
+    SQLSMALLINT length = 0;
+    if (!succeeded(SQLGetDiagRecW(SQL_HANDLE_STMT, st, 1, state, &native, nullptr, 0, &length)))
+        return {};
+    return fromWide(state, 5);
+}
+
+// Failures of the session or its transaction rather than of the rows:
+// every row would meet them again, a wait would be waited again for each
+// piece, and the user expects them to end the load (a cancel, a lock or
+// statement timeout, a deadlock or serialisation failure, a read-only or
+// aborted transaction, a lost connection, the server out of resources).
+bool endsTheLoad(const QString &state)
+{
+    static const char *const classes[] = {"08", "25", "40", "53", "57", "58", "HY008", "HYT00", "55P03"};
+    for (const char *prefix : classes) {
+        if (state.startsWith(QLatin1String(prefix)))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, RowWriteResult &result)
+{
+    const QString key = target.table + QLatin1Char('\n') + target.columns.join(QLatin1Char('\n'));
+    auto found = m_pgTypes.constFind(key);
+    if (found == m_pgTypes.constEnd()) {
+        TableSink sink;
+        try {
+            execute(pgColumnTypesQuery(), pgColumnTypesParameters(target), &sink, EscapeScan::Off);
+        } catch (const rt::Error &) {
+            if (!isOpen() || cancelRequested())
+                throw;
+            return false;
+        }
+        const std::optional<QVector<PgColumnType>> types = readPgColumnTypes(sink.table, target.columns.size());
+        if (!types)
+            return false;
+        found = m_pgTypes.insert(key, *types);
+    }
+    const QString sql = pgBlockInsert(target, *found);
+    if (!m_pgStatement || m_pgSql != sql) {
+        m_pgStatement.reset();
+        auto prepared = std::make_unique<Statement>(m_dbc);
+        odbc::turnEscapeScanningOff(prepared->handle());
+        prepared->check(odbc::prepareText(m_dbc, prepared->handle(), sql));
+        m_pgStatement = std::move(prepared);
+        m_pgSql = sql;
+    }
+
+    // Rows no statement can carry are refused here; the others go.
+    QVector<int> places;
+    places.reserve(rows.rowCount());
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const QString unsendable = pgUnsendableRow(rows, r);
+        if (unsendable.isEmpty())
+            places.append(r);
+        else
+            result.rejected.append({r, ErrorNumber::CantConvertValue, unsendable});
+    }
+    writePgPieces(rows, places, 0, int(places.size()), result);
+    // The text of a block of wide rows is not kept for the next one.
+    if (m_pgJson.capacity() > kKeptBlockTextBytes) {
+        m_pgJson = QByteArray();
+        m_pgText = QString();
+    }
+    std::sort(result.rejected.begin(), result.rejected.end(),
+              [](const RowWriteResult::Rejected &a, const RowWriteResult::Rejected &b) { return a.row < b.row; });
+    return true;
+}
+
+void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places, int first, int end,
+                                RowWriteResult &result)
+{
+    const int count = end - first;
+    if (count <= 0)
+        return;
+    QByteArray &json = m_pgJson;
+    json.resize(0);
+    json += '[';
+    for (int i = first; i < end; ++i) {
+        if (i > first)
+            json += ',';
+        appendPgJsonRow(rows, places[i], json);
+    }
+    json += ']';
+    m_pgText.resize(json.size()); // no more UTF-16 units than UTF-8 bytes
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    m_pgText.resize(utf8.appendToBuffer(m_pgText.data(), json) - m_pgText.constData());
+
+    // Outside a transaction the statement is one of its own, stored whole
+    // or not at all; inside, a savepoint undoes it.
+    const bool guarded = m_inTransaction;
+    if (guarded)
+        runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
+    ++(count > 1 ? m_rowWrites.blocks : m_rowWrites.rows);
+    const std::optional<rt::Error> refused = runPgBlock();
+    if (!refused) {
+        if (guarded)
+            runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
+        result.written += count;
+        return;
+    }
+    if (guarded) {
+        runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
+        runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
+    }
+    if (count == 1) {
+        result.rejected.append({places[first], refused->Number(), refused->Description()});
+    } else if (count <= kRowByRowRows) {
+        for (int i = first; i < end; ++i)
+            writePgPieces(rows, places, i, i + 1, result);
+    } else {
+        ++m_rowWrites.halvings;
+        const int middle = first + count / 2;
+        writePgPieces(rows, places, first, middle, result);
+        writePgPieces(rows, places, middle, end, result);
+    }
+}
+
+std::optional<rt::Error> OdbcSession::runPgBlock()
+{
+    const QString &text = m_pgText;
+    const SQLHSTMT st = m_pgStatement->handle();
+    SQLLEN length = SQLLEN(text.size()) * SQLLEN(sizeof(char16_t));
+    check(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, SQLULEN(text.size()), 0,
+                           const_cast<ushort *>(text.utf16()), length, &length),
+          SQL_HANDLE_STMT, st);
+    const SQLRETURN rc = executePrepared(st);
+    std::optional<rt::Error> failure;
+    QString state;
+    if (!succeeded(rc) && rc != SQL_NO_DATA) {
+        state = sqlState(st);
+        failure = diagnosticError(SQL_HANDLE_STMT, st);
+    }
+    SQLFreeStmt(st, SQL_CLOSE);
+    SQLFreeStmt(st, SQL_RESET_PARAMS);
+    // However the load goes on, the driver's state of a failed statement
+    // is cleared once the transaction ends (see endOpenTransaction).
+    if (failure && m_inTransaction)
+        m_rowRefusedInTransaction = true;
+    if (failure && cancelRequested())
+        throw cancelledError();
+    if (failure && endsTheLoad(state))
+        throw *failure;
+    return failure;
 }
 
 } // namespace ado

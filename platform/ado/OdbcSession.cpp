@@ -7,7 +7,6 @@
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/Dbms.h"
 #include "platform/ado/LostClientGuard.h"
-#include "platform/ado/PgCopy.h"
 #include "platform/ado/SqliteBusyWait.h"
 #include "platform/ado/SqliteLoader.h"
 #include "platform/ado/SqliteReader.h"
@@ -115,7 +114,6 @@ void OdbcSession::open(const QString &given)
         dbc = connectDriver(connectionString, loginTimeout());
     }
     m_dbc = dbc;
-    m_connectionString = given;
     try {
         m_dbms = DbmsKindOf(openProperty(QStringLiteral("DBMS Name")).toString());
     } catch (const rt::Error &) {
@@ -141,8 +139,9 @@ void OdbcSession::close()
     m_rowSql.clear();
     m_valuesStatement.reset();
     m_valuesSql.clear();
-    m_copy.reset();
-    m_copyRefused.clear();
+    m_pgStatement.reset();
+    m_pgSql.clear();
+    m_pgTypes.clear();
     // Its statement goes before the driver closes the connection.
     m_sqlite.reset();
     {
@@ -150,7 +149,6 @@ void OdbcSession::close()
         m_busyWait.reset();
     }
     m_sqliteOpened = nullptr;
-    m_connectionString.clear();
     m_dbms = DbmsKind::Unknown;
     if (m_inTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
@@ -319,10 +317,18 @@ bool OdbcSession::cancelRequested()
     return m_executing.cancelled;
 }
 
+SQLRETURN OdbcSession::executePrepared(SQLHSTMT statement)
+{
+    const Executing marked(m_executing, statement);
+    return SQLExecute(statement);
+}
+
 ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &parameters, RowSink *sink,
                                    EscapeScan scan)
 {
     requireOpen();
+    // A statement of the session's own may change what a table holds.
+    m_pgTypes.clear();
     return guarded([&] {
         if (sink && parameters.isEmpty() && readDirectly(sql, *sink)) {
             ExecuteResult result;
@@ -428,10 +434,7 @@ void OdbcSession::endTransaction(SQLSMALLINT completion)
 
 void OdbcSession::endOpenTransaction(SQLSMALLINT completion)
 {
-    // The loader's rows end with the transaction whatever happens below:
-    // committed only once the session's own commit has succeeded.
-    std::unique_ptr<PgCopyLoader> copy = std::move(m_copy);
-    m_copyRefused.clear();
+    m_pgTypes.clear();
     // A lost session ends its transaction with it: the database rolled it back.
     if (m_dbc != SQL_NULL_HDBC && connectionDead())
         m_inTransaction = false;
@@ -467,8 +470,6 @@ void OdbcSession::endOpenTransaction(SQLSMALLINT completion)
         if (succeeded(SQLPrepareW(probe.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size()))))
             SQLExecute(probe.handle());
     }
-    if (copy && completion == SQL_COMMIT)
-        copy->commit();
 }
 
 void OdbcSession::commitTrans()
@@ -485,8 +486,10 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
 {
     requireOpen();
     return guarded([&] {
-        if (PgCopyLoader *copy = copyLoaderFor(target))
-            return copy->write(copy->tableFor(target.table), target.columns, rows);
+        RowWriteResult result;
+        if (m_dbms == DbmsKind::PostgreSQL && !target.isEmpty() && target.columns.size() == rows.columnCount()
+            && writePgRows(rows, target, result))
+            return result;
         return writeOpenRows(sql, rows, target);
     });
 }
@@ -532,39 +535,6 @@ SqliteLoader *OdbcSession::sqliteLoader()
     return m_sqlite.get();
 }
 
-PgCopyLoader *OdbcSession::copyLoaderFor(const RowTarget &target)
-{
-    // Outside a transaction every row commits by itself, as the driver
-    // writes it.
-    if (target.isEmpty() || !m_inTransaction || m_copyRefused.contains(target.table))
-        return nullptr;
-    if (m_copy && !m_copy->tableFor(target.table).isEmpty())
-        return m_copy.get();
-    if (m_dbms != DbmsKind::PostgreSQL)
-        return nullptr;
-    PgCopyFacts facts;
-    bool usable = false;
-    try {
-        TableSink sink;
-        execute(PgCopyFacts::query(), {target.table}, &sink, EscapeScan::Off);
-        usable = !sink.table.isEmpty() && facts.read(sink.table.first());
-    } catch (const rt::Error &) {
-        if (!isOpen())
-            throw;
-    }
-    if (usable) {
-        if (!m_copy)
-            m_copy = PgCopyLoader::open(m_connectionString, facts, target.table);
-        else if (!m_copy->adopt(facts, target.table))
-            usable = false;
-    }
-    if (!usable || !m_copy) {
-        m_copyRefused << target.table;
-        return nullptr;
-    }
-    return m_copy.get();
-}
-
 QVariant OdbcSession::property(const QString &name)
 {
     requireOpen();
@@ -598,6 +568,14 @@ QVariant OdbcSession::openProperty(const QString &name)
             return {};
         return fromWide(buffer);
     }
+    if (name.compare(QLatin1String(kUserTransactionProperty), Qt::CaseInsensitive) == 0)
+        return userTransactionOpen();
+    if (name.compare(QLatin1String(kRowWritesProperty), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("blocks=%1 arrays=%2 halvings=%3 rows=%4")
+            .arg(m_rowWrites.blocks)
+            .arg(m_rowWrites.arrays)
+            .arg(m_rowWrites.halvings)
+            .arg(m_rowWrites.rows);
     if (name.compare(QLatin1String("Transaction DDL"), Qt::CaseInsensitive) == 0) {
         SQLUSMALLINT value = 0;
         if (!succeeded(SQLGetInfoW(m_dbc, SQL_TXN_CAPABLE, &value, sizeof value, nullptr)))
@@ -605,6 +583,44 @@ QVariant OdbcSession::openProperty(const QString &name)
         return int(value);
     }
     return {};
+}
+
+bool OdbcSession::userTransactionOpen()
+{
+    // beginTrans's own transaction is not the user's.
+    if (m_inTransaction)
+        return false;
+    if (m_dbms == DbmsKind::PostgreSQL) {
+        // Outside a transaction block every statement is a transaction of
+        // its own and starts it; inside one the transaction began earlier.
+        // A block that failed refuses the question, and is open all the same.
+        try {
+            TableSink sink;
+            execute(QStringLiteral("SELECT pg_catalog.transaction_timestamp() <> pg_catalog.statement_timestamp()"), {},
+                    &sink, EscapeScan::Off);
+            return sink.table.value(0).value(0).toBool();
+        } catch (const rt::Error &) {
+            if (!isOpen())
+                throw;
+            return true;
+        }
+    }
+    if (m_dbms == DbmsKind::SQLite) {
+        if (SqliteLoader *direct = sqliteLoader())
+            return direct->inTransaction();
+        // The driver's own SQLite is out of reach: SQLite refuses a BEGIN
+        // inside a transaction, and one begun here is rolled back at once.
+        try {
+            execute(QStringLiteral("BEGIN"), {}, nullptr, EscapeScan::Off);
+        } catch (const rt::Error &) {
+            if (!isOpen())
+                throw;
+            return true;
+        }
+        execute(QStringLiteral("ROLLBACK"), {}, nullptr, EscapeScan::Off);
+        return false;
+    }
+    return false;
 }
 
 std::unique_ptr<Session> makeOdbcSession()

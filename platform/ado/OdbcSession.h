@@ -3,9 +3,11 @@
 // A database session in this process: one ODBC connection handle.
 
 #include "platform/ado/Dbms.h"
+#include "platform/ado/PgRowBlocks.h"
 #include "platform/ado/Session.h"
 
 #include <sql.h>
+#include <QHash>
 #include <QStringList>
 #include <memory>
 #include <optional>
@@ -26,7 +28,6 @@ struct ExecutingStatement {
 
 namespace ado {
 
-class PgCopyLoader;
 class SqliteBusyWait;
 class SqliteLoader;
 
@@ -74,19 +75,31 @@ private:
     RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows, const RowTarget &target);
     // Writes rows as multi-row INSERTs of target; false when one failed.
     bool writeValues(const RowTarget &target, const RowBatch &rows);
-    // The loader that copies target's rows in this transaction, opened at
-    // its first block; null when the rows go through the driver.
-    PgCopyLoader *copyLoaderFor(const RowTarget &target);
+    // PostgreSQL: blocks of target's rows with one statement each
+    // (PgRowBlocks.h); false when the statement cannot be made for target
+    // (a column not found), which the driver's INSERT then reports.
+    bool writePgRows(const RowBatch &rows, const RowTarget &target, RowWriteResult &result);
+    // Rows rows[places[first]] .. rows[places[end - 1]] with one statement,
+    // and where the database refuses it, halves of them in turn down to
+    // single rows, each refused row reported with its own error.
+    void writePgPieces(const RowBatch &rows, const QVector<int> &places, int first, int end,
+                       RowWriteResult &result);
+    // Runs the block statement over the rows' JSON text in m_pgText; the
+    // database's refusal of the rows, or nothing when they were stored. A
+    // failure that is not the rows' (a cancel, a lock or statement timeout,
+    // a read-only or lost session) is thrown.
+    std::optional<rt::Error> runPgBlock();
+    // SQLExecute of a prepared statement, reachable by cancelRunning.
+    SQLRETURN executePrepared(SQLHSTMT statement);
     // The loader that writes rows on the driver's own SQLite connection;
     // null when that connection is not this process's to reach.
     SqliteLoader *sqliteLoader();
     // Reads a query's rows on SQLite's own connection where SqliteReader
     // takes it; false where the driver must run it.
     bool readDirectly(const QString &sql, RowSink &sink);
-    // Ends the transaction's loader: committed after the session's own
-    // commit, or dropped, which rolls it back.
-    void endCopy(bool commit);
     QVariant openProperty(const QString &name);
+    // Whether a transaction begun by a statement of the user's own is open.
+    bool userTransactionOpen();
 
     // Only a statement inside the driver's execute is cancelled there: one
     // whose rows are being fetched is stopped between blocks by its reader.
@@ -102,6 +115,26 @@ private:
     // The last multi-row INSERT, kept prepared likewise.
     std::unique_ptr<odbc::Statement> m_valuesStatement;
     QString m_valuesSql;
+    // PostgreSQL's block statement, kept prepared for the next block of
+    // the same target, and the types of the targets' columns, read once
+    // and kept until the session runs a statement of its own.
+    std::unique_ptr<odbc::Statement> m_pgStatement;
+    QString m_pgSql;
+    QHash<QString, QVector<PgColumnType>> m_pgTypes;
+    // A block's JSON text and its UTF-16 form for the driver, kept from
+    // block to block: fresh memory for every block costs a fault every
+    // 4 KiB, on virtual machines more than writing the text into it.
+    QByteArray m_pgJson;
+    QString m_pgText;
+    // Statements the row writing ran: blocks of several rows in one
+    // statement, blocks as parameter arrays (which the driver may run row
+    // by row), blocks split in halves, single rows (property "Row Writes").
+    struct {
+        qint64 blocks = 0;
+        qint64 arrays = 0;
+        qint64 halvings = 0;
+        qint64 rows = 0;
+    } m_rowWrites;
     // A row was refused inside the current transaction (see endTransaction).
     bool m_rowRefusedInTransaction = false;
     // Set while connected: the handle is kept only for an open session.
@@ -109,18 +142,12 @@ private:
     bool m_inTransaction = false;
     // The driver steps through a result as it is fetched (see open).
     bool m_stepping = false;
-    // Kept for the bulk loader's second connection to the same database;
-    // never written anywhere.
-    QString m_connectionString;
     // The product the session reaches (asked once per connection).
     DbmsKind m_dbms = DbmsKind::Unknown;
-    std::unique_ptr<PgCopyLoader> m_copy;
     // The SQLite connection the driver opened as this session connected,
     // until sqliteLoader has checked it is the session's; then its loader.
     sqlite3 *m_sqliteOpened = nullptr;
     std::unique_ptr<SqliteLoader> m_sqlite;
-    // Tables found this transaction that COPY may not load for the session.
-    QStringList m_copyRefused;
 };
 
 // The factory for in-process sessions.

@@ -122,6 +122,17 @@ struct DescribedResult {
     std::optional<rt::Error> error;
 };
 
+// Whether a transaction begun by a statement of the user's own (BEGIN, as
+// opposed to beginTrans) is open on the session, as a bool property: work
+// that must neither end nor join the user's transaction asks first.
+// Invalid where the session cannot tell.
+inline constexpr char kUserTransactionProperty[] = "User Transaction Open";
+// The statements writeRows has run on the session so far, as the text
+// "blocks=B arrays=A halvings=H rows=R": B of several rows each in one
+// statement, A blocks as parameter arrays, H blocks the database refused
+// split in halves, R of a single row.
+inline constexpr char kRowWritesProperty[] = "Row Writes";
+
 // ADO's default for how long opening a connection may wait for the database.
 constexpr int DefaultLoginTimeoutSeconds = 15;
 
@@ -155,11 +166,13 @@ public:
     virtual void rollbackTrans() = 0;
 
     // Writes a block of rows with one statement (an INSERT whose '?' markers
-    // take a row's values in column order), for bulk loads. Inside a
-    // transaction a block that fails as a whole is undone and written again
-    // row by row, so that every row either is stored or comes back rejected
-    // with its own error; the transaction stays usable. A failure of the
-    // session itself (closed, lost) is thrown.
+    // take a row's values in column order), for bulk loads, inside the
+    // session's own transaction. Inside a transaction a block that fails as
+    // a whole is undone and written again in smaller pieces, down to single
+    // rows, so that every row either is stored or comes back rejected with
+    // its own error; the transaction stays usable. A failure that is not
+    // the rows' (the session closed or lost, the statement cancelled or
+    // timed out, a read-only transaction) is thrown.
     // target, when given, names the INSERT's table and columns.
     virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {});
 

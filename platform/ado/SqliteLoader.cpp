@@ -87,6 +87,11 @@ QString SqliteLoader::fileName() const
     return QString::fromUtf8(sqlite3_db_filename(m_db, "main"));
 }
 
+bool SqliteLoader::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
 bool SqliteLoader::prepare(const RowTarget &target)
 {
     const QString sql = QStringLiteral("INSERT INTO ") + target.table + QStringLiteral(" (")

@@ -58,6 +58,8 @@ public:
     QString fileName() const;
     // The driver's connection.
     sqlite3 *connection() const { return m_db; }
+    // Whether a transaction is open on the connection, whoever began it.
+    bool inTransaction() const;
 
     enum class Outcome {
         NotTaken, // nothing written: the driver writes the block

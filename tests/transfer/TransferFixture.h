@@ -8,6 +8,7 @@
 #include "tests/support/RecordsetServer.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/OdbcSession.h"
 #include "platform/ado/Recordset.h"
 #include "platform/runtime/DialogScript.h"
 #include "session_state/frmGetSelection.h"
@@ -119,5 +120,34 @@ inline QStringList logWindows()
     }
     return texts;
 }
+
+// Rows written to table (on PostgreSQL) wait inside the database until
+// release(): a BEFORE INSERT trigger takes an advisory lock that a session
+// of this process holds, in this process because the recordset server's one
+// thread waits with the writing. The writing session gives up after 20 s,
+// should nothing else end the wait.
+class RowsWaitForLock {
+public:
+    RowsWaitForLock(ado::Connection &writer, const QString &cs, const QString &table)
+        : m_holder(ado::makeOdbcSession())
+    {
+        exec(writer, {QStringLiteral("CREATE FUNCTION %1_wait() RETURNS trigger LANGUAGE plpgsql AS "
+                                     "$$BEGIN PERFORM pg_advisory_xact_lock(4244); RETURN NEW; END$$")
+                          .arg(table),
+                      QStringLiteral("CREATE TRIGGER %1_wait BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION %1_wait()")
+                          .arg(table),
+                      QStringLiteral("SET lock_timeout = '20s'")});
+        m_holder.Open(cs);
+        m_holder.Execute(QStringLiteral("SELECT pg_advisory_lock(4244)"));
+    }
+    ~RowsWaitForLock() { release(); }
+    RowsWaitForLock(const RowsWaitForLock &) = delete;
+    RowsWaitForLock &operator=(const RowsWaitForLock &) = delete;
+
+    void release() { m_holder.Execute(QStringLiteral("SELECT pg_advisory_unlock_all()")); }
+
+private:
+    ado::Connection m_holder;
+};
 
 } // namespace transfertest

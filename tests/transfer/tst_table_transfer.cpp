@@ -9,6 +9,7 @@
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Dialogs.h"
 #include "tests/support/RecordingSession.h"
+#include "session_state/WaitNotice.h"
 #include "transfer/frmDTS.h"
 #include "viewers/frmTextOutput.h"
 
@@ -17,6 +18,7 @@
 #include <QProgressBar>
 #include <QScopeGuard>
 #include <QScrollBar>
+#include <QTimer>
 
 using transfertest::messages;
 using transfertest::rowsOf;
@@ -85,9 +87,36 @@ private:
         QVERIFY(dlg.cmdNext->isEnabled());
     }
 
+    // A transfer into the current connection from a SQLite file, as the
+    // user picks it, with the dialog shown modally as the program shows it.
+    void chooseIntoTheSession(frmDTS &dlg, const QString &destination)
+    {
+        const QString source = m_dir.filePath(QStringLiteral("into-session.db"));
+        QFile::remove(source);
+        ado::Connection file;
+        file.Open(qwtest::sqliteConnectionString(source));
+        transfertest::exec(file, {QStringLiteral("CREATE TABLE qw_tt_src (n INTEGER)"),
+                                  QStringLiteral("INSERT INTO qw_tt_src VALUES (1), (2), (3)")});
+        modMain::gConns().Clear();
+        modMain::gConns().Add(qwtest::sqliteConnectionString(source), kOtherName);
+        dlg.SetMode(true);
+        dlg.setWindowModality(Qt::ApplicationModal);
+        dlg.show();
+        choose(dlg, true, QStringLiteral("qw_tt_src"), destination);
+    }
+
 private slots:
+    void initTestCase()
+    {
+        // Input for the modal dialog passes a wait, as in the program.
+        modMain::WaitNotice::install();
+    }
+
     void cleanup()
     {
+        if (modMain::gConn && transfertest::isPostgres(modMain::gConn->ConnectionString()))
+            transfertest::exec(*modMain::gConn, {QStringLiteral("ROLLBACK"), QStringLiteral("RESET ALL"),
+                                                 QStringLiteral("DROP SCHEMA IF EXISTS transfer_session_test CASCADE")});
         modMain::gConn.reset();
         m_otherConn.reset();
         transfertest::logWindows();
@@ -453,6 +482,84 @@ private slots:
         QVERIFY(recording.script().statements().contains(
             QStringLiteral("SELECT * FROM (SELECT id AS name FROM qw_tt_src) q LIMIT 50")));
         QCOMPARE(dlg.mfg->TextMatrix(2, columnNamed(dlg.mfg, "name")), QStringLiteral("1"));
+    }
+
+    // Rows transferred into the current connection are written in the
+    // user's own session: a setting its trigger reads, its read-only state;
+    // and a transaction the user began there is neither ended nor joined.
+    void intoTheUsersSession_data()
+    {
+        QTest::addColumn<QStringList>("session");
+        QTest::addColumn<QString>("told");
+        QTest::addColumn<QStringList>("stored");
+        QTest::newRow("custom setting read by a trigger")
+            << QStringList{"SET myapp.username = 'alice'"} << QStringLiteral("Import Complate. 3 records have been imported.")
+            << QStringList{"1|alice", "2|alice", "3|alice"};
+        QTest::newRow("read-only session")
+            << QStringList{"SET default_transaction_read_only = on"}
+            << QStringLiteral("ERROR: cannot execute INSERT in a read-only transaction") << QStringList{};
+        QTest::newRow("the user's own transaction")
+            << QStringList{"BEGIN", "INSERT INTO qw_tt_mine VALUES (99)"}
+            << QStringLiteral("A transaction is open on this connection") << QStringList{};
+    }
+    void intoTheUsersSession()
+    {
+        QFETCH(QStringList, session);
+        QFETCH(QString, told);
+        QFETCH(QStringList, stored);
+        QW_REQUIRE_POSTGRES();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), QStringLiteral("transfer_session_test"));
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE qw_tt_mine (n int)"),
+                                  QStringLiteral("CREATE TABLE qw_tt_in (n int, who text)"),
+                                  QStringLiteral("CREATE FUNCTION qw_tt_who() RETURNS trigger LANGUAGE plpgsql AS "
+                                                 "$$BEGIN NEW.who := current_setting('myapp.username', true); "
+                                                 "RETURN NEW; END$$"),
+                                  QStringLiteral("CREATE TRIGGER qw_tt_who BEFORE INSERT ON qw_tt_in FOR EACH ROW "
+                                                 "EXECUTE FUNCTION qw_tt_who()")});
+        frmDTS dlg;
+        chooseIntoTheSession(dlg, QStringLiteral("qw_tt_in"));
+        transfertest::exec(conn, session);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QVERIFY2(messages(script).value(0).startsWith(told), qPrintable(messages(script).value(0)));
+        transfertest::exec(conn, {QStringLiteral("ROLLBACK"), QStringLiteral("RESET ALL"),
+                                  QStringLiteral("SET search_path TO transfer_session_test")});
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n, who FROM qw_tt_in ORDER BY n")), stored);
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n FROM qw_tt_mine")), QStringList{});
+    }
+
+    // While a transfer waits inside the database, a second OK starts
+    // nothing, and Escape asks whether to cancel it: Yes stops its
+    // statement in the session, nothing of it is stored, and the dialog
+    // closes once it has ended.
+    void runningTransferAsksBeforeClosing()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        transfertest::openGlobal(cs, QStringLiteral("transfer_session_test"));
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE qw_tt_in (n int)")});
+        const transfertest::RowsWaitForLock waiting(conn, cs, QStringLiteral("qw_tt_in"));
+        frmDTS dlg;
+        chooseIntoTheSession(dlg, QStringLiteral("qw_tt_in"));
+        bool held = false;
+        QTimer::singleShot(500, &dlg, [&] {
+            held = !dlg.cmdNext->isEnabled() && !dlg.txtTable[0]->isEnabled() && dlg.cmdCancel->isEnabled();
+            dlg.cmdNext_Click();
+            QTest::keyClick(&dlg, Qt::Key_Escape);
+            held = held && dlg.isVisible();
+        });
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QVERIFY(held);
+        QCOMPARE(messages(script), (QStringList{"The import is still running. Do you want to cancel it?",
+                                                "The import was cancelled, and nothing of it was stored."}));
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM qw_tt_in")), QStringList{"0"});
+        QVERIFY(!dlg.isVisible());
     }
 };
 

@@ -1,11 +1,16 @@
-// Blocks of rows written through the recordset server: parameter arrays in
-// the caller's transaction (COPY on PostgreSQL, SQLite's own connection on
-// SQLite, when the caller names the table), every failing row reported with
-// its own error, and a malformed block refused at the wire.
+// Blocks of rows written through the recordset server, always on the
+// caller's own session and in its transaction: one statement per block
+// (over one JSON parameter on PostgreSQL, on the driver's own connection on
+// SQLite, when the caller names the table), parameter arrays elsewhere;
+// every failing row reported with its own error, a refused block halved to
+// find them; a cancel or a failure of the session ending the load; and a
+// malformed block refused at the wire.
 
 #include "tests/support/QwTest.h"
 
-#include "platform/ado/PgCopy.h"
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockValue.h"
+#include "platform/ado/PgInputText.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/TableSink.h"
 #include "platform/ipc/RemoteSession.h"
@@ -13,7 +18,9 @@
 #include "platform/runtime/Error.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QTimer>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -61,6 +68,29 @@ QVector<QVector<QVariant>> resultOf(ado::Session &session, const QString &sql)
     ado::TableSink sink;
     session.execute(sql, {}, &sink);
     return sink.table;
+}
+
+// The statements the session's row writing has run so far.
+struct RowWrites {
+    qint64 blocks = 0;
+    qint64 arrays = 0;
+    qint64 halvings = 0;
+    qint64 rows = 0;
+    RowWrites operator-(const RowWrites &before) const
+    {
+        return {blocks - before.blocks, arrays - before.arrays, halvings - before.halvings, rows - before.rows};
+    }
+};
+
+RowWrites rowWrites(ado::Session &session)
+{
+    const QString text = session.property(QString::fromLatin1(ado::kRowWritesProperty)).toString();
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("^blocks=(\\d+) arrays=(\\d+) halvings=(\\d+) rows=(\\d+)$")).match(text);
+    if (!m.hasMatch())
+        qFatal("unexpected row writes: %s", qPrintable(text));
+    return {m.captured(1).toLongLong(), m.captured(2).toLongLong(), m.captured(3).toLongLong(),
+            m.captured(4).toLongLong()};
 }
 
 } // namespace
@@ -121,9 +151,10 @@ private slots:
         QCOMPARE(storedIds(session), (QVector<qlonglong>{1, 2, 3, 4, 6, 7}));
     }
 
-    // Refused rows spread over a large block loaded through COPY: each comes
-    // back by its place in the block with its own error, however the block
-    // was split to find them, and every other row is stored once.
+    // Refused rows spread over a large block: each comes back by its place
+    // in the block with its own error, found by halving the block rather
+    // than by writing it again row by row, and every other row is stored
+    // once.
     void refusedRowsAmongManyCopied()
     {
         QW_REQUIRE_POSTGRES();
@@ -148,7 +179,9 @@ private slots:
                 kept << 10 + i;
             rows.append(row);
         }
+        const RowWrites before = rowWrites(session);
         const ado::RowWriteResult result = session.writeRows(QString::fromLatin1(kInsert), rowsOf(rows), kTarget);
+        const RowWrites ran = rowWrites(session) - before;
         QVector<int> places;
         for (const ado::RowWriteResult::Rejected &r : result.rejected) {
             places << r.row;
@@ -156,6 +189,10 @@ private slots:
         }
         QCOMPARE(places, refused);
         QCOMPARE(result.written, 1000 - refused.size());
+        // The NUL never went; the other four cost a few halvings each, and
+        // a few rows on their own.
+        QVERIFY2(ran.halvings > 0 && ran.halvings <= 4 * 10, qPrintable(QString::number(ran.halvings)));
+        QVERIFY2(ran.rows >= 4 && ran.rows <= 4 * 8, qPrintable(QString::number(ran.rows)));
         session.commitTrans();
         QCOMPARE(storedIds(session), kept);
     }
@@ -196,9 +233,10 @@ private slots:
         QCOMPARE(storedIds(session), (QVector<qlonglong>{1, 2}));
     }
 
-    // Every value comes back as it was written: NULL apart from empty text,
-    // the characters COPY's text form escapes and the texts that look like
-    // its escapes, non-ASCII, bytes, a megabyte of text, exact doubles.
+    // Every value comes back as it was written, all of them in the block's
+    // one statement: NULL apart from empty text, the characters a text form
+    // escapes (quotes, backslashes, control characters) and texts that look
+    // like escapes, non-ASCII, bytes, a megabyte of text, exact doubles.
     void valuesCrossExactly_data() { qwtest::addBackendRows(); }
     void valuesCrossExactly()
     {
@@ -224,11 +262,16 @@ private slots:
         for (int i = 0; i < texts.size(); ++i)
             rows.appendRow({i, texts[i], doubles[i % doubles.size()], i % 2 ? QVariant(bytes) : QVariant()});
         session.beginTrans();
+        const RowWrites before = rowWrites(session);
         const ado::RowWriteResult result =
             session.writeRows(QStringLiteral("INSERT INTO qw_values (id, t, d, b) VALUES (?, ?, ?, ?)"), rows,
                               {QStringLiteral("qw_values"),
                                {QStringLiteral("id"), QStringLiteral("t"), QStringLiteral("d"), QStringLiteral("b")}});
         QCOMPARE(result.written, qint64(texts.size()));
+        // All of them in the one statement of the block.
+        const RowWrites ran = rowWrites(session) - before;
+        QCOMPARE(ran.blocks, 1);
+        QCOMPARE(ran.arrays + ran.halvings + ran.rows, 0);
         session.commitTrans();
         const auto stored = resultOf(session, QStringLiteral("SELECT id, t, d, b FROM qw_values ORDER BY id"));
         QCOMPARE(stored.size(), texts.size());
@@ -403,53 +446,83 @@ private slots:
         QCOMPARE(resultOf(other, QStringLiteral("SELECT sum(score) FROM qw_rows")).value(0).value(0).toDouble(), 7.0);
     }
 
-    // One row's COPY text: each value in PostgreSQL's input form, NULL
-    // apart from empty and from a text reading \N, the separators escaped.
-    void copyTextForm_data()
+    // A cell's text as PostgreSQL's input functions read it: NULL as none,
+    // texts and decimals as stored, numbers exact, bytes in hex, dates and
+    // times as the text they were read in, or in ISO form with BC for the
+    // years before 1.
+    void pgInputText_data()
     {
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("null") << QVariant() << QByteArray("\\N");
+        QTest::newRow("null") << QVariant() << QByteArray();
         QTest::newRow("empty") << QVariant(QString("")) << QByteArray("");
-        QTest::newRow("text reading \\N") << QVariant(QStringLiteral("\\N")) << QByteArray("\\\\N");
-        QTest::newRow("separators") << QVariant(QStringLiteral("a\tb\nc\rd\\e")) << QByteArray("a\\tb\\nc\\rd\\\\e");
+        QTest::newRow("escapes left alone") << QVariant(QStringLiteral("a\tb\"\n\\N")) << QByteArray("a\tb\"\n\\N");
         QTest::newRow("non-ASCII") << QVariant(QStringLiteral("K\u00F6ln \U0001F600"))
                                    << QStringLiteral("K\u00F6ln \U0001F600").toUtf8();
         QTest::newRow("true") << QVariant(true) << QByteArray("1");
+        QTest::newRow("false") << QVariant(false) << QByteArray("0");
         QTest::newRow("integer") << QVariant(qlonglong(-9007199254740993)) << QByteArray("-9007199254740993");
         QTest::newRow("double") << QVariant(0.1) << QByteArray("0.1");
         QTest::newRow("infinity") << QVariant(-qInf()) << QByteArray("-Infinity");
-        QTest::newRow("bytes") << QVariant(QByteArray("\0\xff", 2)) << QByteArray("\\\\x00ff");
+        QTest::newRow("not a number") << QVariant(qQNaN()) << QByteArray("NaN");
+        QTest::newRow("bytes") << QVariant(QByteArray("\0\xff", 2)) << QByteArray("\\x00ff");
         QTest::newRow("date") << QVariant(QDate(2020, 1, 2)) << QByteArray("2020-01-02");
-        QTest::newRow("time") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5, 6)))
-                              << QByteArray("2020-01-02 03:04:05.006");
+        QTest::newRow("date after 9999") << QVariant(QDate(12345, 6, 7)) << QByteArray("12345-06-07");
+        QTest::newRow("date BC") << QVariant(QDate(-44, 3, 15)) << QByteArray("0044-03-15 BC");
+        QTest::newRow("time") << QVariant(QTime(13, 5, 9, 250)) << QByteArray("13:05:09.25");
+        QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5, 6)))
+                                   << QByteArray("2020-01-02 03:04:05.006");
+        QTest::newRow("timestamp BC") << QVariant(QDateTime(QDate(-1, 1, 1), QTime(1, 2, 3)))
+                                      << QByteArray("0001-01-01 01:02:03 BC");
+        const QByteArray read("2024-02-29T13:14:15.123456-04:30");
+        QTest::newRow("clock text as read") << QVariant::fromValue(*ado::ClockValue::fromText(QByteArrayView(read)))
+                                            << read;
     }
-    void copyTextForm()
+    void pgInputText()
     {
         QFETCH(QVariant, value);
         QFETCH(QByteArray, text);
-        ado::RowBatch rows(2);
-        rows.appendRow({value, QStringLiteral("x")});
-        QByteArray out("before|");
-        QVERIFY(ado::appendCopyRow(rows, 0, out));
-        QCOMPARE(out, QByteArray("before|") + text + "\tx\n");
-    }
-
-    // A text holding NUL cannot go as COPY text: the row is not written.
-    void copyTextRefusesNul()
-    {
         ado::RowBatch rows(1);
-        rows.appendRow({QStringLiteral("a") + QChar(0) + QStringLiteral("b")});
-        QByteArray out("kept");
-        QVERIFY(!ado::appendCopyRow(rows, 0, out));
-        QCOMPARE(out, QByteArray("kept"));
+        rows.appendRow({value});
+        ado::RowBatch::Cell cell;
+        rows.rowCells(0, &cell);
+        QByteArray out("before|");
+        QCOMPARE(ado::appendPgInputText(cell, out), !value.isNull());
+        QCOMPARE(out, QByteArray("before|") + text);
     }
 
-    // The rows loaded beside the session belong to its transaction: nobody
+    // The dates and times of pgInputText, written into PostgreSQL's own
+    // columns through the block statement, read back as PostgreSQL writes
+    // them.
+    void pgInputTextReadByTheDatabase()
+    {
+        QW_REQUIRE_POSTGRES();
+        ipc::RemoteSession session;
+        session.open(qwtest::postgresConnectionString());
+        session.execute(QStringLiteral("DROP TABLE IF EXISTS qw_clock"), {}, nullptr);
+        session.execute(QStringLiteral("CREATE TABLE qw_clock (d DATE, t TIME(3), ts TIMESTAMP(3))"), {}, nullptr);
+        ado::RowBatch rows(3);
+        rows.appendRow({QDate(12345, 6, 7), QTime(13, 5, 9, 250), QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5, 6))});
+        rows.appendRow({QDate(-44, 3, 15), QTime(0, 0), QDateTime(QDate(-1, 1, 1), QTime(1, 2, 3))});
+        session.beginTrans();
+        const ado::RowWriteResult result =
+            session.writeRows(QStringLiteral("INSERT INTO qw_clock (d, t, ts) VALUES (?, ?, ?)"), rows,
+                              {QStringLiteral("qw_clock"), {QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("ts")}});
+        QVERIFY2(result.rejected.isEmpty(), qPrintable(result.rejected.value(0).description));
+        session.commitTrans();
+        session.execute(QStringLiteral("SET DateStyle = ISO"), {}, nullptr);
+        const auto stored =
+            resultOf(session, QStringLiteral("SELECT d::text || '|' || t::text || '|' || ts::text FROM qw_clock ORDER BY ts"));
+        QCOMPARE(stored.size(), 2);
+        QCOMPARE(stored[0][0].toString(), QStringLiteral("0044-03-15 BC|00:00:00|0001-01-01 01:02:03 BC"));
+        QCOMPARE(stored[1][0].toString(), QStringLiteral("12345-06-07|13:05:09.25|2020-01-02 03:04:05.006"));
+    }
+
+    // The rows written in blocks belong to the session's transaction: nobody
     // sees them before the commit, a rollback leaves none, and what the
     // session itself did first (a row written, a temporary table, its time
     // zone) holds for them as for rows it writes itself.
-    void loadFollowsTheSession()
+    void rowsWrittenInTheSession()
     {
         QW_REQUIRE_POSTGRES();
         const QString cs = qwtest::postgresConnectionString();
@@ -526,6 +599,115 @@ private slots:
         QCOMPARE(at[0][0].toLongLong(), 1577833200); // 2019-12-31 23:00 UTC
         QCOMPARE(at[1][0].toLongLong(), 1593561600); // 2020-07-01 00:00 UTC
         session.execute(QStringLiteral("DROP TABLE qw_when"), {}, nullptr);
+    }
+
+    // A load waiting inside the database (here for a lock another session
+    // holds) stops at the user's cancel, its statement cancelled in the
+    // session itself: the write fails as cancelled, nothing of it stays,
+    // and the session goes on.
+    void cancelReachesTheLoad()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        ipc::RemoteSession session;
+        ipc::RemoteSession other;
+        openWatched(cs, session, other);
+        for (const char *sql :
+             {"CREATE OR REPLACE FUNCTION qw_rows_wait() RETURNS trigger LANGUAGE plpgsql AS "
+              "$$BEGIN PERFORM pg_advisory_xact_lock(4242); RETURN NEW; END$$",
+              "CREATE TRIGGER qw_rows_wait BEFORE INSERT ON qw_rows FOR EACH ROW EXECUTE FUNCTION qw_rows_wait()",
+              // Bounds the wait should the cancel not reach it.
+              "SET lock_timeout = '20s'"})
+            session.execute(QString::fromLatin1(sql), {}, nullptr);
+        other.execute(QStringLiteral("SELECT pg_advisory_lock(4242)"), {}, nullptr);
+        const auto unlock = qScopeGuard([&] { other.execute(QStringLiteral("SELECT pg_advisory_unlock_all()"), {}, nullptr); });
+        session.beginTrans();
+        QTimer::singleShot(500, [] { ipc::ServerLink::instance().cancelCalls(); });
+        try {
+            writeTarget(session, {{1, "a", 0.0}, {2, "b", 0.0}, {3, "c", 0.0}});
+            QFAIL("the load was not cancelled");
+        } catch (const rt::Error &error) {
+            QVERIFY2(error.Number() == ado::ErrorNumber::Cancelled, qPrintable(error.Description()));
+        }
+        session.rollbackTrans();
+        QCOMPARE(storedIds(other).size(), 0);
+        QVERIFY(session.isOpen());
+        QCOMPARE(resultOf(session, QStringLiteral("SELECT 5")).value(0).value(0).toInt(), 5);
+    }
+
+    // A failure of the session rather than of the rows ends the load with
+    // the database's own words after one statement: a lock the session
+    // may not wait for longer than its lock_timeout, a read-only session.
+    // Halving the block would wait again for every piece, or refuse every
+    // row by itself.
+    void sessionFailureEndsTheLoad_data()
+    {
+        QTest::addColumn<QString>("setting");
+        QTest::addColumn<bool>("locked"); // another session holds the table
+        QTest::addColumn<QString>("said");
+        QTest::newRow("lock timeout") << QStringLiteral("SET lock_timeout = '300ms'") << true
+                                      << QStringLiteral("lock timeout");
+        QTest::newRow("read-only") << QStringLiteral("SET default_transaction_read_only = on") << false
+                                   << QStringLiteral("read-only transaction");
+    }
+    void sessionFailureEndsTheLoad()
+    {
+        QFETCH(QString, setting);
+        QFETCH(bool, locked);
+        QFETCH(QString, said);
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        ipc::RemoteSession session;
+        ipc::RemoteSession other;
+        openWatched(cs, session, other);
+        other.beginTrans();
+        if (locked)
+            other.execute(QStringLiteral("LOCK TABLE qw_rows IN SHARE MODE"), {}, nullptr);
+        // Bounds any wait the case does not mean.
+        session.execute(QStringLiteral("SET statement_timeout = '20s'"), {}, nullptr);
+        session.execute(setting, {}, nullptr);
+        session.beginTrans();
+        QVector<QVector<QVariant>> rows;
+        for (int i = 0; i < 100; ++i)
+            rows.append({i, QStringLiteral("row %1").arg(i), 0.0});
+        const RowWrites before = rowWrites(session);
+        try {
+            writeTarget(session, rows);
+            QFAIL("the load went on");
+        } catch (const rt::Error &error) {
+            QVERIFY2(error.Description().contains(said), qPrintable(error.Description()));
+        }
+        const RowWrites ran = rowWrites(session) - before;
+        QCOMPARE(ran.blocks, 1);
+        QCOMPARE(ran.arrays + ran.halvings + ran.rows, 0);
+        session.rollbackTrans();
+        other.rollbackTrans();
+        QVERIFY(session.isOpen());
+    }
+
+    // The session tells whether a transaction begun by the user's own
+    // statement is open on it, without touching it; beginTrans's own is
+    // not the user's.
+    void transactionOpenSeesTheUsersBegin_data() { qwtest::addBackendRows(); }
+    void transactionOpenSeesTheUsersBegin()
+    {
+        QW_BACKEND_CONNECTION(cs, m_dir.filePath(QStringLiteral("begin.db")))
+        ipc::RemoteSession session;
+        session.open(cs);
+        makeTable(session);
+        const auto open = [&] { return session.property(QString::fromLatin1(ado::kUserTransactionProperty)).toBool(); };
+        QVERIFY(!open());
+        session.execute(QStringLiteral("BEGIN"), {}, nullptr);
+        session.execute(QStringLiteral("INSERT INTO qw_rows (id, name) VALUES (99, 'mine')"), {}, nullptr);
+        QVERIFY(open());
+        QVERIFY(open());
+        session.execute(QStringLiteral("ROLLBACK"), {}, nullptr);
+        QVERIFY(!open());
+        QCOMPARE(storedIds(session).size(), 0);
+        session.beginTrans();
+        QVERIFY(!open());
+        session.rollbackTrans();
+        QVERIFY(!open());
     }
 
     // A block whose bytes do not hold what they claim fails before the

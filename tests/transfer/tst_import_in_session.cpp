@@ -1,0 +1,533 @@
+// The flat-file import writes inside the user's own session, as the
+// session's own INSERTs of the file's lines would: its settings, search
+// path, role, temporary tables, locks and their timeouts, rules, identity
+// columns, row-level security and sequences apply, values are read as the
+// database reads them, a transaction the user began is never committed or
+// joined, and a running import cannot be started twice nor closed over: a
+// request to close asks to cancel it, and a cancelled import stores nothing.
+// Driven through the real dialog and the real recordset server.
+
+#include "TransferFixture.h"
+
+#include "platform/controls/HFlexGrid.h"
+#include "platform/runtime/Dialogs.h"
+#include "platform/ipc/ServerLink.h"
+#include "session_state/WaitNotice.h"
+#include "transfer/RunControl.h"
+#include "transfer/TransferRun.h"
+#include "transfer/frmImportFlatFile.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTimer>
+#include <atomic>
+#include <functional>
+
+using transfertest::messages;
+using transfertest::rowsOf;
+
+namespace {
+
+const QString kSchema = QStringLiteral("import_session_test");
+// A second schema, for a search path of two.
+const QString kAppSchema = QStringLiteral("import_session_app");
+
+// A role of this test program's own (roles are the whole server's).
+QString roleName()
+{
+    return QStringLiteral("qw_import_rls_%1").arg(QCoreApplication::applicationPid());
+}
+
+QStringList withRole(QStringList statements)
+{
+    for (QString &s : statements)
+        s.replace(QStringLiteral("%ROLE%"), roleName());
+    return statements;
+}
+
+// A message box's answer: No to the questions (no log), OK to the rest.
+int answerTo(const QString &text)
+{
+    return text.contains(QLatin1Char('?')) ? rt::vbNo : rt::vbOK;
+}
+
+} // namespace
+
+class TestImportInSession : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+
+    QString file(const QString &name, const QByteArray &bytes)
+    {
+        return transfertest::writeFile(m_dir.filePath(name), bytes);
+    }
+
+    // The dialog, modal as the main window shows it, with a file, a
+    // delimiter and a table chosen as a user does.
+    static void prepare(frmImportFlatFile &dlg, const QString &path, const QString &table,
+                        const QString &delimiter = QStringLiteral(","))
+    {
+        dlg.setWindowModality(Qt::ApplicationModal);
+        dlg.show();
+        dlg.cmbDilimiter->setEditText(delimiter);
+        rt::DialogScript script;
+        transfertest::pickTable(script, table);
+        dlg.cmdGetTables->click();
+        dlg.txtFileName->setText(path);
+        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+        QApplication::sendEvent(dlg.txtFileName, &out);
+        QVERIFY(dlg.cmdNext->isEnabled());
+    }
+
+    // The session made fresh: settings, role, locks and temporary tables
+    // of the last run gone, the schemas empty.
+    static void freshSession(ado::Connection &conn)
+    {
+        transfertest::exec(conn, {QStringLiteral("RESET ALL"), QStringLiteral("RESET ROLE"),
+                                  QStringLiteral("SELECT pg_advisory_unlock_all()"), QStringLiteral("DISCARD TEMP"),
+                                  QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(kAppSchema),
+                                  QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(kSchema),
+                                  QStringLiteral("CREATE SCHEMA %1").arg(kSchema),
+                                  QStringLiteral("SET search_path TO %1").arg(kSchema),
+                                  // Bounds every wait a case does not mean.
+                                  QStringLiteral("SET statement_timeout = '30s'")});
+    }
+
+    // What the session's own INSERTs of the file's lines store: each line
+    // one INSERT of its fields' texts (an empty field no value), under a
+    // savepoint so that a refused one leaves the others, in one
+    // transaction committed at the end.
+    static void insertAsTheSession(ado::Connection &conn, const QByteArray &bytes, const QString &delimiter)
+    {
+        QList<QByteArray> lines = bytes.split('\n');
+        const QStringList columns = QString::fromUtf8(lines.takeFirst()).split(delimiter);
+        const QString sql = QStringLiteral("INSERT INTO t (%1) VALUES (%2)")
+                                .arg(columns.join(QStringLiteral(", ")),
+                                     QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        conn.BeginTrans();
+        for (const QByteArray &line : std::as_const(lines)) {
+            if (line.isEmpty())
+                continue;
+            QVector<QVariant> values;
+            for (const QString &field : QString::fromUtf8(line).split(delimiter))
+                values << (field.isEmpty() ? QVariant() : QVariant(field));
+            try {
+                conn.Execute(QStringLiteral("SAVEPOINT own"));
+                conn.Execute(sql, values);
+                conn.Execute(QStringLiteral("RELEASE SAVEPOINT own"));
+            } catch (const rt::Error &) {
+                conn.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT own"));
+            }
+        }
+        try {
+            conn.CommitTrans();
+        } catch (const rt::Error &) {
+            // A refused commit stores nothing, as it does for the import.
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // Input for the modal dialog passes a wait, as in the program.
+        modMain::WaitNotice::install();
+    }
+
+    void cleanup()
+    {
+        if (modMain::gConn && transfertest::isPostgres(modMain::gConn->ConnectionString())) {
+            freshSession(*modMain::gConn);
+            transfertest::exec(*modMain::gConn, {QStringLiteral("DROP SCHEMA %1 CASCADE").arg(kSchema),
+                                                 QStringLiteral("DROP ROLE IF EXISTS %1").arg(roleName())});
+        }
+        modMain::gConn.reset();
+    }
+
+    // Each case: the database's objects, the user's session as set up
+    // before the import, another session's statements held while it runs,
+    // the file, what the user is told, and the queries whose rows must be
+    // the same after the import as after the session's own INSERTs of the
+    // file (side tables, temporary tables and sequences included).
+    void sameAsTheSessionsOwnInserts_data()
+    {
+        QTest::addColumn<QStringList>("objects");
+        QTest::addColumn<QStringList>("session");
+        QTest::addColumn<QStringList>("other");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<QStringList>("checks");
+        const QString auditTrigger = QStringLiteral(
+            "CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN %2; RETURN NEW; END$$");
+        const QStringList complete{"Import complete. 3 records written, 0 rejected."};
+        const QByteArray three("n\n1\n2\n3\n");
+
+        QTest::newRow("search path")
+            << QStringList{QStringLiteral("CREATE SCHEMA %1").arg(kAppSchema),
+                           QStringLiteral("CREATE TABLE %1.audit (n int)").arg(kSchema),
+                           QStringLiteral("CREATE TABLE %1.audit (n int)").arg(kAppSchema),
+                           QStringLiteral("CREATE TABLE %1.t (n int)").arg(kAppSchema),
+                           auditTrigger.arg(kAppSchema + QStringLiteral(".t_audit"),
+                                            QStringLiteral("INSERT INTO audit VALUES (NEW.n)")),
+                           QStringLiteral("CREATE TRIGGER t_audit AFTER INSERT ON %1.t FOR EACH ROW EXECUTE "
+                                          "FUNCTION %1.t_audit()")
+                               .arg(kAppSchema)}
+            << QStringList{QStringLiteral("SET search_path TO %1, %2").arg(kAppSchema, kSchema)} << QStringList{}
+            << three << complete
+            << QStringList{QStringLiteral("SELECT n FROM %1.t ORDER BY n").arg(kAppSchema),
+                           QStringLiteral("SELECT n FROM %1.audit ORDER BY n").arg(kAppSchema),
+                           QStringLiteral("SELECT count(*) FROM %1.audit").arg(kSchema)};
+        QTest::newRow("custom setting read by a trigger")
+            << QStringList{"CREATE TABLE t (n int, who text)",
+                           auditTrigger.arg(QStringLiteral("t_who"),
+                                            QStringLiteral("NEW.who := current_setting('myapp.username', true)")),
+                           "CREATE TRIGGER t_who BEFORE INSERT ON t FOR EACH ROW EXECUTE FUNCTION t_who()"}
+            << QStringList{"SET myapp.username = 'alice'"} << QStringList{} << three << complete
+            << QStringList{"SELECT n, who FROM t ORDER BY n"};
+        QTest::newRow("session_replication_role")
+            << QStringList{"CREATE TABLE par (id int PRIMARY KEY)", "CREATE TABLE t (n int REFERENCES par)"}
+            << QStringList{"SET session_replication_role = replica"} << QStringList{} << three << complete
+            << QStringList{"SELECT n FROM t ORDER BY n"};
+        QTest::newRow("read-only session")
+            << QStringList{"CREATE TABLE t (n int)"} << QStringList{"SET default_transaction_read_only = on"}
+            << QStringList{} << three
+            << QStringList{"ERROR: cannot execute INSERT in a read-only transaction"}
+            << QStringList{"SELECT count(*) FROM t"};
+        QTest::newRow("temporary table written by a trigger")
+            << QStringList{"CREATE TEMP TABLE side (n int)", "CREATE TABLE t (n int)",
+                           auditTrigger.arg(QStringLiteral("t_side"), QStringLiteral("INSERT INTO side VALUES (NEW.n)")),
+                           "CREATE TRIGGER t_side AFTER INSERT ON t FOR EACH ROW EXECUTE FUNCTION t_side()"}
+            << QStringList{} << QStringList{} << three << complete
+            << QStringList{"SELECT n FROM side ORDER BY n", "SELECT n FROM t ORDER BY n"};
+        QTest::newRow("row-level security under a role")
+            << withRole({"DO $$BEGIN CREATE ROLE %ROLE% NOLOGIN; EXCEPTION WHEN duplicate_object THEN NULL; END$$",
+                         "CREATE TABLE t (tenant text, n int)", "ALTER TABLE t ENABLE ROW LEVEL SECURITY",
+                         "CREATE POLICY tenants ON t USING (tenant = current_setting('app.tenant')) "
+                         "WITH CHECK (tenant = current_setting('app.tenant'))",
+                         QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %ROLE%").arg(kSchema),
+                         "GRANT SELECT, INSERT ON t TO %ROLE%"})
+            << withRole({"SET app.tenant = 'a'", "SET ROLE %ROLE%"}) << QStringList{}
+            << QByteArray("tenant,n\na,1\na,2\nb,3\n")
+            << QStringList{"Import complete. 2 records written, 1 rejected."}
+            << QStringList{"SELECT tenant, n FROM t ORDER BY n", "RESET ROLE",
+                           "SELECT tenant, n FROM t ORDER BY n"};
+        QTest::newRow("array_nulls off")
+            << QStringList{"CREATE TABLE t (id int, a text[])"} << QStringList{"SET array_nulls = off"}
+            << QStringList{} << QByteArray("id;a\n1;{NULL,x}\n2;{y,null}\n") << QStringList{"Import complete. 2 records written, 0 rejected."}
+            << QStringList{"SELECT id, a[1] IS NULL, a[2] IS NULL, a::text FROM t ORDER BY id"};
+        QTest::newRow("sequence of the session")
+            << QStringList{"CREATE TABLE t (id serial, n int)"} << QStringList{} << QStringList{} << three << complete
+            << QStringList{"SELECT currval(pg_get_serial_sequence('t', 'id'))", "SELECT id, n FROM t ORDER BY id"};
+        QTest::newRow("rule instead")
+            << QStringList{"CREATE TABLE t (n int)", "CREATE TABLE elsewhere (n int)",
+                           "CREATE RULE t_instead AS ON INSERT TO t DO INSTEAD INSERT INTO elsewhere VALUES (NEW.n)"}
+            << QStringList{} << QStringList{} << three << complete
+            << QStringList{"SELECT count(*) FROM t", "SELECT n FROM elsewhere ORDER BY n"};
+        QTest::newRow("rule also")
+            << QStringList{"CREATE TABLE t (n int)", "CREATE TABLE audit (n int)",
+                           "CREATE RULE t_also AS ON INSERT TO t DO ALSO INSERT INTO audit VALUES (NEW.n)"}
+            << QStringList{} << QStringList{} << three << complete
+            << QStringList{"SELECT n FROM t ORDER BY n", "SELECT n FROM audit ORDER BY n"};
+        QTest::newRow("identity always, ids in the file")
+            << QStringList{"CREATE TABLE t (id int GENERATED ALWAYS AS IDENTITY, n int)"} << QStringList{}
+            << QStringList{} << QByteArray("id,n\n1,10\n2,20\n3,30\n")
+            << QStringList{"Import failed: none of the 3 records could be written, so nothing was stored. Would "
+                           "you like to view the log?"}
+            << QStringList{"SELECT count(*) FROM t", "INSERT INTO t (n) VALUES (9) RETURNING id, n"};
+        QTest::newRow("deferred foreign key")
+            << QStringList{"CREATE TABLE par (id int PRIMARY KEY)",
+                           "CREATE TABLE t (n int REFERENCES par DEFERRABLE INITIALLY DEFERRED, note text DEFAULT "
+                           "'defaulted')"}
+            << QStringList{} << QStringList{} << QByteArray("n\n99\nabc\n")
+            << QStringList{"The changes could not be committed, so nothing was stored."}
+            << QStringList{"SELECT n, note FROM t"};
+        QTest::newRow("unique default after a refused value")
+            << QStringList{"CREATE TABLE t (n int, code text UNIQUE DEFAULT 'x')"} << QStringList{} << QStringList{}
+            << QByteArray("n\n1\nabc\n")
+            << QStringList{"Import complete. 1 record written, 1 rejected."}
+            << QStringList{"SELECT n, code FROM t"};
+        QTest::newRow("advisory lock the session holds")
+            << QStringList{"CREATE TABLE t (n int)",
+                           auditTrigger.arg(QStringLiteral("t_lock"), QStringLiteral("PERFORM pg_advisory_xact_lock(42)")),
+                           "CREATE TRIGGER t_lock BEFORE INSERT ON t FOR EACH ROW EXECUTE FUNCTION t_lock()"}
+            << QStringList{"SELECT pg_advisory_lock(42)"} << QStringList{} << three << complete
+            << QStringList{"SELECT n FROM t ORDER BY n"};
+        QTest::newRow("lock_timeout of the session")
+            << QStringList{"CREATE TABLE t (n int)"} << QStringList{"SET lock_timeout = '500ms'"}
+            << QStringList{QStringLiteral("LOCK TABLE %1.t IN SHARE MODE").arg(kSchema)} << three
+            << QStringList{"ERROR: canceling statement due to lock timeout"}
+            << QStringList{"SELECT count(*) FROM t"};
+        QTest::newRow("IntervalStyle of the session")
+            << QStringList{"CREATE TABLE t (id int, i interval)"} << QStringList{"SET IntervalStyle = sql_standard"}
+            << QStringList{} << QByteArray("id,i\n1,-1 2:03:04\n2,1-2\n")
+            << QStringList{"Import complete. 2 records written, 0 rejected."}
+            << QStringList{"SELECT id, i::text FROM t ORDER BY id"};
+    }
+    void sameAsTheSessionsOwnInserts()
+    {
+        QFETCH(QStringList, objects);
+        QFETCH(QStringList, session);
+        QFETCH(QStringList, other);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, told);
+        QFETCH(QStringList, checks);
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        transfertest::openGlobal(cs, kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        const QString delimiter = bytes.startsWith("id;") ? QStringLiteral(";") : QStringLiteral(",");
+        ado::Connection holder;
+        holder.Open(cs);
+
+        // One run, by the import or by the session's own INSERTs, and the
+        // rows the checks then read (a check that is no query only runs).
+        const auto run = [&](bool import, QList<QStringList> &read) {
+            freshSession(conn);
+            transfertest::exec(conn, objects);
+            transfertest::exec(conn, session);
+            holder.BeginTrans();
+            transfertest::exec(holder, other);
+            const auto release = qScopeGuard([&] { holder.RollbackTrans(); });
+            if (import) {
+                frmImportFlatFile dlg;
+                prepare(dlg, file(QStringLiteral("session.csv"), bytes), QStringLiteral("t"), delimiter);
+                rt::DialogScript script;
+                for (const QString &text : told)
+                    script.answerMsgBox(answerTo(text));
+                dlg.cmdNext->click();
+                const QStringList shown = messages(script);
+                QCOMPARE(shown.size(), told.size());
+                for (int i = 0; i < told.size(); ++i)
+                    QVERIFY2(shown[i].startsWith(told[i]), qPrintable(shown[i]));
+            } else {
+                insertAsTheSession(conn, bytes, delimiter);
+            }
+            for (const QString &check : checks) {
+                if (check.startsWith(QLatin1String("RESET")))
+                    conn.Execute(check);
+                else
+                    read << rowsOf(conn, check);
+            }
+        };
+        QList<QStringList> imported;
+        QList<QStringList> inserted;
+        run(true, imported);
+        if (QTest::currentTestFailed())
+            return;
+        run(false, inserted);
+        QCOMPARE(imported, inserted);
+    }
+
+    // Values as the database reads them: the import of a file and psql's
+    // \copy of the same file into a twin table store the same rows, for
+    // types the program has no reading of its own (money, bytea, arrays,
+    // json, jsonb, interval, uuid, ranges, enums, domains) and for texts
+    // and numbers as written.
+    void valuesAsTheDatabaseReadsThem()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString psql = QStandardPaths::findExecutable(QStringLiteral("psql"));
+        QVERIFY2(!psql.isEmpty(), "psql is not installed");
+        transfertest::openGlobal(qwtest::postgresConnectionString(), kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        const QString columns = QStringLiteral(
+            "(id int, m money, b bytea, a int[], ta text[], j json, jb jsonb, i interval, n numeric(12,3), u uuid, "
+            "r int4range, e mood, d positive, v varchar(3), f double precision)");
+        transfertest::exec(conn, {QStringLiteral("CREATE TYPE mood AS ENUM ('sad', 'happy')"),
+                                  QStringLiteral("CREATE DOMAIN positive AS int CHECK (VALUE > 0)"),
+                                  QStringLiteral("CREATE TABLE t ") + columns,
+                                  QStringLiteral("CREATE TABLE twin ") + columns});
+        const QByteArray bytes =
+            "id|m|b|a|ta|j|jb|i|n|u|r|e|d|v|f\n"
+            "1|$1,234.50|\\x00ff|{1,2,NULL}|{\"a b\",NULL,c}|{\"x\": [1, 2],  \"y\":null}|{\"b\": 1, \"a\": [true]}|"
+            "1 day 02:03:04.5| 12.3456 |a0eebc99-9c0b-4ef8-bb6d-6bb9bd380a11|[1,5)|sad|7|ab  |0.1\n"
+            "2|-$0.01|\\\\x41|{}|{}|[\"t\", 1.50]|[]|-1 year +2 mons|-0.5e2|A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11|"
+            "empty|happy|1|x|1e-3\n";
+        const QString path = file(QStringLiteral("values.csv"), bytes);
+        frmImportFlatFile dlg;
+        prepare(dlg, path, QStringLiteral("t"), QStringLiteral("|"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+
+        QProcess copy;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PGPASSWORD"), qwtest::postgresPassword());
+        copy.setProcessEnvironment(env);
+        // No quote character the file holds: every field is read as written.
+        copy.start(psql, {QStringLiteral("-h"), qwtest::postgresHost(), QStringLiteral("-p"), qwtest::postgresPort(),
+                          QStringLiteral("-U"), qwtest::postgresUser(), QStringLiteral("-d"),
+                          qwtest::postgresDatabase(), QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"),
+                          QStringLiteral("-c"),
+                          QStringLiteral("\\copy %1.twin FROM '%2' WITH (FORMAT csv, HEADER, DELIMITER '|', QUOTE '`')")
+                              .arg(kSchema, path)});
+        QVERIFY(copy.waitForFinished(30000));
+        QVERIFY2(copy.exitCode() == 0, copy.readAllStandardError().constData());
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"2"});
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT x::text FROM t x EXCEPT SELECT y::text FROM twin y")), QStringList{});
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT y::text FROM twin y EXCEPT SELECT x::text FROM t x")), QStringList{});
+    }
+
+    // An import never ends a transaction the user began with a statement of
+    // their own, nor writes into it: it is refused with the reason, and the
+    // user's ROLLBACK still takes back what they wrote.
+    void usersOwnTransactionUntouched_data() { qwtest::addBackendRows(); }
+    void usersOwnTransactionUntouched()
+    {
+        QW_BACKEND_CONNECTION(cs, m_dir.filePath(QStringLiteral("begin.db")))
+        transfertest::openGlobal(cs, kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE mine (n int)"), QStringLiteral("CREATE TABLE t (n int)"),
+                                  QStringLiteral("BEGIN"), QStringLiteral("INSERT INTO mine VALUES (99)")});
+        frmImportFlatFile dlg;
+        prepare(dlg, file(QStringLiteral("begin.csv"), "n\n1\n2\n"), QStringLiteral("t"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QVERIFY2(messages(script).value(0).startsWith(QStringLiteral("A transaction is open on this connection")),
+                 qPrintable(messages(script).value(0)));
+        QVERIFY(dlg.isVisible());
+        transfertest::exec(conn, {QStringLiteral("ROLLBACK")});
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n FROM mine")), QStringList{});
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n FROM t")), QStringList{});
+    }
+
+    // While an import runs, nothing in its dialog starts another: a click
+    // on OK and a click that reaches its handler during the run start
+    // nothing, and the file is stored once.
+    void secondOkStartsNothing()
+    {
+        QW_REQUIRE_POSTGRES();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (n int)"),
+                                  QStringLiteral("CREATE FUNCTION t_slow() RETURNS trigger LANGUAGE plpgsql AS "
+                                                 "$$BEGIN PERFORM pg_sleep(0.05); RETURN NEW; END$$"),
+                                  QStringLiteral("CREATE TRIGGER t_slow BEFORE INSERT ON t FOR EACH ROW EXECUTE "
+                                                 "FUNCTION t_slow()")});
+        QByteArray bytes("n\n");
+        for (int i = 1; i <= 20; ++i)
+            bytes += QByteArray::number(i) + '\n';
+        frmImportFlatFile dlg;
+        prepare(dlg, file(QStringLiteral("twice.csv"), bytes), QStringLiteral("t"));
+        bool okDisabled = false;
+        QTimer::singleShot(300, &dlg, [&] {
+            okDisabled = !dlg.cmdNext->isEnabled();
+            QTest::mouseClick(dlg.cmdNext, Qt::LeftButton);
+            dlg.cmdNext_Click();
+        });
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QVERIFY(okDisabled);
+        QCOMPARE(messages(script), QStringList{"Import complete. 20 records written, 0 rejected."});
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"20"});
+    }
+
+    // Escape, the window's close and Cancel, while an import waits inside
+    // the database, ask whether to cancel it: Yes stops the statement in
+    // the session, nothing of the import is stored, and the dialog closes
+    // once the import has ended; No lets it go on to its end.
+    void closingAsksToCancel_data()
+    {
+        QTest::addColumn<int>("how");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("Escape") << 0 << true;
+        QTest::newRow("window close") << 1 << true;
+        QTest::newRow("Cancel button") << 2 << true;
+        QTest::newRow("Escape, then No") << 0 << false;
+    }
+    void closingAsksToCancel()
+    {
+        QFETCH(int, how);
+        QFETCH(bool, cancel);
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        transfertest::openGlobal(cs, kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (n int)")});
+        transfertest::RowsWaitForLock waiting(conn, cs, QStringLiteral("t"));
+        frmImportFlatFile dlg;
+        prepare(dlg, file(QStringLiteral("wait.csv"), "n\n1\n2\n3\n"), QStringLiteral("t"));
+        bool asked = false;
+        bool heldOpen = false;
+        QTimer::singleShot(500, &dlg, [&] {
+            asked = !dlg.cmdNext->isEnabled();
+            if (how == 0)
+                QTest::keyClick(&dlg, Qt::Key_Escape);
+            else if (how == 1)
+                dlg.close();
+            else
+                dlg.cmdCancel->click();
+            heldOpen = dlg.isVisible();
+            // A No lets the import wait on: the lock goes, and it ends.
+            if (!cancel)
+                waiting.release();
+        });
+        rt::DialogScript script;
+        script.answerMsgBox(cancel ? rt::vbYes : rt::vbNo);
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QVERIFY(asked && heldOpen);
+        const QString question = QStringLiteral("The import is still running. Do you want to cancel it?");
+        if (cancel) {
+            QCOMPARE(messages(script),
+                     (QStringList{question, QStringLiteral("The import was cancelled, and nothing of it was stored.")}));
+            QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+            QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        } else {
+            QCOMPARE(messages(script),
+                     (QStringList{question, QStringLiteral("Import complete. 3 records written, 0 rejected.")}));
+            QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"3"});
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+        }
+        QVERIFY(!dlg.isVisible());
+    }
+
+    // A cancel asked for while the run is between two blocks, with no
+    // statement to stop, ends it before the next block, and nothing of
+    // what it wrote stays.
+    void cancelBetweenBlocksStoresNothing()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("between.db"))), kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (n int)")});
+        QDialog dialog;
+        auto *keep = new QPushButton(&dialog);
+        transfer::RunControl control(dialog, keep, QStringLiteral("Import"));
+        const transfer::RunControl::Run held(control);
+        transfer::TransferRun run(conn, [] { return -1L; }, transfer::TransferRun::LogStyle::Lines,
+                                  QStringLiteral("Import"), &control);
+        QVERIFY(run.begin());
+        transfer::RowWriter writer(conn, QStringLiteral("t"), transfer::ColumnsOf(conn, QStringLiteral("t")));
+        std::atomic<int> made{0};
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        script.answerMsgBox(rt::vbOK);
+        const bool completed = run.writeAll(
+            writer,
+            [&] {
+                transfer::RowBlock block(1);
+                const int n = ++made;
+                block.add({n}, n);
+                // Asked on the window's thread, while the first block waits
+                // to be written.
+                if (n == 1)
+                    control.holdsClose();
+                return block;
+            },
+            [&] { return made >= 3; });
+        QVERIFY(!completed);
+        QCOMPARE(messages(script), (QStringList{"The import is still running. Do you want to cancel it?",
+                                                "The import was cancelled, and nothing of it was stored."}));
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+    }
+};
+
+QW_SERVER_TEST_MAIN(TestImportInSession)
+#include "tst_import_in_session.moc"
