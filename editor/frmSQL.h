@@ -2,6 +2,7 @@
 
 #include "frame/IChildWindow.h"
 #include "platform/ado/Dbms.h"
+#include "sql_text/AlteringVerdict.h"
 #include "session_state/cSplitDDC.h"
 #include "session_state/modMain.h"
 #include "platform/runtime/TextFile.h"
@@ -312,6 +313,9 @@ private:
     // Execution (frmSQL_Execution.cpp).
     QString GetSQLText() const;
     QString GetCurrentBlock() const;
+    // The same, the text read as the session reads it.
+    QString GetSQLText(const sqlgrammar::Reading &reading) const;
+    QString GetCurrentBlock(const sqlgrammar::Reading &reading) const;
     void ClearLog();
     void PrepareLogBar();
     void AddLogEntry(const QString &text);
@@ -327,9 +331,9 @@ private:
         bool transactionOpen = false;
         // Whether each statement changes data, once asked (-1 before).
         QVector<qint8> altering;
-        // The connection the run began on, and the database it reaches.
+        // The connection the run began on, and how its session reads SQL.
         std::shared_ptr<ado::Connection> connection;
-        ado::DbmsKind dbms = ado::DbmsKind::Unknown;
+        sqlgrammar::Reading reading;
         // Marks the connection while the transaction is open, so that other
         // windows' commands do not write inside it.
         std::unique_ptr<modMain::TransactionHold> hold;
@@ -343,9 +347,9 @@ private:
     void rerunFromResultWindow();
     struct PreparedRun {
         QStringList statements;
-        bool altering = false;
+        sqlgrammar::AlteringVerdict verdict;
     };
-    static PreparedRun prepareRun(const QString &text, ado::DbmsKind dbms);
+    static PreparedRun prepareRun(const QString &text, const sqlgrammar::Reading &reading);
     bool confirmAltering(bool altering);
     bool beginRun(bool transaction);
     std::optional<bool> startRun(const std::shared_ptr<PendingRun> &run, PreparedRun prepared,

@@ -51,14 +51,24 @@ QString uncheckableEntry(const QString &statement)
 
 namespace {
 
-// The log entry of one block of the working text, "" when it passed: each
-// of its statements (as the database splits them) is probed on its own.
-QString checkBlock(const QString &block, ado::DbmsKind dbms)
+// The log entry of one block of the working text, "" when it passed: on
+// PostgreSQL and SQLite compiled and never run (CheckGrammarBlock); on other
+// databases each statement probed on its own, by the no-execute switch or
+// inside a rolled-back transaction.
+QString checkBlock(const QString &block, const sqlgrammar::Reading &reading, modSQLMaipulation::CheckState &state)
 {
-    QString unread;
-    const QStringList statements = sqlgrammar::Statements(block, dbms, &unread);
-    if (!unread.isEmpty())
-        return failedEntry(unread, block);
+    if (reading.dbms == ado::DbmsKind::PostgreSQL || reading.dbms == ado::DbmsKind::SQLite) {
+        const modSQLMaipulation::BlockCheck check = modSQLMaipulation::CheckGrammarBlock(block, reading, state);
+        switch (check.verdict) {
+        case modSQLMaipulation::BlockCheck::Verdict::Passed:
+            return {};
+        case modSQLMaipulation::BlockCheck::Verdict::Failed:
+            return failedEntry(check.message, block);
+        case modSQLMaipulation::BlockCheck::Verdict::Uncheckable:
+            return uncheckableEntry(block);
+        }
+    }
+    const QStringList statements = sqlgrammar::Statements(block, reading);
     if (statements.isEmpty())
         return {};
     // Such a block would end the probe's transaction, or leave one open on
@@ -77,7 +87,7 @@ QString checkBlock(const QString &block, ado::DbmsKind dbms)
         QStringList probes;
         bool altering = false;
         for (const QString &statement : statements) {
-            const bool changes = modDataShape::IsAlteringSQL(statement, dbms);
+            const bool changes = modDataShape::IsAlteringSQL(statement);
             altering = altering || changes;
             probes.append(changes ? statement : modSQLMaipulation::ZeroRowProbe(statement));
         }
@@ -102,20 +112,22 @@ void frmSQL::CheckSyntax()
     if (!modMain::IsConnected(false) || modSQLMaipulation::TransactionInTheWay())
         return;
     rt::HourglassGuard hourglass;
-    const ado::DbmsKind dbms = sqlgrammar::CurrentDbms();
+    // The session's own dialect, read before the text is.
+    const sqlgrammar::Reading reading = sqlgrammar::SessionReading();
     int last = -1;
-    const QStringList blocks = modDataShape::SplitStatements(GetSQLText(), last, dbms);
+    const QStringList blocks = modDataShape::SplitStatements(GetSQLText(reading), last, reading);
+    modSQLMaipulation::CheckState state;
     QString log;
     for (const QString &block : blocks) {
         try {
-            if (modDataShape::IsAlteringSQL(block, dbms) && modMain::IsOracle()) {
+            if (modDataShape::IsAlteringSQL(block) && modMain::IsOracle()) {
                 rt::MsgBox(QStringLiteral("Altering syntax check not supported for this database."),
                            rt::vbExclamation | rt::vbOKOnly, kSyntaxTitle);
                 return;
             }
             if (rt::Trim(block).isEmpty())
                 continue;
-            log += checkBlock(block, dbms);
+            log += checkBlock(block, reading, state);
         } catch (const rt::Error &e) {
             log += failedEntry(e.Description(), block);
         }

@@ -76,17 +76,14 @@ constexpr qsizetype kPrepareAwayChars = 1000000;
 } // namespace
 
 // What a text's run needs before its first statement, found on any thread:
-// its statements, and whether it changes data. Each statement is looked at
-// too, so that no statement that the run executes as changing data goes
-// unasked, however the quotes of the whole text read.
-frmSQL::PreparedRun frmSQL::prepareRun(const QString &text, ado::DbmsKind dbms)
+// its statements (the blocks the run sends), and what can be told without
+// the session about whether it changes anything.
+frmSQL::PreparedRun frmSQL::prepareRun(const QString &text, const sqlgrammar::Reading &reading)
 {
     PreparedRun prepared;
     int last = -1;
-    prepared.statements = modDataShape::SplitStatements(text, last, dbms);
-    prepared.altering = modDataShape::IsAlteringSQL(text, dbms);
-    for (qsizetype i = 0; !prepared.altering && i < prepared.statements.size(); ++i)
-        prepared.altering = modDataShape::IsAlteringSQL(prepared.statements.at(i), dbms);
+    prepared.statements = modDataShape::SplitStatements(text, last, reading);
+    prepared.verdict = sqlgrammar::AlteringWithoutSession(text, prepared.statements, reading);
     return prepared;
 }
 
@@ -109,13 +106,19 @@ bool frmSQL::connectionHeldByAnotherRun(bool transaction) const
 
 QString frmSQL::GetCurrentBlock() const
 {
+    return GetCurrentBlock(sqlgrammar::Reading(sqlgrammar::CurrentDbms()));
+}
+
+QString frmSQL::GetCurrentBlock(const sqlgrammar::Reading &reading) const
+{
     const QString text = txtSQL->Text();
     if (text.isEmpty())
         return {};
     const QStringList lines = text.split(rt::vbCrLf);
-    // A blank line inside a literal or comment (a function's body) is part
-    // of the statement around it, as the database reads the text.
-    const QList<SqlSpan> spans = sqlgrammar::Spans(text, sqlgrammar::CurrentDbms());
+    // A blank line inside a literal, a comment or a body of statements (a
+    // function's, a trigger's) is part of the statement around it, as the
+    // session reads the text.
+    const QList<SqlSpan> spans = sqlgrammar::Spans(text, reading);
     QVector<bool> bounds(lines.size(), false);
     qsizetype lineStart = 0;
     qsizetype span = 0;
@@ -139,13 +142,18 @@ QString frmSQL::GetCurrentBlock() const
 
 QString frmSQL::GetSQLText() const
 {
+    return GetSQLText(sqlgrammar::Reading(sqlgrammar::CurrentDbms()));
+}
+
+QString frmSQL::GetSQLText(const sqlgrammar::Reading &reading) const
+{
     QString found;
     rt::SkipErrors({[&] {
         if (txtSQL->SelLength() != 0) {
             found = txtSQL->Text().mid(int(txtSQL->SelStart()), int(txtSQL->SelLength()));
             return;
         }
-        found = GetCurrentBlock();
+        found = GetCurrentBlock(reading);
         QString stripped = found;
         stripped.remove(rt::vbCrLf);
         if (isBlank(stripped))
@@ -346,15 +354,17 @@ bool frmSQL::beginRun(bool transaction)
                    rt::vbOKOnly | rt::vbExclamation, QStringLiteral("SQL"));
         return false;
     }
-    const QString text = transaction ? txtSQL->Text() : GetSQLText();
+    // The session's own dialect, read before the text is.
+    const sqlgrammar::Reading reading = sqlgrammar::SessionReading();
+    const QString text = transaction ? txtSQL->Text() : GetSQLText(reading);
     if (isBlank(text))
         return true;
     auto run = std::make_shared<PendingRun>();
     run->transaction = transaction;
     run->connection = modMain::gConn;
-    run->dbms = sqlgrammar::CurrentDbms();
+    run->reading = reading;
     if (text.size() < kPrepareAwayChars) {
-        const std::optional<bool> ended = startRun(run, prepareRun(text, run->dbms), started);
+        const std::optional<bool> ended = startRun(run, prepareRun(text, run->reading), started);
         // A run that goes on from the event loop reports its end with RunFinished.
         return ended ? *ended : (m_run ? true : m_lastRunResult);
     }
@@ -365,7 +375,8 @@ bool frmSQL::beginRun(bool transaction)
     if (!runningEditors().contains(this))
         runningEditors().append(this);
     auto prepared = std::make_shared<PreparedRun>();
-    QThread *worker = QThread::create([text, prepared, dbms = run->dbms] { *prepared = prepareRun(text, dbms); });
+    QThread *worker =
+        QThread::create([text, prepared, reading = run->reading] { *prepared = prepareRun(text, reading); });
     connect(worker, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &QThread::finished, this, [this, run, prepared] {
         if (m_run != run)
@@ -388,7 +399,10 @@ bool frmSQL::beginRun(bool transaction)
 std::optional<bool> frmSQL::startRun(const std::shared_ptr<PendingRun> &run, PreparedRun prepared,
                                      const QElapsedTimer &started)
 {
-    if (!confirmAltering(prepared.altering))
+    // What the tests without the session left open, the session decides.
+    const bool altering =
+        sqlgrammar::SessionSaysAltering(*run->connection, prepared.statements, prepared.verdict, run->reading);
+    if (!confirmAltering(altering))
         return true;
     run->statements = std::move(prepared.statements);
     if (run->transaction) {
@@ -440,7 +454,7 @@ int frmSQL::alteringStretchEnd(PendingRun &run) const
     while (end < last) {
         qint8 &altering = run.altering[end];
         if (altering < 0)
-            altering = modDataShape::IsAlteringSQL(run.statements.at(end), run.dbms) ? 1 : 0;
+            altering = modDataShape::IsAlteringCode(run.statements.at(end), run.reading) ? 1 : 0;
         if (!altering)
             break;
         ++end;

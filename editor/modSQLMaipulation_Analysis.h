@@ -1,7 +1,11 @@
 #pragma once
 
+#include "sql_text/StatementGrammar.h"
+
 #include <QString>
 #include <QStringList>
+
+#include <functional>
 
 namespace ado {
 class Connection;
@@ -25,8 +29,9 @@ QString CheckSyntaxSQL(const QString &strSQL);
 // Runs strSQL inside a transaction that is always rolled back: "" or the
 // provider's error text, kProbeUnavailable without transactions. A text
 // that a rollback would not undo is never run and gets kProbeUnavailable:
-// one holding transaction control, or an altering one on a database not
-// known to roll back every altering statement.
+// one holding transaction control or an altering statement. On PostgreSQL
+// and SQLite, whose checks never run a statement (CheckGrammarBlock),
+// nothing is run and the answer is kProbeUnavailable.
 QString CheckSyntaxTrans(const QString &strSQL);
 // The same for the statements of one block, in order, each sent on its own
 // inside the one transaction; the first error ends it.
@@ -37,10 +42,44 @@ QString CheckSyntaxTrans(const QStringList &statements);
 // the END of a trigger's or procedure's body does not count. A block that
 // PostgreSQL cannot read counts as holding one.
 bool HoldsTransactionControl(const QString &statement);
-// True when the connected database undoes every altering statement,
-// definitions included, on rollback: PostgreSQL and SQLite, as the driver
-// names them.
-bool RollsBackAlteringStatements(ado::Connection &conn);
+
+// What checking one block of a PostgreSQL or SQLite text found.
+struct BlockCheck {
+    enum class Verdict { Passed, Failed, Uncheckable };
+    Verdict verdict = Verdict::Passed;
+    // Failed: the database's own complaint (or its parser's).
+    QString message;
+};
+// Carried from block to block of one check: a statement passed over
+// without running may change what the names of a later one mean (a CREATE
+// TABLE before an INSERT into it).
+struct CheckState {
+    bool namesChanged = false;
+};
+// Checks a block on the global connection without running any of it, each
+// statement as the session's database ends them. PostgreSQL: a text its
+// settings make unreadable is not checkable; every statement is read by
+// PostgreSQL's own parser (libpg_query) and never sent, except that one
+// EXPLAIN takes is explained, without ANALYZE, inside a READ ONLY
+// transaction that is rolled back (the planner may still call IMMUTABLE or
+// STABLE functions while it estimates). SQLite: each statement compiled on
+// the session's own connection and never stepped; a PRAGMA, which acts as
+// it compiles, is not checkable. After a statement that changes names, a
+// later one that names what it would have made is not checkable rather
+// than wrong; so is one that fails while it holds an ODBC escape ({fn ...}),
+// which the driver rewrites before the database reads it.
+BlockCheck CheckGrammarBlock(const QString &block, const sqlgrammar::Reading &reading, CheckState &state);
+
+// The text that explains a PostgreSQL statement: prefix ("EXPLAIN ", say)
+// and the statement, when the parser reads the statement as exactly one of
+// a kind EXPLAIN takes and the whole as exactly one EXPLAIN; "" otherwise.
+QString PostgresExplainOf(const QString &statement, const QString &prefix);
+// Runs read inside a READ ONLY transaction on conn that is always rolled
+// back, the transaction never left open: whatever the statements did in the
+// database goes with it. A function that writes through a connection of its
+// own (dblink) or to a file is not stopped by it. Throws what read or the
+// transaction's start threw.
+void InRolledBackReadOnlyTransaction(ado::Connection &conn, const std::function<void()> &read);
 
 // True, once the user has been told, when a transaction is open on the
 // global connection: a window's transaction run (the asking editor's own
@@ -50,8 +89,12 @@ bool TransactionInTheWay();
 
 // Opens a plan window for every statement of strSQL, each explained on its
 // own: SHOWPLAN rows on a second connection, EXPLAIN PLAN into PLAN_TABLE
-// on the global one, or PostgreSQL's plan inside a read-only transaction.
-// Refused while a window's transaction run holds the connection.
+// on the global one, PostgreSQL's plan inside a read-only transaction, or
+// SQLite's EXPLAIN QUERY PLAN. Refused while a window's transaction run
+// holds the connection, and, before any window opens, when a statement
+// cannot be explained without acting: on PostgreSQL one of a kind EXPLAIN
+// does not take or a text the session's settings make unreadable, on SQLite
+// a PRAGMA or a text that SQLite does not read as one statement.
 void ShowExecutionPlan(const QString &strSQL);
 
 } // namespace modSQLMaipulation

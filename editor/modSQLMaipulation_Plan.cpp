@@ -1,6 +1,7 @@
 // Execution plans: SHOWPLAN rows on a connection of the call's own, or
 // EXPLAIN PLAN into PLAN_TABLE on the global connection; on PostgreSQL the
-// plan of EXPLAIN (FORMAT JSON), on SQLite the rows of EXPLAIN QUERY PLAN.
+// plan of EXPLAIN (FORMAT JSON), on SQLite the rows of EXPLAIN QUERY PLAN,
+// each statement checked first to be one that explaining cannot make act.
 #include "editor/modSQLMaipulation_Analysis.h"
 
 #include "editor/frmExecutionPlan.h"
@@ -124,30 +125,50 @@ ado::RecordsetPtr planTableRows(ado::Connection &conn, const QString &statement)
     });
 }
 
-// PostgreSQL's plan of one statement, asked inside a read-only transaction
-// that is rolled back: the planner may call functions, and none of them
-// can write.
-ado::RecordsetPtr postgresPlan(ado::Connection &conn, const QString &statement)
+// PostgreSQL's plan of one statement (its EXPLAIN text, see explainedStatements),
+// asked inside a read-only transaction that is rolled back: nothing the
+// statement would do runs, and whatever a function the planner calls while
+// it estimates (IMMUTABLE and STABLE ones) writes in the database goes with
+// the rollback. What such a function writes elsewhere, through a
+// connection of its own (dblink) or to a file, stays: a function declared
+// so wrongly is not stopped here.
+ado::RecordsetPtr postgresPlan(ado::Connection &conn, const QString &explain)
 {
-    const QString json = inRolledBackTransaction(conn, [&] {
-        conn.Execute(QStringLiteral("SET TRANSACTION READ ONLY"), nullptr, ado::adExecuteNoRecords);
-        ado::RecordsetPtr plan = conn.Execute(QStringLiteral("EXPLAIN (FORMAT JSON) ") + statement);
-        return plan->Fields().Item(0).Value().toString();
-    });
+    QString json;
+    InRolledBackReadOnlyTransaction(conn, [&] { json = conn.Execute(explain)->Fields().Item(0).Value().toString(); });
     return postgresPlanRows(json);
 }
 
-// The statements to explain, one by one as the database splits them;
-// nothing when the text cannot be read whole.
-std::optional<QStringList> explainedStatements(const QString &strSQL, ado::DbmsKind dbms)
+// The statements to explain, one by one as the database splits them, each
+// as the text that explains it, or "" for one that cannot be explained
+// without acting (or at all); nothing when the text cannot be read whole.
+std::optional<QStringList> explainedStatements(ado::Connection &conn, const QString &strSQL,
+                                               const sqlgrammar::Reading &reading, int method)
 {
     int last = -1;
     QStringList statements;
-    for (const QString &block : modDataShape::SplitStatements(strSQL, last, dbms)) {
+    for (const QString &block : modDataShape::SplitStatements(strSQL, last, reading)) {
         QString unread;
-        statements += sqlgrammar::Statements(block, dbms, &unread);
+        statements += sqlgrammar::Statements(block, reading, &unread);
         if (!unread.isEmpty())
             return std::nullopt;
+    }
+    if (method == PostgresJson) {
+        for (QString &statement : statements)
+            statement = PostgresExplainOf(statement, QStringLiteral("EXPLAIN (FORMAT JSON) "));
+    } else if (method == SqliteQueryPlan && !statements.isEmpty()) {
+        // SQLite compiles what it explains, and a flag pragma acts as it
+        // compiles: each statement is compiled first with pragmas refused,
+        // and must be exactly one statement to SQLite's own tokenizer.
+        for (QString &statement : statements)
+            statement.prepend(QStringLiteral("EXPLAIN QUERY PLAN "));
+        const QVector<ado::CompiledText> compiled = conn.CompileEach(statements, false);
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            const bool one = i < compiled.size() && compiled.at(i).outcome == ado::CompiledText::Outcome::Compiled &&
+                             compiled.at(i).statements == 1;
+            if (!one)
+                statements[i].clear();
+        }
     }
     return statements;
 }
@@ -161,6 +182,15 @@ void showFailure()
 
 } // namespace
 
+void InRolledBackReadOnlyTransaction(ado::Connection &conn, const std::function<void()> &read)
+{
+    inRolledBackTransaction(conn, [&] {
+        conn.Execute(QStringLiteral("SET TRANSACTION READ ONLY"), nullptr, ado::adExecuteNoRecords);
+        read();
+        return true;
+    });
+}
+
 void ShowExecutionPlan(const QString &strSQL)
 {
     // Refused during the asking window's own transaction too: the plan's
@@ -168,22 +198,29 @@ void ShowExecutionPlan(const QString &strSQL)
     if (!modMain::IsConnected(false) || TransactionInTheWay())
         return;
     const std::shared_ptr<ado::Connection> global = modMain::gConn;
+    int method = firstMethod(*global);
     // Each statement is explained on its own: a text sent whole would run
     // whatever follows the first one.
-    const std::optional<QStringList> statements = explainedStatements(strSQL, sqlgrammar::CurrentDbms());
+    const std::optional<QStringList> statements =
+        explainedStatements(*global, strSQL, sqlgrammar::SessionReading(), method);
     if (!statements) {
         showFailure();
         return;
     }
     const ado::CursorLocationEnum remembered = global->CursorLocation();
     global->setCursorLocation(ado::adUseServer);
-    int method = firstMethod(*global);
     // The showplan connection belongs to this call and goes with it.
     std::unique_ptr<ado::Connection> second;
     for (const QString &statement : *statements) {
         auto *window = new frmExecutionPlan;
         QPointer<frmExecutionPlan> shown(window);
         frame::ShowMdiChild(window);
+        if (statement.isEmpty()) {
+            // Never sent: the window keeps its hints, as after a failure.
+            global->setCursorLocation(remembered);
+            showFailure();
+            return;
+        }
         for (;;) {
             try {
                 if (method == PostgresJson) {
@@ -191,7 +228,7 @@ void ShowExecutionPlan(const QString &strSQL)
                     if (shown)
                         shown->ExplainPostgreSQL(rows);
                 } else if (method == SqliteQueryPlan) {
-                    ado::RecordsetPtr rows = global->Execute(QStringLiteral("EXPLAIN QUERY PLAN ") + statement);
+                    ado::RecordsetPtr rows = global->Execute(statement);
                     if (shown)
                         shown->ExplainSQLite(rows);
                 } else if (method == PlanTable) {

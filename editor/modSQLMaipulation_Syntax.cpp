@@ -1,6 +1,9 @@
-// The syntax check's two probes.
+// The syntax check: the no-execute switch and the rolled-back probe of
+// databases without a grammar here, and the compile-only check of
+// PostgreSQL and SQLite.
 #include "editor/modSQLMaipulation_Analysis.h"
 
+#include "sql_text/PostgresParse.h"
 #include "sql_text/SqlSpans.h"
 #include "sql_text/StatementGrammar.h"
 #include "sql_text/modDataShape.h"
@@ -77,12 +80,17 @@ bool endsInnerConstruct(const QStringList &words)
     return words.size() > 1 && inner.contains(words.at(1));
 }
 
+bool readsGrammar(ado::DbmsKind dbms)
+{
+    return dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite;
+}
+
 } // namespace
 
 bool HoldsTransactionControl(const QString &statement)
 {
     const ado::DbmsKind dbms = sqlgrammar::CurrentDbms();
-    if (dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite) {
+    if (readsGrammar(dbms)) {
         // The database's own statement ends: a function body is a literal
         // there, and a trigger's BEGIN ... END one statement.
         QString unread;
@@ -112,13 +120,6 @@ bool HoldsTransactionControl(const QString &statement)
     return false;
 }
 
-bool RollsBackAlteringStatements(ado::Connection &conn)
-{
-    // Both undo definitions too; other servers commit DDL on their own.
-    const ado::DbmsKind dbms = ado::DbmsKindOf(conn);
-    return dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite;
-}
-
 bool TransactionInTheWay()
 {
     if (modMain::HeldByAnotherTransaction(nullptr))
@@ -126,14 +127,10 @@ bool TransactionInTheWay()
     ado::Connection *conn = modMain::gConn.get();
     if (!conn || ado::DbmsKindOf(*conn) != ado::DbmsKind::PostgreSQL)
         return false;
-    // Outside a transaction block every statement is a transaction of its
-    // own and starts it; inside one the transaction began earlier. A block
-    // that failed refuses the question, and is open all the same.
+    // A session that cannot answer is taken as holding one.
     bool open = true;
     try {
-        const ado::RecordsetPtr answer =
-            conn->Execute(QStringLiteral("SELECT transaction_timestamp() <> statement_timestamp()"));
-        open = answer->Fields().Item(0).Value().toBool();
+        open = conn->UserTransactionOpen();
     } catch (const rt::Error &) {
     }
     if (open)
@@ -166,12 +163,12 @@ QString CheckSyntaxTrans(const QString &strSQL)
 QString CheckSyntaxTrans(const QStringList &statements)
 {
     ado::Connection *conn = modMain::gConn.get();
-    if (!conn)
+    if (!conn || readsGrammar(ado::DbmsKindOf(*conn)))
         return kProbeUnavailable;
-    // A rollback undoes only what stayed inside the transaction.
+    // A rollback undoes only what stayed inside the transaction, and a
+    // database without a grammar here may commit a definition by itself.
     for (const QString &statement : statements) {
-        if (HoldsTransactionControl(statement) ||
-            (modDataShape::IsAlteringSQL(statement) && !RollsBackAlteringStatements(*conn)))
+        if (HoldsTransactionControl(statement) || modDataShape::IsAlteringSQL(statement))
             return kProbeUnavailable;
     }
     if (failureOf([&] { conn->BeginTrans(); }))
@@ -188,6 +185,127 @@ QString CheckSyntaxTrans(const QStringList &statements)
     if (failureOf([&] { conn->RollbackTrans(); }))
         return kProbeUnavailable;
     return failure.value_or(QString());
+}
+
+QString PostgresExplainOf(const QString &statement, const QString &prefix)
+{
+    const sqlgrammar::PostgresParse parsed = sqlgrammar::ParsePostgres(statement);
+    if (!parsed.error.isEmpty() || !parsed.explainable)
+        return {};
+    // The statement's text ends where its parser says: what follows it
+    // inside the EXPLAIN could not become a statement of its own.
+    const QString explain = prefix + statement;
+    const sqlgrammar::PostgresParse whole = sqlgrammar::ParsePostgres(explain);
+    return whole.error.isEmpty() && whole.statements == 1 && whole.firstKind == QLatin1String("ExplainStmt")
+               ? explain
+               : QString();
+}
+
+namespace {
+
+BlockCheck failed(const QString &message)
+{
+    return {BlockCheck::Verdict::Failed, message};
+}
+
+BlockCheck uncheckable()
+{
+    return {BlockCheck::Verdict::Uncheckable, {}};
+}
+
+// The drivers rewrite an ODBC escape ({fn ...}, {d ...}) before the
+// database reads the text: where the database's own reader fails on a text
+// holding one, the text the driver would send cannot be told.
+bool mayHoldEscape(const QString &text)
+{
+    return text.contains(QLatin1Char('{'));
+}
+
+// SQLite's own words for text that is not SQL at all, whatever the schema.
+bool isSyntaxMessage(const QString &message)
+{
+    return message.contains(QLatin1String("syntax error")) || message == QLatin1String("incomplete input") ||
+           message.startsWith(QLatin1String("unrecognized token"));
+}
+
+BlockCheck checkPostgresBlock(ado::Connection &conn, const QString &block, const sqlgrammar::Reading &reading,
+                              CheckState &state)
+{
+    if (sqlgrammar::DialectHides(block, reading))
+        return uncheckable();
+    QString unread;
+    const QStringList statements = sqlgrammar::Statements(block, reading, &unread);
+    if (!unread.isEmpty())
+        return failed(unread);
+    // What the parser reads is checked by it alone and never sent; what
+    // EXPLAIN takes is explained in one read-only transaction, rolled back.
+    BlockCheck result;
+    QStringList explained;
+    for (const QString &statement : statements) {
+        const sqlgrammar::PostgresParse parsed = sqlgrammar::ParsePostgres(statement);
+        if (!parsed.error.isEmpty()) {
+            result = mayHoldEscape(statement) ? uncheckable() : failed(parsed.error);
+            break;
+        }
+        if (parsed.explainable && !state.namesChanged) {
+            const QString explain = PostgresExplainOf(statement, QStringLiteral("EXPLAIN "));
+            if (explain.isEmpty()) {
+                result = uncheckable();
+                break;
+            }
+            explained.append(explain);
+        }
+        state.namesChanged = state.namesChanged || parsed.definesNames;
+    }
+    if (explained.isEmpty())
+        return result;
+    // Explained in order up to the statement the parser stopped at: an
+    // error of an earlier statement is the first one.
+    try {
+        InRolledBackReadOnlyTransaction(conn, [&] {
+            for (const QString &explain : std::as_const(explained))
+                execute(conn, explain);
+        });
+    } catch (const rt::Error &e) {
+        return failed(e.Description());
+    }
+    return result;
+}
+
+BlockCheck checkSqliteBlock(ado::Connection &conn, const QString &block, CheckState &state)
+{
+    const QStringList statements = sqlgrammar::Statements(block, ado::DbmsKind::SQLite);
+    const QVector<ado::CompiledText> compiled = conn.CompileEach(statements, false);
+    if (compiled.size() < statements.size())
+        return uncheckable();
+    for (const ado::CompiledText &each : compiled) {
+        switch (each.outcome) {
+        case ado::CompiledText::Outcome::Compiled:
+            state.namesChanged = state.namesChanged || each.defines;
+            break;
+        case ado::CompiledText::Outcome::Failed:
+            if ((state.namesChanged && !isSyntaxMessage(each.message)) || mayHoldEscape(block))
+                return uncheckable();
+            return failed(each.message);
+        case ado::CompiledText::Outcome::Refused:
+            state.namesChanged = true;
+            return uncheckable();
+        case ado::CompiledText::Outcome::Unavailable:
+            return uncheckable();
+        }
+    }
+    return {};
+}
+
+} // namespace
+
+BlockCheck CheckGrammarBlock(const QString &block, const sqlgrammar::Reading &reading, CheckState &state)
+{
+    ado::Connection *conn = modMain::gConn.get();
+    if (!conn)
+        return uncheckable();
+    return reading.dbms == ado::DbmsKind::PostgreSQL ? checkPostgresBlock(*conn, block, reading, state)
+                                                     : checkSqliteBlock(*conn, block, state);
 }
 
 } // namespace modSQLMaipulation

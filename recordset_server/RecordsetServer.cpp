@@ -347,6 +347,7 @@ bool actsOnSession(Op op)
     case Op::SessionWriteRows:
     case Op::SessionExecuteEach:
     case Op::SessionDescribeEach:
+    case Op::SessionCompileEach:
     case Op::TableDefinitionNow:
         return true;
     default:
@@ -549,6 +550,18 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         ipc::writeDescribed(out.stream(),
                             target.describeEach(statements, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off
                                                                                                : ado::EscapeScan::Driver));
+        break;
+    }
+    case Op::SessionCompileEach: {
+        quint32 sessionId = 0;
+        bool stopAtChange = false;
+        in.stream() >> sessionId >> stopAtChange;
+        const QStringList texts = ipc::readTexts(in.stream());
+        ipc::requireWhole(in.stream());
+        // A compile may wait for a lock on the schema.
+        ado::Session &target = session(sessionId);
+        const CancelLine::Running running(message.id, target);
+        ipc::writeCompiled(out.stream(), target.compileEach(texts, stopAtChange));
         break;
     }
     case Op::SessionProperty: {

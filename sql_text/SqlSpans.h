@@ -5,9 +5,13 @@
 
 // A stretch of SQL text: plain code, a quoted literal or name ('..', "..",
 // [..], the closing quote doubled inside), or a comment (-- to the end of the
-// line, /* .. */). Begin and end are character indexes, end exclusive.
+// line, /* .. */). Begin and end are character indexes, end exclusive. Where
+// a database's own reader finds a body that holds statements of its own
+// (PostgreSQL's BEGIN ATOMIC ... END, a SQLite trigger's BEGIN ... END), the
+// code inside it is Body: code all the same, but a blank line there does not
+// end a block.
 struct SqlSpan {
-    enum Kind { Code, Quoted, Comment };
+    enum Kind { Code, Quoted, Comment, Body };
     qsizetype begin = 0;
     qsizetype end = 0;
     Kind kind = Code;

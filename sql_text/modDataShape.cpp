@@ -52,29 +52,32 @@ QString StatementKey(int index)
 
 QStringList SplitStatements(const QString &strSQL, int &lngCount)
 {
-    return SplitStatements(strSQL, lngCount, sqlgrammar::CurrentDbms());
+    return SplitStatements(strSQL, lngCount, sqlgrammar::SessionReading());
 }
 
-QStringList SplitStatements(const QString &strSQL, int &lngCount, ado::DbmsKind dbms)
+QStringList SplitStatements(const QString &strSQL, int &lngCount, const sqlgrammar::Reading &reading)
 {
     // The clean-up of blanks and blank lines never reaches into a quoted
     // literal or name: what the user typed there is data. A blank line
     // separates statements only in code: inside a literal (a function's
-    // dollar-quoted body) or a comment it is part of the statement.
+    // dollar-quoted body), a comment or a body of statements (BEGIN ATOMIC,
+    // a trigger's BEGIN ... END) it is part of the statement.
     QStringList pieces{QString()};
     pieces.last().reserve(strSQL.size());
-    for (const SqlSpan &span : sqlgrammar::Spans(strSQL, dbms)) {
+    for (const SqlSpan &span : sqlgrammar::Spans(strSQL, reading)) {
         const QString part = strSQL.mid(span.begin, span.end - span.begin);
         if (span.kind == SqlSpan::Quoted) {
             pieces.last() += part;
             continue;
         }
-        const QStringList cut = cleanBlanks(part).split(kBlankLine);
+        const QString cleaned = cleanBlanks(part);
+        if (span.kind != SqlSpan::Code) {
+            pieces.last() += cleaned;
+            continue;
+        }
+        const QStringList cut = cleaned.split(kBlankLine);
         pieces.last() += cut.first();
-        if (span.kind == SqlSpan::Code)
-            pieces += cut.mid(1);
-        else
-            pieces.last() += cut.mid(1).join(kBlankLine);
+        pieces += cut.mid(1);
     }
     // A piece ends where the next begins; blank lines of code that follow
     // one another leave empty pieces, dropped below.
@@ -110,36 +113,36 @@ bool ContainsWord(const QString &text, const QString &word)
 
 bool IsAlteringSQL(const QString &strText)
 {
-    return IsAlteringSQL(strText, sqlgrammar::CurrentDbms());
+    for (const char *word : kAlteringWords) {
+        if (ContainsWord(strText, QString::fromLatin1(word)))
+            return true;
+    }
+    return false;
 }
 
-bool IsAlteringSQL(const QString &strText, ado::DbmsKind dbms)
+bool IsAlteringCode(const QString &statement, const sqlgrammar::Reading &reading)
 {
     // Words in string literals, quoted names and comments are not SQL: each
     // of those stands as a single blank while the words are looked for.
     QString unread;
-    const QList<SqlSpan> spans = sqlgrammar::Spans(strText, dbms, &unread);
+    const QList<SqlSpan> spans = sqlgrammar::Spans(statement, reading, &unread);
     if (!unread.isEmpty())
         return true;
     // Where the database's own lexer reads the text, whatever it takes for
     // blank space (a tab, a form feed) parts words as a blank does; ";"
     // stays no word boundary, as the test has always read it.
-    const bool ownLexer = dbms == ado::DbmsKind::PostgreSQL || dbms == ado::DbmsKind::SQLite;
+    const bool ownLexer = reading.dbms == ado::DbmsKind::PostgreSQL || reading.dbms == ado::DbmsKind::SQLite;
     QString code;
-    code.reserve(strText.size());
+    code.reserve(statement.size());
     for (const SqlSpan &span : spans) {
-        if (span.kind != SqlSpan::Code) {
+        if (span.kind != SqlSpan::Code && span.kind != SqlSpan::Body) {
             code += QLatin1Char(' ');
             continue;
         }
-        for (const QChar c : QStringView(strText).mid(span.begin, span.end - span.begin))
+        for (const QChar c : QStringView(statement).mid(span.begin, span.end - span.begin))
             code += ownLexer && c != u'\r' && c != u'\n' && c.isSpace() ? QChar(u' ') : c;
     }
-    for (const char *word : kAlteringWords) {
-        if (ContainsWord(code, QString::fromLatin1(word)))
-            return true;
-    }
-    return false;
+    return IsAlteringSQL(code);
 }
 
 ado::RecordsetPtr OpenRecordset(const QString &strSQL, long options)

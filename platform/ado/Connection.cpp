@@ -237,6 +237,14 @@ QVector<StatementOutcome> Connection::ExecuteEach(const QStringList &statements,
     return m_session->executeEach(statements, stopAtError, budgetMs);
 }
 
+QVector<CompiledText> Connection::CompileEach(const QStringList &texts, bool stopAtChange)
+{
+    requireOpen();
+    if (texts.isEmpty())
+        return {};
+    return m_session->compileEach(texts, stopAtChange);
+}
+
 QVector<DescribedResult> Connection::DescribeEach(const QStringList &statements, long options)
 {
     requireOpen();

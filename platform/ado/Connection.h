@@ -101,6 +101,10 @@ public:
     // the session went away or the run was cancelled before it).
     QVector<DescribedResult> DescribeEach(const QStringList &statements, long options);
 
+    // Each text compiled and never run where the session lives
+    // (Session::compileEach).
+    QVector<CompiledText> CompileEach(const QStringList &texts, bool stopAtChange);
+
     // Whether a transaction begun by a statement the user ran (BEGIN, not
     // BeginTrans) is open on the connection; false where the database
     // cannot tell. Raises the session's failure.

@@ -8,6 +8,7 @@
 #include "platform/ado/SqliteLoader.h"
 #include "platform/ado/TableSink.h"
 
+#include <QBitArray>
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -22,15 +23,16 @@
 // transaction. PostgreSQL takes a block as one statement over one JSON
 // parameter (PgRowBlocks.h); a block it refuses is undone to a savepoint
 // and halved, down to single rows, so that a few refused rows among many
-// cost a few statements each. Elsewhere one prepared statement runs with
-// the block's values bound column by column as parameter arrays (SQLite
-// takes a block on the driver's own connection). Drivers report a failing
-// array poorly (one keeps the rows before the bad one and drops the rest,
-// another drops the whole array, neither fills a status array worth
-// reading), so a block that fails, or stores fewer rows than it holds, is
-// undone to a savepoint and written again row by row, each row under a
-// savepoint of its own so that a failing row leaves the transaction usable
-// on every database.
+// cost a few statements each; a single row refused for a value is written
+// again without the values the database refuses. Elsewhere one prepared
+// statement runs with the block's values bound column by column as
+// parameter arrays (SQLite takes a block on the driver's own connection).
+// Drivers report a failing array poorly (one keeps the rows before the bad
+// one and drops the rest, another drops the whole array, neither fills a
+// status array worth reading), so a block that fails, or stores fewer rows
+// than it holds, is undone to a savepoint and written again row by row,
+// each row under a savepoint of its own so that a failing row leaves the
+// transaction usable on every database.
 
 namespace ado {
 
@@ -472,28 +474,28 @@ bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, Row
     }
 
     // Rows no statement can carry are refused here; the others go.
-    QVector<int> places;
-    places.reserve(rows.rowCount());
+    PgWrite write{rows, target, *found, {}, result};
+    write.places.reserve(rows.rowCount());
     for (int r = 0; r < rows.rowCount(); ++r) {
         const QString unsendable = pgUnsendableRow(rows, r);
         if (unsendable.isEmpty())
-            places.append(r);
+            write.places.append(r);
         else
             result.rejected.append({r, ErrorNumber::CantConvertValue, unsendable});
     }
-    writePgPieces(rows, places, 0, int(places.size()), result);
+    writePgPieces(write, 0, int(write.places.size()));
     // The text of a block of wide rows is not kept for the next one.
     if (m_pgJson.capacity() > kKeptBlockTextBytes) {
         m_pgJson = QByteArray();
         m_pgText = QString();
     }
-    std::sort(result.rejected.begin(), result.rejected.end(),
-              [](const RowWriteResult::Rejected &a, const RowWriteResult::Rejected &b) { return a.row < b.row; });
+    // A row's refused values stay before its own error.
+    std::stable_sort(result.rejected.begin(), result.rejected.end(),
+                     [](const RowWriteResult::Rejected &a, const RowWriteResult::Rejected &b) { return a.row < b.row; });
     return true;
 }
 
-void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places, int first, int end,
-                                RowWriteResult &result)
+void OdbcSession::writePgPieces(const PgWrite &write, int first, int end)
 {
     const int count = end - first;
     if (count <= 0)
@@ -504,7 +506,7 @@ void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places
     for (int i = first; i < end; ++i) {
         if (i > first)
             json += ',';
-        appendPgJsonRow(rows, places[i], json);
+        appendPgJsonRow(write.rows, write.places[i], json);
     }
     json += ']';
     m_pgText.resize(json.size()); // no more UTF-16 units than UTF-8 bytes
@@ -517,44 +519,92 @@ void OdbcSession::writePgPieces(const RowBatch &rows, const QVector<int> &places
     if (guarded)
         runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
     ++(count > 1 ? m_rowWrites.blocks : m_rowWrites.rows);
-    const std::optional<rt::Error> refused = runPgBlock();
+    const std::optional<PgRefusal> refused = runPgStatement(m_pgStatement->handle());
     if (!refused) {
         if (guarded)
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
-        result.written += count;
+        write.result.written += count;
         return;
     }
-    if (guarded) {
+    if (guarded)
         runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
+    if (count == 1)
+        writePgRowWithout(write, write.places[first], *refused);
+    if (guarded)
         runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
-    }
-    if (count == 1) {
-        result.rejected.append({places[first], refused->Number(), refused->Description()});
-    } else if (count <= kRowByRowRows) {
+    if (count == 1)
+        return;
+    if (count <= kRowByRowRows) {
         for (int i = first; i < end; ++i)
-            writePgPieces(rows, places, i, i + 1, result);
+            writePgPieces(write, i, i + 1);
     } else {
         ++m_rowWrites.halvings;
         const int middle = first + count / 2;
-        writePgPieces(rows, places, first, middle, result);
-        writePgPieces(rows, places, middle, end, result);
+        writePgPieces(write, first, middle);
+        writePgPieces(write, middle, end);
     }
 }
 
-std::optional<rt::Error> OdbcSession::runPgBlock()
+void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgRefusal &refused)
+{
+    // Each value is read by itself as the INSERT reads it, and nothing is
+    // written: the database alone says which it refuses (a cast would
+    // judge otherwise: it cuts a text too long for its column short).
+    const bool guarded = m_inTransaction;
+    QBitArray leftOut(write.rows.columnCount());
+    if (pgValueRefused(refused.state)) {
+        for (int c = 0; c < write.rows.columnCount(); ++c) {
+            if (write.rows.isNull(row, c))
+                continue;
+            const std::optional<PgRefusal> reading = runPgStatement(pgValueReading(write.types, c));
+            if (!reading)
+                continue;
+            if (guarded)
+                runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
+            if (!pgValueRefused(reading->state))
+                continue;
+            leftOut.setBit(c);
+            write.result.rejected.append(
+                {row, reading->error.Number(),
+                 QStringLiteral("The field %1 was left out of the row: %2")
+                     .arg(write.target.columns[c], reading->error.Description())});
+        }
+    }
+    if (leftOut.count(true) == 0) {
+        write.result.rejected.append({row, refused.error.Number(), refused.error.Description()});
+        return;
+    }
+    ++m_rowWrites.rows;
+    const std::optional<PgRefusal> again = runPgStatement(pgBlockInsert(write.target, write.types, leftOut));
+    if (!again) {
+        ++write.result.written;
+        return;
+    }
+    if (guarded)
+        runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
+    write.result.rejected.append({row, again->error.Number(), again->error.Description()});
+}
+
+std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(const QString &sql)
+{
+    Statement statement(m_dbc);
+    odbc::turnEscapeScanningOff(statement.handle());
+    statement.check(odbc::prepareText(m_dbc, statement.handle(), sql));
+    return runPgStatement(statement.handle());
+}
+
+std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(SQLHSTMT st)
 {
     const QString &text = m_pgText;
-    const SQLHSTMT st = m_pgStatement->handle();
     SQLLEN length = SQLLEN(text.size()) * SQLLEN(sizeof(char16_t));
     check(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, SQLULEN(text.size()), 0,
                            const_cast<ushort *>(text.utf16()), length, &length),
           SQL_HANDLE_STMT, st);
     const SQLRETURN rc = executePrepared(st);
-    std::optional<rt::Error> failure;
-    QString state;
+    std::optional<PgRefusal> failure;
     if (!succeeded(rc) && rc != SQL_NO_DATA) {
-        state = sqlState(st);
-        failure = diagnosticError(SQL_HANDLE_STMT, st);
+        const QString state = sqlState(st);
+        failure = PgRefusal{diagnosticError(SQL_HANDLE_STMT, st), state};
     }
     SQLFreeStmt(st, SQL_CLOSE);
     SQLFreeStmt(st, SQL_RESET_PARAMS);
@@ -564,8 +614,8 @@ std::optional<rt::Error> OdbcSession::runPgBlock()
         m_rowRefusedInTransaction = true;
     if (failure && cancelRequested())
         throw cancelledError();
-    if (failure && endsTheLoad(state))
-        throw *failure;
+    if (failure && endsTheLoad(failure->state))
+        throw failure->error;
     return failure;
 }
 

@@ -8,6 +8,7 @@
 #include "platform/ado/Dbms.h"
 #include "platform/ado/LostClientGuard.h"
 #include "platform/ado/SqliteBusyWait.h"
+#include "platform/ado/SqliteCompile.h"
 #include "platform/ado/SqliteLoader.h"
 #include "platform/ado/SqliteReader.h"
 #include "platform/ado/TableSink.h"
@@ -509,6 +510,16 @@ bool OdbcSession::readDirectly(const QString &sql, RowSink &sink)
     if (cancelRequested())
         throw cancelledError();
     return SqliteReader::read(loader->connection(), m_dbc, sql, sink, [this] { return cancelRequested(); });
+}
+
+QVector<CompiledText> OdbcSession::compileEach(const QStringList &texts, bool stopAtChange)
+{
+    requireOpen();
+    return guarded([&] {
+        SqliteLoader *sqlite = m_dbms == DbmsKind::SQLite ? sqliteLoader() : nullptr;
+        return sqlite ? compileOnSqlite(sqlite->connection(), texts, stopAtChange)
+                      : Session::compileEach(texts, stopAtChange);
+    });
 }
 
 SqliteLoader *OdbcSession::sqliteLoader()

@@ -56,6 +56,9 @@ public:
     // transaction that is rolled back.
     QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan) override;
 
+    // On SQLite, on the driver's own connection (SqliteCompile.h).
+    QVector<CompiledText> compileEach(const QStringList &texts, bool stopAtChange) override;
+
     QVariant property(const QString &name) override;
 
     void cancelRunning() override;
@@ -79,16 +82,36 @@ private:
     // (PgRowBlocks.h); false when the statement cannot be made for target
     // (a column not found), which the driver's INSERT then reports.
     bool writePgRows(const RowBatch &rows, const RowTarget &target, RowWriteResult &result);
+    // One PostgreSQL write of writePgRows: its rows, where they go, and the
+    // rows of them that go (those a statement can carry).
+    struct PgWrite {
+        const RowBatch &rows;
+        const RowTarget &target;
+        const QVector<PgColumnType> &types;
+        QVector<int> places;
+        RowWriteResult &result;
+    };
+    // A statement the database refused: its error and SQLSTATE.
+    struct PgRefusal {
+        rt::Error error;
+        QString state;
+    };
     // Rows rows[places[first]] .. rows[places[end - 1]] with one statement,
     // and where the database refuses it, halves of them in turn down to
-    // single rows, each refused row reported with its own error.
-    void writePgPieces(const RowBatch &rows, const QVector<int> &places, int first, int end,
-                       RowWriteResult &result);
-    // Runs the block statement over the rows' JSON text in m_pgText; the
-    // database's refusal of the rows, or nothing when they were stored. A
-    // failure that is not the rows' (a cancel, a lock or statement timeout,
-    // a read-only or lost session) is thrown.
-    std::optional<rt::Error> runPgBlock();
+    // single rows, each refused row settled by writePgRowWithout.
+    void writePgPieces(const PgWrite &write, int first, int end);
+    // A single row the database refused (refused), under the block's
+    // savepoint: the values it refuses as their columns' types read them,
+    // each reported, and the row written again without them, so that their
+    // columns take their defaults; the row's own error where it still is
+    // refused, or where no value was to blame.
+    void writePgRowWithout(const PgWrite &write, int row, const PgRefusal &refused);
+    // Runs a statement over the rows' JSON text in m_pgText: the block
+    // statement, or sql prepared for the once. The database's refusal, or
+    // nothing when it ran. A failure that is not the rows' (a cancel, a
+    // lock or statement timeout, a read-only or lost session) is thrown.
+    std::optional<PgRefusal> runPgStatement(SQLHSTMT statement);
+    std::optional<PgRefusal> runPgStatement(const QString &sql);
     // SQLExecute of a prepared statement, reachable by cancelRunning.
     SQLRETURN executePrepared(SQLHSTMT statement);
     // The loader that writes rows on the driver's own SQLite connection;

@@ -55,6 +55,22 @@ void appendJsonEscaped(QByteArrayView text, QByteArray &out)
     out.append(run, end - run);
 }
 
+// How the records read column c of type: the expression the INSERT
+// selects and the record's declaration of its field.
+void readColumn(const PgColumnType &type, qsizetype c, QStringList &selected, QStringList &declared)
+{
+    const QString field = QStringLiteral("r.\"%1\"").arg(recordKey(c));
+    // A json column would take the value as a JSON string; read as text,
+    // it goes through the type's input function like the rest.
+    if (type.json) {
+        selected << QStringLiteral("CAST(%1 AS %2)").arg(field, type.type);
+        declared << QStringLiteral("\"%1\" pg_catalog.text").arg(recordKey(c));
+    } else {
+        selected << field;
+        declared << QStringLiteral("\"%1\" %2").arg(recordKey(c), type.type);
+    }
+}
+
 } // namespace
 
 QString pgColumnTypesQuery()
@@ -100,25 +116,39 @@ std::optional<QVector<PgColumnType>> readPgColumnTypes(const QVector<QVector<QVa
     return types;
 }
 
-QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types)
+QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types, const QBitArray &leftOut)
 {
+    QStringList names;
     QStringList selected;
     QStringList declared;
     for (qsizetype c = 0; c < types.size(); ++c) {
-        const QString field = QStringLiteral("r.\"%1\"").arg(recordKey(c));
-        // A json column would take the value as a JSON string; read as
-        // text, it goes through the type's input function like the rest.
-        if (types[c].json) {
-            selected << QStringLiteral("CAST(%1 AS %2)").arg(field, types[c].type);
-            declared << QStringLiteral("\"%1\" pg_catalog.text").arg(recordKey(c));
-        } else {
-            selected << field;
-            declared << QStringLiteral("\"%1\" %2").arg(recordKey(c), types[c].type);
-        }
+        if (c < leftOut.size() && leftOut.testBit(int(c)))
+            continue;
+        names << target.columns[c];
+        readColumn(types[c], c, selected, declared);
     }
+    // With every column left out, each record is a row of defaults.
+    if (names.isEmpty())
+        return QStringLiteral("INSERT INTO %1 SELECT FROM pg_catalog.json_array_elements(?)").arg(target.table);
     return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM pg_catalog.json_to_recordset(?) AS r(%4)")
-        .arg(target.table, target.columns.join(QStringLiteral(", ")), selected.join(QStringLiteral(", ")),
+        .arg(target.table, names.join(QStringLiteral(", ")), selected.join(QStringLiteral(", ")),
              declared.join(QStringLiteral(", ")));
+}
+
+QString pgValueReading(const QVector<PgColumnType> &types, qsizetype column)
+{
+    QStringList selected;
+    QStringList declared;
+    readColumn(types[column], column, selected, declared);
+    return QStringLiteral("SELECT %1 FROM pg_catalog.json_to_recordset(?) AS r(%2)").arg(selected[0], declared[0]);
+}
+
+bool pgValueRefused(const QString &state)
+{
+    // A domain's check is the one constraint of a value by itself: a
+    // table's constraints (also 23514) refuse the row, and the reading of
+    // each value then finds none to blame.
+    return state.startsWith(QLatin1String("22")) || state == QLatin1String("23514");
 }
 
 QString pgUnsendableRow(const RowBatch &rows, int row)

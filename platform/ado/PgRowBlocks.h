@@ -12,6 +12,7 @@
 
 #include "platform/ado/Session.h"
 
+#include <QBitArray>
 #include <QByteArray>
 #include <QString>
 #include <QVector>
@@ -35,8 +36,19 @@ QVector<QVariant> pgColumnTypesParameters(const RowTarget &target);
 // found, which the INSERT itself then reports.
 std::optional<QVector<PgColumnType>> readPgColumnTypes(const QVector<QVector<QVariant>> &rows, qsizetype columns);
 
-// The INSERT of target's columns from the block's one parameter.
-QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types);
+// The INSERT of target's columns from the block's one parameter; the
+// columns set in leftOut are left out of it, so that they take their
+// defaults.
+QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types, const QBitArray &leftOut = {});
+
+// A query that reads column's values of the block's parameter as
+// pgBlockInsert reads them, and writes nothing: the database's judgement
+// of those values alone.
+QString pgValueReading(const QVector<PgColumnType> &types, qsizetype column);
+
+// Whether a statement's SQLSTATE says a value was refused as its column's
+// type reads it: a data exception, or a domain's check.
+bool pgValueRefused(const QString &state);
 
 // Why a row cannot be sent at all (a text holding NUL, which PostgreSQL
 // stores in no text); empty when it can.

@@ -96,7 +96,9 @@ struct RowWriteResult {
         QString description;
     };
     qint64 written = 0;
-    QVector<Rejected> rejected; // in row order
+    // In row order: the rows refused, and the values refused of rows
+    // written without them (each before its row's own error, if any).
+    QVector<Rejected> rejected;
 };
 
 // Where a block of rows goes, with the names as the INSERT writes them
@@ -120,6 +122,33 @@ struct StatementOutcome {
 struct DescribedResult {
     QVector<ColumnInfo> columns; // empty for a statement without a result
     std::optional<rt::Error> error;
+};
+
+// What the database makes of a text it compiles and never runs
+// (Session::compileEach).
+struct CompiledText {
+    enum class Outcome : quint8 {
+        Unavailable, // the session cannot compile without running
+        Compiled,    // every statement of the text compiled
+        Failed,      // a statement did not compile: message says why
+        Refused      // a statement would act while it compiles (a PRAGMA): message names it
+    };
+    Outcome outcome = Outcome::Unavailable;
+    QString message;
+    // The statements compiled, ended where the database ends them.
+    int statements = 0;
+    // Compiled: every statement leaves the data, the schema, the session's
+    // settings and attachments, and files as they were (a read, or a
+    // transaction's BEGIN, COMMIT or SAVEPOINT), calling none but the
+    // database's own functions that do nothing else.
+    bool readOnly = false;
+    // Some statement creates, drops, alters, attaches or detaches, so that
+    // the names of a later one may mean something else once it ran.
+    bool defines = false;
+    // Failed: the text's first statement does not compile for a reason that
+    // does not pass (its syntax or its names, not a busy database), so that
+    // running the text as it stands fails before anything of it runs.
+    bool failsBeforeRunning = false;
 };
 
 // Whether a transaction begun by a statement of the user's own (BEGIN, as
@@ -170,9 +199,13 @@ public:
     // session's own transaction. Inside a transaction a block that fails as
     // a whole is undone and written again in smaller pieces, down to single
     // rows, so that every row either is stored or comes back rejected with
-    // its own error; the transaction stays usable. A failure that is not
-    // the rows' (the session closed or lost, the statement cancelled or
-    // timed out, a read-only transaction) is thrown.
+    // its own error; the transaction stays usable. Where the database reads
+    // the values itself (PostgreSQL), a single row refused for a value it
+    // cannot read as its column's type is written again without the values
+    // it refuses, so that their columns take their defaults, and each such
+    // value comes back rejected with the row's place and its own error. A
+    // failure that is not the rows' (the session closed or lost, the
+    // statement cancelled or timed out, a read-only transaction) is thrown.
     // target, when given, names the INSERT's table and columns.
     virtual RowWriteResult writeRows(const QString &sql, const RowBatch &rows, const RowTarget &target = {});
 
@@ -195,6 +228,18 @@ public:
     virtual QVector<DescribedResult> describeEach(const QStringList &statements, EscapeScan scan);
     // One statement of describeEach: its result columns, or it throws.
     virtual QVector<ColumnInfo> describe(const QString &sql, EscapeScan scan);
+
+    // Compiles each text on the session's own connection without running
+    // any of it, statement by statement as the database ends them, and
+    // tells what each would do; with stopAtChange, stops after the first
+    // text that is not read-only (or not compiled). Where that is not
+    // possible every text is Unavailable. A session held elsewhere answers
+    // the whole list with one round trip.
+    virtual QVector<CompiledText> compileEach(const QStringList &texts, bool stopAtChange)
+    {
+        Q_UNUSED(stopAtChange);
+        return QVector<CompiledText>(texts.size());
+    }
 
     // Connection properties the program reads ("DBMS Name", "DBMS Version",
     // "Current Catalog", "Identifier Quote Char", ...); an invalid QVariant

@@ -53,11 +53,12 @@ public:
     SqliteLoader(const SqliteLoader &) = delete;
     SqliteLoader &operator=(const SqliteLoader &) = delete;
 
+    // The connection the loader writes on: the session's own.
+    sqlite3 *connection() const { return m_db; }
+
     // The file of the connection's main database as SQLite names it; empty
     // for a database in memory.
     QString fileName() const;
-    // The driver's connection.
-    sqlite3 *connection() const { return m_db; }
     // Whether a transaction is open on the connection, whoever began it.
     bool inTransaction() const;
 

@@ -151,6 +151,15 @@ QVector<ado::DescribedResult> RemoteSession::describeEach(const QStringList &sta
     return readDescribed(results.stream());
 }
 
+QVector<ado::CompiledText> RemoteSession::compileEach(const QStringList &texts, bool stopAtChange)
+{
+    BodyWriter out;
+    out << requireOpen() << stopAtChange;
+    writeTexts(out.stream(), texts);
+    BodyReader results(call(Op::SessionCompileEach, out.take()));
+    return readCompiled(results.stream());
+}
+
 QVariant RemoteSession::property(const QString &name)
 {
     BodyWriter out;

@@ -32,6 +32,7 @@ public:
                                   const ado::RowTarget &target = {}) override;
     QVector<ado::StatementOutcome> executeEach(const QStringList &statements, bool stopAtError, int budgetMs) override;
     QVector<ado::DescribedResult> describeEach(const QStringList &statements, ado::EscapeScan scan) override;
+    QVector<ado::CompiledText> compileEach(const QStringList &texts, bool stopAtChange) override;
 
     QVariant property(const QString &name) override;
 

@@ -93,6 +93,8 @@ QString callPurpose(Op op, const QByteArray &body)
         return QStringLiteral("the database to roll the transaction back");
     case Op::SessionWriteRows:
         return QStringLiteral("the database to store a block of rows");
+    case Op::SessionCompileEach:
+        return QStringLiteral("the database to compile the statements");
     case Op::SessionOpenSchema:
     case Op::SessionDescribeEach:
     case Op::TableDefinitionNow:

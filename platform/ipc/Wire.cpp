@@ -461,4 +461,34 @@ QVector<ado::DescribedResult> readDescribed(QDataStream &in)
     return results;
 }
 
+// Outcome, message, statements, read-only, defines, fails before running.
+constexpr quint32 MinimumCompiledBytes = 1 + 4 + 4 + 1 + 1 + 1;
+
+void writeCompiled(QDataStream &out, const QVector<ado::CompiledText> &results)
+{
+    out << quint32(results.size());
+    for (const ado::CompiledText &result : results)
+        out << quint8(result.outcome) << result.message << qint32(result.statements) << result.readOnly
+            << result.defines << result.failsBeforeRunning;
+}
+
+QVector<ado::CompiledText> readCompiled(QDataStream &in)
+{
+    const quint32 count = readCount(in, MinimumCompiledBytes);
+    QVector<ado::CompiledText> results;
+    for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        ado::CompiledText &result = results.emplace_back();
+        quint8 outcome = 0;
+        qint32 statements = 0;
+        in >> outcome >> result.message >> statements >> result.readOnly >> result.defines
+            >> result.failsBeforeRunning;
+        if (outcome > quint8(ado::CompiledText::Outcome::Refused))
+            in.setStatus(QDataStream::ReadCorruptData);
+        result.outcome = ado::CompiledText::Outcome(outcome);
+        result.statements = statements;
+    }
+    requireWhole(in);
+    return results;
+}
+
 } // namespace ipc

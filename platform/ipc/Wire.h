@@ -16,7 +16,7 @@
 class QIODevice;
 
 namespace rt { class Error; }
-namespace ado { struct ColumnInfo; struct RowWriteResult; struct StatementOutcome; struct DescribedResult; }
+namespace ado { struct ColumnInfo; struct RowWriteResult; struct StatementOutcome; struct DescribedResult; struct CompiledText; }
 
 namespace ipc {
 
@@ -33,6 +33,7 @@ enum class Op : quint16 {
     SessionWriteRows,
     SessionExecuteEach, // several statements, one answer (Session::executeEach)
     SessionDescribeEach, // several statements' columns, one answer (Session::describeEach)
+    SessionCompileEach = 19, // several texts compiled, never run, one answer (Session::compileEach)
     // program -> server: the program's field-type catalogue objects
     CatalogueCreate = 20,
     CatalogueAdd,
@@ -215,6 +216,10 @@ QVector<ado::StatementOutcome> readOutcomes(QDataStream &in);
 // The answer of statements described one after the other (Session::describeEach).
 void writeDescribed(QDataStream &out, const QVector<ado::DescribedResult> &results);
 QVector<ado::DescribedResult> readDescribed(QDataStream &in);
+
+// The answer of texts compiled one after the other (Session::compileEach).
+void writeCompiled(QDataStream &out, const QVector<ado::CompiledText> &results);
+QVector<ado::CompiledText> readCompiled(QDataStream &in);
 
 void writeColumns(QDataStream &out, const QVector<ado::ColumnInfo> &columns);
 QVector<ado::ColumnInfo> readColumns(QDataStream &in);

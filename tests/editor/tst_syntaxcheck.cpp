@@ -1,5 +1,7 @@
-// The syntax check (F7): statements compiled without running, or run in a
-// transaction that is rolled back, with an RTF error log of the failures.
+// The syntax check (F7): statements compiled without running (PostgreSQL's
+// parser and EXPLAIN, SQLite's compiler, a server's no-execute switch), or
+// on other databases probed in a transaction that is rolled back, with an
+// RTF error log of the failures.
 
 #include "editor/frmSQL.h"
 #include "editor/modSQLMaipulation_Analysis.h"
@@ -88,8 +90,8 @@ private slots:
 
     void onRealDatabases_data() { qwtest::addBackendRows(); }
 
-    // Neither SQLite nor PostgreSQL knows the no-execute switch: the
-    // statements run inside a rolled-back transaction.
+    // Neither SQLite nor PostgreSQL knows the no-execute switch: their own
+    // compilers check the statements, which never run.
     void onRealDatabases()
     {
         QW_BACKEND_CONNECTION(connectionString, qwtest::copySampleDb(m_dir.path()));
@@ -122,23 +124,36 @@ private slots:
         QVERIFY2(shown.endsWith(QStringLiteral("\r\n SELECT a FROM no_such_table\r\n")), qPrintable(shown));
         closeLogs();
 
-        // An UPDATE and a DROP are checked and rolled back; the session goes on.
+        // An UPDATE and a DROP are checked, not run; the session goes on.
         prompts = check(QStringLiteral("UPDATE syn_t SET a = 5\r\n\r\nDROP TABLE syn_t"), 1);
         QCOMPARE(prompts.size(), 1);
         QCOMPARE(prompts.first().text, kNoErrors);
         ado::RecordsetPtr rec = db.Execute(QStringLiteral("SELECT a FROM syn_t"));
         QCOMPARE(rec->Fields().Item(0).Value().toInt(), 1);
 
-        // A block that ends the probe's transaction is not run: the table
-        // stays, and the log says the block could not be checked.
-        prompts = check(QStringLiteral("DROP TABLE syn_t; COMMIT;\r\n\r\nSELECT a FROM syn_t"));
-        QVERIFY(prompts.isEmpty());
-        QCOMPARE(logWindows().size(), 1);
-        QCOMPARE(logWindows().first()->txtResult->Text(),
-                 QStringLiteral(" Cannot check this statement. Quarrywell doesnt support this databases DML syntax "
-                                "checking. \r\n DROP TABLE syn_t; COMMIT;\r\n"));
+        // Transaction control is checked like any statement: nothing ends.
+        prompts = check(QStringLiteral("DROP TABLE syn_t; COMMIT;\r\n\r\nSELECT a FROM syn_t"), 1);
+        QCOMPARE(prompts.size(), 1);
+        QCOMPARE(prompts.first().text, kNoErrors);
         rec = db.Execute(QStringLiteral("SELECT a FROM syn_t"));
         QCOMPARE(rec->Fields().Item(0).Value().toInt(), 1);
+
+        // A table the text makes before it uses it: the use is not called
+        // wrong. PostgreSQL's parser reads it; SQLite cannot compile it
+        // before the table exists, and says it cannot check it.
+        const bool postgres = backend == QLatin1String("postgres");
+        prompts = check(QStringLiteral("CREATE TABLE syn_new (a INTEGER);\r\nINSERT INTO syn_new VALUES (1)"),
+                        postgres ? 1 : 0);
+        if (postgres) {
+            QCOMPARE(prompts.size(), 1);
+            QCOMPARE(prompts.first().text, kNoErrors);
+        } else {
+            QVERIFY(prompts.isEmpty());
+            QCOMPARE(logWindows().size(), 1);
+            QVERIFY(logWindows().first()->txtResult->Text().startsWith(QStringLiteral(" Cannot check this statement.")));
+            closeLogs();
+        }
+        QVERIFY_THROWS_EXCEPTION(rt::Error, db.Execute(QStringLiteral("SELECT a FROM syn_new")));
         db.Execute(QStringLiteral("DROP TABLE syn_t"));
     }
 
@@ -195,6 +210,7 @@ private slots:
     {
         qwtest::RecordingScope scope;
         qwtest::StatementScript &script = scope.script();
+        script.setProperty(QStringLiteral("DBMS Name"), QStringLiteral("Microsoft SQL Server"));
         script.answerText(QStringLiteral("SET NOEXEC ON"), {});
         script.answerText(QStringLiteral("SET NOEXEC OFF"), {});
         script.answerText(QStringLiteral("SELEC {x} FROM t"),
@@ -253,10 +269,11 @@ private slots:
     {
         QFETCH(QString, dbmsName);
         qwtest::RecordingScope scope;
+        // A database without a grammar here, whose statements the Part's
+        // probes check.
         if (dbmsName.isEmpty())
             scope.script().refuseTransactions(ScriptedAnswer::failure(-2147168237, QStringLiteral("No transactions")));
-        else
-            scope.script().setProperty(QStringLiteral("DBMS Name"), dbmsName);
+        scope.script().setProperty(QStringLiteral("DBMS Name"), dbmsName.isEmpty() ? QStringLiteral("ACCESS") : dbmsName);
         modMain::gConn = std::make_shared<ado::Connection>();
         modMain::gConn->Open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("notrans.db"))));
         check(QStringLiteral("DROP TABLE keep_me\r\n\r\nSELECT 1\r\n\r\nSELECT nothing FROM nowhere"));

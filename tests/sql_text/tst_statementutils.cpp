@@ -48,38 +48,44 @@ private slots:
 
     void keys() { QCOMPARE(modDataShape::StatementKey(0), QStringLiteral("K0")); QCOMPARE(modDataShape::StatementKey(12), QStringLiteral("K12")); }
 
+    // The whole-word test reads literals, quoted names and comments too (it
+    // errs on the side of asking); the test of a statement's code, which
+    // tells the run where its result goes, leaves them out.
     void isAltering_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("altering");
-        QTest::newRow("select") << "SELECT * FROM t" << false;
-        QTest::newRow("update at the start, any case") << "uPdAtE t SET a=1" << true;
-        QTest::newRow("word at the very end") << "SELECT 1, drop" << true;
-        QTest::newRow("inside a string literal") << "SELECT * FROM t WHERE Name = 'Lemon Drop'" << false;
-        QTest::newRow("inside a doubled-quote literal") << "SELECT 'it''s an update' FROM t" << false;
-        QTest::newRow("inside a line comment") << "SELECT 1 -- then drop\r\nFROM t" << false;
-        QTest::newRow("inside a block comment") << "SELECT /* insert\r\nhere */ 1" << false;
-        QTest::newRow("after a comment") << "-- cleanup\r\nDELETE FROM t" << true;
-        QTest::newRow("after a literal") << "SELECT 'x';\r\nUPDATE t SET a=1" << true;
-        QTest::newRow("after a block comment") << "/* x */DELETE FROM t" << true;
-        QTest::newRow("quote in a comment opens no literal") << "-- don't\r\nDROP TABLE t" << true;
-        QTest::newRow("inside an identifier") << "SELECT LastUpdated, Creator FROM Inserts" << false;
-        QTest::newRow("after a semicolon") << "SELECT 1;DROP TABLE t" << false;
-        QTest::newRow("after a tab") << "SELECT 1\tDELETE" << false;
-        QTest::newRow("after a bracket") << "SELECT [Delete] FROM t" << false;
-        QTest::newRow("after a parenthesis") << "EXEC(Delete)" << true;
-        QTest::newRow("after a comma") << "SELECT a,insert" << true;
-        QTest::newRow("on its own line") << "SELECT 1\r\nCREATE\r\nTABLE" << true;
-        QTest::newRow("updatetext") << "UPDATETEXT t.c" << true;
-        QTest::newRow("twice side by side") << "DropDrop" << true;
-        QTest::newRow("empty") << "" << false;
+        QTest::addColumn<bool>("inCode");
+        QTest::newRow("select") << "SELECT * FROM t" << false << false;
+        QTest::newRow("update at the start, any case") << "uPdAtE t SET a=1" << true << true;
+        QTest::newRow("word at the very end") << "SELECT 1, drop" << true << true;
+        QTest::newRow("inside a string literal") << "SELECT * FROM t WHERE Name = 'Lemon Drop'" << true << false;
+        QTest::newRow("inside a doubled-quote literal") << "SELECT 'it''s an update' FROM t" << true << false;
+        QTest::newRow("inside a line comment") << "SELECT 1 -- then drop\r\nFROM t" << true << false;
+        QTest::newRow("inside a block comment") << "SELECT /* insert\r\nhere */ 1" << true << false;
+        QTest::newRow("after a comment") << "-- cleanup\r\nDELETE FROM t" << true << true;
+        QTest::newRow("after a literal") << "SELECT 'x';\r\nUPDATE t SET a=1" << true << true;
+        QTest::newRow("after a block comment") << "/* x */DELETE FROM t" << true << true;
+        QTest::newRow("quote in a comment opens no literal") << "-- don't\r\nDROP TABLE t" << true << true;
+        QTest::newRow("inside an identifier") << "SELECT LastUpdated, Creator FROM Inserts" << false << false;
+        QTest::newRow("after a semicolon") << "SELECT 1;DROP TABLE t" << false << false;
+        QTest::newRow("after a tab") << "SELECT 1\tDELETE" << false << false;
+        QTest::newRow("after a bracket") << "SELECT [Delete] FROM t" << false << false;
+        QTest::newRow("after a parenthesis") << "EXEC(Delete)" << true << true;
+        QTest::newRow("after a comma") << "SELECT a,insert" << true << true;
+        QTest::newRow("on its own line") << "SELECT 1\r\nCREATE\r\nTABLE" << true << true;
+        QTest::newRow("updatetext") << "UPDATETEXT t.c" << true << true;
+        QTest::newRow("twice side by side") << "DropDrop" << true << true;
+        QTest::newRow("empty") << "" << false << false;
     }
 
     void isAltering()
     {
         QFETCH(QString, text);
         QFETCH(bool, altering);
+        QFETCH(bool, inCode);
         QCOMPARE(modDataShape::IsAlteringSQL(text), altering);
+        QCOMPARE(modDataShape::IsAlteringCode(text, ado::DbmsKind::Unknown), inCode);
     }
 
     void quoteName_data()

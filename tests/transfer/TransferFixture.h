@@ -74,6 +74,65 @@ inline QStringList rowsOf(ado::Connection &conn, const QString &sql)
     return rows;
 }
 
+// The session's own INSERT of values, under a savepoint inside the
+// connection's transaction, so that a refused row leaves the others.
+inline void insertOrUndo(ado::Connection &conn, const QString &sql, const QVector<QVariant> &values)
+{
+    try {
+        conn.Execute(QStringLiteral("SAVEPOINT own"));
+        conn.Execute(sql, values);
+        conn.Execute(QStringLiteral("RELEASE SAVEPOINT own"));
+    } catch (const rt::Error &) {
+        conn.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT own"));
+    }
+}
+
+// What the session's own INSERTs store for rows of texts (an empty one no
+// value), each row without the columns its entry of leftOut names, under
+// a savepoint so that a refused row leaves the others, in one transaction
+// that is committed.
+inline void insertLeavingOut(ado::Connection &conn, const QString &table, const QStringList &columns,
+                             const QList<QStringList> &rows, const QList<QStringList> &leftOut)
+{
+    conn.BeginTrans();
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        QStringList names;
+        QVector<QVariant> values;
+        for (qsizetype c = 0; c < columns.size(); ++c) {
+            if (leftOut.value(r).contains(columns[c]))
+                continue;
+            names << columns[c];
+            const QString text = rows[r].value(c);
+            values << (text.isEmpty() ? QVariant() : QVariant(text));
+        }
+        const QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(table)
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(table, names.join(QStringLiteral(", ")),
+                       QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+        insertOrUndo(conn, sql, values);
+    }
+    conn.CommitTrans();
+}
+
+// What is amiss with log entries, each of which must hold every part of
+// its expected entry, given as "part|part|..."; empty when nothing is.
+inline QString entriesDiffer(const QStringList &entries, const QStringList &expected)
+{
+    if (entries.size() != expected.size())
+        return QStringLiteral("%1 entries, %2 expected:\n%3")
+            .arg(entries.size())
+            .arg(expected.size())
+            .arg(entries.join(u'\n'));
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        for (const QString &part : expected[i].split(u'|')) {
+            if (!entries[i].contains(part))
+                return QStringLiteral("entry %1 is \"%2\", without \"%3\"").arg(i).arg(entries[i], part);
+        }
+    }
+    return {};
+}
+
 inline QString writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);

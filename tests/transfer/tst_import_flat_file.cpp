@@ -305,21 +305,17 @@ private slots:
     }
 
     // One file with a line too long (line 3), a value the column cannot take
-    // (line 4) and a duplicate key (line 5), under three tolerances. SQLite
-    // leaves the value the program cannot read out of its row; PostgreSQL
-    // reads it itself and refuses the row, as its own INSERT would.
+    // (line 4) and a duplicate key (line 5), under three tolerances.
     void tolerance_data()
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("tolerance");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("asked");
-        QTest::addRow("sqlite: -1 goes on")
-            << QStringLiteral("sqlite") << "-1" << QStringList{"1|a|1.5", "2|b|<null>", "3|c|3"}
-            << QStringList{"Import complete. 3 records written, 2 rejected."};
-        QTest::addRow("postgres: -1 goes on") << QStringLiteral("postgres") << "-1" << QStringList{"1|a|1.5", "3|c|3"}
-                                              << QStringList{"Import complete. 2 records written, 3 rejected."};
         for (const char *backend : {"sqlite", "postgres"}) {
+            QTest::addRow("%s: -1 goes on", backend)
+                << QString::fromLatin1(backend) << "-1" << QStringList{"1|a|1.5", "2|b|<null>", "3|c|3"}
+                << QStringList{"Import complete. 3 records written, 2 rejected."};
             QTest::addRow("%s: 0 stops at the first", backend)
                 << QString::fromLatin1(backend) << "0" << QStringList{}
                 << QStringList{"Errors have exceeded tolerance level."};
@@ -582,14 +578,11 @@ private slots:
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT a, b FROM qw_stale")), QStringList{});
     }
 
-    // Fields a line does not have are left out of the row, so that their
-    // columns get their defaults; so are fields the program cannot read
-    // (SQLite), while PostgreSQL reads every value itself and refuses a
-    // row with one it cannot take, as its own INSERT would.
+    // Fields a line does not have, and fields that fail, are left out of
+    // the row, so that their columns get their defaults.
     void missingFieldsTakeDefaults_data() { qwtest::addBackendRows(); }
     void missingFieldsTakeDefaults()
     {
-        const bool postgres = QTest::currentDataTag() == QLatin1String("postgres");
         QW_BACKEND_CONNECTION(cs, db(QStringLiteral("defaults.db")))
         transfertest::openGlobal(cs, kSchema);
         transfertest::exec(*modMain::gConn,
@@ -602,21 +595,17 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{postgres ? "Import complete. 4 records written, 2 rejected."
-                                                        : "Import complete. 6 records written, 0 rejected."});
-        const QStringList stored = postgres
-            ? QStringList{"1|a|1", "2|dflt|7", "4|c|7", "5|d|5"}
-            : QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"};
+        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, note, n FROM qw_def ORDER BY COALESCE(id, 0)")),
-                 stored);
+                 (QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"}));
     }
 
     // Numbers and texts as the file writes them, each stored as its
     // column's type reads it: signs, leading zeros, exponents, blanks
-    // around a number, the largest whole numbers, quotes inside a text. A
-    // number too large for its column is left out of its row on SQLite;
-    // PostgreSQL refuses that row, and one whose whole-number column reads
-    // an exponent, as its own INSERT would.
+    // around a number, the largest whole numbers, quotes inside a text; a
+    // number too large for its column is left out of its row. PostgreSQL
+    // reads the values itself: no exponent in a whole number, so that
+    // "1e3" is left out of its row there too.
     void numbersAndTextsAsWritten_data() { qwtest::addBackendRows(); }
     void numbersAndTextsAsWritten()
     {
@@ -638,13 +627,12 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{postgres ? "Import complete. 3 records written, 2 rejected."
-                                                        : "Import complete. 5 records written, 0 rejected."});
-        QStringList stored{"1|7|5|-0.5| 42 ", "2|42|9223372036854775807|1000|say \"hi\""};
-        if (!postgres)
-            stored << QStringLiteral("3|1000|-9223372036854775808|0.0015|K\u00F6ln") << "4|<null>|0|5|";
-        stored << "5|<null>|<null>|<null>|<null>";
-        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, i, b, d, t FROM qw_num ORDER BY id")), stored);
+        QCOMPARE(messages(script), QStringList{"Import complete. 5 records written, 0 rejected."});
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, i, b, d, t FROM qw_num ORDER BY id")),
+                 (QStringList{"1|7|5|-0.5| 42 ", "2|42|9223372036854775807|1000|say \"hi\"",
+                              postgres ? QStringLiteral("3|<null>|-9223372036854775808|0.0015|K\u00F6ln")
+                                       : QStringLiteral("3|1000|-9223372036854775808|0.0015|K\u00F6ln"),
+                              "4|<null>|0|5|", "5|<null>|<null>|<null>|<null>"}));
     }
 
     // Two columns whose names differ only in case each get their own field.

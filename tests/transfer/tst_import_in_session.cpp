@@ -116,13 +116,7 @@ private:
             QVector<QVariant> values;
             for (const QString &field : QString::fromUtf8(line).split(delimiter))
                 values << (field.isEmpty() ? QVariant() : QVariant(field));
-            try {
-                conn.Execute(QStringLiteral("SAVEPOINT own"));
-                conn.Execute(sql, values);
-                conn.Execute(QStringLiteral("RELEASE SAVEPOINT own"));
-            } catch (const rt::Error &) {
-                conn.Execute(QStringLiteral("ROLLBACK TO SAVEPOINT own"));
-            }
+            transfertest::insertOrUndo(conn, sql, values);
         }
         try {
             conn.CommitTrans();
@@ -371,6 +365,147 @@ private slots:
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"2"});
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT x::text FROM t x EXCEPT SELECT y::text FROM twin y")), QStringList{});
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT y::text FROM twin y EXCEPT SELECT x::text FROM t x")), QStringList{});
+    }
+
+    // A value the database refuses as its column's type reads it leaves its
+    // field out of the row, so that the column takes its default, and is
+    // one error of its line against the tolerance, logged with the
+    // database's own message; a row it still refuses without them is one
+    // error more, as is a row refused for no value of its own (a table's
+    // check). The rows stored are those the session's own INSERTs store
+    // for the lines with those fields left out, up to the line whose error
+    // ends the import; without a transaction each row stays as written.
+    void refusedValuesLeaveTheirFields_data()
+    {
+        QTest::addColumn<QString>("tolerance");
+        QTest::addColumn<bool>("transaction");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("lastLine"); // of the lines whose rows are stored
+        QTest::addColumn<QStringList>("logged"); // the log shown, if any
+        const QStringList exceeded{"Errors have exceeded tolerance level."};
+        // Without a transaction, after the question whether to go on without.
+        const QStringList notRolledBack{"Errors have exceeded tolerance level.", "Changes have not been rolled back."};
+        const QStringList entries{
+            "Record 3)|invalid input syntax for type integer: \"x\"|field n was left out",
+            "Record 4)|numeric field overflow|field amount was left out",
+            "Record 5)|value too long for type character varying(3)|field code was left out",
+            "Record 6)|2024-02-30|born",
+            "Record 7)|invalid input syntax for type integer: \"y\"|field n was left out",
+            "Record 7)|value for domain positive violates check constraint|field p was left out",
+            "Record 8)|duplicate key value violates unique constraint",
+            "Record 9)|invalid input syntax for type integer: \"z\"|field n was left out",
+            "Record 9)|duplicate key value violates unique constraint",
+            "Record 11)|2024-02-30|born",
+            "Record 11)|invalid input syntax for type integer: \"q\"|field id was left out",
+            "Record 11)|invalid input syntax for type integer: \"q\"|field n was left out",
+            "Record 11)|invalid input syntax for type numeric: \"q\"|field amount was left out",
+            "Record 11)|value too long for type character varying(3)|field code was left out",
+            "Record 11)|value for domain positive violates check constraint|field p was left out",
+            "Record 12)|violates check constraint \"no_zzz\""};
+        QTest::newRow("-1 goes on") << "-1" << true
+                                    << QStringList{"Import complete. 8 records written, 3 rejected."} << 13
+                                    << QStringList{};
+        QTest::newRow("0 stops at the first") << "0" << true << exceeded << 1 << QStringList{};
+        QTest::newRow("2 stops at the third") << "2" << true << exceeded << 1 << QStringList{};
+        QTest::newRow("0, no transaction") << "0" << false << notRolledBack << 3 << entries.mid(0, 1);
+        QTest::newRow("2, no transaction") << "2" << false << notRolledBack << 5 << entries.mid(0, 3);
+        QTest::newRow("8, no transaction") << "8" << false << notRolledBack << 9 << entries.mid(0, 9);
+        QTest::newRow("15, no transaction") << "15" << false << notRolledBack << 13 << entries;
+    }
+    void refusedValuesLeaveTheirFields()
+    {
+        QFETCH(QString, tolerance);
+        QFETCH(bool, transaction);
+        QFETCH(QStringList, told);
+        QFETCH(int, lastLine);
+        QFETCH(QStringList, logged);
+        QW_REQUIRE_POSTGRES();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        const QStringList columns{"id", "n", "amount", "born", "code", "p"};
+        // Line 2 is the first of data; lines 8 and 9 repeat the key of line
+        // 2; every value of line 11 is refused, so that its row is one of
+        // defaults; line 12 breaks the table's check.
+        const QList<QStringList> lines{{"1", "1", "1.5", "2024-01-31", "abc", "1"},
+                                       {"2", "x", "2.5", "2024-02-01", "ab", "2"},
+                                       {"3", "3", "12345.678", "2024-03-01", "c", "3"},
+                                       {"4", "4", "4", "2024-04-01", "long", "4"},
+                                       {"5", "5", "5", "2024-02-30", "d", "5"},
+                                       {"6", "y", "6", "2024-06-01", "e", "-6"},
+                                       {"1", "7", "7", "2024-07-01", "f", "7"},
+                                       {"1", "z", "8", "2024-08-01", "g", "8"},
+                                       {"9", "9", "9", "2024-09-01", "h", "9"},
+                                       {"q", "q", "q", "2024-02-30", "long", "-1"},
+                                       {"12", "12", "12", "2024-12-01", "zzz", "12"}};
+        const QList<QStringList> refused{{},  {"n"}, {"amount"}, {"code"}, {"born"}, {"n", "p"},
+                                         {},  {"n"}, {},         columns,  {}};
+        QByteArray bytes = columns.join(u',').toUtf8() + '\n';
+        for (const QStringList &line : lines)
+            bytes += line.join(u',').toUtf8() + '\n';
+        const auto freshTable = [&] {
+            transfertest::exec(conn, {QStringLiteral("DROP TABLE IF EXISTS t"),
+                                      QStringLiteral("DROP DOMAIN IF EXISTS positive"),
+                                      QStringLiteral("CREATE DOMAIN positive AS int CHECK (VALUE > 0)"),
+                                      QStringLiteral("CREATE TABLE t (id int UNIQUE DEFAULT 0, n int DEFAULT 7, "
+                                                     "amount numeric(5,2), born date DEFAULT '2000-01-01', "
+                                                     "code varchar(3) DEFAULT 'dft', p positive, "
+                                                     "CONSTRAINT no_zzz CHECK (code <> 'zzz'))")});
+        };
+        const QString stored = QStringLiteral("SELECT id, n, amount, born, code, p FROM t ORDER BY id");
+
+        freshTable();
+        // A transaction of the connection's own keeps the import's from
+        // beginning: it goes on without one, each row as it is written.
+        if (!transaction)
+            conn.BeginTrans();
+        frmImportFlatFile dlg;
+        prepare(dlg, file(QStringLiteral("refused.csv"), bytes), QStringLiteral("t"));
+        dlg.txtErrorCount->setText(tolerance);
+        rt::DialogScript script;
+        if (!transaction)
+            script.answerMsgBox(rt::vbYes);
+        for (qsizetype i = 0; i < told.size(); ++i)
+            script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script).mid(transaction ? 0 : 1), told);
+        const QStringList imported = rowsOf(conn, stored);
+        if (!transaction)
+            conn.RollbackTrans();
+        const QStringList logs = transfertest::logWindows();
+        QCOMPARE(logs.size(), logged.isEmpty() ? 0 : 1);
+        if (!logged.isEmpty()) {
+            const QString amiss =
+                transfertest::entriesDiffer(logs[0].split(QStringLiteral("\r\n"), Qt::SkipEmptyParts), logged);
+            QVERIFY2(amiss.isEmpty(), qPrintable(amiss));
+        }
+
+        freshTable();
+        transfertest::insertLeavingOut(conn, QStringLiteral("t"), columns, lines.mid(0, lastLine - 1),
+                                       refused.mid(0, lastLine - 1));
+        QCOMPARE(imported, rowsOf(conn, stored));
+    }
+
+    // A block without a value the database refuses still goes in one
+    // statement.
+    void cleanBlockInOneStatement()
+    {
+        QW_REQUIRE_POSTGRES();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (id int, n int, born date)")});
+        const auto rowWrites = [&] {
+            return conn.session().property(QString::fromLatin1(ado::kRowWritesProperty)).toString();
+        };
+        const QString before = rowWrites();
+        frmImportFlatFile dlg;
+        prepare(dlg, file(QStringLiteral("clean.csv"), "id,n,born\n1,1,2024-01-31\n2,2,2024-02-01\n3,,\n"),
+                QStringLiteral("t"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QCOMPARE(before, QStringLiteral("blocks=0 arrays=0 halvings=0 rows=0"));
+        QCOMPARE(rowWrites(), QStringLiteral("blocks=1 arrays=0 halvings=0 rows=0"));
     }
 
     // An import never ends a transaction the user began with a statement of

@@ -89,14 +89,16 @@ private:
 
     // A transfer into the current connection from a SQLite file, as the
     // user picks it, with the dialog shown modally as the program shows it.
-    void chooseIntoTheSession(frmDTS &dlg, const QString &destination)
+    // sourceTable: the statements that make the source's qw_tt_src.
+    void chooseIntoTheSession(frmDTS &dlg, const QString &destination,
+                              const QStringList &sourceTable = {QStringLiteral("CREATE TABLE qw_tt_src (n INTEGER)"),
+                                                                QStringLiteral("INSERT INTO qw_tt_src VALUES (1), (2), (3)")})
     {
         const QString source = m_dir.filePath(QStringLiteral("into-session.db"));
         QFile::remove(source);
         ado::Connection file;
         file.Open(qwtest::sqliteConnectionString(source));
-        transfertest::exec(file, {QStringLiteral("CREATE TABLE qw_tt_src (n INTEGER)"),
-                                  QStringLiteral("INSERT INTO qw_tt_src VALUES (1), (2), (3)")});
+        transfertest::exec(file, sourceTable);
         modMain::gConns().Clear();
         modMain::gConns().Add(qwtest::sqliteConnectionString(source), kOtherName);
         dlg.SetMode(true);
@@ -528,6 +530,87 @@ private slots:
                                   QStringLiteral("SET search_path TO transfer_session_test")});
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n, who FROM qw_tt_in ORDER BY n")), stored);
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT n FROM qw_tt_mine")), QStringList{});
+    }
+
+    // A value the database refuses as its column's type reads it leaves that
+    // column of the row to its default and is one error against the
+    // tolerance, logged with the database's own message; a row it still
+    // refuses without them is one error more. The rows stored are those the
+    // session's own INSERTs store for the rows with those values left out.
+    void refusedValuesLeaveTheirColumns_data()
+    {
+        QTest::addColumn<QString>("tolerance");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<QStringList>("logged");
+        const QStringList entries{"Record 2: |is out of range for type integer|field n was left out",
+                                  "Record 3: |numeric field overflow|field amount was left out",
+                                  "Record 4: |value too long for type character varying(3)|field code was left out",
+                                  "Record 5: |value for domain positive violates check constraint|field p was left out",
+                                  "Record 6: |is out of range for type integer|field n was left out",
+                                  "Record 6: |value for domain positive violates check constraint|field p was left out",
+                                  "Record 7: |duplicate key value violates unique constraint",
+                                  "Record 8: |value too long for type character varying(3)|field code was left out",
+                                  "Record 8: |duplicate key value violates unique constraint"};
+        const QStringList completed{"Tolerable errors occurred. You you like to view the log?",
+                                    "Import Complate. 7 records have been imported."};
+        const QStringList tooMany{"Too many errors occurred. You you like to view the log?"};
+        QTest::newRow("-1 goes on") << "-1" << completed << true << entries;
+        QTest::newRow("0 stops at the first") << "0" << tooMany << false << entries.mid(0, 1);
+        QTest::newRow("2 stops at the third") << "2" << tooMany << false << entries.mid(0, 3);
+    }
+    void refusedValuesLeaveTheirColumns()
+    {
+        QFETCH(QString, tolerance);
+        QFETCH(QStringList, told);
+        QFETCH(bool, stored);
+        QFETCH(QStringList, logged);
+        QW_REQUIRE_POSTGRES();
+        transfertest::openGlobal(qwtest::postgresConnectionString(), QStringLiteral("transfer_session_test"));
+        ado::Connection &conn = *modMain::gConn;
+        const QStringList columns{"id", "n", "amount", "code", "p"};
+        // Rows 7 and 8 repeat the key of row 1.
+        const QList<QStringList> rows{{"1", "1", "1.5", "abc", "1"},           {"2", "99999999999", "2.5", "ab", "2"},
+                                      {"3", "3", "12345.678", "c", "3"},       {"4", "4", "4", "long", "4"},
+                                      {"5", "5", "5", "d", "-5"},              {"6", "99999999999", "6", "e", "-6"},
+                                      {"1", "7", "7", "f", "7"},               {"1", "8", "8", "long", "8"},
+                                      {"9", "9", "9", "h", "9"}};
+        const QList<QStringList> refused{{}, {"n"}, {"amount"}, {"code"}, {"p"}, {"n", "p"}, {}, {"code"}, {}};
+        QStringList source{QStringLiteral("CREATE TABLE qw_tt_src (id INTEGER, n INTEGER, amount DOUBLE PRECISION, "
+                                          "code TEXT, p INTEGER)")};
+        for (const QStringList &row : rows)
+            source << QStringLiteral("INSERT INTO qw_tt_src VALUES (%1, %2, %3, '%4', %5)")
+                          .arg(row[0], row[1], row[2], row[3], row[4]);
+        const auto freshTable = [&] {
+            transfertest::exec(conn, {QStringLiteral("DROP TABLE IF EXISTS qw_tt_in"),
+                                      QStringLiteral("DROP DOMAIN IF EXISTS positive"),
+                                      QStringLiteral("CREATE DOMAIN positive AS int CHECK (VALUE > 0)"),
+                                      QStringLiteral("CREATE TABLE qw_tt_in (id int PRIMARY KEY, n int DEFAULT 7, "
+                                                     "amount numeric(5,2), code varchar(3) DEFAULT 'dft', "
+                                                     "p positive)")});
+        };
+        const QString read = QStringLiteral("SELECT id, n, amount, code, p FROM qw_tt_in ORDER BY id");
+
+        freshTable();
+        frmDTS dlg;
+        chooseIntoTheSession(dlg, QStringLiteral("qw_tt_in"), source);
+        dlg.txtErrorCount->setText(tolerance);
+        rt::DialogScript script;
+        for (const QString &text : told)
+            script.answerMsgBox(text.contains(QLatin1Char('?')) ? rt::vbYes : rt::vbOK);
+        dlg.cmdNext->click();
+        QCOMPARE(messages(script), told);
+        const QStringList logs = transfertest::logWindows();
+        QCOMPARE(logs.size(), 1);
+        const QStringList entries = logs[0].split(QStringLiteral("\r\n\r\nError ["), Qt::SkipEmptyParts);
+        const QString amiss = transfertest::entriesDiffer(entries, logged);
+        QVERIFY2(amiss.isEmpty(), qPrintable(amiss));
+        const QStringList transferred = rowsOf(conn, read);
+
+        freshTable();
+        if (stored)
+            transfertest::insertLeavingOut(conn, QStringLiteral("qw_tt_in"), columns, rows, refused);
+        QCOMPARE(transferred, rowsOf(conn, read));
     }
 
     // While a transfer waits inside the database, a second OK starts

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "sql_text/StatementGrammar.h"
+
+#include <QStringList>
+
+namespace ado {
+class Connection;
+}
+
+// Whether running a text may change data, structure, the session or
+// anything outside the database: the question before a run, which errs on
+// the side of asking.
+namespace sqlgrammar {
+
+struct AlteringVerdict {
+    // Decided: the run asks.
+    bool altering = false;
+    // PostgreSQL: the functions the text calls, which only the session can
+    // vouch for.
+    QStringList functions;
+};
+
+// The tests that need no session, cheapest first, stopping at the first
+// that asks: the whole-word test over the whole text, literals included;
+// the same over each statement of the database's own split of each block
+// (so that ";" and tabs part words); a block the reader cannot follow in
+// the session's dialect; and on PostgreSQL each block's parse tree (only
+// plain reads pass, see PostgresParse). Blocks are the pieces the run
+// sends, as SplitStatements cuts the text. Runs on any thread.
+AlteringVerdict AlteringWithoutSession(const QString &text, const QStringList &blocks, const Reading &reading);
+
+// The session's word on what those tests leave open, true unless it
+// vouches that nothing changes. PostgreSQL: each function called is one of
+// pg_catalog's, not volatile (or one that only reads a clock, draws a
+// random number or waits), and no function of its name lives in another
+// schema. SQLite: every statement of every block, compiled on the
+// session's own connection and never run, is read-only by SQLite's own
+// verdict (see Session::compileEach), or the block's first statement does
+// not compile at all, so that it cannot run. Other databases: the word test
+// is the whole question.
+bool SessionSaysAltering(ado::Connection &conn, const QStringList &blocks, const AlteringVerdict &verdict,
+                         const Reading &reading);
+
+} // namespace sqlgrammar

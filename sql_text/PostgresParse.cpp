@@ -1,0 +1,143 @@
+#include "sql_text/PostgresParse.h"
+
+#include "sql_text/Utf8Text.h"
+
+#include <pg_query.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstring>
+
+namespace sqlgrammar {
+
+namespace {
+
+// Statements EXPLAIN takes.
+bool explains(const QString &kind)
+{
+    static const QStringList kinds = {
+        QStringLiteral("SelectStmt"),        QStringLiteral("InsertStmt"),  QStringLiteral("UpdateStmt"),
+        QStringLiteral("DeleteStmt"),        QStringLiteral("MergeStmt"),   QStringLiteral("ExecuteStmt"),
+        QStringLiteral("DeclareCursorStmt"), QStringLiteral("CreateTableAsStmt")};
+    return kinds.contains(kind);
+}
+
+// Statements after which every name still means what it meant.
+bool keepsNames(const QString &kind, const QJsonObject &statement)
+{
+    static const QStringList kinds = {
+        QStringLiteral("InsertStmt"),  QStringLiteral("UpdateStmt"),       QStringLiteral("DeleteStmt"),
+        QStringLiteral("MergeStmt"),   QStringLiteral("ExecuteStmt"),      QStringLiteral("VariableShowStmt"),
+        QStringLiteral("ExplainStmt"), QStringLiteral("TransactionStmt")};
+    if (kind == QLatin1String("SelectStmt"))
+        return !statement.contains(QLatin1String("intoClause"));
+    return kinds.contains(kind);
+}
+
+// True unless an EXPLAIN option says ANALYZE, which runs the statement.
+bool explainRunsNothing(const QJsonObject &explain)
+{
+    for (const QJsonValue &option : explain.value(QLatin1String("options")).toArray()) {
+        const QJsonObject element = option.toObject().value(QLatin1String("DefElem")).toObject();
+        if (element.value(QLatin1String("defname")).toString() != QLatin1String("analyze"))
+            continue;
+        if (!element.contains(QLatin1String("arg")))
+            return false;
+        const QJsonObject arg = element.value(QLatin1String("arg")).toObject();
+        // Zero and false values are left out of the tree.
+        const QString word = arg.value(QLatin1String("String")).toObject().value(QLatin1String("sval")).toString();
+        const bool off = arg.contains(QLatin1String("String"))
+                             ? QStringList{"false", "off", "0", "no"}.contains(word.toLower())
+                             : !arg.value(QLatin1String("Integer")).toObject().value(QLatin1String("ival")).toInt()
+                                   && !arg.value(QLatin1String("Boolean")).toObject().value(QLatin1String("boolval"))
+                                           .toBool();
+        if (!off)
+            return false;
+    }
+    return true;
+}
+
+// Walks a parse tree: a statement that changes rows, a row lock, an INTO,
+// and every function called.
+struct TreeWalk {
+    bool changes = false;
+    QStringList functions;
+
+    void walk(const QJsonValue &value)
+    {
+        if (value.isArray()) {
+            for (const QJsonValue &item : value.toArray())
+                walk(item);
+            return;
+        }
+        if (!value.isObject())
+            return;
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            const QString &key = it.key();
+            if (key == QLatin1String("InsertStmt") || key == QLatin1String("UpdateStmt") ||
+                key == QLatin1String("DeleteStmt") || key == QLatin1String("MergeStmt") ||
+                key == QLatin1String("lockingClause") || key == QLatin1String("intoClause"))
+                changes = true;
+            else if (key == QLatin1String("FuncCall"))
+                called(it.value().toObject().value(QLatin1String("funcname")).toArray());
+            walk(it.value());
+        }
+    }
+
+    void called(const QJsonArray &name)
+    {
+        QStringList parts;
+        for (const QJsonValue &part : name)
+            parts.append(part.toObject().value(QLatin1String("String")).toObject().value(QLatin1String("sval"))
+                             .toString());
+        if (parts.size() == 2 && parts.first() == QLatin1String("pg_catalog"))
+            parts.removeFirst();
+        if (parts.size() == 1)
+            functions.append(parts.first());
+        else
+            changes = true; // another schema's function: nothing can vouch for it here
+    }
+};
+
+} // namespace
+
+PostgresParse ParsePostgres(const QString &text)
+{
+    PostgresParse out;
+    const Utf8Text utf8(text);
+    const PgQueryParseResult result = pg_query_parse(utf8.bytes.constData());
+    if (result.error) {
+        out.error = QString::fromUtf8(result.error->message);
+        pg_query_free_parse_result(result);
+        return out;
+    }
+    const QJsonDocument tree =
+        QJsonDocument::fromJson(QByteArray(result.parse_tree, qsizetype(std::strlen(result.parse_tree))));
+    pg_query_free_parse_result(result);
+    const QJsonArray statements = tree.object().value(QLatin1String("stmts")).toArray();
+    out.statements = int(statements.size());
+    out.readOnly = true;
+    TreeWalk walk;
+    for (const QJsonValue &each : statements) {
+        const QJsonObject node = each.toObject().value(QLatin1String("stmt")).toObject();
+        const QString kind = node.keys().value(0);
+        const QJsonObject statement = node.value(kind).toObject();
+        if (out.firstKind.isEmpty())
+            out.firstKind = kind;
+        const bool reads = kind == QLatin1String("SelectStmt") || kind == QLatin1String("VariableShowStmt") ||
+                           (kind == QLatin1String("ExplainStmt") && explainRunsNothing(statement));
+        out.readOnly = out.readOnly && reads;
+        out.definesNames = out.definesNames || !keepsNames(kind, statement);
+        walk.walk(node);
+    }
+    out.readOnly = out.readOnly && !walk.changes;
+    out.functions = walk.functions;
+    out.functions.removeDuplicates();
+    out.explainable = out.statements == 1 && explains(out.firstKind);
+    return out;
+}
+
+} // namespace sqlgrammar
