@@ -3,7 +3,8 @@
 // What every benchmark shares: rounds that time the measured side and its
 // floor one after the other, with either going first, reported as
 // min / median / max of the per-round ratio with the aim and whether it
-// holds; and the readers of /proc that give a process's memory and
+// holds; the verdict every aim adds to, which the benchmark's exit status
+// gives back; and the readers of /proc that give a process's memory and
 // processor time.
 
 #include <QByteArray>
@@ -33,14 +34,68 @@ inline double median(std::vector<double> values)
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
+// How many aims this run of the benchmark has missed so far.
+inline int &missedAims()
+{
+    static int missed = 0;
+    return missed;
+}
+
+// Counts an aim that does not hold; gives back whether it holds.
+inline bool judge(bool holds)
+{
+    if (!holds)
+        ++missedAims();
+    return holds;
+}
+
+inline const char *verdict(bool holds)
+{
+    return holds ? "holds" : "DOES NOT HOLD";
+}
+
+// A figure held against a fixed limit, judged, on one line:
+// "what  value unit  aim <= limit  holds"; true when it holds.
+inline bool reportLimit(const char *what, double value, double limit, const char *unit)
+{
+    const bool holds = judge(value <= limit);
+    std::printf("%-52s %9.1f %s  aim <= %.0f %s  %s\n", what, value, unit, limit, unit, verdict(holds));
+    std::fflush(stdout);
+    return holds;
+}
+
+// A check that the two sides did the same work (the same rows, the same
+// pages): one that fails makes the comparison void, so it fails the run.
+inline bool reportSameWork(const char *what, bool same)
+{
+    std::printf("%-52s %s\n", what, same ? "yes" : "NO: the comparison is void");
+    std::fflush(stdout);
+    return judge(same);
+}
+
+// What a benchmark's main returns: 0 when every aim it judged held, else 1,
+// after a line that says how many did not.
+inline int exitStatus()
+{
+    if (missedAims() == 0)
+        return 0;
+    std::printf("%d aim(s) DO NOT HOLD\n", missedAims());
+    std::fflush(stdout);
+    return 1;
+}
+
 // The ratios of a benchmark's rounds. The aim holds when the median ratio
-// is within it.
+// is within it. A round whose floor took no time has no ratio: it is
+// counted, reported and fails the aim, since a floor that did nothing did
+// not do the measured side's work.
 class Ratios {
 public:
     void add(double measured, double baseline)
     {
-        if (baseline <= 0)
+        if (!(baseline > 0)) {
+            ++m_emptyFloors;
             return;
+        }
         m_ratios.push_back(measured / baseline);
         m_measured.push_back(measured);
         m_baseline.push_back(baseline);
@@ -53,15 +108,18 @@ public:
     double min() const { return empty() ? 0 : *std::min_element(m_ratios.begin(), m_ratios.end()); }
     double max() const { return empty() ? 0 : *std::max_element(m_ratios.begin(), m_ratios.end()); }
     double median() const { return bench::median(m_ratios); }
-    bool holds(double aim) const { return !empty() && median() <= aim; }
+    bool holds(double aim) const { return !empty() && m_emptyFloors == 0 && median() <= aim; }
 
-    // One line: "what  ratio min / median / max  aim  holds"; true when it holds.
+    // One line: "what  ratio min / median / max  aim  holds", judged; true
+    // when it holds.
     bool report(const char *what, double aim) const
     {
+        if (m_emptyFloors > 0)
+            std::printf("%-52s %d round(s) left out: the floor took no time\n", what, m_emptyFloors);
         std::printf("%-52s ratio %.2f / %.2f / %.2f (min / median / max of %d rounds)  aim <= %.2f  %s\n", what,
-                    min(), median(), max(), rounds(), aim, holds(aim) ? "holds" : "DOES NOT HOLD");
+                    min(), median(), max(), rounds(), aim, verdict(holds(aim)));
         std::fflush(stdout);
-        return holds(aim);
+        return judge(holds(aim));
     }
 
     // The same after a line with each side's median time in milliseconds.
@@ -75,6 +133,7 @@ private:
     std::vector<double> m_ratios;
     std::vector<double> m_measured;
     std::vector<double> m_baseline;
+    int m_emptyFloors = 0;
 };
 
 // One timed run in milliseconds.

@@ -27,6 +27,11 @@ function(qw_unity_build target)
   endif()
   set_target_properties(${target} PROPERTIES
     UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QW_UNITY_BATCH_SIZE})
+  # A class of a source's own that holds a type of its anonymous namespace
+  # is not seen from any other translation unit; in a batch the source is
+  # an included file, which makes the compiler warn of what only a header
+  # could cause.
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   get_target_property(sources ${target} SOURCES)
   get_target_property(dir ${target} SOURCE_DIR)
   foreach(src IN LISTS sources)
@@ -73,19 +78,40 @@ function(qw_run_in_time_zones name)
   endforeach()
 endfunction()
 
-# qw_add_display_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
-# A Qt Test program that reads real pixels: it runs on a virtual X display
-# with a window manager (tests/support/on_display.sh).
+# qw_add_display_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [SCREEN <w>x<h>])
+# A Qt Test program that reads real pixels or drives real windows: built as
+# qw_add_test builds one, and run by qw_add_display_run.
 function(qw_add_display_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SCREEN" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE qw_test_support Qt6::Test ${ARG_LIBS})
-  add_test(NAME ${name} COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on_display.sh $<TARGET_FILE:${name}>)
+  set(screen)
+  if(ARG_SCREEN)
+    set(screen SCREEN ${ARG_SCREEN})
+  endif()
+  qw_add_display_run(${name} PROGRAM ${name} LABELS ${ARG_LABELS} ${screen})
+endfunction()
+
+# qw_add_display_run(<test name> PROGRAM <target> [LABELS ...] [SCREEN <w>x<h>])
+# Runs a built test program on a virtual X display of its own with a window
+# manager (tests/support/on_display.sh, which says how it cannot race or
+# hang): any number may run at once under ctest -j. Every stage is bounded
+# and named when it runs out: the display and window manager 30 s each, a
+# test function 120 s (Qt Test names it), the program 150 s, the whole test
+# 200 s.
+function(qw_add_display_run name)
+  cmake_parse_arguments(ARG "" "PROGRAM;SCREEN" "LABELS" ${ARGN})
+  set(screen)
+  if(ARG_SCREEN)
+    set(screen --screen ${ARG_SCREEN})
+  endif()
+  add_test(NAME ${name}
+    COMMAND ${PROJECT_SOURCE_DIR}/tests/support/on_display.sh ${screen} $<TARGET_FILE:${ARG_PROGRAM}>)
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QW_BIN_DIR=${QW_BIN_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb;QW_BIN_DIR=${QW_BIN_DIR};QW_DISPLAY_SECONDS=150;QTEST_FUNCTION_TIMEOUT=120000"
     LABELS "${ARG_LABELS};desktop"
-    TIMEOUT 300)
+    TIMEOUT 200)
 endfunction()
 
 # qw_add_bench(<name> SOURCES ... [LIBS ...])

@@ -128,14 +128,16 @@ void ucPathFinder::DisplayGrid(bool ShowNodeNumbers)
 {
     for (int x = 0; x <= MapWidth; ++x) {
         for (int y = 0; y <= MapHeight; ++y) {
-            PathFinderImage::Step point{PathFinderImage::Step::Point};
+            PathFinderImage::Step point;
+            point.kind = PathFinderImage::Step::Point;
             point.a = toPixels(x, y);
             point.color = m_foreColor;
             point.width = m_drawWidth;
             addStep(point);
             if (!ShowNodeNumbers)
                 continue;
-            PathFinderImage::Step text{PathFinderImage::Step::Text};
+            PathFinderImage::Step text;
+            text.kind = PathFinderImage::Step::Text;
             text.a = toPixels(x == MapWidth ? x - 0.2 : x, y == MapHeight ? y - 0.2 : y);
             auto extra = std::make_shared<PathFinderImage::Step::Extra>();
             extra->text = QString::number(NodeAt(x, y));

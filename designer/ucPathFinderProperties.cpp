@@ -51,7 +51,8 @@ void ucPathFinder::ReadProperties(const ctl::PropertyBag &bag)
     const QPixmap mask = toPixmap(bag.ReadProperty(QStringLiteral("MaskPicture")));
     PathFinderImage maskPicture;
     if (!mask.isNull()) {
-        PathFinderImage::Step step{PathFinderImage::Step::Picture};
+        PathFinderImage::Step step;
+        step.kind = PathFinderImage::Step::Picture;
         auto extra = std::make_shared<PathFinderImage::Step::Extra>();
         extra->picture = mask;
         step.extra = extra;

@@ -141,7 +141,8 @@ void ucPathFinder::Cls()
 
 void ucPathFinder::Line(int, double X1, double Y1, double X2, double Y2, long Color)
 {
-    PathFinderImage::Step s{PathFinderImage::Step::Line};
+    PathFinderImage::Step s;
+    s.kind = PathFinderImage::Step::Line;
     s.a = toPixels(X1, Y1);
     s.b = toPixels(X2, Y2);
     s.color = Color;
@@ -153,7 +154,8 @@ void ucPathFinder::Line(int, double X1, double Y1, double X2, double Y2, long Co
 void ucPathFinder::Circle_(double x, double y, double Radius, long Color, double StartPos, double EndPos,
                            double Aspect)
 {
-    PathFinderImage::Step s{PathFinderImage::Step::Ellipse};
+    PathFinderImage::Step s;
+    s.kind = PathFinderImage::Step::Ellipse;
     const QPointF centre = toPixels(x, y);
     const QPointF r = toPixels(Radius, Radius * (Aspect > 0 ? Aspect : 1));
     s.a = centre - r;
@@ -197,7 +199,8 @@ QPainter::CompositionMode compositionFor(long opcode)
 void ucPathFinder::PaintPicture(const QPixmap &Picture, double X1, double Y1, double Width1, double Height1,
                                 double X2, double Y2, double Width2, double Height2, long Opcode)
 {
-    PathFinderImage::Step s{PathFinderImage::Step::Picture};
+    PathFinderImage::Step s;
+    s.kind = PathFinderImage::Step::Picture;
     const QSizeF whole = Picture.deviceIndependentSize();
     const QPointF sourceTopLeft = toPixels(X2 >= 0 ? X2 : 0, Y2 >= 0 ? Y2 : 0);
     const QPointF sourceExtent = toPixels(Width2, Height2);

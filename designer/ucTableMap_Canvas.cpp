@@ -140,7 +140,7 @@ ctl::ListView *ucTableMap::createBox(int index)
     lv->SetOLEDragAutomatic(true);
     lv->SetOLEDropManual(true);
     lv->setAttribute(Qt::WA_TransparentForMouseEvents, !m_marksEnabled);
-    lvTable[index] = {lv, QRectF(kTemplateLeft, kTemplateTop, kBoxWidth, kTemplateHeight)};
+    lvTable[index] = {lv, QRectF(kTemplateLeft, kTemplateTop, kBoxWidth, kTemplateHeight), QString()};
     if (index > 0) {
         // A new box is made from the template, at its place and size.
         lvTable[index].twips = lvTable.count(0) ? lvTable.at(0).twips : lvTable[index].twips;

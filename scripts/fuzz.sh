@@ -2,9 +2,10 @@
 # Builds the libFuzzer targets of fuzz/ with clang into build-fuzz/ (or
 # $QW_FUZZ_BUILD_DIR) and runs each for FUZZ_SECONDS seconds (20 unless set),
 # from its seeds in fuzz/seeds and what earlier runs found. Names on the
-# command line pick targets; without names every target runs. A crash, a
-# sanitizer report or a hang fails the run; its input is kept in
-# build-fuzz/findings/.
+# command line pick targets; without names every target runs; --build-only
+# builds and runs none. A compiler warning fails the run before any target
+# runs. A crash, a sanitizer report or a hang fails the run; its input is
+# kept in build-fuzz/findings/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${QW_FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -21,7 +22,9 @@ if [ ! -f "$build/CMakeCache.txt" ] && command -v ninja >/dev/null 2>&1; then
   generator=(-G Ninja)
 fi
 cmake -S "$root/fuzz" -B "$build" "${generator[@]}" "${launcher[@]}" -DCMAKE_CXX_COMPILER=clang++ >/dev/null
-cmake --build "$build" -j"$(nproc)"
+cmake --build "$build" -j"${QW_JOBS:-$(nproc)}" 2>&1 | tee "$build/build.log"
+[ "${1:-}" = --build-only ] && exit 0
+"$root/scripts/warnings.sh" "$build/build.log"
 
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then

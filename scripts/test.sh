@@ -7,6 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 build=${QW_BUILD_DIR:-$root/build}
+# A compiler warning fails the run before any test: what it compiled now
+# (all of it on a fresh clone) printed none.
+"$root/scripts/warnings.sh" "$build/build.log"
 
 source "$root/scripts/postgres.sh"
 # Set before the start, so that a start failing half-way is cleaned up too.

@@ -199,7 +199,7 @@ void mdiMother::changeEvent(QEvent *event)
 
 namespace {
 // The depth of event loops while none but the program's own runs.
-constexpr uint kMainLoopLevel = 1;
+constexpr int kMainLoopLevel = 1;
 // How often a close that waits for a command to return looks again.
 constexpr int kCloseRetryMs = 50;
 } // namespace

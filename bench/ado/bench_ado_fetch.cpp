@@ -328,5 +328,5 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    return 0;
+    return bench::exitStatus();
 }

@@ -200,7 +200,6 @@ int main(int argc, char **argv)
     }
     std::printf("whole TextRTF read after a one-line change: median %.2f ms\n", rtfRead.median());
     std::printf("%-28s %21s %21s\n", "key (median / p95 ms)", "QPlainTextEdit+hl", "SQL editor");
-    bool holds = true;
     int seed = 0;
     // QW_BENCH_PART=open measures opening a script alone.
     const bool openOnly = qgetenv("QW_BENCH_PART") == "open";
@@ -238,13 +237,12 @@ int main(int argc, char **argv)
             ratios.add(te, tf);
         }
         std::printf("%-28s %9.2f / %9.2f %9.2f / %9.2f\n", kind.name, f.median(), f.p95(), e.median(), e.p95());
-        holds = ratios.report(kind.name, kKeyAim) && holds;
+        ratios.report(kind.name, kKeyAim);
     }
 
     // QW_BENCH_PART=keys stops here (for a profile of the keys alone).
     if (qgetenv("QW_BENCH_PART") == "keys") {
-        std::printf("typing aims: %s\n", holds ? "all hold" : "NOT ALL HOLD");
-        return 0;
+        return bench::exitStatus();
     }
 
     // Opening a 1.2 MB script until it shows coloured: read from its file,
@@ -286,9 +284,9 @@ int main(int argc, char **argv)
     if (editor.txtSQL->TextLength() < 1000000 || !editor.txtSQL->UsesColorNumber([](int n) { return n == 1; }))
         qFatal("the editor did not open the script coloured");
     std::printf("opening %lld bytes until shown coloured:\n", static_cast<long long>(QFileInfo(bigFile).size()));
-    holds = open.reportTimes("  editor (Open, coloured, drawn) vs QPlainTextEdit+hl", kFullAim, "floor") && holds;
+    open.reportTimes("  editor (Open, coloured, drawn) vs QPlainTextEdit+hl", kFullAim, "floor");
     if (openOnly)
-        return holds ? 0 : 1;
+        return bench::exitStatus();
 
     // Find with no match over the script, three passes, against three bare
     // pattern passes that cut each candidate out of the text.
@@ -362,10 +360,9 @@ int main(int argc, char **argv)
     const bool replacedAll = editor.txtSQL->Text().count(QStringLiteral("old_zq")) == kReplaceHits
                              && !editor.txtSQL->Text().contains(QStringLiteral("old_old"));
     const double aim = cursorReplace.median() + 1.5 * kReplaceHits * lineRender.median();
-    std::printf("replace all (%d hits): QTextCursor %.1f ms, one line render %.2f ms, Replace All %.1f ms "
-                "(aim below %.1f ms), every hit once: %s\n",
-                kReplaceHits, cursorReplace.median(), lineRender.median(), replaceAll.median(), aim,
-                replacedAll ? "yes" : "NO");
-    std::printf("typing and colouring aims: %s\n", holds ? "all hold" : "NOT ALL HOLD");
-    return replacedAll ? 0 : 1;
+    std::printf("replace all (%d hits): QTextCursor %.1f ms, one line render %.2f ms\n", kReplaceHits,
+                cursorReplace.median(), lineRender.median());
+    bench::reportLimit("  Replace All (aim: QTextCursor + 1.5 line renders a hit)", replaceAll.median(), aim, "ms");
+    bench::reportSameWork("  every hit replaced once", replacedAll);
+    return bench::exitStatus();
 }

@@ -1,44 +1,49 @@
-// INSERT scripts of 5,000 and 50,000 statements run through the SQL editor
-// (Ctrl+A, F5, Yes: split, asked once, the statements executed on the
-// connection in the recordset server and logged in the side bar) on a SQLite
-// file in a memory-backed folder, beside the same statements fed to the
-// sqlite3 command-line client (`sqlite3 db < file`) on a file of its own.
-// Round by round the two sides run one after the other, either going first;
-// the report is min / median / max of the per-round ratio, with the aim and
-// whether it holds, and the processor time of each side. It
-// also reports the window's longest stall during each run: the longest a
-// movement of the user's mouse waited before the window took it.
+// INSERT scripts of 5,000 and 50,000 statements run as a user runs them in
+// the program's main window (offscreen unless a platform is set): the SQL
+// editor opened on the connection from the side bar, the script pasted
+// (Ctrl+V) and selected (Ctrl+A), then F5, the question whether to alter the
+// data shown in its own message box and answered Yes the moment it shows,
+// the statements executed on the connection in the recordset server and
+// logged in the side bar. Each run is timed from the F5 key press to the end
+// of the run, the last row written; beside it the same statements fed to
+// the sqlite3 command-line client (`sqlite3 db < file`) on a file of its
+// own, from its start to its exit. Both on SQLite files in a memory-backed
+// folder. Round by round the two sides run one after the other, either
+// going first; the report is min / median / max of the per-round ratio, with
+// the aim and whether it holds, when the question showed after F5, and the
+// processor time of each side. It also reports the window's longest stall
+// during each run: the longest a movement of the user's mouse waited before
+// the window took it.
+//
+// Usage: bench_editor_script [statements...]   (5000 and 50000 unless given)
 
-#include "bench/support/BenchStart.h"
 #include "bench/BenchTiming.h"
+#include "bench/support/BenchStart.h"
 #include "editor/frmSQL.h"
-#include "frame/modSkin.h"
 #include "platform/ado/Connection.h"
-#include "platform/ado/Recordset.h"
+#include "platform/ado/NumericLocale.h"
 #include "platform/controls/ExplorerBar.h"
 #include "platform/controls/RichTextBox.h"
-#include "platform/ipc/ServerLink.h"
-#include "platform/ipc/UseRecordsetServer.h"
-#include "platform/runtime/DialogScript.h"
-#include "platform/runtime/Dialogs.h"
+#include "session_state/clsConns.h"
 #include "session_state/modMain.h"
+#include "shell/ConnectionFile.h"
+#include "shell/mdiMother.h"
 
+#include <QAbstractButton>
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
-#include <QHBoxLayout>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
+#include <QFile>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QAbstractTextDocumentLayout>
+#include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
-#include <QThread>
 #include <QTimer>
 
 #include <sys/resource.h>
@@ -190,8 +195,44 @@ private:
     double m_longestEndsAt = 0;
 };
 
+// Answers the program's question the moment its message box shows, as a
+// user whose hand waits on the key: Yes, through the box's own button.
+// Notes when the box showed.
+class QuestionAnswerer : public QObject {
+public:
+    explicit QuestionAnswerer(const QElapsedTimer &clock)
+        : m_clock(clock)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~QuestionAnswerer() override { qApp->removeEventFilter(this); }
+
+    int asked = 0;
+    double askedAt = 0; // seconds on the clock
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QMessageBox *>(watched);
+        if (box && event->type() == QEvent::Show) {
+            if (asked++ == 0)
+                askedAt = m_clock.nsecsElapsed() / 1e9;
+            if (QAbstractButton *yes = box->button(QMessageBox::Yes))
+                QTimer::singleShot(0, yes, &QAbstractButton::click);
+            else
+                qFatal("an unexpected question: %s", qPrintable(box->text()));
+        }
+        return false;
+    }
+
+private:
+    const QElapsedTimer &m_clock;
+};
+
 struct EditorRun {
     double seconds = 0;
+    double questionSeconds = 0; // when the question showed, after F5
+    int questions = 0;
     double serverCpu = 0; // the recordset server's processor time during the run
     double ownCpu = 0;    // this process's
     double stallMs = 0;
@@ -200,84 +241,84 @@ struct EditorRun {
     bool ok = false;
 };
 
-// The script through the editor in a main window as the program has it: the
-// side bar "eb" beside the MDI area.
+// The script through the program's main window, from the key press.
 EditorRun runEditor(const QString &db, const QString &script)
 {
     EditorRun result;
-    modMain::gConn = std::make_shared<ado::Connection>();
-    modMain::gConn->Open(QStringLiteral("Driver=SQLite3;Database=%1;").arg(db));
+    // The connection in the side bar, as the user saved it.
+    clsConns conns;
+    conns.Add(QStringLiteral("Driver=SQLite3;Database=%1;").arg(db), QStringLiteral("Bench"), QString());
+    if (!connectionfile::Save(conns, connectionfile::DefaultPath()))
+        qFatal("cannot save the connection file");
+    modMain::gConns().Clear();
+    auto main = std::make_unique<mdiMother>();
+    if (!main->MDIForm_Load({}))
+        qFatal("the main window did not start");
+    main->resize(1200, 900);
+    main->show();
+    ctl::ExplorerBarGroup *connections = main->eb->Group(QStringLiteral("CONN"));
+    ctl::ExplorerBarItem *item = nullptr;
+    for (int i = 0; connections && i < connections->ItemCount(); ++i)
+        if (connections->ItemAt(i)->Caption() == QLatin1String("Bench"))
+            item = connections->ItemAt(i);
+    auto *editor = item ? qobject_cast<frmSQL *>(main->ConnectTo(item, QString())) : nullptr;
+    if (!editor)
+        qFatal("no SQL editor opened on the connection");
 
-    QMainWindow main;
-    auto *body = new QWidget;
-    auto *layout = new QHBoxLayout(body);
-    auto *eb = new ctl::ExplorerBar;
-    eb->setObjectName(QStringLiteral("eb"));
-    eb->setFixedWidth(220);
-    auto *area = new QMdiArea;
-    layout->addWidget(eb);
-    layout->addWidget(area, 1);
-    main.setCentralWidget(body);
-    main.resize(1200, 900);
-    main.show();
-    eb->AddGroup(QStringLiteral("TB"), QStringLiteral("Tool Bar"))->AddItem(QStringLiteral("RUN"), QStringLiteral("SQL Analyzer"));
-    modSkin::SkinExplorerBar(eb);
-
-    auto *editor = new frmSQL;
-    editor->ConnName = QStringLiteral("Bench");
-    QMdiSubWindow *sub = area->addSubWindow(editor);
-    editor->Form_Load();
-    sub->show();
-    area->setActiveSubWindow(sub);
-    editor->txtSQL->SetText(script);
-    editor->txtSQL->SetSelStart(0);
-    editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
-    // The user presses F5 on a text the box has laid out: its layout, which
-    // the box does bit by bit from the event loop, is not the run's cost.
+    // Pasted and selected as the user does; the user presses F5 on a text
+    // the box has laid out: its layout, which the box does bit by bit from
+    // the event loop, is not the run's cost.
+    editor->txtSQL->setFocus();
+    QApplication::clipboard()->setText(script);
+    QTest::keyClick(editor->txtSQL, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor->txtSQL, Qt::Key_A, Qt::ControlModifier);
     QTextDocument *document = editor->txtSQL->document();
     document->documentLayout()->blockBoundingRect(document->lastBlock());
     QCoreApplication::processEvents();
+    if (editor->txtSQL->Text() != script || editor->txtSQL->SelLength() != script.size())
+        qFatal("the pasted script is not in the editor, selected");
 
     QElapsedTimer clock;
     InputProbe probe(clock);
-
-    rt::DialogScript answers;
-    answers.answerMsgBox(rt::vbYes);
-    // The run's own loop stands for the program's main loop (level 1).
+    QuestionAnswerer answerer(clock);
+    bool finished = false;
     QEventLoop loop;
     QObject::connect(editor, &frmSQL::RunFinished, &loop, [&](bool ok) {
         result.seconds = clock.nsecsElapsed() / 1e9;
         result.ok = ok;
+        finished = true;
         loop.quit();
     });
     const QList<qint64> servers = bench::childProcesses("halyard");
     const qint64 server = servers.isEmpty() ? 0 : servers.first();
-    double serverCpuBefore = 0, ownCpuBefore = 0;
-    QTimer::singleShot(0, &loop, [&] {
-        serverCpuBefore = bench::cpuSeconds(server);
-        ownCpuBefore = bench::cpuSeconds(getpid());
-        clock.start();
-        probe.start();
-        if (!editor->RunSQL() || !editor->Running()) {
-            result.seconds = clock.nsecsElapsed() / 1e9;
+    const double serverCpuBefore = bench::cpuSeconds(server);
+    const double ownCpuBefore = bench::cpuSeconds(getpid());
+    clock.start();
+    probe.start();
+    QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+    if (!finished) {
+        QTimer::singleShot(kClientTimeoutMs, &loop, [&] {
+            std::fprintf(stderr, "the run did not end within %d s\n", kClientTimeoutMs / 1000);
             loop.quit();
-        }
-    });
-    loop.exec();
+        });
+        loop.exec();
+    }
     probe.stop();
     // Movements made before the end and not yet taken are read now: a
     // stall at the very end counts too.
     QCoreApplication::processEvents();
+    result.questions = answerer.asked;
+    result.questionSeconds = answerer.askedAt;
     result.stallMs = probe.longestNs() / 1e6;
     result.longestEndsAt = probe.longestEndsAt();
     result.serverCpu = bench::cpuSeconds(server) - serverCpuBefore;
     result.ownCpu = bench::cpuSeconds(getpid()) - ownCpuBefore;
-    if (ctl::ExplorerBarGroup *log = eb->Group(QStringLiteral("LOG")))
+    if (ctl::ExplorerBarGroup *log = main->eb->Group(QStringLiteral("LOG")))
         result.logLines = log->LineCount();
-    sub->close();
-    QCoreApplication::processEvents();
-    modMain::gConn->Close();
+    // Gone without being asked to close: closing would ask to save the text.
+    main.reset();
     modMain::gConn.reset();
+    modMain::gConns().Clear();
     return result;
 }
 
@@ -285,40 +326,54 @@ EditorRun runEditor(const QString &db, const QString &script)
 
 int main(int argc, char **argv)
 {
+    // The program's settings and connection file in a folder of the run's
+    // own, the user's left alone.
+    QTemporaryDir home;
+    for (const char *name : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        qputenv(name, QFile::encodeName(home.filePath(QString::fromLatin1(name))));
     bench::offscreenUnlessSet();
     QApplication app(argc, argv);
-    bench::useRecordsetServer();
+    ado::UseCNumericLocale();
+    QApplication::setApplicationName(QStringLiteral("Quarrywell"));
+    QApplication::setOrganizationName(QStringLiteral("Quarrywell"));
+    bench::useBuiltServer();
 
+    std::vector<int> counts;
+    for (const QString &arg : app.arguments().mid(1))
+        counts.push_back(arg.toInt());
+    if (counts.empty())
+        counts = {5000, 50000};
     // A memory-backed folder where there is one: the figures then compare the
     // two ways of running the script, not the disk's flushes.
     const QString shm = QStringLiteral("/dev/shm");
     QTemporaryDir dir(QFileInfo(shm).isWritable() ? shm + QStringLiteral("/qw-bench-XXXXXX") : QString());
-    if (!dir.isValid()) {
+    if (!dir.isValid() || !home.isValid()) {
         std::fprintf(stderr, "no temporary folder\n");
         return 1;
     }
-    for (const int count : {5000, 50000}) {
+    for (const int count : counts) {
         const QStringList script = statements(count);
         const QByteArray clientInput = (script.join(QStringLiteral(";\n")) + QStringLiteral(";\n")).toUtf8();
         const QString editorText = script.join(QStringLiteral("\r\n\r\n"));
-        bench::Ratios ratios;
-        std::vector<double> stalls, stallEnds, serverCpu, ownCpu, clientCpu;
+        std::vector<double> stalls, stallEnds, questions, serverCpu, ownCpu, clientCpu;
         bool failed = false;
         int round = 0;
         // The editor goes first every other round.
-        ratios = bench::alternateMeasured(
+        const bench::Ratios ratios = bench::alternateMeasured(
             bench::kMinRounds,
             [&] {
                 const QString db = dir.filePath(QStringLiteral("editor%1-%2.db").arg(count).arg(round));
                 if (!sqlite3(db, kCreate.toUtf8() + ";\n"))
                     failed = true;
                 const EditorRun e = runEditor(db, editorText);
-                if (!e.ok || rowCount(db) != count || e.logLines != count) {
-                    std::fprintf(stderr, "the editor run failed (rows %lld, log lines %d)\n", rowCount(db), e.logLines);
+                if (!e.ok || e.questions != 1 || rowCount(db) != count || e.logLines != count) {
+                    std::fprintf(stderr, "the editor run failed (questions %d, rows %lld, log lines %d)\n",
+                                 e.questions, rowCount(db), e.logLines);
                     failed = true;
                 }
                 stalls.push_back(e.stallMs);
                 stallEnds.push_back(e.seconds > 0 ? e.longestEndsAt / e.seconds : 0);
+                questions.push_back(e.questionSeconds * 1000);
                 serverCpu.push_back(e.serverCpu);
                 ownCpu.push_back(e.ownCpu);
                 QFile::remove(db);
@@ -338,16 +393,20 @@ int main(int argc, char **argv)
             });
         if (failed)
             return 1;
+        const auto spread = [](const std::vector<double> &v) {
+            return QStringLiteral("%1 / %2 / %3").arg(*std::min_element(v.begin(), v.end()), 0, 'f', 1)
+                .arg(bench::median(v), 0, 'f', 1).arg(*std::max_element(v.begin(), v.end()), 0, 'f', 1);
+        };
         std::printf("%d INSERT statements on a SQLite file in %s, %d rounds:\n", count,
                     qPrintable(QFileInfo(dir.path()).absolutePath()), ratios.rounds());
-        ratios.reportTimes("  editor (F5, log, server) vs sqlite3", kAimRatio, "sqlite3");
+        ratios.reportTimes("  editor (F5 to the last row) vs sqlite3", kAimRatio, "sqlite3");
+        std::printf("  the question showed %s ms after F5 (min / median / max)\n", qPrintable(spread(questions)));
         std::printf("  processor time (medians): halyard %.2f s, the window %.2f s, sqlite3 %.2f s\n",
                     bench::median(serverCpu), bench::median(ownCpu), bench::median(clientCpu));
-        const double longest = *std::max_element(stalls.begin(), stalls.end());
-        std::printf("  editor's longest stall: %.1f / %.1f / %.1f ms (min / median / max)  aim <= %.0f ms  %s\n",
-                    *std::min_element(stalls.begin(), stalls.end()), bench::median(stalls), longest, kAimStallMs,
-                    longest <= kAimStallMs ? "holds" : "DOES NOT HOLD");
-        std::printf("  the longest stall ended at %.0f%% of the run (median)\n", 100 * bench::median(stallEnds));
+        std::printf("  editor's stalls: %s ms (min / median / max); the longest ended at %.0f%% of its run (median)\n",
+                    qPrintable(spread(stalls)), 100 * bench::median(stallEnds));
+        bench::reportLimit("  editor's longest stall", *std::max_element(stalls.begin(), stalls.end()), kAimStallMs,
+                           "ms");
     }
-    return 0;
+    return bench::exitStatus();
 }

@@ -121,12 +121,12 @@ int main(int argc, char **argv)
     const QString host = qEnvironmentVariable("QW_PG_HOST");
     if (host.isEmpty()) {
         std::printf("PostgreSQL: no server (run through scripts/bench.sh)\n");
-        return 0;
+        return bench::exitStatus();
     }
     run("PostgreSQL",
         QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;CommLog=0;")
             .arg(host, qEnvironmentVariable("QW_PG_PORT"), qEnvironmentVariable("QW_PG_DATABASE"),
                  qEnvironmentVariable("QW_PG_USER"), qEnvironmentVariable("QW_PG_PASSWORD")),
         true);
-    return 0;
+    return bench::exitStatus();
 }

@@ -176,15 +176,15 @@ int driver(const QString &self)
         out.flush();
         complete.report(qPrintable(QStringLiteral("%1 rows: complete road / floor").arg(rows)), kAimRatio);
         first.report(qPrintable(QStringLiteral("%1 rows: first rows road / first floor").arg(rows)), kFirstAimRatio);
-        std::printf("%-46s longest stall %.1f ms  aim <= %.0f ms  %s\n", "", road.stallMs(), kStallAimMs,
-                    road.stallMs() <= kStallAimMs ? "holds" : "does not hold");
+        bench::reportLimit(qPrintable(QStringLiteral("%1 rows: the road's longest stall").arg(rows)), road.stallMs(),
+                           kStallAimMs, "ms");
         if (road.rows != rows) {
             std::fprintf(stderr, "the road delivered %lld rows, expected %lld\n", static_cast<long long>(road.rows),
                          static_cast<long long>(rows));
             return 1;
         }
     }
-    return 0;
+    return bench::exitStatus();
 }
 
 } // namespace

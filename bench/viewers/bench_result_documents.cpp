@@ -8,13 +8,14 @@
 // - copying every cell of a result, from the statement: within 4x
 //   `sqlite3 -csv`, the text a user would paste instead;
 // - saving 10,000 changed rows of the table editor: within 1.5x the same
-//   UPDATE statements run in one transaction;
+//   UPDATE statements prepared once and run in one transaction through
+//   SQLite's own library;
 // - a report written as PDF: within 1.2x a plain QPainter loop laying out
 //   and drawing the same pages (100,000 rows), and printed from its preview
 //   with the event loop never waiting over 100 ms;
 // - a 1,000,000-point line chart: within 3x a polyline through each pixel
 //   column's lowest and highest point.
-// Sessions in process, so both sides of a comparison take the same path.
+// The exports' sessions in process, so both sides take the same path.
 // Round by round the two sides of a comparison run one after the other; each
 // line gives both medians and min / median / max of the per-round ratio.
 
@@ -40,12 +41,15 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <functional>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -76,9 +80,8 @@ constexpr qint64 kLongestStallMs = 100;
 
 void reportLongestWait(const char *during, qint64 longestGap)
 {
-    std::printf("longest event-loop wait during %s: %lld ms (aim <= %lld) %s\n", during, (long long)longestGap,
-                (long long)kLongestStallMs, longestGap <= kLongestStallMs ? "holds" : "does not hold");
-    std::fflush(stdout);
+    bench::reportLimit(qPrintable(QStringLiteral("longest event-loop wait during %1").arg(QLatin1String(during))),
+                       double(longestGap), double(kLongestStallMs), "ms");
 }
 
 // The export as a result window runs it (the event loop turning between
@@ -187,37 +190,84 @@ void benchExports(const QString &dir)
     std::printf("(copied %lld characters)\n", (long long)copied);
 }
 
+// Saving the table editor's changes against the same UPDATE statements,
+// each with the check the save makes (the row still holds what was read),
+// prepared once and run in one transaction through SQLite's own library,
+// apart from the program. Before each side, untimed, the table is put back
+// to the names it started with, and the measured side reads the rows and
+// makes the user's 10,000 edits; each side then writes the same 10,000 rows
+// in every round, and after each every row must hold its new name.
 void benchSave(const QString &dir)
 {
-    const QString cs = QStringLiteral("Driver=SQLite3;Database=%1/save.db;").arg(dir);
+    const QString file = dir + QStringLiteral("/save.db");
+    sqlite3 *db = nullptr;
+    const auto check = [&](int rc, int expected) {
+        if (rc != expected)
+            qFatal("save floor: %s", sqlite3_errmsg(db));
+    };
+    check(sqlite3_open(QFile::encodeName(file).constData(), &db), SQLITE_OK);
+    const auto guard = qScopeGuard([&] { sqlite3_close(db); });
+    // The program's session may still be reading when the floor writes.
+    sqlite3_busy_timeout(db, 10000);
+    const auto exec = [&](const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK); };
+    exec(qPrintable(QStringLiteral("CREATE TABLE e (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER);"
+                                   "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
+                                   "INSERT INTO e SELECT i, 'n' || i, i FROM s")
+                        .arg(kChangedRows)));
+    const auto newName = [](int id) { return QByteArray("v") + QByteArray::number(id); };
+    const auto reset = [&] { exec("UPDATE e SET name = 'n' || id"); };
+    const auto verify = [&](const char *side) {
+        sqlite3_stmt *count = nullptr;
+        check(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM e WHERE name = 'v' || id", -1, &count, nullptr), SQLITE_OK);
+        check(sqlite3_step(count), SQLITE_ROW);
+        const int changed = sqlite3_column_int(count, 0);
+        sqlite3_finalize(count);
+        if (changed != kChangedRows)
+            qFatal("save: %s changed %d rows of %d", side, changed, kChangedRows);
+    };
+
     ado::Connection conn;
-    conn.Open(cs);
-    conn.Execute(QStringLiteral("CREATE TABLE e (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER)"));
-    conn.Execute(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
-                                "INSERT INTO e SELECT i, 'n' || i, i FROM s")
-                     .arg(kChangedRows));
-    // Each round saves through the recordset, then makes the same changes
-    // with plain UPDATEs, which find the names that save wrote.
-    int round = 0;
+    conn.Open(QStringLiteral("Driver=SQLite3;Database=%1;").arg(file));
     const auto saved = [&] {
-        ++round;
-        ado::Recordset rs;
-        rs.Open(QStringLiteral("SELECT id, name, n FROM e"), conn, ado::adOpenDynamic, ado::adLockBatchOptimistic);
-        for (; !rs.Eof(); rs.MoveNext()) {
-            rs.Fields().Item(1).setValue(QStringLiteral("s%1-%2").arg(round).arg(rs.Fields().Item(0).Value().toInt()));
-            rs.Update();
+        reset();
+        double ms = 0;
+        {
+            ado::Recordset rs;
+            rs.Open(QStringLiteral("SELECT id, name, n FROM e"), conn, ado::adOpenDynamic, ado::adLockBatchOptimistic);
+            for (; !rs.Eof(); rs.MoveNext()) {
+                rs.Fields().Item(1).setValue(QString::fromLatin1(newName(rs.Fields().Item(0).Value().toInt())));
+                rs.Update();
+            }
+            ms = bench::timeMs([&] { rs.UpdateBatchAllOrNothing(); });
         }
-        rs.UpdateBatchAllOrNothing();
+        verify("the save");
+        return ms;
     };
+    sqlite3_stmt *update = nullptr;
+    check(sqlite3_prepare_v2(db, "UPDATE e SET name = ?1 WHERE id = ?2 AND name = ?3", -1, &update, nullptr),
+          SQLITE_OK);
+    const auto finalize = qScopeGuard([&] { sqlite3_finalize(update); });
     const auto plain = [&] {
-        ++round;
-        conn.BeginTrans();
-        for (int i = 1; i <= kChangedRows; ++i)
-            conn.Execute(QStringLiteral("UPDATE e SET name = ? WHERE id = ? AND name = ?"),
-                         {QStringLiteral("p%1-%2").arg(round).arg(i), i, QStringLiteral("s%1-%2").arg(round - 1).arg(i)});
-        conn.CommitTrans();
+        reset();
+        const double ms = bench::timeMs([&] {
+            exec("BEGIN");
+            for (int id = 1; id <= kChangedRows; ++id) {
+                const QByteArray name = newName(id), old = QByteArray("n") + QByteArray::number(id);
+                sqlite3_bind_text(update, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+                sqlite3_bind_int(update, 2, id);
+                sqlite3_bind_text(update, 3, old.constData(), int(old.size()), SQLITE_TRANSIENT);
+                check(sqlite3_step(update), SQLITE_DONE);
+                if (sqlite3_changes(db) != 1)
+                    qFatal("save floor: row %d not found", id);
+                sqlite3_reset(update);
+            }
+            exec("COMMIT");
+        });
+        verify("the floor");
+        return ms;
     };
-    alternate(5, saved, plain).reportTimes("saving 10,000 changed rows vs the UPDATEs", 1.5);
+    bench::alternateMeasured(kRounds, saved, plain)
+        .reportTimes("saving 10,000 changed rows vs UPDATEs through libsqlite3", 1.5, "sqlite3");
 }
 
 // The report against a QPainter loop that lays out the same pages itself,
@@ -347,8 +397,8 @@ void benchReport(const QString &dir)
         byFloor.end();
         samePages = samePages && drawn[0] == drawn[1];
     }
-    std::printf("report of %d rows: %d pages, the floor's %d; pages 1, 2 and the last drawn alike: %s\n", kReportRows,
-                pages, rawPages, samePages ? "yes" : "NO");
+    std::printf("report of %d rows: %d pages, the floor's %d\n", kReportRows, pages, rawPages);
+    bench::reportSameWork("report: pages 1, 2 and the last drawn alike", samePages);
     alternate(kRounds, engine, raw).reportTimes("report to PDF vs a QPainter loop, the same pages", 1.2);
 
     // Printed from the preview as the user prints it, with a timer due
@@ -421,29 +471,33 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     // QW_BENCH_PART=chart measures the chart alone, =html the HTML export
-    // alone, =report the report alone.
+    // alone, =report the report alone, =save the table editor's save alone.
+    if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("save")) {
+        benchSave(dir.path());
+        return bench::exitStatus();
+    }
     if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("chart")) {
         benchChart();
-        return 0;
+        return bench::exitStatus();
     }
     if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("html")) {
         ado::Connection conn;
         createTable(conn, dir.path());
         benchHtml(conn, dir.path(), kDocumentsSql);
-        return 0;
+        return bench::exitStatus();
     }
     if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("report")) {
         ado::Connection conn;
         createTable(conn, dir.path());
         benchReport(dir.path());
-        return 0;
+        return bench::exitStatus();
     }
     benchExports(dir.path());
     // QW_BENCH_PART=exports measures the exports alone.
     if (qEnvironmentVariable("QW_BENCH_PART") == QLatin1String("exports"))
-        return 0;
+        return bench::exitStatus();
     benchSave(dir.path());
     benchReport(dir.path());
     benchChart();
-    return 0;
+    return bench::exitStatus();
 }

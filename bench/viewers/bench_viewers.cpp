@@ -174,5 +174,5 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     benchRelate(dir.path());
     benchStatistics();
-    return 0;
+    return bench::exitStatus();
 }

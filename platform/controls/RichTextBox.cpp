@@ -202,18 +202,37 @@ long long RichTextBox::GetFirstVisibleLine() const
 
 // --- text ------------------------------------------------------------------
 
+namespace {
+// What Qt's documents hold in their text where a frame (a table, say)
+// starts and ends; each parts two blocks, as a paragraph's end does.
+constexpr char16_t kFrameStart = 0xfdd0;
+constexpr char16_t kFrameEnd = 0xfdd1;
+} // namespace
+
 QString RichTextBox::Text() const
 {
+    // The document's characters in one piece, the blocks parted by their
+    // separators (a paragraph's, or a frame's start or end), read in one
+    // pass: a text of a hundred thousand lines comes back in milliseconds,
+    // where a string a block took many times that.
+    const QString raw = document()->toRawText();
     QString out;
     out.reserve(int(TextLength()));
-    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
-        if (b != document()->begin())
-            out += QLatin1String("\r\n");
-        out += b.text();
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < raw.size(); ++i) {
+        const char16_t c = raw.at(i).unicode();
+        if (c != QChar::ParagraphSeparator && c != kFrameStart && c != kFrameEnd && c != QChar::LineSeparator)
+            continue;
+        out.append(QStringView(raw).mid(from, i - from));
+        from = i + 1;
+        // A break inside a line stands for a lone LF of the text (a
+        // paragraph is CR LF): the text comes back as it was given.
+        if (c == QChar::LineSeparator)
+            out.append(QLatin1Char('\n'));
+        else
+            out.append(QLatin1String("\r\n"));
     }
-    // A break inside a line stands for a lone LF of the text (a paragraph
-    // is CR LF): the text comes back as it was given.
-    out.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    out.append(QStringView(raw).mid(from));
     return out;
 }
 

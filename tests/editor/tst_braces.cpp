@@ -45,6 +45,13 @@ private slots:
         QTest::newRow("'''") << "'''" << "'" << "'" << 2 << false << QList<bool>{false, true, true};
         QTest::newRow("no quote") << "abc" << "'" << "'" << 0 << true << QList<bool>{true};
         QTest::newRow("square") << "[a] [b" << "[" << "]" << 2 << false << QList<bool>{false, true, true};
+        // A backslash is doubled in RTF: the quote after it is no hex escape.
+        QTest::newRow("backslash before a quote") << "select '\\' || 'a'" << "'" << "'" << 2 << true
+                                                  << QList<bool>{false, false, true};
+        QTest::newRow("two backslashes before a quote") << "'\\\\' || 'b'" << "'" << "'" << 2 << true
+                                                        << QList<bool>{false, false, true};
+        QTest::newRow("backslash and quote before a bracket") << "f('\\')" << "(" << ")" << 1 << true
+                                                              << QList<bool>{false, true};
     }
     void groups()
     {

@@ -357,12 +357,13 @@ private slots:
             editor->txtSQL->setFocus();
             QTest::keyClick(editor->txtSQL, Qt::Key_F5);
             QString cell;
-            QTest::qWaitFor([&] {
-                const QList<frmHirarchy *> results = shelltest::windowsOf<frmHirarchy>(*window);
-                if (results.size() == 1 && results.first()->mfg->Rows() > 1)
-                    cell = results.first()->mfg->TextMatrix(1, 1);
-                return !cell.isEmpty();
-            }, 20000);
+            if (!QTest::qWaitFor([&] {
+                    const QList<frmHirarchy *> results = shelltest::windowsOf<frmHirarchy>(*window);
+                    if (results.size() == 1 && results.first()->mfg->Rows() > 1)
+                        cell = results.first()->mfg->TextMatrix(1, 1);
+                    return !cell.isEmpty();
+                }, 20000))
+                qWarning("no result window with a row within 20 s of F5 on: %s", qPrintable(statement));
             return cell;
         };
         const auto connect = [&](const QString &name) {

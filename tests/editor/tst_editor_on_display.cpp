@@ -88,7 +88,7 @@ private slots:
         QVERIFY(m_main);
         m_main->resize(1100, 800);
         m_main->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(m_main.get()));
+        QVERIFY2(QTest::qWaitForWindowActive(m_main.get()), "the main window did not become active within 5 s");
         m_editor = shelltest::firstWindowOf<frmSQL>(*m_main);
         QVERIFY(m_editor);
         m_editor->txtSQL->setFocus();

@@ -3,6 +3,7 @@
 #include "tests/support/QwTest.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QScopeGuard>
 #include <QTemporaryFile>
 #include <QFile>
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr int kStartMs = 30000;    // for a process or a window to come up
+constexpr int kToolMs = 10000;     // for xdotool, xprop or import to answer
 constexpr int kPollMs = 250;       // between two looks at the display
 constexpr int kSettledShots = 3;   // like screenshots in a row: the screen has settled
 constexpr int kBlinkPixels = 400;  // pixels a blinking caret may change between like screenshots
@@ -39,39 +41,28 @@ struct Rect {
     }
 };
 
+// The X display the test runs on (tests/support/on_display.sh gives it one
+// of its own, with a window manager), and the tools that look at it.
 class VirtualDisplay {
 public:
     ~VirtualDisplay()
     {
-        for (QProcess *process : {&m_program, &m_windowManager, &m_server}) {
-            if (process->state() != QProcess::NotRunning) {
-                process->kill();
-                process->waitForFinished(5000);
-            }
+        if (m_program.state() != QProcess::NotRunning) {
+            m_program.kill();
+            m_program.waitForFinished(5000);
         }
     }
 
-    // Starts the X server on a free display and the window manager on it.
+    // The display's environment; false when the test runs on none.
     bool start()
     {
-        m_server.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                                QStringLiteral("-screen"), QStringLiteral("0"),
-                                                QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"),
-                                                QStringLiteral("tcp")});
-        if (!m_server.waitForStarted(kStartMs) || !m_server.waitForReadyRead(kStartMs))
-            return false;
         m_env = QProcessEnvironment::systemEnvironment();
-        m_env.insert(QStringLiteral("DISPLAY"), QLatin1Char(':') + QString::fromLatin1(m_server.readLine().trimmed()));
         // The program runs as shipped: on the display, answering nothing by script.
         m_env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         m_env.remove(QString::fromLatin1(rt::kScriptedRunVariable));
-        m_windowManager.setProcessEnvironment(m_env);
-        m_windowManager.start(QStringLiteral("openbox"), {});
-        if (!m_windowManager.waitForStarted(kStartMs))
-            return false;
-        return waitFor([this] { return run(QStringLiteral("xprop"), {QStringLiteral("-root"),
-                                                                   QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
-                                           .contains("window id"); });
+        return !m_env.value(QStringLiteral("DISPLAY")).isEmpty()
+            && run(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                   .contains("window id");
     }
 
     QProcess &startProgram(const QStringList &arguments)
@@ -89,8 +80,11 @@ public:
         QProcess process;
         process.setProcessEnvironment(m_env);
         process.start(tool, arguments);
-        if (!process.waitForFinished(kStartMs))
+        if (!process.waitForFinished(kToolMs)) {
+            qWarning("%s did not answer within %d s", qPrintable(tool), kToolMs / 1000);
             process.kill();
+            process.waitForFinished();
+        }
         return process.readAllStandardOutput();
     }
 
@@ -110,18 +104,25 @@ public:
         return QImage(path);
     }
 
-    bool waitFor(const std::function<bool()> &condition)
+    // Waits at most kStartMs for what is named, saying how long it took.
+    bool waitFor(const char *what, const std::function<bool()> &condition)
     {
-        for (int waited = 0; waited < kStartMs; waited += kPollMs) {
-            if (condition())
-                return true;
+        QElapsedTimer waited;
+        waited.start();
+        bool met = condition();
+        while (!met && waited.elapsed() < kStartMs) {
             QTest::qWait(kPollMs);
+            met = condition();
         }
-        return condition();
+        if (met)
+            qInfo("%s after %lld ms", what, static_cast<long long>(waited.elapsed()));
+        else
+            qWarning("no %s within %d s", what, kStartMs / 1000);
+        return met;
     }
 
 private:
-    QProcess m_server, m_windowManager, m_program;
+    QProcess m_program;
     QProcessEnvironment m_env;
 };
 
@@ -170,7 +171,8 @@ private slots:
     void selectShowsItsRowsInAVisibleGrid()
     {
         VirtualDisplay display;
-        QVERIFY2(display.start(), "Xvfb and openbox must be installed (scripts/install-deps.sh)");
+        if (!display.start())
+            QSKIP("needs an X display with a window manager: runs through tests/support/on_display.sh");
         QTemporaryDir work;
         const QString database = qwtest::copySampleDb(work.path());
         const QString query = work.filePath(QStringLiteral("customers.sql"));
@@ -183,12 +185,10 @@ private slots:
         QProcess &program = display.startProgram(
             {query, QStringLiteral("--sample-connection=") + database});
         QVERIFY(program.waitForStarted(kStartMs));
-        QVERIFY2(display.waitFor([&] { return display.shows(QStringLiteral("^Select$")); }),
-                 "the connection pick list did not show");
+        QVERIFY(display.waitFor("the connection pick list", [&] { return display.shows(QStringLiteral("^Select$")); }));
         QVERIFY(display.keys({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), QStringLiteral("Sample")}));
         QVERIFY(display.keys({QStringLiteral("key"), QStringLiteral("Return")}));
-        QVERIFY2(display.waitFor([&] { return display.shows(QStringLiteral("^Quarrywell$")); }),
-                 "the main window did not show");
+        QVERIFY(display.waitFor("the main window", [&] { return display.shows(QStringLiteral("^Quarrywell$")); }));
         QTest::qWait(kPollMs);
         QVERIFY(display.keys({QStringLiteral("key"), QStringLiteral("F5")}));
 
@@ -197,13 +197,12 @@ private slots:
         const QString shot = work.filePath(QStringLiteral("screen.png"));
         QImage last;
         int same = 0;
-        QVERIFY2(display.waitFor([&] {
+        QVERIFY(display.waitFor("a settled screen", [&] {
                      const QImage now = display.screenshot(shot);
                      same = (!now.isNull() && differingPixels(now, last) <= kBlinkPixels) ? same + 1 : 0;
                      last = now;
                      return same >= kSettledShots;
-                 }),
-                 "the screen did not settle");
+                 }));
         // The last screenshot outlives the test in the temporary folder
         // when the test fails, for the failure to point at.
         QTemporaryFile keptFile(QDir::temp().filePath(QStringLiteral("program_on_display-XXXXXX.png")));
@@ -220,7 +219,7 @@ private slots:
 
         // The window manager closes the active window, the main window.
         QVERIFY(display.keys({QStringLiteral("key"), QStringLiteral("alt+F4")}));
-        QVERIFY2(program.waitForFinished(kStartMs), "the program did not close");
+        QVERIFY2(program.waitForFinished(kStartMs), "the program did not close within 30 s of Alt+F4");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         const QString report = QString::fromUtf8(program.readAllStandardOutput());
 

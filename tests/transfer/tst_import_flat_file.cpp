@@ -512,8 +512,9 @@ private slots:
     }
 
     // A result exported and imported again is the table it came from: a
-    // Null stays apart from an empty text, and dates keep their time at
-    // midnight and their fractions of a second.
+    // Null stays apart from an empty text, a text that reads as a number
+    // with commas stays one field, and dates keep their time at midnight
+    // and their fractions of a second.
     void exportedResultRoundTrip_data() { qwtest::addBackendRows(); }
     void exportedResultRoundTrip()
     {
@@ -530,7 +531,9 @@ private slots:
         const QList<QVector<QVariant>> rows{{1, QVariant(), fraction, QDate(2024, 3, 5)},
                                        {2, QString(QLatin1String("")), midnight, QVariant()},
                                        {3, QStringLiteral("say \"hi\", ok"), QVariant(), QDate(2000, 2, 29)},
-                                       {4, QStringLiteral("12"), lastMilli, QDate(1999, 12, 31)}};
+                                       {4, QStringLiteral("12"), lastMilli, QDate(1999, 12, 31)},
+                                       {5, QStringLiteral("10,20,30"), QVariant(), QVariant()},
+                                       {6, QStringLiteral("1,5"), QVariant(), QVariant()}};
         for (const QVector<QVariant> &row : rows)
             modMain::gConn->Execute(QStringLiteral("INSERT INTO qw_src VALUES (?, ?, ?, ?)"), row);
 
@@ -547,7 +550,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 4 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected."});
         for (const char *query : {"SELECT * FROM qw_src EXCEPT SELECT * FROM qw_back",
                                   "SELECT * FROM qw_back EXCEPT SELECT * FROM qw_src"})
             QVERIFY2(rowsOf(*modMain::gConn, QString::fromLatin1(query)).isEmpty(), qPrintable(bytes));

@@ -80,10 +80,22 @@ private slots:
     }
     void cleanup() { box.reset(); }
 
+    void textHasCrLfLineEnds_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read");
+        QTest::newRow("mixed line ends") << QStringLiteral("a\r\nbc\nd\re") << QStringLiteral("a\r\nbc\r\nd\r\ne");
+        QTest::newRow("empty") << QString() << QString();
+        QTest::newRow("one line end") << QStringLiteral("\r\n") << QStringLiteral("\r\n");
+        QTest::newRow("empty lines at both ends") << QStringLiteral("\r\n\r\nb\r\n\r\n")
+                                                  << QStringLiteral("\r\n\r\nb\r\n\r\n");
+    }
     void textHasCrLfLineEnds()
     {
-        box->SetText(QStringLiteral("a\r\nbc\nd\re"));
-        QCOMPARE(box->Text(), QStringLiteral("a\r\nbc\r\nd\r\ne"));
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        box->SetText(text);
+        QCOMPARE(box->Text(), read);
         QCOMPARE(box->TextLength(), box->Text().size());
         QCOMPARE(box->lineWrapMode(), QTextEdit::NoWrap);
     }

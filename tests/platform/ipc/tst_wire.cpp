@@ -9,6 +9,7 @@
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QScopeGuard>
@@ -51,6 +52,66 @@ QVector<Message> readInChunks(const QByteArray &bytes, int chunk, bool *corrupt)
     }
     return out;
 }
+
+// A frame's header written by hand, as the other end may send it.
+QByteArray frameHeader(quint64 bodyBytes, Op op, quint32 id)
+{
+    QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
+    qToBigEndian<quint32>(quint32(bodyBytes + sizeof(quint16) + sizeof(quint32)), header.data());
+    qToBigEndian<quint16>(quint16(op), header.data() + 4);
+    qToBigEndian<quint32>(id, header.data() + 6);
+    return header;
+}
+
+// Hands bytes to a reader and collects the messages it gives out; false
+// when the stream reads as corrupt.
+bool feed(FrameReader &reader, const QByteArray &bytes, QVector<Message> &got)
+{
+    QBuffer slice;
+    slice.setData(bytes);
+    slice.open(QIODevice::ReadOnly);
+    const bool read = reader.readFrom(&slice);
+    while (std::optional<Message> m = reader.next())
+        got.append(std::move(*m));
+    return read && !reader.corrupt();
+}
+
+// Feeds a body's bytes ('x') in large pieces, as a socket hands them on.
+bool feedBody(FrameReader &reader, quint64 bytes, QVector<Message> &got)
+{
+    static const QByteArray chunk(8 * 1024 * 1024, 'x');
+    for (quint64 left = bytes; left > 0; left -= qMin<quint64>(left, chunk.size()))
+        if (!feed(reader, chunk.left(qsizetype(qMin<quint64>(left, chunk.size()))), got))
+            return false;
+    return true;
+}
+
+// A line of /proc/self/status in KiB ("VmSize").
+qint64 statusKiB(const char *key)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray prefix = QByteArray(key) + ':';
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith(prefix))
+            return line.mid(prefix.size()).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// A device that takes every byte written to it and keeps only their count.
+class CountingDevice : public QIODevice {
+public:
+    qint64 written = 0;
+
+protected:
+    qint64 readData(char *, qint64) override { return -1; }
+    qint64 writeData(const char *, qint64 bytes) override
+    {
+        written += bytes;
+        return bytes;
+    }
+};
 
 } // namespace
 
@@ -102,27 +163,13 @@ private slots:
     void oversizedFrameIsRefusedAlone()
     {
         const quint64 bodyBytes = quint64(ipc::MaxBodyBytes) + 1;
-        QByteArray header(int(ipc::HeaderBytes), Qt::Uninitialized);
-        qToBigEndian<quint32>(quint32(bodyBytes + 6), header.data());
-        qToBigEndian<quint16>(quint16(Op::SessionWriteRows), header.data() + 4);
-        qToBigEndian<quint32>(9, header.data() + 6);
+        const QByteArray header = frameHeader(bodyBytes, Op::SessionWriteRows, 9);
 
         FrameReader reader;
         QVector<Message> got;
-        const auto feed = [&](const QByteArray &bytes) {
-            QBuffer slice;
-            slice.setData(bytes);
-            slice.open(QIODevice::ReadOnly);
-            QVERIFY(reader.readFrom(&slice));
-            while (std::optional<Message> m = reader.next())
-                got.append(*m);
-            QVERIFY(!reader.corrupt());
-        };
-        feed(framed({{Op::Done, 1, "before"}}) + header);
-        const QByteArray chunk(8 * 1024 * 1024, 'x');
-        for (quint64 left = bodyBytes; left > 0; left -= qMin<quint64>(left, chunk.size()))
-            feed(chunk.left(qsizetype(qMin<quint64>(left, chunk.size()))));
-        feed(framed({{Op::Done, 2, "after"}}));
+        QVERIFY(feed(reader, framed({{Op::Done, 1, "before"}}) + header, got));
+        QVERIFY(feedBody(reader, bodyBytes, got));
+        QVERIFY(feed(reader, framed({{Op::Done, 2, "after"}}), got));
 
         QCOMPARE(got.size(), 3);
         QCOMPARE(got.at(0).body, QByteArray("before"));
@@ -135,32 +182,60 @@ private slots:
         QCOMPARE(got.at(2).body, QByteArray("after"));
     }
 
-    // The sender refuses a body over the limit, a length the 32-bit frame
-    // cannot even carry included, before a byte goes out.
-    void senderRefusesOversizedBody_data()
+    // A frame of exactly the largest body is read whole, and its header
+    // alone makes no room for the body it declares: the body's memory grows
+    // as its bytes come.
+    void frameAtTheLimitIsReadWithoutReservingItUpFront()
+    {
+        const QByteArray header = frameHeader(ipc::MaxBodyBytes, Op::SessionWriteRows, 5);
+        FrameReader reader;
+        QVector<Message> got;
+        const qint64 before = statusKiB("VmSize");
+        QVERIFY(feed(reader, header + QByteArray(1024, 'x'), got));
+        const qint64 grown = statusKiB("VmSize") - before;
+        // Half the body: far above what a header may reserve, and above
+        // the address space a thread's first allocation may add meanwhile.
+        QVERIFY2(before > 0 && grown < qint64(ipc::MaxBodyBytes / 2 / 1024),
+                 qPrintable(QStringLiteral("the header made room for %1 KiB").arg(grown)));
+        QVERIFY(feedBody(reader, ipc::MaxBodyBytes - 1024, got));
+
+        QCOMPARE(got.size(), 1);
+        QCOMPARE(got.at(0).refused, Message::Refusal::None);
+        QCOMPARE(got.at(0).id, 5u);
+        QCOMPARE(got.at(0).body.size(), qsizetype(ipc::MaxBodyBytes));
+    }
+
+    // The sender writes a body of exactly the limit and refuses one over it,
+    // a length the 32-bit frame cannot even carry included, before a byte
+    // goes out.
+    void senderKeepsToTheLimit_data()
     {
         QTest::addColumn<qint64>("bytes");
-        QTest::newRow("one byte over") << qint64(ipc::MaxBodyBytes) + 1;
-        QTest::newRow("600 MB") << qint64(600) * 1000 * 1000;
-        QTest::newRow("5 GB, over 32 bits") << qint64(5) * 1000 * 1000 * 1000;
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("at the limit") << qint64(ipc::MaxBodyBytes) << true;
+        QTest::newRow("one byte over") << qint64(ipc::MaxBodyBytes) + 1 << false;
+        QTest::newRow("600 MB") << qint64(600) * 1000 * 1000 << false;
+        QTest::newRow("5 GB, over 32 bits") << qint64(5) * 1000 * 1000 * 1000 << false;
     }
-    void senderRefusesOversizedBody()
+    void senderKeepsToTheLimit()
     {
         QFETCH(qint64, bytes);
+        QFETCH(bool, sent);
         // Untouched anonymous memory: reading it costs no memory.
         void *mapped = ::mmap(nullptr, size_t(bytes), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         QVERIFY(mapped != MAP_FAILED);
         const auto unmap = qScopeGuard([&] { ::munmap(mapped, size_t(bytes)); });
-        QBuffer out;
-        out.open(QIODevice::WriteOnly);
+        CountingDevice out;
+        out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         try {
             ipc::writeMessage(&out, Message{Op::SessionWriteRows, 1,
                                             QByteArray::fromRawData(static_cast<const char *>(mapped), bytes)});
-            QFAIL("the body went out");
+            QVERIFY2(sent, "the body went out");
         } catch (const rt::Error &error) {
+            QVERIFY2(!sent, qPrintable(error.Description()));
             QVERIFY2(error.Description().contains(QLatin1String("too large")), qPrintable(error.Description()));
         }
-        QCOMPARE(out.size(), 0);
+        QCOMPARE(out.written, sent ? ipc::HeaderBytes + bytes : 0);
     }
 
     // A body of the largest size a reader keeps is read into again; a
