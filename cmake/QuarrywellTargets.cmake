@@ -62,6 +62,22 @@ function(qw_add_test name)
     TIMEOUT 300)
 endfunction()
 
+# qw_run_in_time_zones(<test>)
+# Runs a test under UTC and again under two zones whose clocks skip and
+# repeat an hour each year (Europe/Berlin, America/New_York): a date or a
+# timestamp without a zone must come out the same under all three.
+function(qw_run_in_time_zones name)
+  get_test_property(${name} ENVIRONMENT environment)
+  get_test_property(${name} LABELS labels)
+  set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT "TZ=UTC")
+  foreach(zone Europe/Berlin America/New_York)
+    string(REGEX REPLACE "^.*/" "" city ${zone})
+    add_test(NAME ${name}_${city} COMMAND ${name})
+    set_tests_properties(${name}_${city} PROPERTIES
+      ENVIRONMENT "${environment};TZ=${zone}" LABELS "${labels}" TIMEOUT 300)
+  endforeach()
+endfunction()
+
 # qw_add_display_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [SCREEN <w>x<h>])
 # A Qt Test program that reads real pixels or drives real windows: built as
 # qw_add_test builds one, and run by qw_add_display_run.

@@ -1,6 +1,7 @@
 #include "viewers/GridExport.h"
 
 #include "frame/MdiHost.h"
+#include "platform/ado/ClockValue.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Interaction.h"
@@ -20,6 +21,8 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace GridExport {
 
@@ -45,11 +48,13 @@ public:
     ChunkWriter &quotesDoubled(QStringView text) { return encode<QuotesDoubled>(text); }
     // The same with & < > as character references, as a page shows text.
     ChunkWriter &htmlEscaped(QStringView text) { return encode<HtmlEscaped>(text); }
-    ChunkWriter &operator<<(QLatin1StringView text)
+    ChunkWriter &operator<<(QLatin1StringView text) { return ascii(text.data(), text.size()); }
+    // Bytes that are ASCII, as they are.
+    ChunkWriter &ascii(const char *bytes, qsizetype size)
     {
         const qsizetype start = m_buffer.size();
-        m_buffer.resize(start + text.size());
-        std::copy(text.data(), text.data() + text.size(), m_buffer.data() + start);
+        m_buffer.resize(start + size);
+        std::copy(bytes, bytes + size, m_buffer.data() + start);
         if (m_buffer.size() >= kChunkBytes)
             flush();
         return *this;
@@ -132,11 +137,74 @@ public:
     }
 
     bool operator()(const QString &text) const { return modMFG_PnF::IsNumericText(text, m_periodDecimal, &m_currency); }
+    // Whether a point in a number is its decimal point, as the test reads it.
+    bool periodIsDecimal() const { return m_periodDecimal; }
 
 private:
     bool m_periodDecimal;
     QString m_currency;
 };
+
+// Writes one value of the comma-separated export and its comma. Values
+// whose whole text is known without the text made first (whole numbers,
+// doubles in plain notation, dates, binary data) are written from what they
+// hold: the file gets the same bytes, without a text per cell.
+void writeCsvValue(ChunkWriter &w, const QVariant &value, const NumericCell &numeric)
+{
+    const auto quotedAscii = [&w](const char *bytes, qsizetype size) {
+        w << QLatin1String("\"");
+        w.ascii(bytes, size);
+        w << QLatin1String("\",");
+    };
+    char digits[32];
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong: {
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value.toLongLong());
+        w.ascii(digits, written.ptr - digits);
+        w << QLatin1String(",");
+        return;
+    }
+    case QMetaType::Double: {
+        const double d = value.toDouble();
+        if (!std::isfinite(d))
+            break;
+        const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, d);
+        // An exponent, and a point the desktop does not read as a decimal
+        // point, are left to the numeric test below.
+        if (std::find(digits, written.ptr, 'e') != written.ptr
+            || (!numeric.periodIsDecimal() && std::find(digits, written.ptr, '.') != written.ptr))
+            break;
+        w.ascii(digits, written.ptr - digits);
+        w << QLatin1String(",");
+        return;
+    }
+    case QMetaType::QByteArray: {
+        const QByteArray hex = QByteArray("\\x") + value.toByteArray().toHex();
+        return quotedAscii(hex.constData(), hex.size());
+    }
+    default:
+        // A clock text is no number and holds no quote.
+        if (value.typeId() == qMetaTypeId<ado::ClockValue>()) {
+            const QByteArray &text = static_cast<const ado::ClockValue *>(value.constData())->text();
+            return quotedAscii(text.constData(), text.size());
+        }
+        break;
+    }
+    const QString text = RecordsetGridSource::wholeValueText(value);
+    // A number is written bare; a text that would pass for one but holds a
+    // comma ("10,20,30", "1,5", "$1,000") is a text and is written whole, in
+    // quotes: the grid shows numbers without group separators, so dropping
+    // its commas would change what it says.
+    if (numeric(text) && !text.contains(QLatin1Char(','))) {
+        w << text;
+        w << QLatin1String(",");
+    } else {
+        w << QLatin1String("\"");
+        w.quotesDoubled(text);
+        w << QLatin1String("\",");
+    }
+}
 
 } // namespace
 
@@ -153,23 +221,10 @@ void WriteCsv(const ctl::HFlexGrid &grid, QIODevice &out, const Progress &progre
             const QVariant value = grid.ValueMatrix(r, c);
             // A Null is an empty field without quotes, and an empty text is
             // "", so that reading the file back keeps the two apart.
-            if (!value.isValid() || value.isNull()) {
+            if (!value.isValid() || value.isNull())
                 w << QLatin1String(",");
-                continue;
-            }
-            const QString text = RecordsetGridSource::wholeValueText(value);
-            // A number is written bare; a text that would pass for one but
-            // holds a comma ("10,20,30", "1,5", "$1,000") is a text and is
-            // written whole, in quotes: the grid shows numbers without group
-            // separators, so dropping its commas would change what it says.
-            if (numeric(text) && !text.contains(QLatin1Char(','))) {
-                w << text;
-                w << QLatin1String(",");
-            } else {
-                w << QLatin1String("\"");
-                w.quotesDoubled(text);
-                w << QLatin1String("\",");
-            }
+            else
+                writeCsvValue(w, value, numeric);
         }
         w << QLatin1String("\r\n");
     }

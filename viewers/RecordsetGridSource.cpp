@@ -1,7 +1,43 @@
 #include "viewers/RecordsetGridSource.h"
 
+#include "platform/ado/ClockValue.h"
 #include "platform/runtime/Dates.h"
 #include "platform/runtime/Numbers.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+// A date, time or timestamp in the runtime's general date form, read from
+// its clock fields; one that form cannot show (infinity, a year before 1,
+// 24:00:00) as the database wrote it.
+QString clockText(const ado::ClockValue &value)
+{
+    const ado::ClockFields f = value.fields();
+    const QTime time = f.time();
+    if (f.unbounded || (f.hasTime && !time.isValid()) || (f.hasDate && f.date.year() < 1))
+        return value.toString();
+    if (!f.hasDate)
+        return rt::DateText(rt::ZeroDate(), time);
+    return rt::DateText(f.date, f.hasTime ? time : QTime(0, 0));
+}
+
+// The fewest digits that read back as the same number; the words the
+// databases read for the doubles that are no number.
+template<typename Real>
+QString shortestText(Real value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value < 0 ? QStringLiteral("-Infinity") : QStringLiteral("Infinity");
+    char text[32];
+    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
+    return QString::fromLatin1(text, written.ptr - text);
+}
+
+} // namespace
 
 RecordsetGridSource::RecordsetGridSource(const ado::RecordsetPtr &rec)
 {
@@ -91,6 +127,8 @@ QString RecordsetGridSource::valueText(const QVariant &value)
     case QMetaType::QByteArray:
         return QString::fromLatin1(value.toByteArray().toHex());
     default:
+        if (value.typeId() == qMetaTypeId<ado::ClockValue>())
+            return clockText(*static_cast<const ado::ClockValue *>(value.constData()));
         return value.toString();
     }
 }
@@ -99,19 +137,20 @@ QString RecordsetGridSource::wholeValueText(const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QString();
-    const auto timeText = [](const QTime &time) {
-        return time.toString(time.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"));
-    };
     switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime when = value.toDateTime();
-        return when.date().toString(Qt::ISODate) + QLatin1Char(' ') + timeText(when.time());
-    }
+    case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return value.toDate().toString(Qt::ISODate);
     case QMetaType::QTime:
-        return timeText(value.toTime());
+        return ado::ClockValue::fromQtValue(value).value_or(ado::ClockValue()).toString();
+    case QMetaType::Double:
+        return shortestText(value.toDouble());
+    case QMetaType::Float:
+        return shortestText(value.toFloat());
+    case QMetaType::QByteArray:
+        return QStringLiteral("\\x") + QString::fromLatin1(value.toByteArray().toHex());
     default:
+        if (value.typeId() == qMetaTypeId<ado::ClockValue>())
+            return static_cast<const ado::ClockValue *>(value.constData())->toString();
         return valueText(value);
     }
 }

@@ -23,9 +23,10 @@ public:
     // A field value as the grid writes it: Null is the empty text.
     static QString valueText(const QVariant &value);
     // A field value as copy and export write it: whole, in a form both
-    // databases and the flat-file import read back to the same value (dates
-    // as yyyy-MM-dd HH:mm:ss with their milliseconds, the time at midnight
-    // included). Null is the null text.
+    // databases and the flat-file import read back to the same value: a
+    // date, time or timestamp as the database wrote it, a floating number
+    // with the fewest digits that read back as the same number, binary
+    // data as \x and its bytes in hexadecimal. Null is the null text.
     static QString wholeValueText(const QVariant &value);
 
 private:

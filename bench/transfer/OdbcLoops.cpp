@@ -14,7 +14,11 @@
 
 namespace {
 
-constexpr SQLULEN kArraySize = 1000;
+// The bench table's columns: a row's markers.
+constexpr int kColumns = 8;
+// Rows a statement carries: PostgreSQL's driver loses its way past some
+// thousands of markers in one statement.
+constexpr SQLULEN kArraySize = 4000 / kColumns;
 constexpr SQLLEN kTextBytes = 64;
 
 // One connection with autocommit off, closed with its statements.
@@ -57,16 +61,27 @@ struct Arrays {
     std::vector<double> amount = std::vector<double>(kArraySize);
     std::vector<SQLBIGINT> qty = std::vector<SQLBIGINT>(kArraySize);
     std::vector<char> note = std::vector<char>(kArraySize * kTextBytes);
-    std::vector<SQLLEN> indicators[5] = {std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize),
-                                         std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize),
-                                         std::vector<SQLLEN>(kArraySize)};
+    // The date, the timestamp and the decimal as their text, which both
+    // drivers take as the database reads it.
+    std::vector<char> day = std::vector<char>(kArraySize * kTextBytes);
+    std::vector<char> stamp = std::vector<char>(kArraySize * kTextBytes);
+    std::vector<char> price = std::vector<char>(kArraySize * kTextBytes);
+    std::vector<SQLLEN> indicators[kColumns] = {
+        std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize),
+        std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize),
+        std::vector<SQLLEN>(kArraySize), std::vector<SQLLEN>(kArraySize)};
 
     // Binds the first rows rows to the markers of a multi-row VALUES list,
-    // five a row.
+    // a row's columns each.
     void bindParameters(SQLHSTMT st, SQLULEN rows)
     {
+        const auto text = [&](SQLUSMALLINT marker, std::vector<char> &column, std::vector<SQLLEN> &indicator, SQLULEN r) {
+            bench::odbcCheck(SQLBindParameter(st, marker, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0,
+                                              column.data() + r * kTextBytes, kTextBytes, &indicator[r]),
+                             SQL_HANDLE_STMT, st);
+        };
         for (SQLULEN r = 0; r < rows; ++r) {
-            const auto n = SQLUSMALLINT(r * 5);
+            const auto n = SQLUSMALLINT(r * kColumns);
             bench::odbcCheck(SQLBindParameter(st, n + 1, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &id[r], 0,
                                               &indicators[0][r]), SQL_HANDLE_STMT, st);
             bench::odbcCheck(SQLBindParameter(st, n + 2, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0,
@@ -76,9 +91,10 @@ struct Arrays {
                                               &indicators[2][r]), SQL_HANDLE_STMT, st);
             bench::odbcCheck(SQLBindParameter(st, n + 4, SQL_PARAM_INPUT, SQL_C_SBIGINT, SQL_BIGINT, 19, 0, &qty[r], 0,
                                               &indicators[3][r]), SQL_HANDLE_STMT, st);
-            bench::odbcCheck(SQLBindParameter(st, n + 5, SQL_PARAM_INPUT, SQL_C_CHAR, SQL_VARCHAR, kTextBytes, 0,
-                                              note.data() + r * kTextBytes, kTextBytes, &indicators[4][r]),
-                             SQL_HANDLE_STMT, st);
+            text(n + 5, note, indicators[4], r);
+            text(n + 6, day, indicators[5], r);
+            text(n + 7, stamp, indicators[6], r);
+            text(n + 8, price, indicators[7], r);
         }
     }
     void bindColumns(SQLHSTMT st)
@@ -88,6 +104,9 @@ struct Arrays {
         bench::odbcCheck(SQLBindCol(st, 3, SQL_C_DOUBLE, amount.data(), 0, indicators[2].data()), SQL_HANDLE_STMT, st);
         bench::odbcCheck(SQLBindCol(st, 4, SQL_C_SBIGINT, qty.data(), 0, indicators[3].data()), SQL_HANDLE_STMT, st);
         bench::odbcCheck(SQLBindCol(st, 5, SQL_C_CHAR, note.data(), kTextBytes, indicators[4].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 6, SQL_C_CHAR, day.data(), kTextBytes, indicators[5].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 7, SQL_C_CHAR, stamp.data(), kTextBytes, indicators[6].data()), SQL_HANDLE_STMT, st);
+        bench::odbcCheck(SQLBindCol(st, 8, SQL_C_CHAR, price.data(), kTextBytes, indicators[7].data()), SQL_HANDLE_STMT, st);
     }
     void setText(std::vector<char> &column, std::vector<SQLLEN> &indicator, size_t row, const QByteArray &text)
     {
@@ -101,9 +120,9 @@ struct Arrays {
 // through either driver.
 QByteArray insertOf(SQLULEN rows)
 {
-    QByteArray sql = "INSERT INTO bench (id, name, amount, qty, note) VALUES ";
+    QByteArray sql = "INSERT INTO bench (id, name, amount, qty, note, day, stamp, price) VALUES ";
     for (SQLULEN r = 0; r < rows; ++r)
-        sql += r ? ",(?,?,?,?,?)" : "(?,?,?,?,?)";
+        sql += r ? ",(?,?,?,?,?,?,?,?)" : "(?,?,?,?,?,?,?,?)";
     return sql;
 }
 
@@ -161,6 +180,9 @@ qint64 insertCsvRows(const QString &connectionString, const QString &csvPath)
         a.qty[filled] = f.value(3).toLongLong();
         a.indicators[3][filled] = 0;
         a.setText(a.note, a.indicators[4], filled, f.value(4));
+        a.setText(a.day, a.indicators[5], filled, f.value(5));
+        a.setText(a.stamp, a.indicators[6], filled, f.value(6));
+        a.setText(a.price, a.indicators[7], filled, f.value(7));
         if (++filled == kArraySize) {
             inserts.write(filled);
             written += qint64(filled);
@@ -186,7 +208,7 @@ qint64 copyRows(const QString &sourceConnection, const QString &destinationConne
     SQLSetStmtAttr(read, SQL_ATTR_ROW_BIND_TYPE, SQL_BIND_BY_COLUMN, 0);
     SQLSetStmtAttr(read, SQL_ATTR_ROW_ARRAY_SIZE, reinterpret_cast<SQLPOINTER>(kArraySize), 0);
     SQLSetStmtAttr(read, SQL_ATTR_ROWS_FETCHED_PTR, &fetched, 0);
-    const char *select = "SELECT id, name, amount, qty, note FROM bench";
+    const char *select = "SELECT id, name, amount, qty, note, day, stamp, price FROM bench";
     bench::odbcCheck(SQLExecDirectA(read, reinterpret_cast<SQLCHAR *>(const_cast<char *>(select)), SQL_NTS), SQL_HANDLE_STMT, read);
     a.bindColumns(read);
     Inserts inserts(destination, a);

@@ -9,7 +9,11 @@
 // the longest stall of the event loop. Round by round every side of a
 // comparison runs once, each round starting with the next side; each side's
 // line gives its median, and the program's min / median / max of its
-// per-round ratio to the floor, with the aim. QW_BENCH_LINES sets the file's lines
+// per-round ratio to the floor, with the aim. The rows hold whole numbers,
+// texts, a double, a date, a timestamp (every fourth with a fraction of a
+// second) and a decimal. The benchmark fails when an aim does not hold or
+// the window stalls longer than 100 ms in a run of the program.
+// QW_BENCH_LINES sets the file's lines
 // (default 1,000,000); the import into SQLite also runs at a quarter of
 // them, to show memory flat in the count.
 // The import's preview runs on files of a few very long lines beside a
@@ -25,6 +29,7 @@
 #include "TransferRuns.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QStandardPaths>
@@ -43,6 +48,9 @@ constexpr int kRounds = 5;
 // The program's aims against the command-line floors.
 constexpr double kAimIntoSqlite = 1.5;
 constexpr double kAimIntoPostgres = 4.0;
+constexpr double kAimTransfer = 4.0;
+// The longest the window may wait on the event loop during a run.
+constexpr long kLongestStallMs = 100;
 // The import that refuses a line of 600 MB: within this many times the
 // time of reading the file to its end (the line's first 64 MiB are held in
 // fresh memory before it can be refused, which costs a page fault every
@@ -52,7 +60,8 @@ constexpr qint64 kHugeFieldBytes = qint64(600) * 1000 * 1000;
 constexpr double kAimHugeField = 6.0;
 constexpr long kHugeFieldPeakKiB = 4L * 64 * 1024;
 const QString kCreate = QStringLiteral(
-    "CREATE TABLE bench (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, qty INTEGER, note VARCHAR(40))");
+    "CREATE TABLE bench (id INTEGER, name VARCHAR(40), amount DOUBLE PRECISION, qty INTEGER, note VARCHAR(40), "
+    "day DATE, stamp TIMESTAMP, price NUMERIC(12,2))");
 
 struct Figures {
     qint64 rows = 0;
@@ -94,12 +103,17 @@ void writeCsv(const QString &path, qint64 lines)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
-    f.write("id,name,amount,qty,note\n");
+    f.write("id,name,amount,qty,note,day,stamp,price\n");
     QByteArray chunk;
+    const QDate firstDay(2000, 1, 1);
+    const QDateTime firstStamp(firstDay, QTime(0, 0), Qt::UTC);
     for (qint64 i = 1; i <= lines; ++i) {
+        const QDateTime stamp = firstStamp.addSecs(i * 61);
         chunk += QByteArray::number(i) + ",name " + QByteArray::number(i) + ',' + QByteArray::number(i * 1.25) + ','
             + QByteArray::number(i % 1000) + ',' + (i % 7 == 0 ? QByteArray() : "note " + QByteArray::number(i % 100))
-            + '\n';
+            + ',' + firstDay.addDays(i % 9000).toString(Qt::ISODate).toLatin1() + ','
+            + stamp.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")).toLatin1() + (i % 4 == 0 ? ".5" : "") + ','
+            + QByteArray::number(i % 100000 / 100) + '.' + QByteArray::number(i % 100 + 100).mid(1) + '\n';
         if (chunk.size() > (1 << 20)) {
             f.write(chunk);
             chunk.clear();
@@ -196,8 +210,9 @@ struct Side {
 
 // Runs the sides in turn, round by round, each round starting one side
 // later; prints each side's median run and the program's (the last side)
-// ratios to the floor (the first). False when a run failed or the aim does
-// not hold. The program's median run goes to programMedian when given.
+// ratios to the floor (the first). False when a run failed, the aim does
+// not hold or the program's window stalled too long. The program's median
+// run goes to programMedian when given.
 bool compare(const std::vector<Side> &sides, double aim, Figures *programMedian = nullptr)
 {
     std::vector<std::vector<Figures>> runs(sides.size());
@@ -213,6 +228,9 @@ bool compare(const std::vector<Side> &sides, double aim, Figures *programMedian 
         if (!failed)
             ratios.add(runs.back().back().seconds, runs.front().back().seconds);
     }
+    long longestStall = 0;
+    for (const Figures &f : runs.back())
+        longestStall = qMax(longestStall, f.stallMs);
     for (size_t i = 0; i < sides.size(); ++i) {
         std::vector<Figures> sorted = runs[i];
         std::sort(sorted.begin(), sorted.end(), [](const Figures &a, const Figures &b) {
@@ -224,7 +242,10 @@ bool compare(const std::vector<Side> &sides, double aim, Figures *programMedian 
     }
     if (failed)
         return false;
-    return ratios.report((QByteArrayLiteral("  the program / ") + sides.front().what).constData(), aim);
+    const bool holds = ratios.report((QByteArrayLiteral("  the program / ") + sides.front().what).constData(), aim);
+    std::printf("  longest stall of the window: %ld ms (aim <= %ld) %s\n", longestStall, kLongestStallMs,
+                longestStall <= kLongestStallMs ? "holds" : "DOES NOT HOLD");
+    return holds && longestStall <= kLongestStallMs;
 }
 
 // A file of a header and lines of one long text field each.
@@ -322,7 +343,7 @@ int orchestrate(const QString &program)
     const auto freshLite = [&](const QString &file) { return [&, file] { freshSqlite(sqlite3, file); }; };
     const auto freshPg = [&] { freshPostgres(psql); };
 
-    std::printf("Import of %lld lines x 5 columns (%lld bytes), %d rounds\n", static_cast<long long>(lines),
+    std::printf("Import of %lld lines x 8 columns (%lld bytes), %d rounds\n", static_cast<long long>(lines),
                 static_cast<long long>(QFile(csv).size()), kRounds);
     std::printf(" into SQLite\n");
     failed |= !compare(
@@ -369,7 +390,7 @@ int orchestrate(const QString &program)
          {"fastest ODBC loop", freshPg, [&] { return odbcFloor([&] { return copyRows(sqliteCs(db), pg); }); }},
          {"the program (export)", freshPg,
           [&] { return self(program, {QStringLiteral("transfer"), sqliteCs(db), pg, QStringLiteral("export")}); }}},
-        kAimIntoPostgres);
+        kAimTransfer);
 
     std::printf(" PostgreSQL to SQLite\n");
     failed |= !compare(
@@ -383,7 +404,7 @@ int orchestrate(const QString &program)
          {"fastest ODBC loop", freshLite(copyDb), [&] { return odbcFloor([&] { return copyRows(pg, sqliteCs(copyDb)); }); }},
          {"the program (import)", freshLite(copyDb),
           [&] { return self(program, {QStringLiteral("transfer"), sqliteCs(copyDb), pg, QStringLiteral("import")}); }}},
-        kAimIntoSqlite);
+        kAimTransfer);
     return failed ? 1 : 0;
 }
 

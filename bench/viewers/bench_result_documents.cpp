@@ -1,7 +1,9 @@
 // Speed of the result window's documents against baselines measured in the
-// same run, on 1,000,000 rows x 5 columns of SQLite:
-// - the comma-separated export from the statement: within 4x `sqlite3 -csv`
-//   writing the same rows, with the memory it adds flat (it streams);
+// same run, on 1,000,000 rows x 8 columns of SQLite (whole numbers, texts,
+// doubles, a date, a timestamp and a decimal):
+// - the comma-separated export from the statement: within 2x `sqlite3 -csv`
+//   writing the same rows, with the memory it adds flat (it streams), and
+//   so from the result window;
 // - the HTML export from the statement: within 2.5x `sqlite3 -html`;
 // - copying every cell of a result, from the statement: within 4x
 //   `sqlite3 -csv`, the text a user would paste instead;
@@ -57,7 +59,7 @@ constexpr int kReportRows = 100000;
 constexpr int kChartPoints = 1000000;
 
 // The statement every export runs.
-const QString kDocumentsSql = QStringLiteral("SELECT id, name, amount, city, n FROM r");
+const QString kDocumentsSql = QStringLiteral("SELECT id, name, amount, city, n, day, stamp, price FROM r");
 
 using bench::alternate;
 // Rounds of each comparison, the two sides one after the other.
@@ -88,7 +90,7 @@ void reportLongestWait(const char *during, qint64 longestGap)
 // and the longest the event loop waited meanwhile (a timer due every 10 ms).
 void benchWindowExport(ado::Connection &conn, const QString &sql, const QString &csv, const std::function<void()> &cli)
 {
-    constexpr double kAim = 4.0;
+    constexpr double kAim = 2.0;
     QWidget window;
     qint64 longestGap = 0;
     const auto exported = [&] {
@@ -116,9 +118,16 @@ void benchWindowExport(ado::Connection &conn, const QString &sql, const QString 
 void createTable(ado::Connection &conn, const QString &dir)
 {
     conn.Open(QStringLiteral("Driver=SQLite3;Database=%1/docs.db;").arg(dir));
-    conn.Execute(QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, name TEXT, amount REAL, city TEXT, n INTEGER)"));
+    conn.Execute(QStringLiteral("CREATE TABLE r (id INTEGER PRIMARY KEY, name TEXT, amount REAL, city TEXT, n INTEGER, "
+                                "day DATE, stamp TIMESTAMP, price NUMERIC(12,2))"));
+    // Dates and timestamps as SQLite keeps them, as text; every fourth
+    // timestamp with a fraction of a second.
     conn.Execute(QStringLiteral("WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
-                                "INSERT INTO r SELECT i, 'name \"' || i || '\"', i * 1.25, 'city ' || (i % 97), i % 1000 FROM s")
+                                "INSERT INTO r SELECT i, 'name \"' || i || '\"', i * 1.25, 'city ' || (i % 97), i % 1000, "
+                                "date('2000-01-01', '+' || (i % 9000) || ' days'), "
+                                "CASE WHEN i % 4 = 0 THEN strftime('%Y-%m-%d %H:%M:%f', 946684800 + i * 61, 'unixepoch') "
+                                "ELSE datetime(946684800 + i * 61, 'unixepoch') END, "
+                                "round(i * 0.37, 2) FROM s")
                      .arg(kRows));
 }
 
@@ -133,7 +142,7 @@ void benchHtml(ado::Connection &conn, const QString &dir, const QString &sql)
             GridExport::SaveFileWith(html, [&](QIODevice &out) { GridExport::WriteHtml(fresh, QString(), sql, out); });
         },
         runSqlite(dir + QStringLiteral("/docs.db"), QStringLiteral("-html"), sql, dir + QStringLiteral("/cli.htm")))
-        .reportTimes("statement to HTML, 1,000,000 x 5 vs sqlite3 -html", 2.5, "sqlite3");
+        .reportTimes("statement to HTML, 1,000,000 x 8 vs sqlite3 -html", 2.5, "sqlite3");
 }
 
 void benchExports(const QString &dir)
@@ -161,7 +170,7 @@ void benchExports(const QString &dir)
     std::printf("CSV export: peak memory grew by %ld kB for a %lld-byte file\n", grown,
                 (long long)QFile(csv).size());
     const auto cliCsv = runSqlite(db, QStringLiteral("-csv"), sql, dir + QStringLiteral("/cli.csv"));
-    alternate(kRounds, statementToCsv, cliCsv).reportTimes("statement to CSV, 1,000,000 x 5 vs sqlite3 -csv", 4.0, "sqlite3");
+    alternate(kRounds, statementToCsv, cliCsv).reportTimes("statement to CSV, 1,000,000 x 8 vs sqlite3 -csv", 2.0, "sqlite3");
     benchWindowExport(conn, sql, csv, cliCsv);
 
     benchHtml(conn, dir, sql);
@@ -177,7 +186,7 @@ void benchExports(const QString &dir)
         fresh.SetColSel(fresh.Cols() - 1);
         copied = modMFG_PnF::GridSelectionToText(fresh).size();
     };
-    alternate(kRounds, copy, cliCsv).reportTimes("copying 1,000,000 x 5 cells vs sqlite3 -csv", 4.0, "sqlite3");
+    alternate(kRounds, copy, cliCsv).reportTimes("copying 1,000,000 x 8 cells vs sqlite3 -csv", 4.0, "sqlite3");
     std::printf("(copied %lld characters)\n", (long long)copied);
 }
 

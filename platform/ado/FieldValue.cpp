@@ -2,16 +2,15 @@
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/runtime/Dates.h"
 #include "platform/runtime/Numbers.h"
 
-#include <QDate>
 #include <QDateTime>
 #include <QLocale>
-#include <QTime>
-#include <QUuid>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -57,6 +56,11 @@ bool isWholeType(int type)
 bool isFloatType(int type)
 {
     return type == adSingle || type == adDouble || type == adCurrency;
+}
+
+bool isClockType(int type)
+{
+    return type == adDBDate || type == adDate || type == adDBTime || type == adDBTimeStamp;
 }
 
 // A number written plainly, as the database and the program write it: an
@@ -109,6 +113,14 @@ std::optional<double> numberOf(const QVariant &value)
         return text.toDouble();
     if (rt::IsNumeric(text))
         return rt::CDbl(text);
+    // The words a database writes for the doubles that are no number.
+    const QString word = text.toLower();
+    if (word == QLatin1String("nan"))
+        return std::numeric_limits<double>::quiet_NaN();
+    const bool negative = word.startsWith(u'-');
+    const QStringView magnitude = QStringView(word).mid(negative || word.startsWith(u'+') ? 1 : 0);
+    if (magnitude == QLatin1String("infinity") || magnitude == QLatin1String("inf"))
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
     return std::nullopt;
 }
 
@@ -116,23 +128,72 @@ std::optional<double> numberOf(const QVariant &value)
 constexpr double LowestWhole = -9223372036854775808.0;
 constexpr double BeyondHighestWhole = 9223372036854775808.0;
 
-// A date and time written in ISO form, else as the runtime reads dates
-// ("3/15/2024", "Mar 15, 2024 1:30 PM", "13:30").
-QDateTime parseDateTime(const QVariant &value)
+// A value given to a date, time or timestamp column, as the clock text the
+// database is sent. A clock text is kept as it stands, so that the database
+// stores the form the file or the source had; a date written as the runtime
+// reads dates ("3/15/2024", "Mar 15, 2024 1:30 PM", "13:30") is written in
+// the database's own form, with the part the column holds. No form goes
+// through the local time zone.
+ClockValue clockValueOf(const QVariant &value, const ColumnInfo &column)
 {
-    if (value.typeId() == QMetaType::QDateTime)
-        return value.toDateTime();
-    if (value.typeId() == QMetaType::QDate)
-        return QDateTime(value.toDate(), QTime(0, 0));
-    const QString text = value.toString().trimmed();
-    QDateTime dt = QDateTime::fromString(text, Qt::ISODateWithMs);
-    if (!dt.isValid())
-        dt = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    if (!dt.isValid())
-        dt = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
-    if (!dt.isValid() && rt::IsDate(text))
-        dt = rt::CDate(text);
-    return dt;
+    if (value.typeId() == qMetaTypeId<ClockValue>())
+        return value.value<ClockValue>();
+    QDate date;
+    QTime time;
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        date = value.toDate();
+        break;
+    case QMetaType::QTime:
+        time = value.toTime();
+        break;
+    case QMetaType::QDateTime:
+        date = value.toDateTime().date();
+        time = value.toDateTime().time();
+        break;
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        if (const std::optional<ClockValue> clock = ClockValue::fromText(text))
+            return *clock;
+        const std::optional<rt::DateParts> read = rt::ReadDate(text);
+        if (!read)
+            throw conversionError(column, value);
+        date = read->date;
+        time = read->time;
+        break;
+    }
+    default:
+        throw conversionError(column, value);
+    }
+    if (column.type == adDBTime)
+        date = QDate();
+    else if (column.type == adDBDate || column.type == adDate)
+        time = date.isValid() ? QTime() : time;
+    else if (date.isValid() && !time.isValid())
+        time = QTime(0, 0);
+    if (!date.isValid() && !time.isValid())
+        throw conversionError(column, value);
+    return ClockValue::fromParts(date, time.isValid() ? time.msecsSinceStartOfDay() * qint64(1000) : -1);
+}
+
+// A value given to a binary column: bytes as they are, a text of the form
+// \x followed by hexadecimal digits as the bytes it spells (the form the
+// program's exports write and PostgreSQL reads), any other text as its
+// UTF-8 bytes.
+QByteArray binaryOf(const QVariant &value, const ColumnInfo &column)
+{
+    if (value.typeId() != QMetaType::QString)
+        return value.toByteArray();
+    const QString text = value.toString();
+    if (!text.startsWith(QLatin1String("\\x"), Qt::CaseInsensitive))
+        return text.toUtf8();
+    const QByteArray hex = QStringView(text).mid(2).toLatin1();
+    const bool digits = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    });
+    if (!digits || hex.size() != text.size() - 2)
+        throw conversionError(column, value);
+    return QByteArray::fromHex(hex);
 }
 
 } // namespace
@@ -235,31 +296,14 @@ QVariant coerceValue(const QVariant &value, const ColumnInfo &column)
         return value.toBool();
     }
     case adDBDate:
-    case adDate: {
-        const QDateTime dt = parseDateTime(value);
-        if (!dt.isValid())
-            throw conversionError(column, value);
-        return dt.date();
-    }
-    case adDBTime: {
-        QTime t = value.typeId() == QMetaType::QTime ? value.toTime()
-                                                      : QTime::fromString(value.toString().trimmed(), Qt::ISODate);
-        if (!t.isValid())
-            t = parseDateTime(value).time();
-        if (!t.isValid())
-            throw conversionError(column, value);
-        return t;
-    }
-    case adDBTimeStamp: {
-        const QDateTime dt = parseDateTime(value);
-        if (!dt.isValid())
-            throw conversionError(column, value);
-        return dt;
-    }
+    case adDate:
+    case adDBTime:
+    case adDBTimeStamp:
+        return QVariant::fromValue(clockValueOf(value, column));
     case adBinary:
     case adVarBinary:
     case adLongVarBinary:
-        return value.toByteArray();
+        return binaryOf(value, column);
     default:
         return value;
     }
@@ -316,6 +360,13 @@ bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column)
         rows.addText(text);
         return true;
     }
+    if (isClockType(type)) {
+        // The database's own form, as it stands.
+        if (!readClockText(text))
+            return false;
+        rows.addClock(text);
+        return true;
+    }
     return false;
 }
 
@@ -336,6 +387,18 @@ bool addPlainValue(RowBatch &rows, const QVariant &value, const ColumnInfo &colu
         rows.addDouble(value.toDouble());
         return true;
     default:
+        if (value.typeId() != qMetaTypeId<ClockValue>())
+            return false;
+        // A date read from a database keeps its text, into a date column
+        // and a text column alike.
+        if (isClockType(column.type) || isTextType(column.type)) {
+            const QByteArray &text = static_cast<const ClockValue *>(value.constData())->text();
+            if (isClockType(column.type))
+                rows.addClock(text.constData(), text.size());
+            else
+                rows.addUtf8(text.constData(), text.size());
+            return true;
+        }
         return false;
     }
 }

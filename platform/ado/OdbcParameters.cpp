@@ -1,10 +1,8 @@
 #include "platform/ado/OdbcParameters.h"
 
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/OdbcHandles.h"
 
-#include <QDate>
-#include <QDateTime>
-#include <QTime>
 #include <sqlext.h>
 #include <cstring>
 
@@ -84,39 +82,31 @@ void bindParameters(SQLHSTMT statement, const QVector<QVariant> &parameters, Par
                 sqlType = buffer.size() > LongParameterLength ? SQL_LONGVARBINARY : SQL_VARBINARY;
                 columnSize = SQLULEN(qMax<qsizetype>(buffer.size(), 1));
                 break;
-            case QMetaType::QDate: {
-                const QDate d = value.toDate();
-                SQL_DATE_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
-                cType = SQL_C_TYPE_DATE;
-                sqlType = SQL_TYPE_DATE;
-                columnSize = 10;
-                buffer = bytesOf(s);
+            case QMetaType::QDate:
+            case QMetaType::QTime:
+            case QMetaType::QDateTime:
+                // As the fields' clock text, like a value read from the
+                // database.
+                buffer = ClockValue::fromQtValue(value).value_or(ClockValue()).text();
+                cType = SQL_C_CHAR;
+                sqlType = SQL_VARCHAR;
+                columnSize = SQLULEN(qMax<qsizetype>(buffer.size(), 1));
                 break;
-            }
-            case QMetaType::QTime: {
-                const QTime t = value.toTime();
-                SQL_TIME_STRUCT s{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())};
-                cType = SQL_C_TYPE_TIME;
-                sqlType = SQL_TYPE_TIME;
-                columnSize = 8;
-                buffer = bytesOf(s);
-                break;
-            }
-            case QMetaType::QDateTime: {
-                const QDateTime dt = value.toDateTime();
-                const QDate d = dt.date();
-                const QTime t = dt.time();
-                SQL_TIMESTAMP_STRUCT s{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
-                                       SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
-                                       SQLUINTEGER(t.msec()) * 1000000u};
-                cType = SQL_C_TYPE_TIMESTAMP;
-                sqlType = SQL_TYPE_TIMESTAMP;
-                columnSize = 23;
-                digits = 3;
-                buffer = bytesOf(s);
-                break;
-            }
             default: {
+                if (value.typeId() == qMetaTypeId<ClockValue>()) {
+                    // A date, a time or a timestamp goes as the text the
+                    // database wrote or reads, typed as text: the database
+                    // reads it with its own input rules for the column or
+                    // the comparison it meets, and SQLite stores it as it
+                    // stands. The drivers' date structures would drop a
+                    // time's fraction and an offset, and write their own
+                    // form.
+                    buffer = static_cast<const ClockValue *>(value.constData())->text();
+                    cType = SQL_C_CHAR;
+                    sqlType = SQL_VARCHAR;
+                    columnSize = SQLULEN(qMax<qsizetype>(buffer.size(), 1));
+                    break;
+                }
                 const QString text = value.toString();
                 buffer = QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
                 sqlType = text.size() > LongParameterLength ? SQL_WLONGVARCHAR : SQL_WVARCHAR;

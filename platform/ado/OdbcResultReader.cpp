@@ -2,12 +2,14 @@
 
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
-#include "platform/ado/ClockDateTime.h"
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/Dbms.h"
 #include "platform/ado/OdbcParameters.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcTypes.h"
+#include "platform/ado/ResultBatches.h"
 #include "platform/ado/RowBatch.h"
+#include "platform/ado/SessionZone.h"
 
 #include <sqlext.h>
 #include <algorithm>
@@ -22,21 +24,14 @@ namespace {
 // Rows fetched per driver call: enough to amortise the call, few enough that
 // the bound buffers stay small.
 constexpr SQLULEN MaxBlockRows = 1024;
+// Bytes bound for a date, time or timestamp: room for any clock text; a
+// longer value (SQLite keeps any text in such a column) is read again whole.
+constexpr SQLLEN ClockTextBytes = MaxClockTextLength + 1;
 // Upper bound for all bound buffers of one result together.
 constexpr qsizetype BoundBufferBudget = 8 * 1024 * 1024;
 // Text and binary columns longer than this are read with SQLGetData row by
 // row instead of being bound; binding them would waste the buffer on every row.
 constexpr SQLULEN MaxBoundLength = 4000;
-// A batch is handed to the sink once it holds this many bytes or rows, so
-// that rows stream to the recordset server's client while the fetch goes on.
-// Batches stay small all along: larger ones (whole huge pages) stored a
-// result faster in process, but through the recordset server they made the
-// first rows on screen three times later and the whole result slower.
-constexpr qsizetype BatchBytes = 256 * 1024;
-constexpr int BatchRows = 16384;
-// The last row of a batch may run past its bytes by this much before the
-// buffer has to grow.
-constexpr qsizetype BatchSlack = 16 * 1024;
 // First piece of a long value read by one SQLGetData call; once the driver
 // has said how long the rest is, the rest is read in one call (drivers that
 // convert text convert what is left on every call, so reading in fixed pieces
@@ -57,7 +52,10 @@ struct Stmt {
     void check(SQLRETURN rc) const { odbc::check(rc, SQL_HANDLE_STMT, h); }
 };
 
-enum class Kind { Integer, Bool, Double, Decimal, Text, Binary, Date, Time, Timestamp };
+// Dates, times and timestamps are read as the text the driver holds
+// (ValueKind::Clock): both drivers keep them as text, and their structures
+// would drop a time's fraction and read nothing but their own form.
+using Kind = ValueKind;
 
 struct Column {
     Kind kind = Kind::Text;
@@ -66,47 +64,19 @@ struct Column {
     bool isLong = false;
     // Text read as UTF-8 (SQL_C_CHAR) instead of UTF-16.
     bool narrow = false;
+    // For a timestamp with time zone whose driver drops the offset: the
+    // session's zone, which gives it back.
+    SessionZone *zone = nullptr;
     // Bytes of the terminator the driver writes after text.
     SQLLEN terminator() const
     {
         if (kind == Kind::Text)
             return narrow ? 1 : SQLLEN(sizeof(SQLWCHAR));
-        return kind == Kind::Decimal ? 1 : 0;
+        return kind == Kind::Decimal || kind == Kind::Clock ? 1 : 0;
     }
     std::vector<char> buffer;
     std::vector<SQLLEN> indicators;
 };
-
-Kind kindFor(int adoType)
-{
-    switch (adoType) {
-    case adSmallInt:
-    case adInteger:
-    case adBigInt:
-    case adTinyInt:
-    case adUnsignedTinyInt:
-        return Kind::Integer;
-    case adBoolean:
-        return Kind::Bool;
-    case adSingle:
-    case adDouble:
-        return Kind::Double;
-    case adNumeric:
-        return Kind::Decimal;
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary:
-        return Kind::Binary;
-    case adDBDate:
-        return Kind::Date;
-    case adDBTime:
-        return Kind::Time;
-    case adDBTimeStamp:
-        return Kind::Timestamp;
-    default:
-        return Kind::Text;
-    }
-}
 
 // Bytes of a bound text cell for chars characters and the terminator.
 SQLLEN textWidth(SQLLEN chars, bool narrow)
@@ -117,15 +87,13 @@ SQLLEN textWidth(SQLLEN chars, bool narrow)
 Column planColumn(const ColumnInfo &info, bool narrowText)
 {
     Column c;
-    c.kind = kindFor(info.type);
+    c.kind = valueKindFor(info.type);
     switch (c.kind) {
     case Kind::Integer: c.cType = SQL_C_SBIGINT; c.width = sizeof(SQLBIGINT); break;
     case Kind::Bool: c.cType = SQL_C_BIT; c.width = 1; break;
     case Kind::Double: c.cType = SQL_C_DOUBLE; c.width = sizeof(double); break;
     case Kind::Decimal: c.cType = SQL_C_CHAR; c.width = qMax<SQLLEN>(info.precision + 3, 48); break;
-    case Kind::Date: c.cType = SQL_C_TYPE_DATE; c.width = sizeof(SQL_DATE_STRUCT); break;
-    case Kind::Time: c.cType = SQL_C_TYPE_TIME; c.width = sizeof(SQL_TIME_STRUCT); break;
-    case Kind::Timestamp: c.cType = SQL_C_TYPE_TIMESTAMP; c.width = sizeof(SQL_TIMESTAMP_STRUCT); break;
+    case Kind::Clock: c.cType = SQL_C_CHAR; c.width = ClockTextBytes; break;
     case Kind::Binary:
         c.cType = SQL_C_BINARY;
         c.isLong = info.type == adLongVarBinary || info.definedSize <= 0 || SQLULEN(info.definedSize) > MaxBoundLength;
@@ -147,12 +115,19 @@ Column planColumn(const ColumnInfo &info, bool narrowText)
     return c;
 }
 
-QDate dateOf(const SQL_DATE_STRUCT &d) { return QDate(d.year, d.month, d.day); }
-QTime timeOf(const SQL_TIME_STRUCT &t) { return QTime(t.hour, t.minute, t.second); }
-QDateTime timestampOf(const SQL_TIMESTAMP_STRUCT &t)
+// A date, time or timestamp as the driver wrote it; a timestamp with time
+// zone with its offset given back.
+void addClock(RowBatch &batch, const Column &column, const char *data, qsizetype size)
 {
-    return ClockDateTime(QDate(t.year, t.month, t.day),
-                         QTime(t.hour, t.minute, t.second, int(t.fraction / 1000000)));
+    const QByteArrayView text(data, size);
+    ClockFields fields;
+    if (column.zone && readClockText(text, &fields) && fields.hasDate && fields.hasTime && !fields.hasOffset) {
+        if (const std::optional<int> offset = column.zone->offsetAt(fields.date, fields.microseconds)) {
+            const QByteArray zoned = SessionZone::withOffset(text, *offset);
+            return batch.addClock(zoned.constData(), zoned.size());
+        }
+    }
+    addClockOrText(batch, data, size);
 }
 
 // Appends a text value of size bytes, UTF-8 or UTF-16 as read.
@@ -182,21 +157,8 @@ void addBound(RowBatch &batch, const Column &column, const char *data, SQLLEN in
     }
     case Kind::Decimal:
         return batch.addDecimal(data, qstrnlen(data, size_t(indicator >= 0 ? indicator : 0)));
-    case Kind::Date: {
-        SQL_DATE_STRUCT v;
-        std::memcpy(&v, data, sizeof v);
-        return batch.addDate(dateOf(v));
-    }
-    case Kind::Time: {
-        SQL_TIME_STRUCT v;
-        std::memcpy(&v, data, sizeof v);
-        return batch.addTime(timeOf(v));
-    }
-    case Kind::Timestamp: {
-        SQL_TIMESTAMP_STRUCT v;
-        std::memcpy(&v, data, sizeof v);
-        return batch.addDateTime(timestampOf(v));
-    }
+    case Kind::Clock:
+        return addClock(batch, column, data, qMin<qsizetype>(indicator, column.width - 1));
     case Kind::Text:
         return addText(batch, column.narrow, data, indicator);
     case Kind::Binary:
@@ -209,7 +171,8 @@ void addBound(RowBatch &batch, const Column &column, const char *data, SQLLEN in
 void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch &batch, std::vector<char> &scratch)
 {
     SQLLEN indicator = 0;
-    if (column.kind != Kind::Text && column.kind != Kind::Binary && column.kind != Kind::Decimal) {
+    if (column.kind != Kind::Text && column.kind != Kind::Binary && column.kind != Kind::Decimal
+        && column.kind != Kind::Clock) {
         alignas(8) char value[32];
         st.check(SQLGetData(st.handle(), number, column.cType, value, sizeof value, &indicator));
         if (indicator == SQL_NULL_DATA)
@@ -219,7 +182,7 @@ void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch
     // Variable length: a first piece, then the rest in one call once its
     // length is known (in growing pieces while the driver cannot tell).
     const bool text = column.kind == Kind::Text;
-    const SQLSMALLINT cType = column.kind == Kind::Decimal ? SQL_C_CHAR : column.cType;
+    const SQLSMALLINT cType = column.kind == Kind::Decimal || column.kind == Kind::Clock ? SQL_C_CHAR : column.cType;
     const SQLLEN terminator = column.terminator();
     // Each piece lands after the value read so far, so the value is whole
     // in scratch without a copy of its own.
@@ -249,53 +212,11 @@ void getData(const Stmt &st, SQLUSMALLINT number, const Column &column, RowBatch
         addText(batch, column.narrow, scratch.data(), qsizetype(size));
     else if (column.kind == Kind::Decimal)
         batch.addDecimal(scratch.data(), qsizetype(size));
+    else if (column.kind == Kind::Clock)
+        addClock(batch, column, scratch.data(), qsizetype(size));
     else
         batch.addBytes(scratch.data(), qsizetype(size));
 }
-
-class BatchEmitter {
-public:
-    BatchEmitter(RowSink &sink, int columns) : m_sink(sink), m_columns(columns) { startBatch(); }
-    // The batch a row is about to go to. Its room is taken with its first
-    // row, so that a result without rows (a zero-row probe of a table's
-    // columns) maps and touches no memory for one.
-    RowBatch &batch()
-    {
-        if (!m_reserved) {
-            // Room for a full batch up front, so that rows are appended
-            // without the buffer being moved as it grows.
-            m_batch.reserve(BatchRows, BatchBytes + BatchSlack);
-            m_reserved = true;
-        }
-        return m_batch;
-    }
-    void rowDone()
-    {
-        m_batch.endRow();
-        if (m_batch.rowCount() >= BatchRows || m_batch.dataSize() >= BatchBytes)
-            flush();
-    }
-    void flush()
-    {
-        if (m_batch.isEmpty())
-            return;
-        m_batch.squeeze();
-        m_sink.rows(std::move(m_batch));
-        startBatch();
-    }
-
-private:
-    void startBatch()
-    {
-        m_batch = RowBatch(m_columns);
-        m_reserved = false;
-    }
-
-    RowSink &m_sink;
-    int m_columns;
-    RowBatch m_batch;
-    bool m_reserved = false;
-};
 
 void readRowByRow(const Stmt &st, const std::vector<Column> &columns, BatchEmitter &out)
 {
@@ -395,8 +316,8 @@ void readInBlocks(SQLUINTEGER extensions, const Stmt &st, std::vector<Column> &c
                     batch.addNull();
                     continue;
                 }
-                const bool variable = col.kind == Kind::Text || col.kind == Kind::Binary;
-                const SQLLEN room = col.width - (col.kind == Kind::Text ? col.terminator() : 0);
+                const bool variable = col.kind == Kind::Text || col.kind == Kind::Binary || col.kind == Kind::Clock;
+                const SQLLEN room = col.width - col.terminator();
                 if (variable && (ind == SQL_NO_TOTAL || ind > room)) {
                     // The driver's declared size was too small for this value
                     // (SQLite does not enforce declared lengths): read it whole.
@@ -460,12 +381,37 @@ struct DeclaredColumn {
     std::optional<SQLSMALLINT> digits;
 };
 
-bool isSQLite(SQLHDBC dbc)
+DbmsKind dbmsOf(SQLHDBC dbc)
 {
     SQLWCHAR dbms[64] = {};
     SQLSMALLINT length = 0;
-    return succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length))
-           && DbmsKindOf(fromWide(dbms)) == DbmsKind::SQLite;
+    return succeeded(SQLGetInfoW(dbc, SQL_DBMS_NAME, dbms, sizeof dbms, &length)) ? DbmsKindOf(fromWide(dbms))
+                                                                                   : DbmsKind::Unknown;
+}
+
+bool isSQLite(SQLHDBC dbc)
+{
+    return dbmsOf(dbc) == DbmsKind::SQLite;
+}
+
+// The session's time zone as the server names it, asked on the session
+// itself; empty when it cannot say (a transaction that failed).
+QByteArray sessionTimeZone(SQLHDBC dbc)
+{
+    try {
+        Statement show(dbc);
+        static const QString sql = QStringLiteral("SHOW TimeZone");
+        char name[128] = {};
+        SQLLEN indicator = 0;
+        if (!succeeded(SQLExecDirectW(show.handle(), const_cast<SQLWCHAR *>(wide(sql)), SQLINTEGER(sql.size())))
+            || SQLFetch(show.handle()) != SQL_SUCCESS
+            || !succeeded(SQLGetData(show.handle(), 1, SQL_C_CHAR, name, sizeof name, &indicator))
+            || indicator == SQL_NULL_DATA)
+            return {};
+        return QByteArray(name);
+    } catch (const rt::Error &) {
+        return {};
+    }
 }
 
 // A column of a table of SQLite's main database declared as a decimal with
@@ -721,8 +667,21 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink, ResultShape *sha
     std::vector<Column> columns;
     columns.reserve(size_t(infos.size()));
     bool anyLong = false;
+    // PostgreSQL's driver drops the offset of a timestamp with time zone.
+    std::optional<SessionZone> zone;
+    const bool postgres = dbc != SQL_NULL_HDBC && std::any_of(infos.cbegin(), infos.cend(), [](const ColumnInfo &info) {
+        return info.type == adDBTimeStamp;
+    }) && dbmsOf(dbc) == DbmsKind::PostgreSQL;
+    const bool utf8 = postgres && takesUtf8Narrow(dbc);
     for (const ColumnInfo &info : infos) {
         Column column = planColumn(info, narrowText);
+        if (postgres && info.type == adDBTimeStamp
+            && columnText(statement, SQLUSMALLINT(columns.size() + 1), SQL_DESC_TYPE_NAME, utf8)
+                   == QLatin1String("timestamptz")) {
+            if (!zone)
+                zone.emplace(sessionTimeZone(dbc));
+            column.zone = &*zone;
+        }
         if (column.isLong && column.kind == Kind::Text && (extensions & SQL_GD_BOUND)) {
             column.isLong = false;
             column.width = textWidth(LongTextBoundChars, column.narrow);

@@ -47,7 +47,7 @@ constexpr qsizetype kLongTextLength = 4000;
 
 using CellType = RowBatch::CellType;
 
-enum class Kind { Null, Bool, Integer, Double, Text, Bytes, Date, Time, DateTime, Mixed };
+enum class Kind { Null, Bool, Integer, Double, Text, Bytes, Mixed };
 
 Kind kindOf(CellType type)
 {
@@ -63,15 +63,10 @@ Kind kindOf(CellType type)
         return Kind::Double;
     case CellType::Text:
     case CellType::Decimal:
+    case CellType::Clock:
         return Kind::Text;
     case CellType::Bytes:
         return Kind::Bytes;
-    case CellType::Date:
-        return Kind::Date;
-    case CellType::Time:
-        return Kind::Time;
-    case CellType::DateTime:
-        return Kind::DateTime;
     }
     return Kind::Mixed;
 }
@@ -148,25 +143,6 @@ bool buildArrays(const RowBatch &rows, std::vector<ColumnArray> &columns)
             column.columnSize = SQLULEN(longest);
             column.width = SQLLEN(longest);
             break;
-        case Kind::Date:
-            column.cType = SQL_C_TYPE_DATE;
-            column.sqlType = SQL_TYPE_DATE;
-            column.columnSize = 10;
-            column.width = sizeof(SQL_DATE_STRUCT);
-            break;
-        case Kind::Time:
-            column.cType = SQL_C_TYPE_TIME;
-            column.sqlType = SQL_TYPE_TIME;
-            column.columnSize = 8;
-            column.width = sizeof(SQL_TIME_STRUCT);
-            break;
-        case Kind::DateTime:
-            column.cType = SQL_C_TYPE_TIMESTAMP;
-            column.sqlType = SQL_TYPE_TIMESTAMP;
-            column.columnSize = 23;
-            column.digits = 3;
-            column.width = sizeof(SQL_TIMESTAMP_STRUCT);
-            break;
         }
         column.data.assign(size_t(column.width) * size_t(qMax(rowCount, 1)), 0);
         column.indicators.assign(size_t(qMax(rowCount, 1)), SQL_NULL_DATA);
@@ -199,26 +175,6 @@ bool buildArrays(const RowBatch &rows, std::vector<ColumnArray> &columns)
                 std::memcpy(column.data.data() + size_t(r) * size_t(column.width), bytes.constData(),
                             size_t(bytes.size()));
                 column.indicators[size_t(r)] = SQLLEN(bytes.size());
-                break;
-            }
-            case Kind::Date: {
-                const QDate d = value.toDate();
-                put(column, r, SQL_DATE_STRUCT{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())});
-                break;
-            }
-            case Kind::Time: {
-                const QTime t = value.toTime();
-                put(column, r, SQL_TIME_STRUCT{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second())});
-                break;
-            }
-            case Kind::DateTime: {
-                const QDateTime dt = value.toDateTime();
-                const QDate d = dt.date();
-                const QTime t = dt.time();
-                put(column, r,
-                    SQL_TIMESTAMP_STRUCT{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day()),
-                                         SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
-                                         SQLUINTEGER(t.msec()) * 1000000u});
                 break;
             }
             }

@@ -10,11 +10,13 @@
 #include "platform/ado/SqliteBusyWait.h"
 #include "platform/ado/SqliteCompile.h"
 #include "platform/ado/SqliteLoader.h"
+#include "platform/ado/SqliteReader.h"
 #include "platform/ado/TableSink.h"
 
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <sqlext.h>
+#include <sqlite3.h>
 #include <utility>
 
 namespace ado {
@@ -329,6 +331,12 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
     // A statement of the session's own may change what a table holds.
     m_pgTypes.clear();
     return guarded([&] {
+        if (sink && parameters.isEmpty() && readDirectly(sql, *sink)) {
+            ExecuteResult result;
+            result.hasRows = true;
+            sink->finished(result);
+            return result;
+        }
         Statement st(m_dbc);
         if (scan == EscapeScan::Off)
             odbc::turnEscapeScanningOff(st.handle());
@@ -487,6 +495,23 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
     });
 }
 
+bool OdbcSession::readDirectly(const QString &sql, RowSink &sink)
+{
+    if (m_dbms != DbmsKind::SQLite)
+        return false;
+    SqliteLoader *loader = sqliteLoader();
+    if (!loader)
+        return false;
+    // In a transaction the driver begins SQLite's before it runs its first
+    // statement: until it has, the driver runs the statement.
+    if (m_inTransaction && sqlite3_get_autocommit(loader->connection()))
+        return false;
+    // A cancel interrupts SQLite (SqliteBusyWait) and is seen between rows.
+    if (cancelRequested())
+        throw cancelledError();
+    return SqliteReader::read(loader->connection(), m_dbc, sql, sink, [this] { return cancelRequested(); });
+}
+
 QVector<CompiledText> OdbcSession::compileEach(const QStringList &texts, bool stopAtChange)
 {
     requireOpen();
@@ -517,16 +542,6 @@ SqliteLoader *OdbcSession::sqliteLoader()
             m_sqlite = std::move(loader);
             break;
         }
-    }
-    if (m_sqlite) {
-        TableSink probed;
-        try {
-            execute(SqliteLoader::dateProbe(), SqliteLoader::dateProbeValues(), &probed, EscapeScan::Off);
-        } catch (const rt::Error &) {
-            if (!isOpen())
-                throw;
-        }
-        m_sqlite->learnDates(probed.table.value(0));
     }
     return m_sqlite.get();
 }

@@ -117,6 +117,9 @@ private:
     // The loader that writes rows on the driver's own SQLite connection;
     // null when that connection is not this process's to reach.
     SqliteLoader *sqliteLoader();
+    // Reads a query's rows on SQLite's own connection where SqliteReader
+    // takes it; false where the driver must run it.
+    bool readDirectly(const QString &sql, RowSink &sink);
     QVariant openProperty(const QString &name);
     // Whether a transaction begun by a statement of the user's own is open.
     bool userTransactionOpen();

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 namespace ado {
 
@@ -30,30 +29,6 @@ void appendNumber(const RowBatch::Cell &cell, QByteArray &out)
         out.append(text, std::to_chars(text, text + kNumberRoom, d).ptr - text);
 }
 
-// The calendar has no year 0: year -1 is 1 BC, which PostgreSQL writes as
-// year 1 followed by BC.
-void appendDate(const QDate &date, QByteArray &out)
-{
-    char text[24];
-    const int length = std::snprintf(text, sizeof text, "%04d-%02d-%02d", std::abs(date.year()), date.month(),
-                                     date.day());
-    out.append(text, length);
-}
-
-void appendTime(const QTime &time, QByteArray &out)
-{
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%02d:%02d:%02d.%03d", time.hour(), time.minute(),
-                                     time.second(), time.msec());
-    out.append(text, length);
-}
-
-void appendEra(const QDate &date, QByteArray &out)
-{
-    if (date.year() < 0)
-        out += " BC";
-}
-
 } // namespace
 
 bool appendPgInputText(const RowBatch::Cell &cell, QByteArray &out)
@@ -68,6 +43,7 @@ bool appendPgInputText(const RowBatch::Cell &cell, QByteArray &out)
         return true;
     case CellType::Text:
     case CellType::Decimal:
+    case CellType::Clock:
         out += cell.payload();
         return true;
     case CellType::Bytes:
@@ -78,23 +54,6 @@ bool appendPgInputText(const RowBatch::Cell &cell, QByteArray &out)
     case CellType::Double:
         appendNumber(cell, out);
         return true;
-    case CellType::Date: {
-        const QDate date = cell.value().toDate();
-        appendDate(date, out);
-        appendEra(date, out);
-        return true;
-    }
-    case CellType::Time:
-        appendTime(cell.value().toTime(), out);
-        return true;
-    case CellType::DateTime: {
-        const QDateTime at = cell.value().toDateTime();
-        appendDate(at.date(), out);
-        out += ' ';
-        appendTime(at.time(), out);
-        appendEra(at.date(), out);
-        return true;
-    }
     }
     return false;
 }

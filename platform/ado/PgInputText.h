@@ -15,8 +15,9 @@ namespace ado {
 // Appends the cell's value in PostgreSQL's text input form (UTF-8) to out;
 // false, with nothing appended, for NULL. Texts and decimals are their
 // stored bytes; bytes go as bytea's hex form; doubles in their shortest
-// form that reads back the same; dates and times in ISO form, a date
-// before year 1 marked BC.
+// form that reads back the same; dates, times and timestamps as the text
+// they were read in, which PostgreSQL's input functions read with its
+// microseconds, offset and era.
 bool appendPgInputText(const RowBatch::Cell &cell, QByteArray &out);
 
 } // namespace ado

@@ -1,9 +1,9 @@
 #include "platform/ado/RecordFilter.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockValue.h"
+#include "platform/runtime/Dates.h"
 
-#include <QDate>
-#include <QDateTime>
 #include <QRegularExpression>
 
 namespace ado {
@@ -177,14 +177,15 @@ private:
                 throw filterError(m_text);
             const QString inner = m_text.mid(m_pos + 1, close - m_pos - 1).trimmed();
             m_pos = close + 1;
-            QDateTime dt = QDateTime::fromString(inner, Qt::ISODate);
-            if (!dt.isValid())
-                dt = QDateTime(QDate::fromString(inner, Qt::ISODate), QTime(0, 0));
-            if (!dt.isValid())
-                dt = QDateTime(QDate::fromString(inner, QStringLiteral("M/d/yyyy")), QTime(0, 0));
-            if (!dt.isValid())
+            // A clock reading, in the database's form or as the runtime
+            // reads dates: no time zone is applied to either side.
+            if (const std::optional<ClockValue> clock = ClockValue::fromText(inner))
+                return QVariant::fromValue(*clock);
+            const std::optional<rt::DateParts> read = rt::ReadDate(inner);
+            if (!read)
                 throw filterError(m_text);
-            return dt;
+            return QVariant::fromValue(ClockValue::fromParts(
+                read->date, read->time.isValid() ? qint64(read->time.msecsSinceStartOfDay()) * 1000 : -1));
         }
         if (keyword("NULL"))
             return QVariant();
@@ -259,11 +260,18 @@ int compareValues(const QVariant &value, const QVariant &literal)
             return v < l ? -1 : v > l ? 1 : 0;
         }
     }
-    if (literal.typeId() == QMetaType::QDateTime) {
-        QDateTime v = value.typeId() == QMetaType::QDate ? QDateTime(value.toDate(), QTime(0, 0)) : value.toDateTime();
-        if (v.isValid()) {
-            const QDateTime l = literal.toDateTime();
-            return v < l ? -1 : v > l ? 1 : 0;
+    if (literal.typeId() == qMetaTypeId<ClockValue>()) {
+        const std::optional<ClockValue> v = value.typeId() == qMetaTypeId<ClockValue>()
+                                                ? std::optional<ClockValue>(value.value<ClockValue>())
+                                                : ClockValue::fromQtValue(value);
+        if (v) {
+            const auto key = [](const ClockFields &f) {
+                return std::make_pair(f.hasDate ? f.date.toJulianDay() : 0, f.hasTime ? f.microseconds : 0);
+            };
+            const ClockFields a = v->fields();
+            const ClockFields b = literal.value<ClockValue>().fields();
+            if (!a.unbounded && !b.unbounded)
+                return key(a) < key(b) ? -1 : key(b) < key(a) ? 1 : 0;
         }
     }
     const QString text = value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float

@@ -1,7 +1,7 @@
 #include "platform/ado/RowBatch.h"
 
 #include "platform/ado/AdoErrors.h"
-#include "platform/ado/ClockDateTime.h"
+#include "platform/ado/ClockValue.h"
 
 #include <QtEndian>
 #include <cstring>
@@ -43,17 +43,13 @@ const char *skipCell(const char *p, const char *end)
     case RowBatch::CellType::True:
         return p;
     case RowBatch::CellType::Integer:
-    case RowBatch::CellType::Date:
-    case RowBatch::CellType::Time:
         return getVarint(p, end, v);
-    case RowBatch::CellType::DateTime:
-        p = getVarint(p, end, v);
-        return p ? getVarint(p, end, v) : nullptr;
     case RowBatch::CellType::Double:
         return end - p >= 8 ? p + 8 : nullptr;
     case RowBatch::CellType::Text:
     case RowBatch::CellType::Bytes:
     case RowBatch::CellType::Decimal:
+    case RowBatch::CellType::Clock:
         p = getVarint(p, end, v);
         if (!p || quint64(end - p) < v)
             return nullptr;
@@ -196,18 +192,9 @@ QVariant decodeCell(const char *p, const char *end)
     case RowBatch::CellType::Decimal:
         p = getVarint(p, end, v);
         return QString::fromLatin1(p, qsizetype(v));
-    case RowBatch::CellType::Date:
-        getVarint(p, end, v);
-        return QDate::fromJulianDay(unzigzag(v));
-    case RowBatch::CellType::Time:
-        getVarint(p, end, v);
-        return QTime::fromMSecsSinceStartOfDay(int(v));
-    case RowBatch::CellType::DateTime: {
+    case RowBatch::CellType::Clock:
         p = getVarint(p, end, v);
-        const QDate date = QDate::fromJulianDay(unzigzag(v));
-        getVarint(p, end, v);
-        return ClockDateTime(date, QTime::fromMSecsSinceStartOfDay(int(v)));
-    }
+        return QVariant::fromValue(ClockValue::fromCheckedText(QByteArrayView(p, qsizetype(v))));
     }
     return {};
 }
@@ -251,7 +238,8 @@ QVariant RowBatch::Cell::value() const
 
 QByteArrayView RowBatch::Cell::payload() const
 {
-    if (type() != CellType::Text && type() != CellType::Bytes && type() != CellType::Decimal)
+    if (type() != CellType::Text && type() != CellType::Bytes && type() != CellType::Decimal
+        && type() != CellType::Clock)
         return {};
     quint64 length = 0;
     const char *p = getVarint(begin + 1, end, length);
@@ -329,30 +317,13 @@ void RowBatch::addUtf16(const char16_t *units, qsizetype length)
     addUtf8(utf8.constData(), utf8.size());
 }
 
-void RowBatch::addDate(const QDate &value)
+void RowBatch::addClock(QStringView ascii)
 {
-    if (!value.isValid())
-        return addNull();
-    addVarintCell(CellType::Date, zigzag(value.toJulianDay()));
+    char *out = beginSized(CellType::Clock, ascii.size());
+    for (const QChar c : ascii)
+        *out++ = char(c.unicode());
 }
 
-void RowBatch::addTime(const QTime &value)
-{
-    if (!value.isValid())
-        return addNull();
-    addVarintCell(CellType::Time, quint64(value.msecsSinceStartOfDay()));
-}
-
-void RowBatch::addDateTime(const QDateTime &value)
-{
-    if (!value.isValid())
-        return addNull();
-    char *start = room(1 + 2 * MaxVarint);
-    *start = char(CellType::DateTime);
-    char *out = putVarint(start + 1, zigzag(value.date().toJulianDay()));
-    out = putVarint(out, quint64(value.time().msecsSinceStartOfDay()));
-    m_size += out - start;
-}
 
 void RowBatch::addVariant(const QVariant &value)
 {
@@ -381,12 +352,16 @@ void RowBatch::addVariant(const QVariant &value)
         return addBytes(b.constData(), b.size());
     }
     case QMetaType::QDate:
-        return addDate(value.toDate());
     case QMetaType::QTime:
-        return addTime(value.toTime());
-    case QMetaType::QDateTime:
-        return addDateTime(value.toDateTime());
+    case QMetaType::QDateTime: {
+        const std::optional<ClockValue> clock = ClockValue::fromQtValue(value);
+        return clock ? addClock(clock->text().constData(), clock->text().size()) : addNull();
+    }
     default:
+        if (value.typeId() == qMetaTypeId<ClockValue>()) {
+            const QByteArray &text = static_cast<const ClockValue *>(value.constData())->text();
+            return addClock(text.constData(), text.size());
+        }
         return addText(value.toString());
     }
 }

@@ -9,11 +9,9 @@
 #include "platform/ado/RowBatchBuffer.h"
 
 #include <QByteArray>
-#include <QDate>
 #include <QDateTime>
 #include <QString>
 #include <QStringView>
-#include <QTime>
 #include <QVariant>
 #include <QVector>
 #include <QtEndian>
@@ -33,9 +31,9 @@ public:
         Text = 5,     // varint length + UTF-8
         Bytes = 6,    // varint length + bytes
         Decimal = 7,  // varint length + ASCII digits, sign and point
-        Date = 8,     // zig-zag varint Julian day
-        Time = 9,     // varint milliseconds since midnight
-        DateTime = 10 // zig-zag varint Julian day + varint milliseconds
+        // 8 to 10 held dates, times and timestamps as fields to the
+        // millisecond, through the local clock; they are not used again.
+        Clock = 11 // varint length + ASCII: a date, time or timestamp as the database writes it (ClockValue)
     };
 
     RowBatch() = default;
@@ -78,8 +76,8 @@ public:
         // Text that is plain ASCII: its stored bytes are what writing its
         // value again would store.
         bool isAsciiText() const;
-        // The stored bytes of a text (UTF-8), bytes or decimal cell; empty
-        // for the other kinds.
+        // The stored bytes of a text (UTF-8), bytes, decimal or clock cell;
+        // empty for the other kinds.
         QByteArrayView payload() const;
         // The number of an Integer cell, and of a Double cell, read without
         // a value made of it.
@@ -120,9 +118,9 @@ public:
     void addUtf8(const char *bytes, qsizetype length) { addSized(CellType::Text, bytes, length); }
     void addBytes(const char *bytes, qsizetype length) { addSized(CellType::Bytes, bytes, length); }
     void addDecimal(const char *ascii, qsizetype length) { addSized(CellType::Decimal, ascii, length); }
-    void addDate(const QDate &value);
-    void addTime(const QTime &value);
-    void addDateTime(const QDateTime &value);
+    // A clock text read already (readClockText), as it is.
+    void addClock(const char *ascii, qsizetype length) { addSized(CellType::Clock, ascii, length); }
+    void addClock(QStringView ascii);
     // Adds a QVariant by its type (the inverse of value()).
     void addVariant(const QVariant &value);
     // Adds a cell of a batch as it is stored.

@@ -26,34 +26,6 @@ int heard(sqlite3 *db, char **, const sqlite3_api_routines *)
 
 using CellType = RowBatch::CellType;
 
-// The text the driver writes for a date, a time or a timestamp.
-QByteArray dateText(const QVariant &value)
-{
-    char text[48] = {};
-    switch (value.typeId()) {
-    case QMetaType::QDate: {
-        const QDate d = value.toDate();
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-        break;
-    }
-    case QMetaType::QTime: {
-        const QTime t = value.toTime();
-        std::snprintf(text, sizeof text, "%02d:%02d:%02d", t.hour(), t.minute(), t.second());
-        break;
-    }
-    case QMetaType::QDateTime: {
-        const QDate d = value.toDateTime().date();
-        const QTime t = value.toDateTime().time();
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%03d", d.year(), d.month(), d.day(), t.hour(),
-                      t.minute(), t.second(), t.msec());
-        break;
-    }
-    default:
-        break;
-    }
-    return QByteArray(text);
-}
-
 // A pointer SQLite takes for a value of no bytes: a null one would bind NULL.
 const char *bytesOf(QByteArrayView bytes)
 {
@@ -62,13 +34,11 @@ const char *bytesOf(QByteArrayView bytes)
 
 } // namespace
 
-// Whether the driver stores a cell as binding it here would. Dates and
-// times it writes in a text form a data source's options can change, so
-// they are bound here only once the driver was seen to write that form; a
-// text holding a NUL it cuts there. Blocks holding other values are left to
-// it, so that the same rows are stored the same way whichever path writes
-// them.
-bool SqliteLoader::bindsAsTheDriver(const RowBatch::Cell &cell) const
+// Whether the driver stores a cell as binding it here would: a text
+// holding a NUL it cuts there. Blocks holding such values are left to it,
+// so that the same rows are stored the same way whichever path writes them.
+// A date, a time or a timestamp the driver stores as the text it is given.
+bool SqliteLoader::bindsAsTheDriver(const RowBatch::Cell &cell)
 {
     switch (cell.type()) {
     case CellType::Null:
@@ -78,35 +48,14 @@ bool SqliteLoader::bindsAsTheDriver(const RowBatch::Cell &cell) const
     case CellType::Double:
     case CellType::Bytes:
     case CellType::Decimal:
+    case CellType::Clock:
         return true;
     case CellType::Text: {
         const QByteArrayView text = cell.payload();
         return std::memchr(text.data(), 0, size_t(text.size())) == nullptr;
     }
-    case CellType::Date:
-    case CellType::Time:
-    case CellType::DateTime:
-        return m_datesAsText;
     }
     return false;
-}
-
-QString SqliteLoader::dateProbe()
-{
-    return QStringLiteral("SELECT quote(?), quote(?), quote(?)");
-}
-
-QVector<QVariant> SqliteLoader::dateProbeValues()
-{
-    return {QDate(2001, 2, 3), QTime(4, 5, 6, 789), QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 7))};
-}
-
-void SqliteLoader::learnDates(const QVector<QVariant> &probed)
-{
-    const QVector<QVariant> values = dateProbeValues();
-    m_datesAsText = probed.size() == values.size();
-    for (qsizetype i = 0; m_datesAsText && i < values.size(); ++i)
-        m_datesAsText = probed[i].toString().toLatin1() == '\'' + dateText(values[i]) + '\'';
 }
 
 SqliteOpenings::SqliteOpenings()
@@ -201,10 +150,10 @@ SqliteLoader::Outcome SqliteLoader::write(const RowTarget &target, const RowBatc
                 sqlite3_bind_int(m_insert, at, cell.type() == CellType::True ? 1 : 0);
                 break;
             case CellType::Integer:
-                sqlite3_bind_int64(m_insert, at, cell.value().toLongLong());
+                sqlite3_bind_int64(m_insert, at, cell.integer());
                 break;
             case CellType::Double:
-                sqlite3_bind_double(m_insert, at, cell.value().toDouble());
+                sqlite3_bind_double(m_insert, at, cell.real());
                 break;
             case CellType::Bytes: {
                 const QByteArrayView bytes = cell.payload();
@@ -226,13 +175,9 @@ SqliteLoader::Outcome SqliteLoader::write(const RowTarget &target, const RowBatc
                                     SQLITE_UTF8);
                 break;
             }
-            case CellType::Date:
-            case CellType::Time:
-            case CellType::DateTime: {
-                m_rewritten.push_back(dateText(cell.value()));
-                const QByteArray &text = m_rewritten.back();
-                sqlite3_bind_text64(m_insert, at, text.constData(), sqlite3_uint64(text.size()), SQLITE_STATIC,
-                                    SQLITE_UTF8);
+            case CellType::Clock: {
+                const QByteArrayView text = cell.payload();
+                sqlite3_bind_text64(m_insert, at, text.data(), sqlite3_uint64(text.size()), SQLITE_STATIC, SQLITE_UTF8);
                 break;
             }
             }

@@ -9,7 +9,7 @@
 // have used: no second connection, no change of locking, commit and
 // rollback stay the driver's. Where anything is not as it must be (the
 // driver carries its own SQLite, the connection is not in a transaction, a
-// value the driver stores in a form of its own), the driver writes the rows.
+// text the driver would cut), the driver writes the rows.
 
 #include "platform/ado/RowBatch.h"
 
@@ -62,15 +62,6 @@ public:
     // Whether a transaction is open on the connection, whoever began it.
     bool inTransaction() const;
 
-    // A statement, with its parameters, that gives back each of a date, a
-    // time and a timestamp as the driver binds them.
-    static QString dateProbe();
-    static QVector<QVariant> dateProbeValues();
-    // Learns from dateProbe's row whether the driver binds them as the
-    // texts this loader writes; until it does, blocks holding them are left
-    // to the driver.
-    void learnDates(const QVector<QVariant> &probed);
-
     enum class Outcome {
         NotTaken, // nothing written: the driver writes the block
         Written,  // every row stored
@@ -82,12 +73,11 @@ public:
 
 private:
     bool prepare(const RowTarget &target);
-    bool bindsAsTheDriver(const RowBatch::Cell &cell) const;
+    static bool bindsAsTheDriver(const RowBatch::Cell &cell);
 
     sqlite3 *m_db = nullptr;
     sqlite3_stmt *m_insert = nullptr;
     QString m_insertSql;
-    bool m_datesAsText = false;
     // Texts rewritten for binding, alive until their row is stored.
     std::vector<QByteArray> m_rewritten;
 };

@@ -1,6 +1,7 @@
 #include "platform/ipc/Wire.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/Session.h"
 #include "platform/runtime/Error.h"
 
@@ -54,6 +55,18 @@ bool isScalarType(int typeId)
     default:
         return false;
     }
+}
+// Whether the value ahead is a date, time or timestamp of the data layer:
+// the one type of its own that crosses the wire, known by its name (which
+// follows the type and the null flag).
+bool isClockValue(QIODevice &device)
+{
+    const QByteArray name = QByteArray(QMetaType::fromType<ado::ClockValue>().name()) + '\0';
+    constexpr qsizetype NameAt = sizeof(quint32) + sizeof(qint8) + sizeof(quint32);
+    const QByteArray ahead = device.peek(NameAt + name.size());
+    return ahead.size() == NameAt + name.size()
+        && qFromBigEndian<quint32>(ahead.constData() + NameAt - sizeof(quint32)) == quint32(name.size())
+        && ahead.mid(NameAt) == name;
 }
 } // namespace
 
@@ -276,7 +289,8 @@ QVariant readValue(QDataStream &in)
         in.setStatus(QDataStream::ReadPastEnd);
         return {};
     }
-    if (!isScalarType(int(qFromBigEndian<quint32>(type.constData())))) {
+    const int typeId = int(qFromBigEndian<quint32>(type.constData()));
+    if (!isScalarType(typeId) && !(typeId == QMetaType::User && isClockValue(*in.device()))) {
         in.setStatus(QDataStream::ReadCorruptData);
         return {};
     }

@@ -127,26 +127,26 @@ std::optional<std::pair<QDate, QString>> parseDatePart(const QString &text)
     return std::nullopt;
 }
 
-std::optional<QDateTime> parseDate(const QString &input)
+} // namespace
+
+std::optional<DateParts> ReadDate(const QString &input)
 {
     const QString text = input.trimmed();
     if (text.isEmpty())
         return std::nullopt;
     if (const auto time = parseTime(text))
-        return QDateTime(ZeroDate(), *time);
+        return DateParts{QDate(), *time};
     const auto datePart = parseDatePart(text);
     if (!datePart)
         return std::nullopt;
     const QString rest = datePart->second.trimmed();
     if (rest.isEmpty())
-        return QDateTime(datePart->first, QTime(0, 0));
+        return DateParts{datePart->first, QTime()};
     const auto time = parseTime(rest);
     if (!time)
         return std::nullopt;
-    return QDateTime(datePart->first, *time);
+    return DateParts{datePart->first, *time};
 }
-
-} // namespace
 
 QDate ZeroDate()
 {
@@ -155,24 +155,32 @@ QDate ZeroDate()
 
 bool IsDate(const QString &text)
 {
-    return parseDate(text).has_value();
+    return ReadDate(text).has_value();
 }
 
 QDateTime CDate(const QString &text)
 {
-    return ValueOrTypeMismatch(parseDate(text), "CDate");
+    std::optional<QDateTime> when;
+    if (const std::optional<DateParts> read = ReadDate(text))
+        when = QDateTime(read->date.isValid() ? read->date : ZeroDate(),
+                         read->time.isValid() ? read->time : QTime(0, 0), Qt::UTC);
+    return ValueOrTypeMismatch(when, "CDate");
 }
 
 QString DateText(const QDateTime &value)
 {
-    const QString date = value.date().toString(QStringLiteral("M/d/yyyy"));
-    const QTime time = value.time();
+    return DateText(value.date(), value.time());
+}
+
+QString DateText(const QDate &day, const QTime &time)
+{
+    const QString date = day.toString(QStringLiteral("M/d/yyyy"));
     const QString clock = QStringLiteral("%1:%2:%3 %4")
                               .arg(time.hour() % 12 == 0 ? 12 : time.hour() % 12)
                               .arg(time.minute(), 2, 10, QLatin1Char('0'))
                               .arg(time.second(), 2, 10, QLatin1Char('0'))
                               .arg(time.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
-    if (value.date() == ZeroDate())
+    if (day == ZeroDate())
         return clock;
     if (time == QTime(0, 0))
         return date;

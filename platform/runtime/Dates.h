@@ -3,6 +3,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 // Dates read and written in month/day/year order.
 //
 // Accepted texts: "2/24/05", "2/24/2005", "2-24-2005", "2.24.2005",
@@ -21,13 +23,25 @@ constexpr int TwoDigitYearPivot = 29;
 // The date of a time without a date.
 QDate ZeroDate();
 
+// The fields a text names: the date (invalid for a time alone) and the
+// time of day (invalid for a date alone). Read as a clock shows them, in no
+// time zone.
+struct DateParts {
+    QDate date;
+    QTime time;
+};
+std::optional<DateParts> ReadDate(const QString &text);
+
 bool IsDate(const QString &text);
-// The date and time a text stands for; raises error 13 (type mismatch) when
-// it is not a date.
+// The date and time a text stands for, a time alone on the zero date;
+// raises error 13 (type mismatch) when it is not a date. The result is a
+// clock reading in UTC: no local rule can move or refuse it.
 QDateTime CDate(const QString &text);
 
-// A date as the runtime writes it as text (the general date form).
+// A date as the runtime writes it as text (the general date form), from
+// its date and time fields.
 QString DateText(const QDateTime &value);
+QString DateText(const QDate &date, const QTime &time);
 
 // Seconds since midnight, with fractions.
 double Timer();

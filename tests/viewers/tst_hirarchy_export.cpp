@@ -136,8 +136,9 @@ private slots:
 
     // Every kind of value a result holds, from a real SQLite file, written
     // byte for byte: Null and empty alike as nothing, markup and both quotes,
-    // letters beyond ASCII and beyond the basic plane, numbers to 15 digits
-    // and in exponent form, dates whole, a long text.
+    // letters beyond ASCII and beyond the basic plane, numbers with the
+    // digits that read back as the same double and in exponent form, dates
+    // as stored, a long text.
     void htmlOfAResultIsByteExact()
     {
         ado::Connection conn;
@@ -169,11 +170,11 @@ private slots:
             "<BR>SQL:<BR>SELECT id, r, t, d FROM v WHERE id &lt; 5 OR t &lt;&gt; '' ORDER BY rowid<BR>\r\n"
             " <Table width=100% Bgcolor=White BorderWidth=1>\r\n"
             + row("gray", {"id", "r", "t", "d"})
-            + row("#EEEEEE", {"1", "", "", "2024-03-05 13:14:15.250"})
-            + row("White", {"2", "0.3", "&lt;&amp;&gt;\"'", "2024-03-06 00:00:00"})
-            + row("#EEEEEE", {"3", "-6783514733791.12", "Z\xc3\xbcrich \xf0\x9f\x98\x80 \xe6\x97\xa5", ""})
-            + row("White", {"4", "1E+20", longText.toLatin1(), "1999-12-31 23:59:59"})
-            + row("#EEEEEE", {"-5", "0.000123456789012346", "a&amp;amp;b", ""})
+            + row("#EEEEEE", {"1", "", "", "2024-03-05 13:14:15.25"})
+            + row("White", {"2", "0.30000000000000004", "&lt;&amp;&gt;\"'", "2024-03-06 00:00:00"})
+            + row("#EEEEEE", {"3", "-6783514733791.125", "Z\xc3\xbcrich \xf0\x9f\x98\x80 \xe6\x97\xa5", ""})
+            + row("White", {"4", "1e+20", longText.toLatin1(), "1999-12-31 23:59:59"})
+            + row("#EEEEEE", {"-5", "0.00012345678901234567", "a&amp;amp;b", ""})
             + " </Table>\r\n </html>\r\n";
         QCOMPARE(page.data(), expected);
     }

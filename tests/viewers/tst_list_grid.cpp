@@ -356,8 +356,9 @@ private slots:
     }
 
     // The list shows dates in the general form; copy and save write them
-    // whole, the time at midnight and the milliseconds included, whatever
-    // order the list was sorted into.
+    // whole, as the database writes them (the time at midnight and the
+    // fraction of a second included), whatever order the list was sorted
+    // into.
     void datesCopiedAndSavedWhole_data() { qwtest::addBackendRows(); }
     void datesCopiedAndSavedWhole()
     {
@@ -380,12 +381,12 @@ private slots:
         w->lvResults->SetItemSelected(2, true);
         w->mnuCopy();
         QCOMPARE(rt::ClipboardGetText(),
-                 QStringLiteral("id, ts\r\n2, 2024-03-06 00:00:00\r\n1, 2024-03-05 13:14:15.250"));
+                 QStringLiteral("id, ts\r\n2, 2024-03-06 00:00:00\r\n1, 2024-03-05 13:14:15.25"));
         const QString file = m_dir.filePath(QStringLiteral("when%1.csv").arg(backend));
         w->SaveFile(file);
         QFile saved(file);
         QVERIFY(saved.open(QIODevice::ReadOnly));
-        QCOMPARE(saved.readAll(), QByteArray("id,ts,\r\n2,2024-03-06 00:00:00,\r\n1,2024-03-05 13:14:15.250,\r\n"));
+        QCOMPARE(saved.readAll(), QByteArray("id,ts,\r\n2,2024-03-06 00:00:00,\r\n1,2024-03-05 13:14:15.25,\r\n"));
         w->close();
     }
 

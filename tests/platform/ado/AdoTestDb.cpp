@@ -1,5 +1,6 @@
 #include "tests/platform/ado/AdoTestDb.h"
 
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/RowBatch.h"
@@ -60,6 +61,13 @@ const QStringList &backends()
     return list;
 }
 
+QVariant clock(const char *text)
+{
+    const std::optional<ado::ClockValue> value = ado::ClockValue::fromText(QByteArrayView(text));
+    Q_ASSERT(value);
+    return QVariant::fromValue(*value);
+}
+
 void checkManyBatchesKeepEveryValue(TestDb &db, qsizetype *sharedWhileOpen)
 {
     constexpr int Rows = 100000;
@@ -98,10 +106,12 @@ void checkManyBatchesKeepEveryValue(TestDb &db, qsizetype *sharedWhileOpen)
             QVERIFY(text.toString() == QString(LongLength, QLatin1Char('z')));
         else
             QCOMPARE(text, QVariant(QStringLiteral("ë%1").arg(i)));
-        QCOMPARE(fields.Item(3).Value(), QVariant(day0.addDays(i % 10000)));
-        const QDateTime ts = fields.Item(4).Value().toDateTime();
-        QCOMPARE(ts.date(), day0.addDays(i / 86400));
-        QCOMPARE(ts.time(), QTime(0, 0).addSecs(i % 86400));
+        const ado::ClockFields day = fields.Item(3).Value().value<ado::ClockValue>().fields();
+        QCOMPARE(day.date, day0.addDays(i % 10000));
+        QVERIFY(!day.hasTime);
+        const ado::ClockFields ts = fields.Item(4).Value().value<ado::ClockValue>().fields();
+        QCOMPARE(ts.date, day0.addDays(i / 86400));
+        QCOMPARE(ts.microseconds, qint64(i % 86400) * 1000000);
     }
     if (sharedWhileOpen)
         *sharedWhileOpen = ado::RowBatchBuffer::sharedBytes();

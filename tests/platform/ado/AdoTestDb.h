@@ -39,6 +39,10 @@ private:
 // The backends every database test runs on.
 const QStringList &backends();
 
+// A date, time or timestamp as a field gives it: the text the database
+// writes.
+QVariant clock(const char *text);
+
 // Makes a commit fail on a constraint checked at the commit, and checks
 // that the failure is reported and ends the transaction: nothing of it is
 // kept, the next statement is committed at once, and a new transaction can

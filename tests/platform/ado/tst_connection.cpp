@@ -1,4 +1,5 @@
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/OdbcSession.h"
 #include "platform/ado/OdbcSources.h"
@@ -10,6 +11,7 @@
 #include <ctime>
 
 using namespace ado;
+using adotest::clock;
 using adotest::TestDb;
 
 namespace {
@@ -112,12 +114,14 @@ private slots:
             {"long text", "TEXT", "text", QString(20000, QLatin1Char('x')), -2, 0},
             // SQLite keeps text longer than the declared length; it must come back whole.
             {"text beyond its declared length", "VARCHAR(4)", "varchar", QString(300, QLatin1Char('q')) + QStringLiteral("ë end"), -1, 0},
-            {"date", "DATE", "date", QDate(2024, 2, 29), adDBDate, 6},
-            {"time", "TIME", "time", QTime(13, 45, 30), adDBTime, 6},
+            // Dates come back as the text the database writes, fractions
+            // of a second to the microsecond.
+            {"date", "DATE", "date", clock("2024-02-29"), adDBDate, 6},
+            {"time", "TIME", "time", clock("13:45:30.000125"), adDBTime, 6},
             {"bit", "BIT", "boolean", true, adBoolean, 2},
             {"guid", "GUID", "uuid", QStringLiteral("A0EEBC99-9C0B-4EF8-BB6D-6BB9BD380A11"), -4, 0},
             {"real", "REAL", "real", 1.5, -5, 0},
-            {"timestamp", "TIMESTAMP", "timestamp", QDateTime(QDate(1999, 12, 31), QTime(23, 59, 58)), adDBTimeStamp, 16},
+            {"timestamp", "TIMESTAMP", "timestamp", clock("1999-12-31 23:59:58.123456"), adDBTimeStamp, 16},
             {"binary", "BLOB", "bytea", QByteArray("\0\x01\x7f\xff", 4), -3, 0},
             {"null integer", "INTEGER", "integer", QVariant(), adInteger, 4},
         };
@@ -364,9 +368,10 @@ private slots:
         db.exec(QStringLiteral("INSERT INTO %1 VALUES (1, '2024-03-31 02:30:00')").arg(table));
         RecordsetPtr rs = db.conn().Execute(QStringLiteral("SELECT t FROM %1").arg(table));
         const QVariant value = rs->Fields().Item(0).Value();
-        QVERIFY(!value.isNull());
-        QCOMPARE(value.toDateTime().date(), QDate(2024, 3, 31));
-        QCOMPARE(value.toDateTime().time(), QTime(2, 30));
+        QCOMPARE(value, clock("2024-03-31 02:30:00"));
+        const ClockFields fields = value.value<ClockValue>().fields();
+        QCOMPARE(fields.date, QDate(2024, 3, 31));
+        QCOMPARE(fields.time(), QTime(2, 30));
     }
 
     void statementsWithoutRowsGiveAClosedRecordset_data()

@@ -2,6 +2,7 @@
 // and what it refuses.
 
 #include "platform/ado/AdoEnums.h"
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/FieldValue.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/runtime/Error.h"
@@ -49,14 +50,39 @@ private slots:
         QTest::newRow("plain decimal, exponent") << int(adNumeric) << 2 << QVariant(QStringLiteral("+1.50E-3")) << QVariant(QStringLiteral("+1.50E-3"));
         QTest::newRow("plain decimal, leading zeros") << int(adNumeric) << 2 << QVariant(QStringLiteral("007")) << QVariant(QStringLiteral("007"));
         QTest::newRow("double with separators") << int(adDouble) << 0 << QVariant(QStringLiteral("1,234.5")) << QVariant(1234.5);
-        // Dates: month/day/year as the runtime reads them, ISO as it stands.
-        QTest::newRow("date m/d/y") << int(adDBDate) << 0 << QVariant(QStringLiteral("03/15/2024")) << QVariant(QDate(2024, 3, 15));
-        QTest::newRow("date iso") << int(adDBDate) << 0 << QVariant(QStringLiteral("2024-03-15")) << QVariant(QDate(2024, 3, 15));
-        QTest::newRow("date in words") << int(adDBDate) << 0 << QVariant(QStringLiteral("Mar 15, 2024")) << QVariant(QDate(2024, 3, 15));
+        // Dates: the database's own forms as they stand, so that the
+        // database stores what the text says; month/day/year as the runtime
+        // reads them, written in the database's form with the part the
+        // column holds. Never through the local clock: these run under
+        // zones where 2:30 on 31 March or 10 March does not exist.
+        const auto clock = [](const char *text) { return QVariant::fromValue(*ClockValue::fromText(QByteArrayView(text))); };
+        QTest::newRow("date m/d/y") << int(adDBDate) << 0 << QVariant(QStringLiteral("03/15/2024")) << clock("2024-03-15");
+        QTest::newRow("date iso") << int(adDBDate) << 0 << QVariant(QStringLiteral("2024-03-15")) << clock("2024-03-15");
+        QTest::newRow("date in words") << int(adDBDate) << 0 << QVariant(QStringLiteral("Mar 15, 2024 1:30 PM")) << clock("2024-03-15");
         QTest::newRow("timestamp m/d/y") << int(adDBTimeStamp) << 0 << QVariant(QStringLiteral("3/15/2024 1:30 PM"))
-                                         << QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 30)));
-        QTest::newRow("time with am/pm") << int(adDBTime) << 0 << QVariant(QStringLiteral("5:10 PM")) << QVariant(QTime(17, 10));
+                                         << clock("2024-03-15 13:30:00");
+        QTest::newRow("timestamp m/d/y in a spring gap") << int(adDBTimeStamp) << 0 << QVariant(QStringLiteral("3/31/2024 2:30 AM"))
+                                                         << clock("2024-03-31 02:30:00");
+        QTest::newRow("timestamp in a spring gap") << int(adDBTimeStamp) << 0 << QVariant(QStringLiteral("2024-03-10 02:30:00"))
+                                                   << clock("2024-03-10 02:30:00");
+        QTest::newRow("timestamp, T and microseconds") << int(adDBTimeStamp) << 0 << QVariant(QStringLiteral(" 2024-02-29T13:14:15.123456 "))
+                                                       << clock("2024-02-29T13:14:15.123456");
+        QTest::newRow("timestamp with its offset") << int(adDBTimeStamp) << 0 << QVariant(QStringLiteral("2024-01-01T00:00:00Z"))
+                                                   << clock("2024-01-01T00:00:00Z");
+        QTest::newRow("timestamp from fields") << int(adDBTimeStamp) << 0
+                                               << QVariant(QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC))
+                                               << clock("2024-03-31 02:30:00");
+        QTest::newRow("time with am/pm") << int(adDBTime) << 0 << QVariant(QStringLiteral("5:10 PM")) << clock("17:10:00");
+        QTest::newRow("time with its fraction") << int(adDBTime) << 0 << QVariant(QStringLiteral("23:59:59.999999")) << clock("23:59:59.999999");
         QTest::newRow("empty is null") << int(adDBDate) << 0 << QVariant(QStringLiteral(" ")) << QVariant();
+        // Binary data: \x and hexadecimal digits, as the exports write it.
+        QTest::newRow("binary from hex") << int(adVarBinary) << 0 << QVariant(QStringLiteral("\\x00ff41"))
+                                         << QVariant(QByteArray("\0\xff" "A", 3));
+        QTest::newRow("empty binary from hex") << int(adLongVarBinary) << 0 << QVariant(QStringLiteral("\\x"))
+                                               << QVariant(QByteArray(""));
+        QTest::newRow("binary from text") << int(adVarBinary) << 0 << QVariant(QStringLiteral("00ff41")) << QVariant(QByteArray("00ff41"));
+        QTest::newRow("double, minus infinity") << int(adDouble) << 0 << QVariant(QStringLiteral("-Infinity"))
+                                                << QVariant(-std::numeric_limits<double>::infinity());
     }
     void textIsConvertedToTheFieldsType()
     {
@@ -83,6 +109,10 @@ private slots:
         QTest::newRow("double from a date") << int(adDouble) << QVariant(QStringLiteral("3/15/2024"));
         QTest::newRow("date that does not exist") << int(adDBDate) << QVariant(QStringLiteral("13/32/2024"));
         QTest::newRow("date from words") << int(adDBTimeStamp) << QVariant(QStringLiteral("soon"));
+        QTest::newRow("day not in the month") << int(adDBTimeStamp) << QVariant(QStringLiteral("2024-02-30 12:00:00"));
+        QTest::newRow("date from a number") << int(adDBDate) << QVariant(20240101);
+        QTest::newRow("binary, odd hex digits") << int(adVarBinary) << QVariant(QStringLiteral("\\x0ff"));
+        QTest::newRow("binary, not hex") << int(adVarBinary) << QVariant(QStringLiteral("\\xzz"));
     }
     void valuesThatAreNotOfTheTypeAreRefused()
     {
@@ -157,7 +187,13 @@ private slots:
             {"text, non-ASCII", adVarWChar, u"K\u00F6ln \U0001F600", true, ""},
             {"text, NUL", adVarWChar, u"a\0b"sv, false, ""},
             {"boolean", adBoolean, u"1", false, ""},
-            {"date", adDBDate, u"2024-03-15", false, ""},
+            {"date", adDBDate, u"2024-03-15", true, ""},
+            {"timestamp, T", adDBTimeStamp, u"2024-02-29T13:14:15", true, ""},
+            {"timestamp, spring gap", adDBTimeStamp, u"2024-03-31 02:30:00.5", true, ""},
+            {"timestamp, offset", adDBTimeStamp, u"2024-06-01 12:00:00-04", true, ""},
+            {"time, fraction", adDBTime, u"13:14:15.5", true, ""},
+            {"date, blanks around", adDBDate, u" 2024-03-15", false, ""},
+            {"date, month first", adDBDate, u"3/15/2024", false, ""},
         };
         for (const auto &c : cases)
             QTest::newRow(c.name) << c.type << QVariant(QString::fromUtf16(c.text.data(), qsizetype(c.text.size())))
@@ -175,6 +211,11 @@ private slots:
         QTest::newRow("whole number into a decimal") << int(adNumeric) << QVariant(12) << false << us;
         QTest::newRow("boolean into an integer") << int(adInteger) << QVariant(true) << false << us;
         QTest::newRow("date into a text") << int(adVarWChar) << QVariant(QDate(2024, 3, 15)) << false << us;
+        const QVariant read = QVariant::fromValue(*ClockValue::fromText(QByteArrayView("2024-02-29T13:14:15")));
+        QTest::newRow("read timestamp into a timestamp") << int(adDBTimeStamp) << read << true << us;
+        QTest::newRow("read timestamp into a date") << int(adDBDate) << read << true << us;
+        QTest::newRow("read timestamp into a text") << int(adVarChar) << read << true << us;
+        QTest::newRow("read timestamp into a double") << int(adDouble) << read << false << us;
     }
     void plainValueIsWrittenAsConverted()
     {

@@ -333,8 +333,8 @@ private slots:
         RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT i, n, d, t FROM %1").arg(table));
         QCOMPARE(check->Fields().Item(0).Value(), QVariant(2));
         QCOMPARE(check->Fields().Item(1).Value().toDouble(), 1234.56);
-        QCOMPARE(check->Fields().Item(2).Value(), QVariant(QDate(2024, 3, 15)));
-        QCOMPARE(check->Fields().Item(3).Value(), QVariant(QDateTime(QDate(2024, 3, 15), QTime(13, 30))));
+        QCOMPARE(check->Fields().Item(2).Value(), adotest::clock("2024-03-15"));
+        QCOMPARE(check->Fields().Item(3).Value(), adotest::clock("2024-03-15 13:30:00"));
     }
 
     void cancelBatchDiscardsEveryPendingChange_data() { qwtest::addBackendRows(); }

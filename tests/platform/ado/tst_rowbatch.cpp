@@ -1,3 +1,4 @@
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
@@ -26,10 +27,28 @@ private slots:
         QTest::newRow("false") << QVariant(false);
         QTest::newRow("bytes") << QVariant(QByteArray("\0\x01\xff", 3));
         QTest::newRow("empty bytes") << QVariant(QByteArray(""));
-        QTest::newRow("date") << QVariant(QDate(1999, 12, 31));
-        QTest::newRow("old date") << QVariant(QDate(-44, 3, 15));
-        QTest::newRow("time") << QVariant(QTime(23, 59, 58, 7));
-        QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2024, 2, 29), QTime(12, 0, 1, 500)));
+        const auto clock = [](const char *text) {
+            return QVariant::fromValue(*ado::ClockValue::fromText(QByteArrayView(text)));
+        };
+        QTest::newRow("date") << clock("1999-12-31");
+        QTest::newRow("old date") << clock("0044-03-15 BC");
+        QTest::newRow("time") << clock("23:59:58.000007");
+        QTest::newRow("timestamp") << clock("2024-02-29T12:00:01.5+05:30");
+    }
+
+    // Dates given as Qt's types are kept as their clock fields, as text:
+    // none of them is read through a time zone.
+    void datesGivenAsFieldsAreKeptAsClockTexts()
+    {
+        RowBatch batch(4);
+        batch.appendRow({QDate(1999, 12, 31), QTime(23, 59, 58, 7),
+                         QDateTime(QDate(2024, 3, 31), QTime(2, 30), Qt::UTC), QDate()});
+        const RowBatch copy = RowBatch::deserialize(batch.serialize());
+        QCOMPARE(copy.cellType(0, 0), RowBatch::CellType::Clock);
+        QCOMPARE(copy.value(0, 0).toString(), QStringLiteral("1999-12-31"));
+        QCOMPARE(copy.value(0, 1).toString(), QStringLiteral("23:59:58.007"));
+        QCOMPARE(copy.value(0, 2).toString(), QStringLiteral("2024-03-31 02:30:00"));
+        QVERIFY(copy.isNull(0, 3));
     }
     void cellsRoundTripThroughTheWireForm()
     {
@@ -239,6 +258,10 @@ private slots:
         QByteArray badTag = good;
         badTag[9] = char(99);
         QTest::newRow("unknown cell type") << badTag;
+        // Dates as fields to the millisecond are not used again.
+        QByteArray retired = good;
+        retired[9] = char(10);
+        QTest::newRow("retired date cell") << retired;
         QByteArray hugeRows = good;
         hugeRows[5] = char(0xff);
         hugeRows[6] = char(0xff);

@@ -9,6 +9,7 @@
 #include "tests/support/QwTest.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockValue.h"
 #include "platform/ado/PgInputText.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/TableSink.h"
@@ -287,21 +288,22 @@ private slots:
     // the table named (the direct path) and without (the driver's) gives
     // the same storage class and text in columns of every affinity. A block
     // holding a text with a NUL, which the driver cuts there, is left to
-    // it, and so are dates and times where the data source has the driver
-    // write them as Julian day numbers.
+    // it. Dates and times go as their text, which the driver stores as it
+    // stands even where the data source has it write its date structures
+    // as Julian day numbers.
     void sqliteRowsStoredAsTheDriverStoresThem_data()
     {
         QTest::addColumn<QString>("options");
         QTest::addColumn<bool>("datesDirect");
         QTest::newRow("dates as text") << QString() << true;
-        QTest::newRow("dates as Julian days") << QStringLiteral("JDConv=1;") << false;
+        QTest::newRow("dates as Julian days") << QStringLiteral("JDConv=1;") << true;
     }
     void sqliteRowsStoredAsTheDriverStoresThem()
     {
         QFETCH(QString, options);
         QFETCH(bool, datesDirect);
         ipc::RemoteSession session;
-        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alike%1.db").arg(int(datesDirect))))
+        session.open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("alike%1.db").arg(int(options.isEmpty()))))
                      + options);
         const QStringList columns{QStringLiteral("id"), QStringLiteral("u"), QStringLiteral("i"), QStringLiteral("r"),
                                   QStringLiteral("n"),  QStringLiteral("t"), QStringLiteral("b")};
@@ -446,7 +448,8 @@ private slots:
 
     // A cell's text as PostgreSQL's input functions read it: NULL as none,
     // texts and decimals as stored, numbers exact, bytes in hex, dates and
-    // times in ISO form with BC for the years before 1.
+    // times as the text they were read in, or in ISO form with BC for the
+    // years before 1.
     void pgInputText_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -466,11 +469,14 @@ private slots:
         QTest::newRow("date") << QVariant(QDate(2020, 1, 2)) << QByteArray("2020-01-02");
         QTest::newRow("date after 9999") << QVariant(QDate(12345, 6, 7)) << QByteArray("12345-06-07");
         QTest::newRow("date BC") << QVariant(QDate(-44, 3, 15)) << QByteArray("0044-03-15 BC");
-        QTest::newRow("time") << QVariant(QTime(13, 5, 9, 250)) << QByteArray("13:05:09.250");
+        QTest::newRow("time") << QVariant(QTime(13, 5, 9, 250)) << QByteArray("13:05:09.25");
         QTest::newRow("timestamp") << QVariant(QDateTime(QDate(2020, 1, 2), QTime(3, 4, 5, 6)))
                                    << QByteArray("2020-01-02 03:04:05.006");
         QTest::newRow("timestamp BC") << QVariant(QDateTime(QDate(-1, 1, 1), QTime(1, 2, 3)))
-                                      << QByteArray("0001-01-01 01:02:03.000 BC");
+                                      << QByteArray("0001-01-01 01:02:03 BC");
+        const QByteArray read("2024-02-29T13:14:15.123456-04:30");
+        QTest::newRow("clock text as read") << QVariant::fromValue(*ado::ClockValue::fromText(QByteArrayView(read)))
+                                            << read;
     }
     void pgInputText()
     {

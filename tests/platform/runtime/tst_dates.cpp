@@ -27,13 +27,21 @@ private slots:
         QTest::newRow("noon PM") << "2/24/2005 12:30 PM" << QDateTime(QDate(2005, 2, 24), QTime(12, 30));
         QTest::newRow("time alone") << "5:10 PM" << QDateTime(rt::ZeroDate(), QTime(17, 10));
         QTest::newRow("blanks around") << "  1/2/2003  " << QDateTime(QDate(2003, 1, 2), midnight);
+        // Readings a local clock skips or shows twice are readings like any.
+        QTest::newRow("spring gap in Berlin") << "3/31/2024 2:30 AM" << QDateTime(QDate(2024, 3, 31), QTime(2, 30));
+        QTest::newRow("spring gap in New York") << "3/10/2024 2:30 AM" << QDateTime(QDate(2024, 3, 10), QTime(2, 30));
+        QTest::newRow("autumn fold in New York") << "11/3/2024 1:30 AM" << QDateTime(QDate(2024, 11, 3), QTime(1, 30));
     }
     void cdate()
     {
         QFETCH(QString, text);
         QFETCH(QDateTime, expected);
         QVERIFY(rt::IsDate(text));
-        QCOMPARE(rt::CDate(text), expected);
+        // A date read is a clock's reading: its fields, whatever the zone.
+        const QDateTime read = rt::CDate(text);
+        QVERIFY(read.isValid());
+        QCOMPARE(read.date(), expected.date());
+        QCOMPARE(read.time(), expected.time());
     }
 
     void notDates_data()
@@ -111,7 +119,9 @@ private slots:
     void dateTextReadsBack()
     {
         const QDateTime value(QDate(2031, 11, 5), QTime(23, 59, 1));
-        QCOMPARE(rt::CDate(rt::DateText(value)), value);
+        const QDateTime read = rt::CDate(rt::DateText(value));
+        QCOMPARE(read.date(), value.date());
+        QCOMPARE(read.time(), value.time());
     }
 
     void timerIsSecondsSinceMidnight()
