@@ -13,6 +13,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "session_state/frmGetSelection.h"
 #include "session_state/modMain.h"
+#include "transfer/frmDTS.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "viewers/frmTextOutput.h"
@@ -149,6 +150,19 @@ inline void pickTable(rt::DialogScript &script, const QString &name)
         pick.txtCri->setText(name);
         pick.cmdOK->click();
     });
+}
+
+// Chooses the other connection and both tables in the transfer window, as
+// a user does, answering each picker through script.
+inline void chooseTables(rt::DialogScript &script, frmDTS &dlg, bool importMode, const QString &connection,
+                         const QString &source, const QString &destination)
+{
+    pickTable(script, connection);
+    dlg.cmdGetConn[importMode ? 0 : 1]->click();
+    pickTable(script, source);
+    dlg.cmdGetTable[0]->click();
+    pickTable(script, destination);
+    dlg.cmdGetTable[1]->click();
 }
 
 // The texts of the message boxes asked so far.

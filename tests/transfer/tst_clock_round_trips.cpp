@@ -209,12 +209,7 @@ private:
         dlg.SetMode(importMode);
         dlg.show();
         rt::DialogScript script;
-        transfertest::pickTable(script, kOtherName);
-        dlg.cmdGetConn[importMode ? 0 : 1]->click();
-        transfertest::pickTable(script, source);
-        dlg.cmdGetTable[0]->click();
-        transfertest::pickTable(script, destination);
-        dlg.cmdGetTable[1]->click();
+        transfertest::chooseTables(script, dlg, importMode, kOtherName, source, destination);
         script.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
         transfertest::logWindows();

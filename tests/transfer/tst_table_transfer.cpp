@@ -78,12 +78,7 @@ private:
                 const QString &destination = QStringLiteral("qw_tt_dst"))
     {
         rt::DialogScript script;
-        transfertest::pickTable(script, kOtherName);
-        dlg.cmdGetConn[importMode ? 0 : 1]->click();
-        transfertest::pickTable(script, source);
-        dlg.cmdGetTable[0]->click();
-        transfertest::pickTable(script, destination);
-        dlg.cmdGetTable[1]->click();
+        transfertest::chooseTables(script, dlg, importMode, kOtherName, source, destination);
         QVERIFY(dlg.cmdNext->isEnabled());
     }
 
