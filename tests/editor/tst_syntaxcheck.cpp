@@ -269,8 +269,8 @@ private slots:
     {
         QFETCH(QString, dbmsName);
         qwtest::RecordingScope scope;
-        // A database without a grammar here, whose statements the Part's
-        // probes check.
+        // A database whose grammar the program does not read: its statements
+        // go to the rolled-back transaction and zero-row probes.
         if (dbmsName.isEmpty())
             scope.script().refuseTransactions(ScriptedAnswer::failure(-2147168237, QStringLiteral("No transactions")));
         scope.script().setProperty(QStringLiteral("DBMS Name"), dbmsName.isEmpty() ? QStringLiteral("ACCESS") : dbmsName);
