@@ -27,22 +27,30 @@ bool holdsAlteringWord(const QString &statement)
 // The functions PostgreSQL would call that the session cannot vouch for:
 // a name no function has yet, a volatile one (but for pg_catalog's own that
 // only read a clock, draw a random number or wait), or one that also names
-// a function outside pg_catalog (which the search path may pick).
-bool postgresFunctionsMayAlter(ado::Connection &conn, const QStringList &functions)
+// a function outside pg_catalog (which the search path may pick); and an
+// operator outside pg_catalog whose function is volatile (only a volatile
+// function may change data; an extension's operators are not; an operator
+// no one defined is refused before anything runs).
+bool postgresFunctionsMayAlter(ado::Connection &conn, const QStringList &functions, const QStringList &operators)
 {
-    if (functions.isEmpty())
+    if (functions.isEmpty() && operators.isEmpty())
         return false;
-    const QString names =
-        QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(functions)).toJson(QJsonDocument::Compact));
+    const auto json = [](const QStringList &list) {
+        return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
+    };
     try {
         const ado::RecordsetPtr unvouched = conn.Execute(
-            QStringLiteral("SELECT count(*) FROM json_array_elements_text(?::json) AS f(name) "
+            QStringLiteral("SELECT (SELECT count(*) FROM json_array_elements_text(?::json) AS f(name) "
                            "WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name) "
                            "OR EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name "
                            "AND (p.pronamespace <> 'pg_catalog'::regnamespace OR (p.provolatile = 'v' "
                            "AND p.proname <> ALL (ARRAY['random', 'clock_timestamp', 'timeofday', 'pg_sleep', "
-                           "'pg_sleep_for', 'pg_sleep_until', 'gen_random_uuid']))))"),
-            QVector<QVariant>{names});
+                           "'pg_sleep_for', 'pg_sleep_until', 'gen_random_uuid']))))) "
+                           "+ (SELECT count(*) FROM json_array_elements_text(?::json) AS o(name) "
+                           "JOIN pg_catalog.pg_operator op ON op.oprname = o.name "
+                           "JOIN pg_catalog.pg_proc p ON p.oid = op.oprcode "
+                           "WHERE op.oprnamespace <> 'pg_catalog'::regnamespace AND p.provolatile = 'v')"),
+            QVector<QVariant>{json(functions), json(operators)});
         return unvouched->Fields().Item(0).Value().toLongLong() != 0;
     } catch (const rt::Error &) {
         return true; // a session that cannot say vouches for nothing
@@ -92,8 +100,10 @@ AlteringVerdict AlteringWithoutSession(const QString &text, const QStringList &b
         const PostgresParse parse = ParsePostgres(blocks.at(b));
         verdict.altering = !parse.error.isEmpty() || !parse.readOnly;
         verdict.functions += parse.functions;
+        verdict.operators += parse.operators;
     }
     verdict.functions.removeDuplicates();
+    verdict.operators.removeDuplicates();
     return verdict;
 }
 
@@ -104,7 +114,7 @@ bool SessionSaysAltering(ado::Connection &conn, const QStringList &blocks, const
         return true;
     switch (reading.dbms) {
     case ado::DbmsKind::PostgreSQL:
-        return postgresFunctionsMayAlter(conn, verdict.functions);
+        return postgresFunctionsMayAlter(conn, verdict.functions, verdict.operators);
     case ado::DbmsKind::SQLite:
         return !blocks.isEmpty() && sqliteBlocksMayAlter(conn, blocks);
     default:

@@ -16,9 +16,10 @@ namespace sqlgrammar {
 struct AlteringVerdict {
     // Decided: the run asks.
     bool altering = false;
-    // PostgreSQL: the functions the text calls, which only the session can
-    // vouch for.
+    // PostgreSQL: the functions the text calls and the operators it applies,
+    // which only the session can vouch for.
     QStringList functions;
+    QStringList operators;
 };
 
 // The tests that need no session, cheapest first, stopping at the first

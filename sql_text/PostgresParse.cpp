@@ -60,10 +60,11 @@ bool explainRunsNothing(const QJsonObject &explain)
 }
 
 // Walks a parse tree: a statement that changes rows, a row lock, an INTO,
-// and every function called.
+// and every function and operator called.
 struct TreeWalk {
     bool changes = false;
     QStringList functions;
+    QStringList operators;
 
     void walk(const QJsonValue &value)
     {
@@ -82,12 +83,16 @@ struct TreeWalk {
                 key == QLatin1String("lockingClause") || key == QLatin1String("intoClause"))
                 changes = true;
             else if (key == QLatin1String("FuncCall"))
-                called(it.value().toObject().value(QLatin1String("funcname")).toArray());
+                called(it.value().toObject().value(QLatin1String("funcname")).toArray(), functions);
+            else if (key == QLatin1String("A_Expr"))
+                called(it.value().toObject().value(QLatin1String("name")).toArray(), operators);
             walk(it.value());
         }
     }
 
-    void called(const QJsonArray &name)
+    // An operator runs a function too: one of another schema, or one the
+    // search path may find outside pg_catalog, may write as well.
+    void called(const QJsonArray &name, QStringList &names)
     {
         QStringList parts;
         for (const QJsonValue &part : name)
@@ -96,9 +101,9 @@ struct TreeWalk {
         if (parts.size() == 2 && parts.first() == QLatin1String("pg_catalog"))
             parts.removeFirst();
         if (parts.size() == 1)
-            functions.append(parts.first());
+            names.append(parts.first());
         else
-            changes = true; // another schema's function: nothing can vouch for it here
+            changes = true; // another schema's: nothing can vouch for it here
     }
 };
 
@@ -136,6 +141,8 @@ PostgresParse ParsePostgres(const QString &text)
     out.readOnly = out.readOnly && !walk.changes;
     out.functions = walk.functions;
     out.functions.removeDuplicates();
+    out.operators = walk.operators;
+    out.operators.removeDuplicates();
     out.explainable = out.statements == 1 && explains(out.firstKind);
     return out;
 }

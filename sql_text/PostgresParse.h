@@ -22,7 +22,8 @@ struct PostgresParse {
     // Every statement a plain read: SELECT or VALUES without INTO, without
     // FOR UPDATE/SHARE and without a statement that changes data anywhere
     // inside (a WITH ... DELETE), SHOW, or EXPLAIN without ANALYZE; and no
-    // function called by a name of another schema than pg_catalog.
+    // function or operator called by a name of another schema than
+    // pg_catalog.
     // Everything else (DO, CALL, SET, COPY, TRUNCATE, transaction control,
     // definitions) changes something.
     bool readOnly = false;
@@ -32,6 +33,9 @@ struct PostgresParse {
     // The functions the text calls by name (pg_catalog's own named by their
     // name alone), for the session to vouch for.
     QStringList functions;
+    // The operators it applies (their names, as for functions); also the
+    // words of BETWEEN and the like, which name no operator.
+    QStringList operators;
 };
 
 PostgresParse ParsePostgres(const QString &text);

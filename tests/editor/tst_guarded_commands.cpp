@@ -88,6 +88,10 @@ QString postgresExtras()
                "CREATE PROCEDURE hb_proc() LANGUAGE plpgsql AS $b$ BEGIN DELETE FROM hb_r1; COMMIT; END $b$;"
                // A namesake of pg_catalog's upper(text) that the search path may pick.
                "CREATE FUNCTION public.upper(integer) RETURNS integer LANGUAGE sql AS $b$ SELECT $1 $b$;"
+               // An operator whose function writes.
+               "CREATE FUNCTION hb_op_write(integer, integer) RETURNS integer LANGUAGE sql AS"
+               " $b$ INSERT INTO hb_t VALUES ($1 + $2) RETURNING 1 $b$;"
+               "CREATE OPERATOR public.### (LEFTARG = integer, RIGHTARG = integer, FUNCTION = hb_op_write);"
                "CREATE TABLE hb_trig (a INTEGER);"
                "CREATE FUNCTION hb_trig_fn() RETURNS trigger LANGUAGE plpgsql AS $b$ BEGIN"
                " PERFORM dblink_exec(hb_link(), 'INSERT INTO hb_r2 VALUES (9)');"
@@ -166,10 +170,10 @@ struct Block {
 };
 
 // The statements a command may send to PostgreSQL: reading the session's
-// dialect, vouching for functions, whether a transaction is open, and the
+// dialect, vouching for functions and operators, whether a transaction is open, and the
 // read-only, rolled-back EXPLAIN (with what the driver adds around it).
 const QStringList kAllowedToRun = {QStringLiteral("SELECT current_setting("),
-                                   QStringLiteral("SELECT count(*) FROM json_array_elements_text(")};
+                                   QStringLiteral("SELECT (SELECT count(*) FROM json_array_elements_text(")};
 const QStringList kAllowedToExplain = {QStringLiteral("SELECT current_setting("),
                                        QStringLiteral("SELECT pg_catalog.transaction_timestamp()"),
                                        QStringLiteral("SET TRANSACTION READ ONLY"),
@@ -399,6 +403,9 @@ class TestGuardedCommands : public QObject {
                     {"nextval", {"SELECT nextval('hb_seq')"}},
                     {"functions that only read", {"SELECT count(*), now(), random(), pg_sleep(0) FROM hb_t", false}},
                     {"a namesake in another schema", {"SELECT upper('a')"}},
+                    {"an operator whose function writes", {"SELECT 1 ### 2"}},
+                    {"the catalogue's operators", {"SELECT a FROM hb_t WHERE a + 1 BETWEEN 0 AND 9 AND a::text LIKE '%'"
+                                                   " AND a IN (1, 2) AND a IS DISTINCT FROM 3", false}},
                     {"row lock", {"SELECT * FROM hb_t FOR UPDATE"}},
                     {"truncate", {"TRUNCATE hb_t", true, ok, false}},
                     {"procedure that commits", {"CALL hb_proc()", true, ok, false}},
