@@ -10,6 +10,7 @@
 #include "TransferFixture.h"
 
 #include "platform/runtime/Dialogs.h"
+#include "tests/support/InlineEditing.h"
 #include "transfer/frmDTS.h"
 #include "transfer/frmImportFlatFile.h"
 #include "viewers/DataGrid.h"
@@ -18,7 +19,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -364,19 +364,9 @@ private slots:
         w.setAttribute(Qt::WA_DeleteOnClose, false);
         w.SetSource(QStringLiteral("qw_edit"));
         w.show();
-        const auto typeInto = [&w](int column, const QString &text) {
-            const QModelIndex index = w.dg->tableModel()->index(0, column);
-            w.dg->setCurrentIndex(index);
-            w.dg->edit(index);
-            auto *editor = qobject_cast<QLineEdit *>(w.dg->indexWidget(index));
-            QVERIFY(editor);
-            editor->setText(text);
-            QTest::keyClick(editor, Qt::Key_Return);
-            QTRY_VERIFY(!w.dg->indexWidget(index));
-        };
         QCOMPARE(w.dg->tableModel()->cellText(0, 0), QStringLiteral("3/31/2024 2:30:00 AM"));
-        typeInto(1, QStringLiteral("b"));
-        typeInto(2, QStringLiteral("3/31/2024 2:30 AM"));
+        qwtest::typeInto(w, 0, 1, QStringLiteral("b"));
+        qwtest::typeInto(w, 0, 2, QStringLiteral("3/31/2024 2:30 AM"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         w.mnuSave();

@@ -14,6 +14,7 @@
 #include "session_state/ShellEvents.h"
 #include "session_state/modMain.h"
 #include "tests/platform/ado/AdoTestDb.h"
+#include "tests/support/InlineEditing.h"
 #include "tests/support/QwTest.h"
 #include "tests/viewers/OpenCharts.h"
 #include "viewers/DataGrid.h"
@@ -41,20 +42,6 @@ QStringList rowsOf(ado::Connection &conn, const QString &sql)
         rows << cells.join(QLatin1Char('|'));
     }
     return rows;
-}
-
-// Types a text into a cell as the user would: the grid's editor, then Enter.
-void typeInto(frmInline &w, int row, int column, const QString &text)
-{
-    const QModelIndex index = w.dg->tableModel()->index(row, column);
-    w.dg->setCurrentIndex(index);
-    w.dg->edit(index);
-    auto *editor = qobject_cast<QLineEdit *>(w.dg->indexWidget(index));
-    QVERIFY(editor);
-    editor->setText(text);
-    QTest::keyClick(editor, Qt::Key_Return);
-    // The grid takes the value when the event loop next runs.
-    QTRY_VERIFY(!w.dg->indexWidget(index));
 }
 
 std::function<void(QDialog &)> find(const QString &criteria, const QString &replacement = {}, bool replaceAll = false)
@@ -145,14 +132,14 @@ private slots:
         auto w = open(t);
         QString status;
         QObject::connect(&ShellEvents::instance(), &ShellEvents::StatusText, w.get(), [&](const QString &s) { status = s; });
-        typeInto(*w, 0, 1, QStringLiteral("Anna"));
+        qwtest::typeInto(*w, 0, 1, QStringLiteral("Anna"));
         QVERIFY(w->HasChanges());
         const int beeps = rt::BeepCount();
-        typeInto(*w, 1, 2, QStringLiteral("forty"));
+        qwtest::typeInto(*w, 1, 2, QStringLiteral("forty"));
         QCOMPARE(status, QStringLiteral("Error in data integrity"));
         QCOMPARE(rt::BeepCount(), beeps + 1);
-        typeInto(*w, 3, 0, QStringLiteral("4"));
-        typeInto(*w, 3, 1, QStringLiteral("Dee"));
+        qwtest::typeInto(*w, 3, 0, QStringLiteral("4"));
+        qwtest::typeInto(*w, 3, 1, QStringLiteral("Dee"));
         w->dg->selectRow(2);
         QTest::keyClick(w->dg, Qt::Key_Delete);
         // Nothing reached the database before Save.
@@ -180,9 +167,9 @@ private slots:
         auto first = open(t);
         modMain::gConn = openConnection(db.connectionString());
         auto second = open(t);
-        typeInto(*first, 0, 1, QStringLiteral("First"));
-        typeInto(*second, 2, 3, QStringLiteral("y"));
-        typeInto(*second, 0, 1, QStringLiteral("Second"));
+        qwtest::typeInto(*first, 0, 1, QStringLiteral("First"));
+        qwtest::typeInto(*second, 2, 3, QStringLiteral("y"));
+        qwtest::typeInto(*second, 0, 1, QStringLiteral("Second"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK).answerMsgBox(rt::vbOK);
         first->mnuSave();
@@ -210,8 +197,8 @@ private slots:
         modMain::gConn = openConnection(db.connectionString());
         auto w = std::make_unique<frmInline>();
         w->SetSource(QString(), QStringLiteral("SELECT code, name FROM %1 ORDER BY name").arg(t));
-        typeInto(*w, 2, 1, QStringLiteral("C"));
-        typeInto(*w, 0, 1, QStringLiteral("A"));
+        qwtest::typeInto(*w, 2, 1, QStringLiteral("C"));
+        qwtest::typeInto(*w, 0, 1, QStringLiteral("A"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         w->mnuSave();
@@ -234,9 +221,9 @@ private slots:
         const QStringList before = rowsOf(db.conn(), QStringLiteral("SELECT at FROM %1").arg(t));
         modMain::gConn = openConnection(db.connectionString());
         auto w = open(t);
-        typeInto(*w, 0, 1, QStringLiteral("b"));
+        qwtest::typeInto(*w, 0, 1, QStringLiteral("b"));
         // Opening the time's editor and leaving it as shown writes nothing.
-        typeInto(*w, 0, 2, w->dg->tableModel()->cellText(0, 2));
+        qwtest::typeInto(*w, 0, 2, w->dg->tableModel()->cellText(0, 2));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         w->mnuSave();
@@ -253,7 +240,7 @@ private slots:
         const QString t = makePeople(db);
         modMain::gConn = openConnection(db.connectionString());
         auto w = open(t);
-        typeInto(*w, 1, 1, QStringLiteral("Robert"));
+        qwtest::typeInto(*w, 1, 1, QStringLiteral("Robert"));
         modMain::gConn = openConnection(db.connectionString());
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
@@ -273,7 +260,7 @@ private slots:
         const QString t = makePeople(db);
         modMain::gConn = openConnection(db.connectionString());
         auto w = open(t);
-        typeInto(*w, 0, 1, QStringLiteral("Zed"));
+        qwtest::typeInto(*w, 0, 1, QStringLiteral("Zed"));
         {
             rt::DialogScript script;
             script.answerMsgBox(rt::vbCancel);
@@ -426,7 +413,7 @@ private slots:
         modMain::gConn = openConnection(db.connectionString());
         auto w = open(t);
         QCOMPARE(w->dg->tableModel()->cellText(0, 1), QStringLiteral("before"));
-        typeInto(*w, 0, 1, QStringLiteral("after"));
+        qwtest::typeInto(*w, 0, 1, QStringLiteral("after"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         w->mnuSave();
@@ -446,8 +433,8 @@ private slots:
         modMain::gConn = openConnection(db.connectionString());
         auto w = open(t);
         QCOMPARE(w->dg->tableModel()->cellText(0, 0), QStringLiteral("1000000000000"));
-        typeInto(*w, 0, 1, QStringLiteral("after"));
-        typeInto(*w, 0, 2, QStringLiteral("-9223372036854775807"));
+        qwtest::typeInto(*w, 0, 1, QStringLiteral("after"));
+        qwtest::typeInto(*w, 0, 2, QStringLiteral("-9223372036854775807"));
         QCOMPARE(w->dg->tableModel()->cellText(0, 2), QStringLiteral("-9223372036854775807"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
@@ -476,7 +463,7 @@ private slots:
         modMain::gConn->Execute(QStringLiteral("SET search_path TO %1, public").arg(schema));
         auto w = open(t);
         QCOMPARE(w->dg->tableModel()->cellText(0, 1), QStringLiteral("side"));
-        typeInto(*w, 0, 1, QStringLiteral("edited"));
+        qwtest::typeInto(*w, 0, 1, QStringLiteral("edited"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         w->mnuSave();
