@@ -70,15 +70,17 @@ QString fixture(const QString &route)
         return sql + QStringLiteral("CREATE TABLE qr_a (k qr_k); CREATE TABLE qr_b (k qr_k);"
                                     "INSERT INTO qr_a VALUES (ROW(1)); INSERT INTO qr_b VALUES (ROW(1));");
     }
+    const QString castable =
+        QStringLiteral("CREATE TYPE qr_c AS (n int); CREATE TABLE qr_ct (c qr_c); INSERT INTO qr_ct VALUES (ROW(1));");
     if (route == QLatin1String("cast"))
-        return QStringLiteral("CREATE TYPE qr_c AS (n int);") +
+        return castable +
                marking(QStringLiteral("qr_to_c(int)"), QStringLiteral("qr_c"), QStringLiteral("ROW($1)")) +
                marking(QStringLiteral("qr_c_text(qr_c)"), QStringLiteral("text"), QStringLiteral("'c'")) +
-               marking(QStringLiteral("qr_c_int(qr_c)"), QStringLiteral("int"), QStringLiteral("1")) +
                QStringLiteral("CREATE CAST (int AS qr_c) WITH FUNCTION qr_to_c(int);"
-                              "CREATE CAST (qr_c AS text) WITH FUNCTION qr_c_text(qr_c);"
-                              "CREATE CAST (qr_c AS int) WITH FUNCTION qr_c_int(qr_c) AS IMPLICIT;"
-                              "CREATE TABLE qr_ct (c qr_c); INSERT INTO qr_ct VALUES (ROW(1));");
+                              "CREATE CAST (qr_c AS text) WITH FUNCTION qr_c_text(qr_c);");
+    if (route == QLatin1String("implicit cast"))
+        return castable + marking(QStringLiteral("qr_c_int(qr_c)"), QStringLiteral("int"), QStringLiteral("1")) +
+               QStringLiteral("CREATE CAST (qr_c AS int) WITH FUNCTION qr_c_int(qr_c) AS IMPLICIT;");
     if (route == QLatin1String("domain"))
         return marking(QStringLiteral("qr_ok(int)"), QStringLiteral("bool"), QStringLiteral("true")) +
                QStringLiteral("CREATE DOMAIN qr_d AS int CHECK (qr_ok(VALUE));");
@@ -221,7 +223,7 @@ private slots:
             {"cast by ::", "cast", "SELECT 5::qr_c"},
             {"cast by CAST", "cast", "SELECT CAST(5 AS qr_c)"},
             {"cast to a catalogue type", "cast", "SELECT c::text FROM qr_ct"},
-            {"implicit cast", "cast", "SELECT c + 1 FROM qr_ct"},
+            {"implicit cast", "implicit cast", "SELECT c + 1 FROM qr_ct"},
             {"domain check by CAST", "domain", "SELECT CAST(5 AS qr_d)"},
             {"domain check by ::", "domain", "SELECT 5::qr_d"},
         };

@@ -503,15 +503,16 @@ private slots:
             restrictions[schemaAt] = name;
             return db.conn().OpenSchema(kind, restrictions)->RecordCount();
         };
-        db.exec(QStringLiteral("CREATE TABLE %1.v (id INTEGER)").arg(quoted));
-        db.exec(QStringLiteral("INSERT INTO %1.v VALUES (1), (2)").arg(quoted));
+        const QString victim = db.table(QStringLiteral("victim"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(victim));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1), (2)").arg(victim));
         const qint64 ofSchema = count(schema);
         const qint64 ofSql = count(QStringLiteral("x' OR 'a' = 'a"));
         db.exec(QStringLiteral("SET standard_conforming_strings = off"));
-        const qint64 ofEscape = count(QStringLiteral("x\\'; DELETE FROM %1.v; --").arg(quoted));
+        const qint64 ofEscape = count(QStringLiteral("x\\'; DELETE FROM %1; --").arg(victim));
         db.exec(QStringLiteral("RESET standard_conforming_strings"));
         const qint64 kept =
-            db.conn().Execute(QStringLiteral("SELECT count(*) FROM %1.v").arg(quoted))->Fields()[0].Value().toLongLong();
+            db.conn().Execute(QStringLiteral("SELECT count(*) FROM %1").arg(victim))->Fields()[0].Value().toLongLong();
         db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quoted));
         QCOMPARE(ofSchema, qint64(rowsOfSchema));
         QCOMPARE(ofSql, qint64(0));
