@@ -52,9 +52,9 @@ ado::DbmsKind CurrentDbms()
     return modMain::gConn ? ado::DbmsKindOf(*modMain::gConn) : ado::DbmsKind::Unknown;
 }
 
-Reading SessionReading()
+Reading SessionReading(ado::Connection &conn)
 {
-    Reading reading(CurrentDbms());
+    Reading reading(ado::DbmsKindOf(conn));
     if (reading.dbms != ado::DbmsKind::PostgreSQL)
         return reading;
     // Until the session says otherwise, it may read backslashes either way
@@ -63,7 +63,7 @@ Reading SessionReading()
     reading.backslashQuote = false;
     reading.utf8 = false;
     try {
-        const ado::RecordsetPtr settings = modMain::gConn->Execute(
+        const ado::RecordsetPtr settings = conn.Execute(
             QStringLiteral("SELECT pg_catalog.current_setting('standard_conforming_strings'), "
                            "pg_catalog.current_setting('backslash_quote'), "
                            "pg_catalog.current_setting('client_encoding')"));

@@ -41,10 +41,10 @@ struct Reading {
 
 // The database behind the global connection; Unknown without one.
 ado::DbmsKind CurrentDbms();
-// How the global connection's session reads SQL now: on PostgreSQL its
-// settings are asked of the session itself. A session that does not
-// answer reads as the most cautious one (both settings off).
-Reading SessionReading();
+// How the connection's session reads SQL now: on PostgreSQL its settings
+// are asked of the session itself. A session that does not answer reads as
+// the most cautious one (every setting read otherwise than the scanner does).
+Reading SessionReading(ado::Connection &conn);
 
 // True when the session's settings make the text read otherwise than this
 // reader reads it: with standard_conforming_strings off, a plain literal
