@@ -113,7 +113,7 @@ void frmSQL::CheckSyntax()
         return;
     rt::HourglassGuard hourglass;
     // The session's own dialect, read before the text is.
-    const sqlgrammar::Reading reading = sqlgrammar::SessionReading();
+    const sqlgrammar::Reading reading = sqlgrammar::SessionReading(*modMain::gConn);
     int last = -1;
     const QStringList blocks = modDataShape::SplitStatements(GetSQLText(reading), last, reading);
     modSQLMaipulation::CheckState state;

@@ -355,7 +355,7 @@ bool frmSQL::beginRun(bool transaction)
         return false;
     }
     // The session's own dialect, read before the text is.
-    const sqlgrammar::Reading reading = sqlgrammar::SessionReading();
+    const sqlgrammar::Reading reading = sqlgrammar::SessionReading(*modMain::gConn);
     const QString text = transaction ? txtSQL->Text() : GetSQLText(reading);
     if (isBlank(text))
         return true;

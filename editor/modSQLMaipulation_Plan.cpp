@@ -202,7 +202,7 @@ void ShowExecutionPlan(const QString &strSQL)
     // Each statement is explained on its own: a text sent whole would run
     // whatever follows the first one.
     const std::optional<QStringList> statements =
-        explainedStatements(*global, strSQL, sqlgrammar::SessionReading(), method);
+        explainedStatements(*global, strSQL, sqlgrammar::SessionReading(*global), method);
     if (!statements) {
         showFailure();
         return;

@@ -45,8 +45,9 @@ std::optional<QList<std::pair<QString, QString>>> declaredColumns(ado::Connectio
     } else if (dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive)) {
         // The object as the probe names it: on the search path, or in the
         // schema its text names.
-        sql = QStringLiteral("SELECT a.attname, format_type(a.atttypid, a.atttypmod) FROM pg_attribute a "
-                             "WHERE a.attrelid = to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
+        sql = QStringLiteral("SELECT a.attname, pg_catalog.format_type(a.atttypid, a.atttypmod) "
+                             "FROM pg_catalog.pg_attribute a "
+                             "WHERE a.attrelid = pg_catalog.to_regclass(?) AND a.attnum > 0 AND NOT a.attisdropped "
                              "ORDER BY a.attnum");
         name = QuoteObject(table, conn);
     } else {

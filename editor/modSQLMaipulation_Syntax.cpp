@@ -9,6 +9,7 @@
 #include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dbms.h"
+#include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
 #include "session_state/modMain.h"
 
@@ -134,7 +135,10 @@ bool TransactionInTheWay()
     } catch (const rt::Error &) {
     }
     if (open)
-        modMain::TellTransactionHeld();
+        rt::MsgBox(QStringLiteral("A transaction is open on this connection (begun with a statement in an SQL "
+                                  "window). The syntax check and the execution plan roll back what they do, which "
+                                  "would end it: commit or roll back that transaction first, then run this again."),
+                   rt::vbOKOnly | rt::vbExclamation, QStringLiteral("SQL"));
     return open;
 }
 

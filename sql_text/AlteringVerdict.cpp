@@ -24,33 +24,67 @@ bool holdsAlteringWord(const QString &statement)
     return modDataShape::IsAlteringSQL(spaced);
 }
 
-// The functions PostgreSQL would call that the session cannot vouch for:
-// a name no function has yet, a volatile one (but for pg_catalog's own that
-// only read a clock, draw a random number or wait), or one that also names
-// a function outside pg_catalog (which the search path may pick); and an
-// operator outside pg_catalog whose function is volatile (only a volatile
-// function may change data; an extension's operators are not; an operator
-// no one defined is refused before anything runs).
-bool postgresFunctionsMayAlter(ado::Connection &conn, const QStringList &functions, const QStringList &operators)
+// A function the session cannot vouch for: one outside pg_catalog, or a
+// volatile one (but for pg_catalog's own that only read a clock, draw a
+// random number or wait). `p` is its pg_proc row.
+const char *const kUnvouchedFunction =
+    "(p.pronamespace <> 'pg_catalog'::pg_catalog.regnamespace OR (p.provolatile = 'v' "
+    "AND p.proname <> ALL (ARRAY['random', 'clock_timestamp', 'timeofday', 'pg_sleep', "
+    "'pg_sleep_for', 'pg_sleep_until', 'gen_random_uuid']::pg_catalog.name[])))";
+
+// The routes by which PostgreSQL would call a function that the session
+// cannot vouch for, counted by one catalogue query:
+// - a function called by a name no function has yet, or that names an
+//   unvouched function (which the search path may pick);
+// - a name after a dot that names an unvouched function (attribute
+//   notation calls a function of one composite argument so);
+// - an operator with a namesake outside pg_catalog, whatever its
+//   function's volatility (an extension's operators ask too);
+// - a type cast to that lies outside pg_catalog (a domain's check, a
+//   composite or another cast's target), or a pg_catalog type that an
+//   unvouched function casts to;
+// - where the text resolves types, an implicit cast by an unvouched
+//   function.
+// Every function the query itself calls is named with pg_catalog, so that
+// a schema before it on the search path cannot stand in.
+QString unvouchedQuery(bool resolvesTypes)
 {
-    if (functions.isEmpty() && operators.isEmpty())
+    const QString unvouched = QLatin1String(kUnvouchedFunction);
+    QString sql = QStringLiteral(
+        "SELECT (SELECT pg_catalog.count(*) FROM pg_catalog.json_array_elements_text(?::pg_catalog.json) AS f(name) "
+        "WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name) "
+        "OR EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name AND %1)) "
+        "+ (SELECT pg_catalog.count(*) FROM pg_catalog.json_array_elements_text(?::pg_catalog.json) AS a(name) "
+        "WHERE EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = a.name AND %1)) "
+        "+ (SELECT pg_catalog.count(*) FROM pg_catalog.json_array_elements_text(?::pg_catalog.json) AS o(name) "
+        "JOIN pg_catalog.pg_operator op ON op.oprname = o.name "
+        "WHERE op.oprnamespace <> 'pg_catalog'::pg_catalog.regnamespace) "
+        "+ (SELECT pg_catalog.count(*) FROM pg_catalog.json_array_elements_text(?::pg_catalog.json) AS t(name) "
+        "WHERE EXISTS (SELECT 1 FROM pg_catalog.pg_type ty WHERE ty.typname = t.name "
+        "AND ty.typnamespace <> 'pg_catalog'::pg_catalog.regnamespace) "
+        "OR EXISTS (SELECT 1 FROM pg_catalog.pg_cast c JOIN pg_catalog.pg_type ty ON ty.oid = c.casttarget "
+        "JOIN pg_catalog.pg_proc p ON p.oid = c.castfunc WHERE ty.typname = t.name AND %1))")
+                      .arg(unvouched);
+    if (resolvesTypes)
+        sql += QStringLiteral(" + (SELECT pg_catalog.count(*) FROM pg_catalog.pg_cast c "
+                              "JOIN pg_catalog.pg_proc p ON p.oid = c.castfunc WHERE c.castcontext = 'i' AND %1)")
+                   .arg(unvouched);
+    return sql;
+}
+
+bool postgresRoutesMayAlter(ado::Connection &conn, const AlteringVerdict &verdict)
+{
+    if (verdict.functions.isEmpty() && verdict.operators.isEmpty() && verdict.attributes.isEmpty() &&
+        verdict.types.isEmpty() && !verdict.resolvesTypes)
         return false;
     const auto json = [](const QStringList &list) {
         return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(list)).toJson(QJsonDocument::Compact));
     };
     try {
-        const ado::RecordsetPtr unvouched = conn.Execute(
-            QStringLiteral("SELECT (SELECT count(*) FROM json_array_elements_text(?::json) AS f(name) "
-                           "WHERE NOT EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name) "
-                           "OR EXISTS (SELECT 1 FROM pg_catalog.pg_proc p WHERE p.proname = f.name "
-                           "AND (p.pronamespace <> 'pg_catalog'::regnamespace OR (p.provolatile = 'v' "
-                           "AND p.proname <> ALL (ARRAY['random', 'clock_timestamp', 'timeofday', 'pg_sleep', "
-                           "'pg_sleep_for', 'pg_sleep_until', 'gen_random_uuid']))))) "
-                           "+ (SELECT count(*) FROM json_array_elements_text(?::json) AS o(name) "
-                           "JOIN pg_catalog.pg_operator op ON op.oprname = o.name "
-                           "JOIN pg_catalog.pg_proc p ON p.oid = op.oprcode "
-                           "WHERE op.oprnamespace <> 'pg_catalog'::regnamespace AND p.provolatile = 'v')"),
-            QVector<QVariant>{json(functions), json(operators)});
+        const ado::RecordsetPtr unvouched =
+            conn.Execute(unvouchedQuery(verdict.resolvesTypes),
+                         QVector<QVariant>{json(verdict.functions), json(verdict.attributes),
+                                           json(verdict.operators), json(verdict.types)});
         return unvouched->Fields().Item(0).Value().toLongLong() != 0;
     } catch (const rt::Error &) {
         return true; // a session that cannot say vouches for nothing
@@ -101,9 +135,12 @@ AlteringVerdict AlteringWithoutSession(const QString &text, const QStringList &b
         verdict.altering = !parse.error.isEmpty() || !parse.readOnly;
         verdict.functions += parse.functions;
         verdict.operators += parse.operators;
+        verdict.attributes += parse.attributes;
+        verdict.types += parse.types;
+        verdict.resolvesTypes = verdict.resolvesTypes || parse.resolvesTypes;
     }
-    verdict.functions.removeDuplicates();
-    verdict.operators.removeDuplicates();
+    for (QStringList *names : {&verdict.functions, &verdict.operators, &verdict.attributes, &verdict.types})
+        names->removeDuplicates();
     return verdict;
 }
 
@@ -114,7 +151,7 @@ bool SessionSaysAltering(ado::Connection &conn, const QStringList &blocks, const
         return true;
     switch (reading.dbms) {
     case ado::DbmsKind::PostgreSQL:
-        return postgresFunctionsMayAlter(conn, verdict.functions, verdict.operators);
+        return postgresRoutesMayAlter(conn, verdict);
     case ado::DbmsKind::SQLite:
         return !blocks.isEmpty() && sqliteBlocksMayAlter(conn, blocks);
     default:

@@ -16,10 +16,14 @@ namespace sqlgrammar {
 struct AlteringVerdict {
     // Decided: the run asks.
     bool altering = false;
-    // PostgreSQL: the functions the text calls and the operators it applies,
-    // which only the session can vouch for.
+    // PostgreSQL: the functions the text calls, the operators it applies,
+    // the names it may call in attribute notation and the types it casts
+    // to, which only the session can vouch for (see PostgresParse).
     QStringList functions;
     QStringList operators;
+    QStringList attributes;
+    QStringList types;
+    bool resolvesTypes = false;
 };
 
 // The tests that need no session, cheapest first, stopping at the first
@@ -35,7 +39,11 @@ AlteringVerdict AlteringWithoutSession(const QString &text, const QStringList &b
 // vouches that nothing changes. PostgreSQL: each function called is one of
 // pg_catalog's, not volatile (or one that only reads a clock, draws a
 // random number or waits), and no function of its name lives in another
-// schema. SQLite: every statement of every block, compiled on the
+// schema; no name after a dot is a function that is not so vouched for; no
+// operator applied has a namesake outside pg_catalog; no type cast to lies
+// outside pg_catalog or is the target of a cast whose function is not
+// vouched for; and where types are resolved, no implicit cast calls such a
+// function. SQLite: every statement of every block, compiled on the
 // session's own connection and never run, is read-only by SQLite's own
 // verdict (see Session::compileEach), or the block's first statement does
 // not compile at all, so that it cannot run. Other databases: the word test

@@ -33,9 +33,21 @@ struct PostgresParse {
     // The functions the text calls by name (pg_catalog's own named by their
     // name alone), for the session to vouch for.
     QStringList functions;
-    // The operators it applies (their names, as for functions); also the
-    // words of BETWEEN and the like, which name no operator.
+    // The operators it applies (their names, as for functions): those it
+    // names, those of x op ANY/ALL (subquery), and those it implies: "=" for
+    // JOIN USING, NATURAL JOIN, CASE x WHEN and IN (subquery), ">=" and "<="
+    // for BETWEEN, "<" and ">" for NOT BETWEEN.
     QStringList operators;
+    // The names after a dot that may call a function of one composite
+    // argument (attribute notation: t.f or (t).f for f(t)); most are
+    // columns, which no function vouches for.
+    QStringList attributes;
+    // The types it casts to (CAST, ::, a type 'literal'), by their names:
+    // a cast or a domain's check may call a function.
+    QStringList types;
+    // Some expression whose types PostgreSQL resolves (an operator, a call,
+    // CASE, COALESCE, a set operation ...), where an implicit cast may apply.
+    bool resolvesTypes = false;
 };
 
 PostgresParse ParsePostgres(const QString &text);

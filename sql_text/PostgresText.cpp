@@ -84,15 +84,33 @@ bool isComment(const PgToken &token)
     return token.token == PG_QUERY__TOKEN__SQL_COMMENT || token.token == PG_QUERY__TOKEN__C_COMMENT;
 }
 
+// True when a session with these settings reads every text as the scanner does.
+bool readsAsScanned(const Reading &reading)
+{
+    return reading.standardStrings && reading.backslashQuote && reading.utf8;
+}
+
+// Outside a token there are only ASCII blanks.
+bool isAscii(const QByteArray &bytes, const PgToken &token)
+{
+    for (qsizetype i = token.start; i < token.end; ++i) {
+        if (static_cast<unsigned char>(bytes.at(i)) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
 // The first token that a session with these settings reads otherwise than
 // the scanner did, or -1. Without a backslash a plain literal reads the same
 // under either setting, so everything before that token is read right.
 qsizetype firstHiddenToken(const QVector<PgToken> &tokens, const QByteArray &bytes, const Reading &reading)
 {
-    if (reading.dbms != ado::DbmsKind::PostgreSQL || (reading.standardStrings && reading.backslashQuote))
+    if (reading.dbms != ado::DbmsKind::PostgreSQL || readsAsScanned(reading))
         return -1;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const PgToken &token = tokens.at(i);
+        if (!reading.utf8 && !isAscii(bytes, token))
+            return i;
         if (token.token == PG_QUERY__TOKEN__USCONST && !reading.standardStrings)
             return i;
         if (token.token != PG_QUERY__TOKEN__SCONST)
@@ -110,6 +128,10 @@ qsizetype firstHiddenToken(const QVector<PgToken> &tokens, const QByteArray &byt
 
 QString hiddenComplaint(const Reading &reading)
 {
+    if (!reading.utf8)
+        return QStringLiteral("This session reads text in a client_encoding other than UTF8, where a character "
+                              "outside ASCII may take in the character after it: where its literals and statements "
+                              "end cannot be told.");
     return reading.standardStrings
                ? QStringLiteral("This session refuses \\' in a string literal (backslash_quote is off).")
                : QStringLiteral("This session reads a backslash in a string literal as an escape "
@@ -246,7 +268,7 @@ QStringList tokenStatements(const QString &text, const Utf8Text &utf8, const QVe
 
 bool postgresDialectHides(const QString &text, const Reading &reading)
 {
-    if (reading.standardStrings && reading.backslashQuote)
+    if (readsAsScanned(reading))
         return false;
     const Utf8Text utf8(text);
     const PgScan scan = pgScan(text, utf8.bytes);

@@ -52,19 +52,25 @@ ado::DbmsKind CurrentDbms()
     return modMain::gConn ? ado::DbmsKindOf(*modMain::gConn) : ado::DbmsKind::Unknown;
 }
 
-Reading SessionReading()
+Reading SessionReading(ado::Connection &conn)
 {
-    Reading reading(CurrentDbms());
+    Reading reading(ado::DbmsKindOf(conn));
     if (reading.dbms != ado::DbmsKind::PostgreSQL)
         return reading;
-    // Until the session says otherwise, it may read backslashes either way.
+    // Until the session says otherwise, it may read backslashes either way
+    // and its text in any encoding.
     reading.standardStrings = false;
     reading.backslashQuote = false;
+    reading.utf8 = false;
     try {
-        const ado::RecordsetPtr settings = modMain::gConn->Execute(QStringLiteral(
-            "SELECT current_setting('standard_conforming_strings'), current_setting('backslash_quote')"));
+        const ado::RecordsetPtr settings = conn.Execute(
+            QStringLiteral("SELECT pg_catalog.current_setting('standard_conforming_strings'), "
+                           "pg_catalog.current_setting('backslash_quote'), "
+                           "pg_catalog.current_setting('client_encoding')"));
         reading.standardStrings = settings->Fields().Item(0).Value().toString() == QLatin1String("on");
         reading.backslashQuote = settings->Fields().Item(1).Value().toString() != QLatin1String("off");
+        // The server shows the encoding by its own name, whatever alias set it.
+        reading.utf8 = settings->Fields().Item(2).Value().toString() == QLatin1String("UTF8");
     } catch (const rt::Error &) {
     }
     return reading;

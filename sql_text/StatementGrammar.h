@@ -28,6 +28,11 @@ struct Reading {
     bool standardStrings = true;
     // backslash_quote: off makes the server refuse \' in a literal.
     bool backslashQuote = true;
+    // client_encoding UTF8: the text reaches the server as UTF-8, which this
+    // reader reads. Another encoding may read a byte of a character outside
+    // ASCII together with the byte after it (in SJIS, "\xC3\x83" followed
+    // by a backslash), so that a quote ends elsewhere.
+    bool utf8 = true;
 
     Reading() = default;
     // The database's default settings.
@@ -36,15 +41,16 @@ struct Reading {
 
 // The database behind the global connection; Unknown without one.
 ado::DbmsKind CurrentDbms();
-// How the global connection's session reads SQL now: on PostgreSQL its
-// settings are asked of the session itself. A session that does not
-// answer reads as the most cautious one (both settings off).
-Reading SessionReading();
+// How the connection's session reads SQL now: on PostgreSQL its settings
+// are asked of the session itself. A session that does not answer reads as
+// the most cautious one (every setting read otherwise than the scanner does).
+Reading SessionReading(ado::Connection &conn);
 
 // True when the session's settings make the text read otherwise than this
 // reader reads it: with standard_conforming_strings off, a plain literal
 // holding a backslash or a U&'...' literal; with backslash_quote off, a
-// literal holding \'. Such a text is unreadable here: Spans and Statements
+// literal holding \'; with a client_encoding other than UTF8, any
+// character outside ASCII. Such a text is unreadable here: Spans and Statements
 // report it as they report a quote left open.
 bool DialectHides(const QString &text, const Reading &reading);
 

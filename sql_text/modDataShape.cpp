@@ -52,7 +52,10 @@ QString StatementKey(int index)
 
 QStringList SplitStatements(const QString &strSQL, int &lngCount)
 {
-    return SplitStatements(strSQL, lngCount, sqlgrammar::SessionReading());
+    // Without a reading of its own: as the global connection's session reads.
+    const sqlgrammar::Reading reading =
+        modMain::gConn ? sqlgrammar::SessionReading(*modMain::gConn) : sqlgrammar::Reading();
+    return SplitStatements(strSQL, lngCount, reading);
 }
 
 QStringList SplitStatements(const QString &strSQL, int &lngCount, const sqlgrammar::Reading &reading)

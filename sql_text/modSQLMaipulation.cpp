@@ -3,6 +3,7 @@
 #include "sql_text/SqlSpans.h"
 #include "sql_text/modDataShape.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dbms.h"
 #include "platform/ado/NameQuoting.h"
 #include "platform/ado/Recordset.h"
 #include "platform/ado/Field.h"
@@ -80,8 +81,12 @@ QString DefaultSchema(ado::Connection &conn)
     if (!NameDialectOf(conn).schemas)
         return QString();
     try {
-        const ado::RecordsetPtr rs = conn.Execute(QStringLiteral("SELECT current_schema()"), nullptr,
-                                                  ado::adExecuteNoScan);
+        // On PostgreSQL named with its schema, which the search path cannot shadow.
+        const bool postgres = ado::DbmsKindOf(conn) == ado::DbmsKind::PostgreSQL;
+        const ado::RecordsetPtr rs =
+            conn.Execute(postgres ? QStringLiteral("SELECT pg_catalog.current_schema()")
+                                  : QStringLiteral("SELECT current_schema()"),
+                         nullptr, ado::adExecuteNoScan);
         return rs->Eof() ? QString() : rs->Fields()[0].Value().toString();
     } catch (const rt::Error &) {
         return QString();

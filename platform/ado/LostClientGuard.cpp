@@ -10,8 +10,9 @@ void GuardAgainstLostClient(SQLHDBC connection, DbmsKind dbms)
         return;
     // One round trip, on any server version: older servers know no such
     // setting and are left alone.
-    const QString guard = QStringLiteral("SELECT set_config('client_connection_check_interval', '%1', false) "
-                                         "WHERE current_setting('server_version_num')::int >= 140000")
+    const QString guard =
+        QStringLiteral("SELECT pg_catalog.set_config('client_connection_check_interval', '%1', false) "
+                       "WHERE pg_catalog.current_setting('server_version_num')::int >= 140000")
                               .arg(LostClientCheckMs);
     odbc::Statement statement(connection);
     odbc::execDirectText(connection, statement.handle(), guard);

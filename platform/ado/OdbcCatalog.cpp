@@ -4,6 +4,7 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/OdbcCatalogReader.h"
 #include "platform/ado/OdbcHandles.h"
+#include "platform/ado/OdbcParameters.h"
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/OdbcTypes.h"
 #include "platform/ado/RowBatch.h"
@@ -198,11 +199,20 @@ public:
         return sink;
     }
 
-    // Runs a catalogue query of the program's own and collects its rows.
+    // Runs a catalogue query of the program's own, its '?' markers bound to
+    // the parameters, and collects its rows.
     template<typename Sink = TableSink>
-    Sink query(const QString &sql) const
+    Sink query(const QString &sql, const QVector<QVariant> &parameters = {}) const
     {
-        return run<Sink>([&](SQLHSTMT h) { return execDirectText(m_dbc, h, sql); });
+        ParameterBuffers buffers;
+        Sink sink = run<Sink>([&](SQLHSTMT h) {
+            bindParameters(h, parameters, buffers);
+            return execDirectText(m_dbc, h, sql);
+        });
+        // The statement is kept for the next call; the buffers go now.
+        if (m_statement && !parameters.isEmpty())
+            SQLFreeStmt(m_statement->handle(), SQL_RESET_PARAMS);
+        return sink;
     }
 
     // The readers of the functions a listing calls once per table.
@@ -544,16 +554,16 @@ Sink primaryKeysOf(const Catalog &cat, const Arg &catalog, const Arg &schema, co
 
 // The conditions on a namespace column that keep the schemas the driver
 // lists tables of (no system, toast or temporary ones), and only the given
-// schema when there is one.
-QString listedSchemas(const QString &column, const Arg &schemaOnly)
+// schema when there is one: its name is bound as a parameter, appended to
+// `parameters`, so that no setting of the session changes where it ends.
+QString listedSchemas(const QString &column, const Arg &schemaOnly, QVector<QVariant> &parameters)
 {
     QString sql = QStringLiteral("AND %1 NOT IN ('pg_catalog', 'information_schema') AND %1 NOT LIKE 'pg\\_toast%' "
                                  "AND %1 NOT LIKE 'pg\\_temp\\_%' ")
                       .arg(column);
     if (!schemaOnly.isNull()) {
-        QString schema = schemaOnly.text();
-        schema.replace(QLatin1Char('\''), QStringLiteral("''"));
-        sql += QStringLiteral("AND %1 = '").arg(column) + schema + QStringLiteral("' ");
+        sql += QStringLiteral("AND %1 = ? ").arg(column);
+        parameters.append(schemaOnly.text());
     }
     return sql;
 }
@@ -565,7 +575,7 @@ QString listedSchemas(const QString &column, const Arg &schemaOnly)
 BatchListSink postgresPrimaryKeys(const Catalog &cat, const Arg &schemaOnly)
 {
     QString sql = QStringLiteral(
-        "SELECT current_database(), n.nspname, tc.relname, ta.attname, ia.attnum::int, ic.relname "
+        "SELECT pg_catalog.current_database(), n.nspname, tc.relname, ta.attname, ia.attnum::int, ic.relname "
         "FROM pg_catalog.pg_index i "
         "JOIN pg_catalog.pg_class tc ON tc.oid = i.indrelid "
         "JOIN pg_catalog.pg_namespace n ON n.oid = tc.relnamespace "
@@ -573,9 +583,10 @@ BatchListSink postgresPrimaryKeys(const Catalog &cat, const Arg &schemaOnly)
         "JOIN pg_catalog.pg_attribute ia ON ia.attrelid = i.indexrelid "
         "JOIN pg_catalog.pg_attribute ta ON ta.attrelid = i.indrelid AND ta.attnum = i.indkey[ia.attnum - 1] "
         "WHERE i.indisprimary AND NOT ta.attisdropped AND NOT ia.attisdropped AND tc.relkind IN ('r', 'p') ");
-    sql += listedSchemas(QStringLiteral("n.nspname"), schemaOnly);
+    QVector<QVariant> parameters;
+    sql += listedSchemas(QStringLiteral("n.nspname"), schemaOnly, parameters);
     sql += QStringLiteral("ORDER BY n.nspname, tc.relname, ia.attnum");
-    return cat.query<BatchListSink>(sql);
+    return cat.query<BatchListSink>(sql, parameters);
 }
 
 void schemaPrimaryKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -635,7 +646,8 @@ QVariant ruleText(const QVariant &rule)
 TableSink postgresForeignKeys(const Catalog &cat, const Arg &fkSchema)
 {
     QString sql = QStringLiteral(
-        "SELECT current_database(), pn.nspname, pc.relname, pa.attname, current_database(), fn.nspname, fc.relname, "
+        "SELECT pg_catalog.current_database(), pn.nspname, pc.relname, pa.attname, pg_catalog.current_database(), "
+        "fn.nspname, fc.relname, "
         "fa.attname, k.seq::int, "
         "CASE con.confupdtype WHEN 'c' THEN 0 WHEN 'r' THEN 1 WHEN 'n' THEN 2 WHEN 'd' THEN 4 ELSE 3 END, "
         "CASE con.confdeltype WHEN 'c' THEN 0 WHEN 'r' THEN 1 WHEN 'n' THEN 2 WHEN 'd' THEN 4 ELSE 3 END, "
@@ -647,13 +659,15 @@ TableSink postgresForeignKeys(const Catalog &cat, const Arg &fkSchema)
         "JOIN pg_catalog.pg_class pc ON pc.oid = con.confrelid "
         "JOIN pg_catalog.pg_namespace pn ON pn.oid = pc.relnamespace "
         "LEFT JOIN pg_catalog.pg_class ic ON ic.oid = con.conindid "
-        "CROSS JOIN LATERAL unnest(con.conkey, con.confkey) WITH ORDINALITY AS k(fkatt, pkatt, seq) "
+        "CROSS JOIN LATERAL ROWS FROM (pg_catalog.unnest(con.conkey), pg_catalog.unnest(con.confkey)) "
+        "WITH ORDINALITY AS k(fkatt, pkatt, seq) "
         "JOIN pg_catalog.pg_attribute fa ON fa.attrelid = con.conrelid AND fa.attnum = k.fkatt "
         "JOIN pg_catalog.pg_attribute pa ON pa.attrelid = con.confrelid AND pa.attnum = k.pkatt "
         "WHERE con.contype = 'f' AND fc.relkind IN ('r', 'p') ");
-    sql += listedSchemas(QStringLiteral("fn.nspname"), fkSchema);
+    QVector<QVariant> parameters;
+    sql += listedSchemas(QStringLiteral("fn.nspname"), fkSchema, parameters);
     sql += QStringLiteral("ORDER BY fn.nspname, fc.relname, pn.nspname, pc.relname, con.conname, k.seq");
-    return cat.query(sql);
+    return cat.query(sql, parameters);
 }
 
 void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &sink)
@@ -731,7 +745,8 @@ void schemaForeignKeys(const Catalog &cat, const QVector<QVariant> &r, RowSink &
 TableSink postgresIndexes(const Catalog &cat, const Arg &schemaOnly)
 {
     QString sql = QStringLiteral(
-        "SELECT current_database(), n.nspname, tc.relname, CASE WHEN i.indisunique THEN 0 ELSE 1 END, n.nspname, "
+        "SELECT pg_catalog.current_database(), n.nspname, tc.relname, CASE WHEN i.indisunique THEN 0 ELSE 1 END, "
+        "n.nspname, "
         "ic.relname, CASE WHEN i.indisclustered THEN 1 WHEN am.amname = 'hash' THEN 2 ELSE 3 END, k.pos::int, "
         "CASE WHEN k.att = 0 THEN pg_catalog.pg_get_indexdef(i.indexrelid, k.pos::int, true) ELSE ta.attname::text "
         "END, CASE WHEN i.indoption[k.pos - 1] & 1 = 1 THEN 'D' ELSE 'A' END, NULL::int, NULL::int, NULL::text, "
@@ -741,12 +756,13 @@ TableSink postgresIndexes(const Catalog &cat, const Arg &schemaOnly)
         "JOIN pg_catalog.pg_namespace n ON n.oid = tc.relnamespace "
         "JOIN pg_catalog.pg_class ic ON ic.oid = i.indexrelid "
         "JOIN pg_catalog.pg_am am ON am.oid = ic.relam "
-        "CROSS JOIN LATERAL unnest(i.indkey::int2[]) WITH ORDINALITY AS k(att, pos) "
+        "CROSS JOIN LATERAL pg_catalog.unnest(i.indkey::int2[]) WITH ORDINALITY AS k(att, pos) "
         "LEFT JOIN pg_catalog.pg_attribute ta ON ta.attrelid = i.indrelid AND ta.attnum = k.att AND k.att > 0 "
         "WHERE tc.relkind IN ('r', 'p') ");
-    sql += listedSchemas(QStringLiteral("n.nspname"), schemaOnly);
+    QVector<QVariant> parameters;
+    sql += listedSchemas(QStringLiteral("n.nspname"), schemaOnly, parameters);
     sql += QStringLiteral("ORDER BY n.nspname, tc.relname, i.indisprimary DESC, i.indisunique, ic.relname, k.pos");
-    return cat.query(sql);
+    return cat.query(sql, parameters);
 }
 
 // Adds the index rows of one table's statistics (rows shaped as SQLStatistics
@@ -1001,7 +1017,8 @@ void schemaTableConstraints(const Catalog &cat, const QVector<QVariant> &r, RowS
 {
     requireUnrestrictedPostgres(cat, r);
     QString sql = QStringLiteral(
-        "SELECT current_database(), cn.nspname, con.conname, current_database(), tn.nspname, tc.relname, "
+        "SELECT pg_catalog.current_database(), cn.nspname, con.conname, pg_catalog.current_database(), tn.nspname, "
+        "tc.relname, "
         "CASE con.contype WHEN 'p' THEN 'PRIMARY KEY' WHEN 'f' THEN 'FOREIGN KEY' WHEN 'u' THEN 'UNIQUE' "
         "ELSE 'CHECK' END, CASE WHEN con.condeferrable THEN 1 ELSE 0 END, "
         "CASE WHEN con.condeferred THEN 1 ELSE 0 END, pg_catalog.obj_description(con.oid, 'pg_constraint') "
@@ -1010,7 +1027,8 @@ void schemaTableConstraints(const Catalog &cat, const QVector<QVariant> &r, RowS
         "JOIN pg_catalog.pg_class tc ON tc.oid = con.conrelid "
         "JOIN pg_catalog.pg_namespace tn ON tn.oid = tc.relnamespace "
         "WHERE con.contype IN ('p', 'f', 'u', 'c') ");
-    sql += listedSchemas(QStringLiteral("tn.nspname"), Arg());
+    QVector<QVariant> none;
+    sql += listedSchemas(QStringLiteral("tn.nspname"), Arg(), none);
     sql += QStringLiteral("ORDER BY tn.nspname, tc.relname, con.conname");
     QVector<Row> rows;
     for (const Row &s : cat.query(sql).table)
@@ -1030,12 +1048,14 @@ void schemaCheckConstraints(const Catalog &cat, const QVector<QVariant> &r, RowS
 {
     requireUnrestrictedPostgres(cat, r);
     QString sql = QStringLiteral(
-        "SELECT current_database(), n.nspname, con.conname, pg_catalog.pg_get_expr(con.conbin, con.conrelid), "
+        "SELECT pg_catalog.current_database(), n.nspname, con.conname, "
+        "pg_catalog.pg_get_expr(con.conbin, con.conrelid), "
         "pg_catalog.obj_description(con.oid, 'pg_constraint') "
         "FROM pg_catalog.pg_constraint con "
         "JOIN pg_catalog.pg_namespace n ON n.oid = con.connamespace "
         "WHERE con.contype = 'c' ");
-    sql += listedSchemas(QStringLiteral("n.nspname"), Arg());
+    QVector<QVariant> none;
+    sql += listedSchemas(QStringLiteral("n.nspname"), Arg(), none);
     sql += QStringLiteral("ORDER BY n.nspname, con.conname");
     QVector<Row> rows;
     for (const Row &s : cat.query(sql).table)

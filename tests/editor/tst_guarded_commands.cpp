@@ -35,6 +35,10 @@ const QString kUncheckable = QStringLiteral("Cannot check this statement.");
 const QString kRefusal = QStringLiteral("An SQL window is still running a transaction on this connection, and "
                                         "this command would run inside it. Run this again when that run has "
                                         "finished.");
+const QString kUserTransaction =
+    QStringLiteral("A transaction is open on this connection (begun with a statement in an SQL window). The syntax "
+                   "check and the execution plan roll back what they do, which would end it: commit or roll back "
+                   "that transaction first, then run this again.");
 const QString kNoErrors = QStringLiteral("Syntax check complate. No sytax errors found.");
 const QString kPlanFailure = QStringLiteral("Execution Plan Faild. Make sure of the following\r\n Your SQL statement "
                                             "is valid.\r\n Your database is supported by Quarrywell's Excution Plan.");
@@ -119,7 +123,7 @@ QString postgresSnapshot()
 
 // What the program's own session holds besides the tables.
 const QString kPostgresSession = QStringLiteral(
-    "SELECT current_setting('work_mem'), (SELECT count(*) FROM pg_prepared_statements),"
+    "SELECT pg_catalog.current_setting('work_mem'), (SELECT count(*) FROM pg_prepared_statements),"
     " (SELECT count(*) FROM pg_cursors), (SELECT count(*) FROM pg_listening_channels())");
 
 QString sqliteSnapshot()
@@ -172,9 +176,10 @@ struct Block {
 // The statements a command may send to PostgreSQL: reading the session's
 // dialect, vouching for functions and operators, whether a transaction is open, and the
 // read-only, rolled-back EXPLAIN (with what the driver adds around it).
-const QStringList kAllowedToRun = {QStringLiteral("SELECT current_setting("),
-                                   QStringLiteral("SELECT (SELECT count(*) FROM json_array_elements_text(")};
-const QStringList kAllowedToExplain = {QStringLiteral("SELECT current_setting("),
+const QStringList kAllowedToRun = {
+    QStringLiteral("SELECT pg_catalog.current_setting("),
+    QStringLiteral("SELECT (SELECT pg_catalog.count(*) FROM pg_catalog.json_array_elements_text(")};
+const QStringList kAllowedToExplain = {QStringLiteral("SELECT pg_catalog.current_setting("),
                                        QStringLiteral("SELECT pg_catalog.transaction_timestamp()"),
                                        QStringLiteral("SET TRANSACTION READ ONLY"),
                                        QStringLiteral("EXPLAIN "),
@@ -733,7 +738,7 @@ private slots:
             const QList<rt::Prompt> prompts = runOn(editor, QStringLiteral("SELECT a FROM hb_r1"), command);
             if (backend == kPostgres) {
                 QCOMPARE(prompts.size(), 1);
-                QCOMPARE(prompts.first().text, kRefusal);
+                QCOMPARE(prompts.first().text, kUserTransaction);
             } else {
                 QCOMPARE(prompts.size(), command == Command::Check ? 1 : 0);
                 if (command == Command::Check)

@@ -121,6 +121,15 @@ private slots:
         QTest::newRow("backslash quote refused") << noBackslashQuote << "SELECT E'a\\'b'" << true;
         QTest::newRow("backslash quote, none") << noBackslashQuote << "SELECT E'a\\\\b'" << false;
         QTest::newRow("SQLite has no such setting") << sqlgrammar::Reading(DbmsKind::SQLite) << escaped << false;
+        // Another client encoding may read a byte of a character outside
+        // ASCII with the byte after it; text without one reads as ever.
+        sqlgrammar::Reading sjis(DbmsKind::PostgreSQL);
+        sjis.utf8 = false;
+        QTest::newRow("encoding, character in a literal") << sjis << "SELECT E'\u00C3\\'; TRUNCATE t; -- '" << true;
+        QTest::newRow("encoding, character in a name") << sjis << "SELECT 1 AS \u00E9t\u00E9" << true;
+        QTest::newRow("encoding, ASCII only") << sjis << "SELECT E'a\\\\'; SELECT 'b'" << false;
+        QTest::newRow("UTF8, character in a literal")
+            << sqlgrammar::Reading(DbmsKind::PostgreSQL) << "SELECT E'\u00C3\\'; TRUNCATE t; -- '" << false;
     }
 
     void sessionDialect()

@@ -474,7 +474,8 @@ private slots:
 
     // The lists read at once on PostgreSQL take a schema restriction as a
     // name, quotes and all: a schema named with a quote is found, and a
-    // restriction that reads as SQL matches no schema.
+    // restriction that reads as SQL matches no schema, also in a session
+    // that reads a backslash in a literal as an escape.
     void schemaRestrictionIsOnlyAName_data()
     {
         QTest::addColumn<int>("kind");
@@ -502,11 +503,21 @@ private slots:
             restrictions[schemaAt] = name;
             return db.conn().OpenSchema(kind, restrictions)->RecordCount();
         };
+        const QString victim = db.table(QStringLiteral("victim"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (id INTEGER)").arg(victim));
+        db.exec(QStringLiteral("INSERT INTO %1 VALUES (1), (2)").arg(victim));
         const qint64 ofSchema = count(schema);
         const qint64 ofSql = count(QStringLiteral("x' OR 'a' = 'a"));
+        db.exec(QStringLiteral("SET standard_conforming_strings = off"));
+        const qint64 ofEscape = count(QStringLiteral("x\\'; DELETE FROM %1; --").arg(victim));
+        db.exec(QStringLiteral("RESET standard_conforming_strings"));
+        const qint64 kept =
+            db.conn().Execute(QStringLiteral("SELECT count(*) FROM %1").arg(victim))->Fields()[0].Value().toLongLong();
         db.exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(quoted));
         QCOMPARE(ofSchema, qint64(rowsOfSchema));
         QCOMPARE(ofSql, qint64(0));
+        QCOMPARE(ofEscape, qint64(0));
+        QCOMPARE(kept, qint64(2));
     }
 
     // SQLite knows no schemas: its driver answers the all-schemas request
