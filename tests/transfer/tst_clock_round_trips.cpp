@@ -260,7 +260,7 @@ private slots:
         loadWithTheTool(backend, QStringLiteral("qw_by_tool"), csv);
         freshTable(backend, QStringLiteral("qw_by_program"));
         QCOMPARE(importFile(csv, QStringLiteral("qw_by_program")),
-                 QStringLiteral("Import complete. %1 records written, 0 rejected.").arg(kLines.size()));
+                 QStringLiteral("Import complete. %1 records written, 0 rejected, 0 values left out.").arg(kLines.size()));
         QCOMPARE(differences(backend, QStringLiteral("qw_by_tool"), QStringLiteral("qw_by_program")), QString());
         // A text compared with the text as written finds its row.
         QCOMPARE(query(backend, QStringLiteral("SELECT id FROM qw_by_program WHERE ts = '2024-03-31 02:30:00'")),
@@ -315,7 +315,7 @@ private slots:
             QCOMPARE(stored, QString());
             return;
         }
-        QCOMPARE(transfertest::messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QCOMPARE(transfertest::messages(script), QStringList{"Import complete. 3 records written, 0 rejected, 0 values left out."});
         QCOMPARE(stored, QStringLiteral("2024-03-31 02:30:00|1\nnull|2\n2024-03-31 02:30:00|3"));
     }
 
@@ -343,7 +343,7 @@ private slots:
         delete w;
         freshTable(backend, QStringLiteral("qw_back"));
         QCOMPARE(importFile(csv, QStringLiteral("qw_back")),
-                 QStringLiteral("Import complete. %1 records written, 0 rejected.").arg(kLines.size()));
+                 QStringLiteral("Import complete. %1 records written, 0 rejected, 0 values left out.").arg(kLines.size()));
         QCOMPARE(differences(backend, QStringLiteral("qw_source"), QStringLiteral("qw_back")), QString());
     }
 

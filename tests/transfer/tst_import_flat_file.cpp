@@ -124,16 +124,16 @@ private slots:
             QStringList stored;
             const char *closing;
         } cases[] = {
-            {"header only", "id,name\r\n", {}, "Import complete. 0 records written, 0 rejected."},
+            {"header only", "id,name\r\n", {}, "Import complete. 0 records written, 0 rejected, 0 values left out."},
             {"blank lines, CR and LF", "\r\nid,name\r\n\r\n1,a\r   \r2,b\n\n", {"1|a", "2|b"},
-             "Import complete. 2 records written, 0 rejected."},
+             "Import complete. 2 records written, 0 rejected, 0 values left out."},
             {"quotes and blanks", "id,name\n1,\"x y\"\n2,'z'\n3,''\n4,   \n", {"1|x y", "2|z", "3|", "4|<null>"},
-             "Import complete. 4 records written, 0 rejected."},
+             "Import complete. 4 records written, 0 rejected, 0 values left out."},
             {"byte-order mark", "\xEF\xBB\xBFid,name\n7,bom\n", {"7|bom"},
-             "Import complete. 1 record written, 0 rejected."},
-            {"fewer fields", "id,name\n5\n", {"5|<null>"}, "Import complete. 1 record written, 0 rejected."},
+             "Import complete. 1 record written, 0 rejected, 0 values left out."},
+            {"fewer fields", "id,name\n5\n", {"5|<null>"}, "Import complete. 1 record written, 0 rejected, 0 values left out."},
             {"Windows-1252", "id,name\n6,K\xF6ln\n", {QStringLiteral("6|K\u00F6ln")},
-             "Import complete. 1 record written, 0 rejected."},
+             "Import complete. 1 record written, 0 rejected, 0 values left out."},
         };
         for (const char *backend : {"sqlite", "postgres"}) {
             for (const auto &c : cases)
@@ -177,7 +177,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected, 0 values left out."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT \"LineNo\", \"Item Name\" FROM \"Order Lines\" ORDER BY 1")),
                  (QStringList{"1|Bolt", "2|Nut"}));
     }
@@ -208,7 +208,7 @@ private slots:
             rt::DialogScript script;
             script.answerMsgBox(rt::vbOK);
             dlg.cmdNext->click();
-            QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+            QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected, 0 values left out."});
         }
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT \"a.b\", c FROM \"my.table\" ORDER BY 1")),
                  (QStringList{"1|x", "2|y"}));
@@ -315,7 +315,7 @@ private slots:
         for (const char *backend : {"sqlite", "postgres"}) {
             QTest::addRow("%s: -1 goes on", backend)
                 << QString::fromLatin1(backend) << "-1" << QStringList{"1|a|1.5", "2|b|<null>", "3|c|3"}
-                << QStringList{"Import complete. 3 records written, 2 rejected."};
+                << QStringList{"Import complete. 3 records written, 2 rejected, 0 values left out. Would you like to view the log?"};
             QTest::addRow("%s: 0 stops at the first", backend)
                 << QString::fromLatin1(backend) << "0" << QStringList{}
                 << QStringList{"Errors have exceeded tolerance level."};
@@ -503,7 +503,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 9 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 9 records written, 0 rejected, 0 values left out."});
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT title FROM qw_titles ORDER BY id"));
         for (; !rs->Eof(); rs->MoveNext())
@@ -550,7 +550,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected, 0 values left out."});
         for (const char *query : {"SELECT * FROM qw_src EXCEPT SELECT * FROM qw_back",
                                   "SELECT * FROM qw_back EXCEPT SELECT * FROM qw_src"})
             QVERIFY2(rowsOf(*modMain::gConn, QString::fromLatin1(query)).isEmpty(), qPrintable(bytes));
@@ -598,7 +598,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected, 0 values left out."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, note, n FROM qw_def ORDER BY COALESCE(id, 0)")),
                  (QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"}));
     }
@@ -630,7 +630,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 5 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 5 records written, 0 rejected, 0 values left out."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, i, b, d, t FROM qw_num ORDER BY id")),
                  (QStringList{"1|7|5|-0.5| 42 ", "2|42|9223372036854775807|1000|say \"hi\"",
                               postgres ? QStringLiteral("3|<null>|-9223372036854775808|0.0015|K\u00F6ln")
@@ -649,7 +649,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 0 rejected, 0 values left out."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, \"ID\" FROM qw_case")), QStringList{"1|2"});
     }
 
@@ -689,7 +689,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 1 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 1 rejected, 0 values left out. Would you like to view the log?"});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_nul")), QStringList{"2|ok"});
         // A finished import keeps its log to itself; the log shows where
         // the errors end an import that cannot roll back, here one inside
@@ -760,7 +760,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected, 0 values left out."});
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_long ORDER BY id"));
         for (; !rs->Eof(); rs->MoveNext())
@@ -796,7 +796,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 8 records written, 1 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 8 records written, 1 rejected, 0 values left out. Would you like to view the log?"});
         QVERIFY(transfertest::logWindows().isEmpty());
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_wide ORDER BY id"));
@@ -872,7 +872,7 @@ private slots:
         }
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script).value(1), QStringLiteral("Import complete. 2 records written, 0 rejected."));
+        QCOMPARE(messages(script).value(1), QStringLiteral("Import complete. 2 records written, 0 rejected, 0 values left out."));
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table)),
                  (QStringList{"1", "2"}));
     }
