@@ -636,7 +636,11 @@ private slots:
             if (waits && notice->isVisible()) {
                 poll.stop();
                 clicked = notice->text();
-                QTest::mouseClick(notice->cancelButton(), Qt::LeftButton);
+                // Through the notice's window, where the window system
+                // delivers a user's click and a modal dialog may block it.
+                QPushButton *cancel = notice->cancelButton();
+                QTest::mouseClick(notice->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(notice, cancel->rect().center()));
             } else if (++polls > 1500) {
                 poll.stop();
                 clicked = QStringLiteral("never seen: the lock wait with the notice shown");
