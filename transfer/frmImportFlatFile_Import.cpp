@@ -1,6 +1,9 @@
 #include "transfer/frmImportFlatFile.h"
 
+#include "platform/ado/AdoEnums.h"
 #include "platform/ado/Connection.h"
+#include "platform/ado/Dbms.h"
+#include "platform/ado/FieldValue.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -44,14 +47,16 @@ qsizetype lineLimit()
 // session's settings, SQLite by its column's affinity); the program reads
 // no date or number of its own. A blank field is no value; a field the
 // record does not have is left out of the row, so that the column gets its
-// default. Blocks are made beside the writing, on a thread of their own,
-// so this touches no window.
+// default. A database that has no reading of bytes from text (SQLite) gets
+// a binary column's \x field as the bytes it spells, the form the
+// program's exports write. Blocks are made beside the writing, on a thread
+// of their own, so this touches no window.
 class LineBlocks {
 public:
     LineBlocks(transfer::FlatFileReader &reader, const QString &delimiter, bool namesFirst,
-               const QVector<MappedField> &fields, int targets)
+               const QVector<MappedField> &fields, int targets, QBitArray bytesFromHex)
         : m_records(reader, delimiter, lineLimit()), m_namesFirst(namesFirst), m_targets(targets),
-          m_fileColumnOf(targets, -1), m_absent(targets)
+          m_fileColumnOf(targets, -1), m_absent(targets), m_bytesFromHex(std::move(bytesFromHex))
     {
         // A line past the limit is refused whole: nothing of it is kept.
         reader.setKeepCutLines(false);
@@ -160,6 +165,12 @@ private:
                 block.errors.append({line, 1, nulText(fileColumn)});
                 return;
             }
+            if (m_bytesFromHex.testBit(target)) {
+                if (const std::optional<QByteArray> bytes = ado::hexBytes(text)) {
+                    rows.addBytes(bytes->constData(), bytes->size());
+                    continue;
+                }
+            }
             rows.addText(text);
         }
         rows.endRow();
@@ -172,6 +183,8 @@ private:
     // For each destination column, the file column that fills it.
     QVector<int> m_fileColumnOf;
     QBitArray m_absent;
+    // The columns whose \x fields go as bytes.
+    QBitArray m_bytesFromHex;
     // The first record, when it is data.
     transfer::RecordView m_first;
     QVector<QString> m_firstTexts;
@@ -299,8 +312,15 @@ void frmImportFlatFile::runImport()
     QVector<MappedField> fields;
     mapColumns(*mfg, columns, targets, fields);
 
+    QBitArray bytesFromHex(int(targets.size()));
+    if (ado::DbmsKindOf(*conn) != ado::DbmsKind::PostgreSQL) {
+        for (int t = 0; t < targets.size(); ++t) {
+            const int type = targets[t].type;
+            bytesFromHex.setBit(t, type == ado::adBinary || type == ado::adVarBinary || type == ado::adLongVarBinary);
+        }
+    }
     LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), fields,
-                      int(targets.size()));
+                      int(targets.size()), bytesFromHex);
     blocks.readFirstRecord();
     if (targets.isEmpty()) {
         // Nothing mapped: nothing to write, which the closing count says.

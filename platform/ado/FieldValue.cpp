@@ -168,16 +168,27 @@ QByteArray binaryOf(const QVariant &value, const ColumnInfo &column)
     const QString text = value.toString();
     if (!text.startsWith(QLatin1String("\\x"), Qt::CaseInsensitive))
         return text.toUtf8();
-    const QByteArray hex = QStringView(text).mid(2).toLatin1();
-    const bool digits = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
-    if (!digits || hex.size() != text.size() - 2)
+    const std::optional<QByteArray> bytes = hexBytes(text);
+    if (!bytes)
         throw conversionError(column, value);
-    return QByteArray::fromHex(hex);
+    return *bytes;
 }
 
 } // namespace
+
+std::optional<QByteArray> hexBytes(QStringView text)
+{
+    if (!text.startsWith(QLatin1String("\\x"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QByteArray hex = text.mid(2).toLatin1();
+    const bool digits = hex.size() % 2 == 0 && hex.size() == text.size() - 2
+        && std::all_of(hex.begin(), hex.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+    if (!digits)
+        return std::nullopt;
+    return QByteArray::fromHex(hex);
+}
 
 QVariant presentValue(const QVariant &stored, int adoType)
 {

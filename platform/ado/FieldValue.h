@@ -5,8 +5,10 @@
 
 #include "platform/ado/Session.h"
 
+#include <QByteArray>
 #include <QStringView>
 #include <QVariant>
+#include <optional>
 
 namespace ado {
 
@@ -18,5 +20,10 @@ QVariant presentValue(const QVariant &stored, int adoType);
 // text given to a field that is not text becomes Null. Throws rt::Error
 // when the value cannot be converted.
 QVariant coerceValue(const QVariant &value, const ColumnInfo &column);
+
+// The bytes a text of the form \x followed by pairs of hexadecimal digits
+// spells (the form the program's exports write and PostgreSQL's bytea
+// reads); nothing for any other text.
+std::optional<QByteArray> hexBytes(QStringView text);
 
 } // namespace ado

@@ -273,10 +273,12 @@ private slots:
         }
     }
 
-    // A value the program cannot read as its column's type is an error on
-    // its line, never a value of another day or hour: with no error
-    // tolerated the import ends there and stores nothing; tolerated, the
-    // line keeps its other fields and the column its default.
+    // A clock text is read by the database, never by the program: a date
+    // PostgreSQL refuses is an error on its line, never a value of another
+    // day or hour (with no error tolerated the import ends there and stores
+    // nothing; tolerated, the line keeps its other fields and the column its
+    // default), and one it reads under the session's DateStyle is read so;
+    // SQLite's affinity keeps every text as the file wrote it.
     void unreadableDateIsAnErrorOnItsLine_data()
     {
         QTest::addColumn<QString>("backend");
@@ -310,12 +312,20 @@ private slots:
         dlg.cmdNext->click();
         const QString stored =
             query(backend, QStringLiteral("SELECT COALESCE(CAST(ts AS VARCHAR(30)), 'null'), n FROM qw_bad ORDER BY n"));
+        if (!isPg(backend)) {
+            QCOMPARE(transfertest::messages(script),
+                     QStringList{"Import complete. 3 records written, 0 rejected, 0 values left out."});
+            QCOMPARE(stored, QStringLiteral("2024-03-31 02:30:00|1\n2024-02-30 12:00:00|2\n3/31/2024 2:30 AM|3"));
+            return;
+        }
         if (tolerance == QLatin1String("0")) {
             QCOMPARE(transfertest::messages(script), QStringList{"Errors have exceeded tolerance level."});
             QCOMPARE(stored, QString());
             return;
         }
-        QCOMPARE(transfertest::messages(script), QStringList{"Import complete. 3 records written, 0 rejected, 0 values left out."});
+        QCOMPARE(transfertest::messages(script),
+                 QStringList{"Import complete. 3 records written, 0 rejected, 1 value left out. Would you like to "
+                             "view the log?"});
         QCOMPARE(stored, QStringLiteral("2024-03-31 02:30:00|1\nnull|2\n2024-03-31 02:30:00|3"));
     }
 

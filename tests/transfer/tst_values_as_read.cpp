@@ -22,7 +22,9 @@ using transfertest::rowsOf;
 
 namespace {
 
-const QString kSchema = QStringLiteral("values_as_read_test");
+// A schema of this test program's own: the program runs under several time
+// zones side by side.
+const QString kSchema = QStringLiteral("values_as_read_%1").arg(QCoreApplication::applicationPid());
 const QString kOtherName = QStringLiteral("other side");
 const QStringList kDateStyles{QStringLiteral("ISO, MDY"), QStringLiteral("ISO, DMY")};
 
