@@ -198,6 +198,75 @@ private slots:
         transfertest::logWindows();
     }
 
+    // The closing messages count the rows the database reports it stored:
+    // a BEFORE trigger that skips a row, or a rule that does nothing
+    // instead, leaves fewer stored than handed over, and the message says
+    // so; the import and the transfer agree with the table.
+    void countsAsTheDatabaseStored_data()
+    {
+        QTest::addColumn<QString>("backend");
+        QTest::addColumn<QStringList>("objects"); // besides t (id, v) and src
+        QTest::addColumn<int>("stored");          // of the 3 rows
+        QTest::newRow("postgres: trigger skips one") << "postgres"
+            << QStringList{"CREATE FUNCTION skip_two() RETURNS trigger LANGUAGE plpgsql AS "
+                           "$$BEGIN IF NEW.id = 2 THEN RETURN NULL; END IF; RETURN NEW; END$$",
+                           "CREATE TRIGGER skip_two BEFORE INSERT ON t FOR EACH ROW EXECUTE FUNCTION skip_two()"}
+            << 2;
+        QTest::newRow("postgres: rule does nothing") << "postgres"
+            << QStringList{"CREATE RULE nothing AS ON INSERT TO t DO INSTEAD NOTHING"} << 0;
+        QTest::newRow("sqlite: trigger skips one") << "sqlite"
+            << QStringList{"CREATE TRIGGER skip_two BEFORE INSERT ON t WHEN NEW.id = 2 BEGIN SELECT RAISE(IGNORE); END"}
+            << 2;
+    }
+    void countsAsTheDatabaseStored()
+    {
+        QFETCH(QString, backend);
+        QFETCH(QStringList, objects);
+        QFETCH(int, stored);
+        const bool postgres = backend == QLatin1String("postgres");
+        if (postgres) {
+            QW_REQUIRE_POSTGRES();
+        }
+        const QString passed = stored == 2
+            ? QStringLiteral(" The database took 1 more record without storing it (a trigger or a rule can do that).")
+            : QStringLiteral(" The database took 3 more records without storing them (a trigger or a rule can do "
+                             "that).");
+        const QString source = freshSqlite(QStringLiteral("counts-source.db"));
+        {
+            ado::Connection file;
+            file.Open(qwtest::sqliteConnectionString(source));
+            transfertest::exec(file, {QStringLiteral("CREATE TABLE src (id INTEGER, v TEXT)"),
+                                      QStringLiteral("INSERT INTO src VALUES (1, 'a'), (2, 'b'), (3, 'c')")});
+        }
+        for (const bool import : {true, false}) {
+            if (postgres) {
+                freshPostgres(kDateStyles[0], QStringLiteral("text"));
+            } else {
+                transfertest::openGlobal(qwtest::sqliteConnectionString(freshSqlite(QStringLiteral("counts.db"))),
+                                         QString());
+                transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE t (id INTEGER, v TEXT)")});
+            }
+            ado::Connection &conn = *modMain::gConn;
+            transfertest::exec(conn, objects);
+            if (import) {
+                const QString path = transfertest::writeFile(m_dir.filePath(QStringLiteral("counts.csv")),
+                                                             fileOf({QStringLiteral("a"), QStringLiteral("b"),
+                                                                     QStringLiteral("c")}));
+                QCOMPARE(runImport(path),
+                         QStringList{QStringLiteral("Import complete. %1 record%2 written, 0 rejected, 0 values left "
+                                                    "out.")
+                                         .arg(stored)
+                                         .arg(stored == 1 ? QString() : QStringLiteral("s"))
+                                     + passed});
+            } else {
+                QCOMPARE(runTransfer(true, qwtest::sqliteConnectionString(source), {rt::vbOK}),
+                         QStringList{QStringLiteral("Import Complate. %1 records have been imported.").arg(stored)
+                                     + passed});
+            }
+            QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{QString::number(stored)});
+        }
+    }
+
     // A file's fields into PostgreSQL store what the session's INSERT of
     // each text as a literal stores; a refused one is a value left out.
     void postgresImport_data() { addPostgresRows(); }
