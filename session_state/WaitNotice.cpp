@@ -4,6 +4,7 @@
 #include "platform/runtime/InputHold.h"
 #include "session_state/WaitInput.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPointer>
@@ -78,10 +79,25 @@ void WaitNotice::showText(const QString &text)
         m_cancel->setEnabled(true);
     m_text->setText(text);
     adjustSize();
+    standOverModal();
     show();
     raise();
     if (QWindow *window = windowHandle())
         rt::InputHold::letThrough(window);
+}
+
+void WaitNotice::standOverModal()
+{
+    // A modal dialog that waits (an import, a transfer) blocks every other
+    // window, the notice too, though its Cancel is meant for that wait: the
+    // notice stands over the dialog as a window of the dialog's own, which
+    // the dialog's modality leaves open.
+    QWidget *modal = QApplication::activeModalWidget();
+    create();
+    QWindow *window = windowHandle();
+    QWindow *over = modal && modal != this ? modal->windowHandle() : nullptr;
+    if (window && window->transientParent() != over)
+        window->setTransientParent(over);
 }
 
 } // namespace modMain

@@ -29,6 +29,8 @@ public:
 private:
     WaitNotice();
     void showText(const QString &text);
+    // Keeps the notice usable over the modal dialog that waits, if any.
+    void standOverModal();
 
     QLabel *m_text;
     QPushButton *m_cancel;

@@ -72,7 +72,7 @@ void RowWriter::send(const QString &sql, const ado::RowBatch &rows, const RowBlo
     for (const ado::RowWriteResult::Rejected &r : result.rejected) {
         const qsizetype row = first + r.row;
         const qint64 line = r.row >= 0 && row < block.lines.size() ? block.lines[row] : 0;
-        rejected.append({line, r.number, r.description});
+        rejected.append({line, r.number, r.description, r.valueLeftOut});
     }
 }
 
@@ -109,13 +109,13 @@ void RowWriter::writeDefaults(const QString &sql, const RowBlock &block, int fir
     // by itself, under a savepoint inside a transaction so that a refused
     // row leaves the transaction usable.
     ado::Session &session = m_connection.session();
-    const auto run = [&](const QString &statement) { session.execute(statement, {}, nullptr); };
+    const auto run = [&](const QString &statement) { return session.execute(statement, {}, nullptr); };
     for (int r = first; r < end; ++r) {
         if (m_inTransaction)
             run(QStringLiteral("SAVEPOINT qw_defaults"));
         try {
-            run(sql);
-            ++m_written;
+            const qint64 stored = run(sql).recordsAffected;
+            m_written += stored >= 0 ? stored : 1;
         } catch (const rt::Error &error) {
             if (!session.isOpen())
                 throw;

@@ -54,6 +54,9 @@ struct RowError {
     qint64 line = 0;
     long number = 0;
     QString description;
+    // A value left out of its row, which was stored without it; otherwise
+    // the row itself was refused.
+    bool valueLeftOut = false;
 };
 
 // A block of rows ready to write, with the errors met while making it.
@@ -95,6 +98,7 @@ public:
     // Writes a block; returns the rows it rejected. A session failure (the
     // connection lost) is thrown.
     QVector<RowError> write(const RowBlock &block);
+    // The rows the database reports it stored.
     qint64 written() const { return m_written; }
 
 private:

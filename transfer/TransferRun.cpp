@@ -119,6 +119,7 @@ void TransferRun::rollback()
 bool TransferRun::record(const RowError &error)
 {
     ++m_errors;
+    ++(error.valueLeftOut ? m_leftOut : m_rejected);
     if (m_style == LogStyle::Lines) {
         m_log += QStringLiteral("\r\nRecord ") + QString::number(error.line) + QLatin1Char(')') + error.description;
     } else {
@@ -128,7 +129,8 @@ bool TransferRun::record(const RowError &error)
             + QStringLiteral(": ") + error.description;
     }
     const long tolerance = m_tolerance();
-    if (tolerance >= 0 && m_errors > tolerance) {
+    const bool ends = m_style == LogStyle::Lines ? tolerance >= 0 : tolerance > 0;
+    if (ends && m_errors > tolerance) {
         m_exceeded = true;
         return false;
     }
@@ -241,6 +243,17 @@ void TransferRun::refuse(QWidget *status, const QString &text)
         ShowLog(m_log);
 }
 
+QString TransferRun::passedOver(qint64 handed, qint64 written) const
+{
+    const qint64 passed = handed - m_rejected - written;
+    if (passed <= 0)
+        return {};
+    return QStringLiteral(" The database took %1 more record%2 without storing %3 (a trigger or a rule can do that).")
+        .arg(passed)
+        .arg(passed == 1 ? QString() : QStringLiteral("s"))
+        .arg(passed == 1 ? QStringLiteral("it") : QStringLiteral("them"));
+}
+
 bool TransferRun::finish(QWidget *status, const QString &closing)
 {
     // Past here the run can no longer be cancelled: writeAll has seen the
@@ -260,8 +273,16 @@ bool TransferRun::finish(QWidget *status, const QString &closing)
         }
     }
     closeStatus(status);
-    // The table transfer offers the log of tolerated errors; the flat-file
-    // import shows its log only when the errors end the run.
+    // Whenever a line was refused or a value left out, the log that names
+    // them is offered: the flat-file import in its closing message, the
+    // table transfer before it.
+    if (m_errors > 0 && m_style == LogStyle::Lines) {
+        if (rt::MsgBox(closing + QStringLiteral(" Would you like to view the log?"), rt::vbYesNo | rt::vbExclamation,
+                       m_title)
+            == rt::vbYes)
+            ShowLog(m_log);
+        return true;
+    }
     if (m_errors > 0 && m_style == LogStyle::Dated
         && rt::MsgBox(QStringLiteral("Tolerable errors occurred. You you like to view the log?"),
                       rt::vbYesNo | rt::vbExclamation, QStringLiteral("Errors"))

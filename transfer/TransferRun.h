@@ -34,8 +34,10 @@ public:
     // file's "Record n)..." lines, or the table transfer's dated entries.
     enum class LogStyle { Lines, Dated };
 
-    // tolerance: read at each error; a negative one never ends the run, any
-    // other ends it once the errors exceed it (0 at the first).
+    // tolerance: read at each error. For the flat file's Lines a negative
+    // one never ends the run and any other ends it once the errors exceed
+    // it (0 at the first); for the table transfer's Dated one of 0 or less
+    // never ends it.
     // control, when given, is the dialog's hold on the run: a cancel it
     // asks for ends the run, with nothing stored.
     TransferRun(ado::Connection &destination, std::function<long()> tolerance, LogStyle style, QString title,
@@ -64,13 +66,20 @@ public:
 
     // Logs an error of the run against the tolerance; false when it ends the run.
     bool record(const RowError &error);
+    // The rows refused and the values left out of their rows, so far.
+    qint64 rejected() const { return m_rejected; }
+    qint64 leftOut() const { return m_leftOut; }
+    // What the closing message adds when the database stored fewer of the
+    // handed rows than it did not refuse (a trigger or a rule passed them
+    // over); empty when it stored them all.
+    QString passedOver(qint64 handed, qint64 written) const;
 
     // Ends a run that cannot finish: rolls back, tells the user about the
     // exceeded tolerance where that ended it, and closes the status window.
     void abandon(QWidget *status);
-    // Commits, then offers the log of the tolerated errors (table transfers
-    // only) and shows the closing message. A refused commit is shown as the failure it is;
-    // false then.
+    // Commits, then offers the log of the tolerated errors and shows the
+    // closing message (the flat-file import offers the log in it). A
+    // refused commit is shown as the failure it is; false then.
     bool finish(QWidget *status, const QString &closing);
     // Ends a run that had rows to store and stored none: rolls back, closes
     // the status window and tells the user why, offering the log.
@@ -93,6 +102,8 @@ private:
     bool m_exceeded = false;
     bool m_failed = false;
     int m_errors = 0;
+    qint64 m_rejected = 0;
+    qint64 m_leftOut = 0;
     QString m_log;
 };
 

@@ -1,7 +1,7 @@
 #include "transfer/frmDTS.h"
 
 #include "platform/ado/Connection.h"
-#include "platform/ado/FieldValue.h"
+#include "platform/ado/Dbms.h"
 #include "platform/ado/Recordset.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Dialogs.h"
@@ -35,14 +35,18 @@ struct ColumnSource {
 };
 
 // Makes blocks of the source's rows as the grid maps them, each value
-// converted with its destination column's type; a field that fails is left
-// out of its row, so that its column gets its default. Runs beside the
-// writing.
+// whole as the source holds it (a number with every digit, a decimal as its
+// text, a date as the source wrote it, a text as it is), for the
+// destination to read as its session's INSERT of that value would; the
+// program converts nothing. A field the source lacks is left out of its
+// row, so that its column gets its default. Runs beside the writing.
 class SourceBlocks {
 public:
-    SourceBlocks(ado::Recordset &source, QVector<ColumnSource> sources, QVector<ado::ColumnInfo> targets)
-        : m_source(source), m_sources(std::move(sources)), m_targets(std::move(targets)),
-          m_absent(int(m_targets.size()))
+    // truthAsWord: the destination reads a truth value as the words true and
+    // false (PostgreSQL), as its INSERT of a boolean into a text column does.
+    SourceBlocks(ado::Recordset &source, QVector<ColumnSource> sources, bool truthAsWord)
+        : m_source(source), m_sources(std::move(sources)), m_absent(int(m_sources.size())),
+          m_truthAsWord(truthAsWord)
     {
     }
 
@@ -51,9 +55,7 @@ public:
 
     transfer::RowBlock next(int rows)
     {
-        transfer::RowBlock block(int(m_targets.size()));
-        // The cells go straight into the block; a value of the column's
-        // own kind is written as it is, any other converted first.
+        transfer::RowBlock block(int(m_sources.size()));
         ado::RowBatch &cells = block.rows;
         while (!m_source.Eof() && block.lines.size() < rows && !block.full()) {
             const qint64 row = m_row.load() + 1;
@@ -75,11 +77,13 @@ public:
                     const QVariant value = from.form == transfer::MappingForm::Field
                                                ? m_source.Fields()[from.sourceField].Value()
                                                : from.constant;
-                    if (!ado::addPlainValue(cells, value, m_targets[t]))
-                        cells.addVariant(ado::coerceValue(value, m_targets[t]));
+                    if (m_truthAsWord && value.typeId() == QMetaType::Bool)
+                        cells.addText(value.toBool() ? u"true" : u"false");
+                    else
+                        cells.addVariant(value);
                 } catch (const rt::Error &error) {
                     m_absent.setBit(t);
-                    block.errors.append({row, error.Number(), error.Description()});
+                    block.errors.append({row, error.Number(), error.Description(), true});
                     cells.addNull();
                 }
             }
@@ -94,10 +98,21 @@ public:
 private:
     ado::Recordset &m_source;
     QVector<ColumnSource> m_sources;
-    QVector<ado::ColumnInfo> m_targets;
     QBitArray m_absent;
+    bool m_truthAsWord;
     std::atomic<qint64> m_row{0};
 };
+
+// What the closing message adds when rows were refused or values left out.
+QString leftOutText(const transfer::TransferRun &run)
+{
+    if (run.rejected() == 0 && run.leftOut() == 0)
+        return {};
+    return QStringLiteral(" %1 rejected, %2 value%3 left out.")
+        .arg(run.rejected())
+        .arg(run.leftOut())
+        .arg(run.leftOut() == 1 ? QString() : QStringLiteral("s"));
+}
 
 } // namespace
 
@@ -164,6 +179,7 @@ void frmDTS::runTransfer()
     }
 
     qint64 written = 0;
+    qint64 handed = 0;
     if (!targets.isEmpty()) {
         if (!run.begin()) {
             restore();
@@ -171,7 +187,7 @@ void frmDTS::runTransfer()
         }
         transfer::RowWriter writer(*destination, quotedTable, targets);
         writer.setInTransaction(run.inTransaction());
-        SourceBlocks blocks(*rows, sources, targets);
+        SourceBlocks blocks(*rows, sources, ado::DbmsKindOf(*destination) == ado::DbmsKind::PostgreSQL);
         // Without a transaction a row written stays: each goes by itself, so
         // that an error that ends the run is counted before the next row.
         const int rowsPerBlock = run.inTransaction() ? transfer::blockLimits().rows : 1;
@@ -184,7 +200,8 @@ void frmDTS::runTransfer()
             return;
         }
         written = writer.written();
-        if (written == 0 && blocks.rowsRead() > 0) {
+        handed = blocks.rowsRead();
+        if (run.rejected() > 0 && run.rejected() == handed) {
             // Every row was refused: a failure, not a completion.
             const qint64 refused = blocks.rowsRead();
             run.refuse(nullptr, title + QStringLiteral(" failed: none of the ") + QString::number(refused)
@@ -196,7 +213,8 @@ void frmDTS::runTransfer()
     }
     const QString closing = (m_import ? QStringLiteral("Import Complate. ") : QStringLiteral("Export Complate."))
         + QString::number(written) + QStringLiteral(" record") + (written == 1 ? QString() : QStringLiteral("s"))
-        + (m_import ? QStringLiteral(" have been imported.") : QStringLiteral(" have been exported."));
+        + (m_import ? QStringLiteral(" have been imported.") : QStringLiteral(" have been exported."))
+        + leftOutText(run) + run.passedOver(handed, written);
     const bool finished = run.finish(nullptr, closing);
     restore();
     if (finished)

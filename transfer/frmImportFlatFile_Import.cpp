@@ -34,21 +34,6 @@ struct MappedField {
     int target = 0;
 };
 
-// Columns whose values are clock readings: the program reads their text
-// into dates and times of its own.
-bool isClockColumn(const ado::ColumnInfo &column)
-{
-    switch (column.type) {
-    case ado::adDate:
-    case ado::adDBDate:
-    case ado::adDBTime:
-    case ado::adDBTimeStamp:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The longest line the import reads: a longer one is refused with its line,
 // unread past this, so that a huge field costs no more memory than a block.
 qsizetype lineLimit()
@@ -56,20 +41,22 @@ qsizetype lineLimit()
     return qMin(transfer::blockLimits().bytes, transfer::blockLimits().rowBytes);
 }
 
-// Reads the file block by block, each record cleaned and converted with its
-// destination column's type, as assigning it to the field would. A field the
-// record does not have, or one that fails, is left out of the row, so that
-// the column gets its default. Where the database reads the text itself
-// (databaseReads), a field goes as the file's text, read by its column's
-// own input function as the session's INSERT of that text would be; only
-// clock readings are read here. Blocks are made beside the writing, on a
-// thread of their own, so this touches no window.
+// Reads the file block by block, each record cleaned. Every field goes as
+// the file's text: the database reads it, as the session's INSERT of that
+// text would (PostgreSQL with its column type's input function under the
+// session's settings, SQLite by its column's affinity); the program reads
+// no date or number of its own. A blank field is no value; a field the
+// record does not have is left out of the row, so that the column gets its
+// default. A database that has no reading of bytes from text (SQLite) gets
+// a binary column's \x field as the bytes it spells, the form the
+// program's exports write. Blocks are made beside the writing, on a thread
+// of their own, so this touches no window.
 class LineBlocks {
 public:
     LineBlocks(transfer::FlatFileReader &reader, const QString &delimiter, bool namesFirst,
-               const QVector<MappedField> &fields, QVector<ado::ColumnInfo> targets, bool databaseReads)
-        : m_records(reader, delimiter, lineLimit()), m_namesFirst(namesFirst), m_targets(std::move(targets)),
-          m_fileColumnOf(m_targets.size(), -1), m_absent(int(m_targets.size())), m_databaseReads(databaseReads)
+               const QVector<MappedField> &fields, int targets, QBitArray bytesFromHex)
+        : m_records(reader, delimiter, lineLimit()), m_namesFirst(namesFirst), m_targets(targets),
+          m_fileColumnOf(targets, -1), m_absent(targets), m_bytesFromHex(std::move(bytesFromHex))
     {
         // A line past the limit is refused whole: nothing of it is kept.
         reader.setKeepCutLines(false);
@@ -107,7 +94,7 @@ public:
 
     transfer::RowBlock next(int rows)
     {
-        transfer::RowBlock block(int(m_targets.size()));
+        transfer::RowBlock block(m_targets);
         if (m_firstIsData) {
             m_firstIsData = false;
             addRecord(block, m_first, 1);
@@ -155,12 +142,11 @@ private:
             return;
         }
         m_absent.fill(false);
-        // The cells go straight into the block; a plain field is written
-        // from its text without a value made of it.
+        // The cells go straight into the block, as the file's texts.
         ado::RowBatch &rows = block.rows;
         const qsizetype before = rows.dataSize();
         rows.beginRow();
-        for (int target = 0; target < m_targets.size(); ++target) {
+        for (int target = 0; target < m_targets; ++target) {
             const int fileColumn = m_fileColumnOf[target];
             if (fileColumn >= parts.size()) {
                 m_absent.setBit(target);
@@ -172,38 +158,20 @@ private:
                 continue;
             }
             const QStringView text = parts[fileColumn].text;
-            if (ado::addPlainText(rows, text, m_targets[target]))
-                continue;
-            if (m_databaseReads && !isClockColumn(m_targets[target])) {
-                if (text.contains(QChar(0))) {
-                    rows.removeLastRow();
-                    block.errors.append({line, 1, nulText(fileColumn)});
-                    return;
-                }
-                // An empty text is no value for a column that is not text.
-                if (text.trimmed().isEmpty())
-                    rows.addNull();
-                else
-                    rows.addText(text);
-                continue;
-            }
-            QVariant value;
-            try {
-                value = ado::coerceValue(text.toString(), m_targets[target]);
-            } catch (const rt::Error &error) {
-                m_absent.setBit(target);
-                block.errors.append({line, error.Number(), error.Description()});
-                rows.addNull();
-                continue;
-            }
             // No database keeps a text past a NUL character: the line is
             // refused whole rather than stored cut short.
-            if (value.typeId() == QMetaType::QString && value.toString().contains(QChar(0))) {
+            if (text.contains(QChar(0))) {
                 rows.removeLastRow();
                 block.errors.append({line, 1, nulText(fileColumn)});
                 return;
             }
-            rows.addVariant(value);
+            if (m_bytesFromHex.testBit(target)) {
+                if (const std::optional<QByteArray> bytes = ado::hexBytes(text)) {
+                    rows.addBytes(bytes->constData(), bytes->size());
+                    continue;
+                }
+            }
+            rows.addText(text);
         }
         rows.endRow();
         block.keepRow(before, line, m_absent);
@@ -211,10 +179,12 @@ private:
 
     transfer::RecordReader m_records;
     bool m_namesFirst;
-    QVector<ado::ColumnInfo> m_targets;
+    int m_targets;
     // For each destination column, the file column that fills it.
     QVector<int> m_fileColumnOf;
     QBitArray m_absent;
+    // The columns whose \x fields go as bytes.
+    QBitArray m_bytesFromHex;
     // The first record, when it is data.
     transfer::RecordView m_first;
     QVector<QString> m_firstTexts;
@@ -223,7 +193,6 @@ private:
     qint64 m_dataLines = 0;
     bool m_atEnd = false;
     bool m_firstIsData = false;
-    bool m_databaseReads;
 };
 
 QString plural(qint64 count)
@@ -264,18 +233,21 @@ void mapColumns(const ctl::HFlexGrid &grid, const QVector<ado::ColumnInfo> &colu
     }
 }
 
-// Closes a run whose blocks were all written: its closing count, or the
+// Closes a run whose blocks were all written: its closing counts, or the
 // failure it is when every record was refused. True when it committed.
 bool finishImport(transfer::TransferRun &run, QWidget *status, qint64 written, qint64 dataLines)
 {
-    const qint64 rejected = dataLines - written;
-    if (written == 0 && rejected > 0) {
+    const qint64 rejected = run.rejected();
+    if (rejected > 0 && rejected == dataLines) {
         run.refuse(status, QStringLiteral("Import failed: none of the ") + QString::number(rejected) + plural(rejected)
                                + QStringLiteral(" could be written, so nothing was stored."));
         return false;
     }
+    const qint64 leftOut = run.leftOut();
     const QString closing = QStringLiteral("Import complete. ") + QString::number(written) + plural(written)
-        + QStringLiteral(" written, ") + QString::number(rejected) + QStringLiteral(" rejected.");
+        + QStringLiteral(" written, ") + QString::number(rejected) + QStringLiteral(" rejected, ")
+        + QString::number(leftOut) + (leftOut == 1 ? QStringLiteral(" value") : QStringLiteral(" values"))
+        + QStringLiteral(" left out.") + run.passedOver(dataLines, written);
     return run.finish(status, closing);
 }
 
@@ -340,8 +312,15 @@ void frmImportFlatFile::runImport()
     QVector<MappedField> fields;
     mapColumns(*mfg, columns, targets, fields);
 
-    LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), fields, targets,
-                      ado::DbmsKindOf(*conn) == ado::DbmsKind::PostgreSQL);
+    QBitArray bytesFromHex(int(targets.size()));
+    if (ado::DbmsKindOf(*conn) != ado::DbmsKind::PostgreSQL) {
+        for (int t = 0; t < targets.size(); ++t) {
+            const int type = targets[t].type;
+            bytesFromHex.setBit(t, type == ado::adBinary || type == ado::adVarBinary || type == ado::adLongVarBinary);
+        }
+    }
+    LineBlocks blocks(*reader, cmbDilimiter->currentText(), chkFirstIsData->isChecked(), fields,
+                      int(targets.size()), bytesFromHex);
     blocks.readFirstRecord();
     if (targets.isEmpty()) {
         // Nothing mapped: nothing to write, which the closing count says.

@@ -3,7 +3,6 @@
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/ClockValue.h"
-#include "platform/ado/RowBatch.h"
 #include "platform/runtime/Dates.h"
 #include "platform/runtime/Numbers.h"
 
@@ -11,7 +10,6 @@
 #include <QLocale>
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -47,25 +45,8 @@ bool isTextType(int type)
     }
 }
 
-bool isWholeType(int type)
-{
-    return type == adSmallInt || type == adInteger || type == adTinyInt || type == adUnsignedTinyInt
-        || type == adBigInt;
-}
-
-bool isFloatType(int type)
-{
-    return type == adSingle || type == adDouble || type == adCurrency;
-}
-
-bool isClockType(int type)
-{
-    return type == adDBDate || type == adDate || type == adDBTime || type == adDBTimeStamp;
-}
-
 // A number written plainly, as the database and the program write it: an
 // optional sign, digits with one decimal point, an optional exponent.
-// Read by hand: it runs for every number of an import.
 bool isPlainNumber(QStringView text)
 {
     qsizetype at = 0;
@@ -187,16 +168,27 @@ QByteArray binaryOf(const QVariant &value, const ColumnInfo &column)
     const QString text = value.toString();
     if (!text.startsWith(QLatin1String("\\x"), Qt::CaseInsensitive))
         return text.toUtf8();
-    const QByteArray hex = QStringView(text).mid(2).toLatin1();
-    const bool digits = hex.size() % 2 == 0 && std::all_of(hex.begin(), hex.end(), [](char c) {
-        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-    });
-    if (!digits || hex.size() != text.size() - 2)
+    const std::optional<QByteArray> bytes = hexBytes(text);
+    if (!bytes)
         throw conversionError(column, value);
-    return QByteArray::fromHex(hex);
+    return *bytes;
 }
 
 } // namespace
+
+std::optional<QByteArray> hexBytes(QStringView text)
+{
+    if (!text.startsWith(QLatin1String("\\x"), Qt::CaseInsensitive))
+        return std::nullopt;
+    const QByteArray hex = text.mid(2).toLatin1();
+    const bool digits = hex.size() % 2 == 0 && hex.size() == text.size() - 2
+        && std::all_of(hex.begin(), hex.end(), [](char c) {
+               return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+           });
+    if (!digits)
+        return std::nullopt;
+    return QByteArray::fromHex(hex);
+}
 
 QVariant presentValue(const QVariant &stored, int adoType)
 {
@@ -306,100 +298,6 @@ QVariant coerceValue(const QVariant &value, const ColumnInfo &column)
         return binaryOf(value, column);
     default:
         return value;
-    }
-}
-
-bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column)
-{
-    const int type = column.type;
-    if (isTextType(type)) {
-        // A NUL is refused by the caller, which reads the converted value.
-        if (text.contains(QChar(0)))
-            return false;
-        rows.addText(text);
-        return true;
-    }
-    if (isWholeType(type)) {
-        // At most 18 digits cannot overflow, so no digit is read twice.
-        const qsizetype n = text.size();
-        qsizetype at = n > 0 && (text[0] == u'-' || text[0] == u'+') ? 1 : 0;
-        if (n == at || n - at > 18)
-            return false;
-        qint64 whole = 0;
-        for (; at < n; ++at) {
-            const char16_t c = text[at].unicode();
-            if (c < u'0' || c > u'9')
-                return false;
-            whole = whole * 10 + (c - u'0');
-        }
-        rows.addInteger(text[0] == u'-' ? -whole : whole);
-        return true;
-    }
-    if (isFloatType(type)) {
-        // A plain number is ASCII; one of many digits is left to the
-        // runtime's reading, as is one the double cannot hold.
-        char ascii[64];
-        if (text.size() > qsizetype(sizeof ascii) || !isPlainNumber(text))
-            return false;
-        qsizetype length = 0;
-        for (const QChar c : text) {
-            if (c != u'+')
-                ascii[length++] = char(c.unicode());
-        }
-        double number = 0;
-        const std::from_chars_result read = std::from_chars(ascii, ascii + length, number);
-        if (read.ec != std::errc() || read.ptr != ascii + length)
-            return false;
-        rows.addDouble(number);
-        return true;
-    }
-    if (type == adNumeric || type == adDecimal) {
-        // Kept digit for digit, as its text.
-        if (!isPlainNumber(text))
-            return false;
-        rows.addText(text);
-        return true;
-    }
-    if (isClockType(type)) {
-        // The database's own form, as it stands.
-        if (!readClockText(text))
-            return false;
-        rows.addClock(text);
-        return true;
-    }
-    return false;
-}
-
-bool addPlainValue(RowBatch &rows, const QVariant &value, const ColumnInfo &column)
-{
-    switch (value.typeId()) {
-    case QMetaType::QString:
-        return addPlainText(rows, *static_cast<const QString *>(value.constData()), column);
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        if (!isWholeType(column.type))
-            return false;
-        rows.addInteger(value.toLongLong());
-        return true;
-    case QMetaType::Double:
-        if (!isFloatType(column.type))
-            return false;
-        rows.addDouble(value.toDouble());
-        return true;
-    default:
-        if (value.typeId() != qMetaTypeId<ClockValue>())
-            return false;
-        // A date read from a database keeps its text, into a date column
-        // and a text column alike.
-        if (isClockType(column.type) || isTextType(column.type)) {
-            const QByteArray &text = static_cast<const ClockValue *>(value.constData())->text();
-            if (isClockType(column.type))
-                rows.addClock(text.constData(), text.size());
-            else
-                rows.addUtf8(text.constData(), text.size());
-            return true;
-        }
-        return false;
     }
 }
 

@@ -5,12 +5,12 @@
 
 #include "platform/ado/Session.h"
 
+#include <QByteArray>
 #include <QStringView>
 #include <QVariant>
+#include <optional>
 
 namespace ado {
-
-class RowBatch;
 
 // A stored value as the field of that ADO type shows it (Integer as int,
 // BigInt as qlonglong, Boolean as bool, decimals as their text, ...).
@@ -21,15 +21,9 @@ QVariant presentValue(const QVariant &stored, int adoType);
 // when the value cannot be converted.
 QVariant coerceValue(const QVariant &value, const ColumnInfo &column);
 
-// Writes the text of a field given to the column as the next cell of rows,
-// as coerceValue and RowBatch::addVariant together would, where reading it
-// is plain: text without NUL characters for a text column, a whole number
-// of at most 18 digits for a whole-number column, a plain number without
-// blanks for a decimal or floating column. Anything else is left to
-// coerceValue: false then, with nothing written.
-bool addPlainText(RowBatch &rows, QStringView text, const ColumnInfo &column);
-// The same for a value: a text as addPlainText writes it, a whole number
-// for a whole-number column, a double for a floating column.
-bool addPlainValue(RowBatch &rows, const QVariant &value, const ColumnInfo &column);
+// The bytes a text of the form \x followed by pairs of hexadecimal digits
+// spells (the form the program's exports write and PostgreSQL's bytea
+// reads); nothing for any other text.
+std::optional<QByteArray> hexBytes(QStringView text);
 
 } // namespace ado

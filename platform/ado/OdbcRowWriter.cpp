@@ -251,10 +251,21 @@ bool writeArrays(SQLHSTMT st, const RowBatch &rows, std::vector<ColumnArray> &co
     return stored && processed == SQLULEN(rows.rowCount());
 }
 
+// The rows a statement that ran stored, as the database reports them;
+// fallback where the driver does not say.
+qint64 rowsStored(SQLHSTMT st, qint64 fallback)
+{
+    SQLLEN count = -1;
+    if (!succeeded(SQLRowCount(st, &count)) || count < 0)
+        return fallback;
+    return qint64(count);
+}
+
 } // namespace
 
-bool OdbcSession::writeValues(const RowTarget &target, const RowBatch &rows)
+bool OdbcSession::writeValues(const RowTarget &target, const RowBatch &rows, qint64 &stored)
 {
+    stored = 0;
     const int perStatement = qMax(1, qMin(kValuesRows, kMostMarkers / int(qMax<qsizetype>(1, target.columns.size()))));
     QVector<QVariant> values;
     for (int first = 0; first < rows.rowCount(); first += perStatement) {
@@ -279,6 +290,8 @@ bool OdbcSession::writeValues(const RowTarget &target, const RowBatch &rows)
         ParameterBuffers buffers;
         bindParameters(st, values, buffers);
         const SQLRETURN rc = SQLExecute(st);
+        if (succeeded(rc))
+            stored += rowsStored(st, count);
         SQLFreeStmt(st, SQL_CLOSE);
         SQLFreeStmt(st, SQL_RESET_PARAMS);
         if (!succeeded(rc) && rc != SQL_NO_DATA)
@@ -312,11 +325,12 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
         runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
         SqliteLoader *direct = sqliteLoader();
         const SqliteLoader::Outcome outcome = direct ? direct->write(target, rows) : SqliteLoader::Outcome::NotTaken;
+        qint64 stored = outcome == SqliteLoader::Outcome::Written ? direct->stored() : 0;
         if (outcome == SqliteLoader::Outcome::Written
-            || (outcome == SqliteLoader::Outcome::NotTaken && writeValues(target, rows))) {
+            || (outcome == SqliteLoader::Outcome::NotTaken && writeValues(target, rows, stored))) {
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
             ++m_rowWrites.blocks;
-            result.written = rows.rowCount();
+            result.written = stored;
             return result;
         }
         runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
@@ -349,8 +363,11 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
         ++m_rowWrites.rows;
         const SQLRETURN rc = SQLExecute(st);
         std::optional<rt::Error> failure;
+        qint64 stored = 0;
         if (!succeeded(rc) && rc != SQL_NO_DATA)
             failure = diagnosticError(SQL_HANDLE_STMT, st);
+        else
+            stored = rowsStored(st, 1);
         SQLFreeStmt(st, SQL_CLOSE);
         SQLFreeStmt(st, SQL_RESET_PARAMS);
         if (failure) {
@@ -360,7 +377,7 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
             }
             result.rejected.append({r, failure->Number(), failure->Description()});
         } else {
-            ++result.written;
+            result.written += stored;
         }
         if (guarded)
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kRowSavepoint));
@@ -484,7 +501,7 @@ void OdbcSession::writePgPieces(const PgWrite &write, int first, int end)
     if (!refused) {
         if (guarded)
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
-        write.result.written += count;
+        write.result.written += m_pgStored >= 0 ? m_pgStored : count;
         return;
     }
     if (guarded)
@@ -528,7 +545,8 @@ void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgRefus
             write.result.rejected.append(
                 {row, reading->error.Number(),
                  QStringLiteral("The field %1 was left out of the row: %2")
-                     .arg(write.target.columns[c], reading->error.Description())});
+                     .arg(write.target.columns[c], reading->error.Description()),
+                 true});
         }
     }
     if (leftOut.count(true) == 0) {
@@ -538,7 +556,7 @@ void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgRefus
     ++m_rowWrites.rows;
     const std::optional<PgRefusal> again = runPgStatement(pgBlockInsert(write.target, write.types, leftOut));
     if (!again) {
-        ++write.result.written;
+        write.result.written += m_pgStored >= 0 ? m_pgStored : 1;
         return;
     }
     if (guarded)
@@ -563,9 +581,12 @@ std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(SQLHSTMT st)
           SQL_HANDLE_STMT, st);
     const SQLRETURN rc = executePrepared(st);
     std::optional<PgRefusal> failure;
+    m_pgStored = 0;
     if (!succeeded(rc) && rc != SQL_NO_DATA) {
         const QString state = sqlState(st);
         failure = PgRefusal{diagnosticError(SQL_HANDLE_STMT, st), state};
+    } else {
+        m_pgStored = rowsStored(st, -1);
     }
     SQLFreeStmt(st, SQL_CLOSE);
     SQLFreeStmt(st, SQL_RESET_PARAMS);

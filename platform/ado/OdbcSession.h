@@ -77,7 +77,8 @@ private:
     void endOpenTransaction(SQLSMALLINT completion);
     RowWriteResult writeOpenRows(const QString &sql, const RowBatch &rows, const RowTarget &target);
     // Writes rows as multi-row INSERTs of target; false when one failed.
-    bool writeValues(const RowTarget &target, const RowBatch &rows);
+    // stored: the rows the database reports it stored.
+    bool writeValues(const RowTarget &target, const RowBatch &rows, qint64 &stored);
     // PostgreSQL: blocks of target's rows with one statement each
     // (PgRowBlocks.h); false when the statement cannot be made for target
     // (a column not found), which the driver's INSERT then reports.
@@ -149,6 +150,9 @@ private:
     // 4 KiB, on virtual machines more than writing the text into it.
     QByteArray m_pgJson;
     QString m_pgText;
+    // The rows the last statement of runPgStatement stored, as the
+    // database reports them; -1 when it does not say.
+    qint64 m_pgStored = 0;
     // Statements the row writing ran: blocks of several rows in one
     // statement, blocks as parameter arrays (which the driver may run row
     // by row), blocks split in halves, single rows (property "Row Writes").

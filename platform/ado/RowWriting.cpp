@@ -14,8 +14,8 @@ RowWriteResult Session::writeRows(const QString &sql, const RowBatch &rows, cons
         for (int c = 0; c < rows.columnCount(); ++c)
             values[c] = rows.value(r, c);
         try {
-            execute(sql, values, nullptr);
-            ++result.written;
+            const qint64 stored = execute(sql, values, nullptr).recordsAffected;
+            result.written += stored >= 0 ? stored : 1;
         } catch (const rt::Error &error) {
             if (!isOpen())
                 throw;

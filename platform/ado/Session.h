@@ -94,7 +94,12 @@ struct RowWriteResult {
         int row = 0;     // index of the row in the block
         long number = 0; // ADO-style error number
         QString description;
+        // A value refused and left out of its row, which was then written
+        // without it (or refused on its own entry).
+        bool valueLeftOut = false;
     };
+    // The rows the database reports it stored: fewer than were accepted
+    // where a trigger or a rule passes some over.
     qint64 written = 0;
     // In row order: the rows refused, and the values refused of rows
     // written without them (each before its row's own error, if any).

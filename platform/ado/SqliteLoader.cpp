@@ -135,6 +135,7 @@ SqliteLoader::Outcome SqliteLoader::write(const RowTarget &target, const RowBatc
         return Outcome::NotTaken;
 
     Outcome outcome = Outcome::Written;
+    m_stored = 0;
     for (int r = 0; r < rows.rowCount() && outcome == Outcome::Written; ++r) {
         rows.rowCells(r, cells.data());
         m_rewritten.clear();
@@ -184,6 +185,8 @@ SqliteLoader::Outcome SqliteLoader::write(const RowTarget &target, const RowBatc
         }
         if (sqlite3_step(m_insert) != SQLITE_DONE)
             outcome = Outcome::Refused;
+        else
+            m_stored += sqlite3_changes64(m_db);
         sqlite3_reset(m_insert);
     }
     // The bound values point into the block, which goes when this returns.

@@ -70,12 +70,16 @@ public:
     // Writes a block to target's columns, inside the transaction the
     // connection has open.
     Outcome write(const RowTarget &target, const RowBatch &rows);
+    // The rows the last write stored, as SQLite counts them: a row a
+    // trigger passes over (RAISE(IGNORE)) is not one.
+    qint64 stored() const { return m_stored; }
 
 private:
     bool prepare(const RowTarget &target);
     static bool bindsAsTheDriver(const RowBatch::Cell &cell);
 
     sqlite3 *m_db = nullptr;
+    qint64 m_stored = 0;
     sqlite3_stmt *m_insert = nullptr;
     QString m_insertSql;
     // Texts rewritten for binding, alive until their row is stored.

@@ -348,15 +348,16 @@ QVector<ado::ColumnInfo> readColumns(QDataStream &in)
 namespace ipc {
 
 namespace {
-// A rejected row on the wire: its index, its number and an empty text at least.
-constexpr quint32 MinimumRejectedBytes = 4 + 4 + 4;
+// A rejected row on the wire: its index, its number, an empty text at least
+// and whether it is a value left out.
+constexpr quint32 MinimumRejectedBytes = 4 + 4 + 4 + 1;
 }
 
 void writeRowWriteResult(QDataStream &out, const ado::RowWriteResult &result)
 {
     out << result.written << quint32(result.rejected.size());
     for (const ado::RowWriteResult::Rejected &r : result.rejected)
-        out << qint32(r.row) << qint32(r.number) << r.description;
+        out << qint32(r.row) << qint32(r.number) << r.description << r.valueLeftOut;
 }
 
 ado::RowWriteResult readRowWriteResult(QDataStream &in)
@@ -367,8 +368,9 @@ ado::RowWriteResult readRowWriteResult(QDataStream &in)
     for (quint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
         qint32 row = 0, number = 0;
         QString description;
-        in >> row >> number >> description;
-        result.rejected.append({row, long(number), description});
+        bool valueLeftOut = false;
+        in >> row >> number >> description >> valueLeftOut;
+        result.rejected.append({row, long(number), description, valueLeftOut});
     }
     requireWhole(in);
     return result;

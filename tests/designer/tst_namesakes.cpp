@@ -330,7 +330,7 @@ private slots:
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
         QCOMPARE(script.prompts(rt::PromptKind::MessageBox).value(0).text,
-                 QStringLiteral("Import complete. 1 record written, 0 rejected."));
+                 QStringLiteral("Import complete. 1 record written, 0 rejected, 0 values left out."));
         const ado::RecordsetPtr written = modMain::gConn->Execute(QStringLiteral("SELECT pub_col FROM public.al_t"));
         QCOMPARE(written->Fields().Item(0).Value().toInt(), 7);
         QCOMPARE(modMain::gConn->Execute(QStringLiteral("SELECT COUNT(*) FROM app.al_t"))->Fields().Item(0).Value().toInt(), 0);

@@ -14,11 +14,13 @@
 #include "session_state/frmGetSelection.h"
 #include "session_state/modMain.h"
 #include "transfer/frmDTS.h"
+#include "transfer/frmImportFlatFile.h"
 #include "platform/controls/HFlexGrid.h"
 #include "platform/controls/RichTextBox.h"
 #include "viewers/frmTextOutput.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QFile>
 #include <QLineEdit>
@@ -150,6 +152,23 @@ inline void pickTable(rt::DialogScript &script, const QString &name)
         pick.txtCri->setText(name);
         pick.cmdOK->click();
     });
+}
+
+// The import dialog, modal as the main window shows it, with a file, a
+// delimiter and a table chosen as a user does.
+inline void prepareImport(frmImportFlatFile &dlg, const QString &path, const QString &table,
+                          const QString &delimiter = QStringLiteral(","))
+{
+    dlg.setWindowModality(Qt::ApplicationModal);
+    dlg.show();
+    dlg.cmbDilimiter->setEditText(delimiter);
+    rt::DialogScript script;
+    pickTable(script, table);
+    dlg.cmdGetTables->click();
+    dlg.txtFileName->setText(path);
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(dlg.txtFileName, &out);
+    QVERIFY(dlg.cmdNext->isEnabled());
 }
 
 // Chooses the other connection and both tables in the transfer window, as

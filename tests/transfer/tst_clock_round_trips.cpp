@@ -260,7 +260,7 @@ private slots:
         loadWithTheTool(backend, QStringLiteral("qw_by_tool"), csv);
         freshTable(backend, QStringLiteral("qw_by_program"));
         QCOMPARE(importFile(csv, QStringLiteral("qw_by_program")),
-                 QStringLiteral("Import complete. %1 records written, 0 rejected.").arg(kLines.size()));
+                 QStringLiteral("Import complete. %1 records written, 0 rejected, 0 values left out.").arg(kLines.size()));
         QCOMPARE(differences(backend, QStringLiteral("qw_by_tool"), QStringLiteral("qw_by_program")), QString());
         // A text compared with the text as written finds its row.
         QCOMPARE(query(backend, QStringLiteral("SELECT id FROM qw_by_program WHERE ts = '2024-03-31 02:30:00'")),
@@ -273,10 +273,12 @@ private slots:
         }
     }
 
-    // A value the program cannot read as its column's type is an error on
-    // its line, never a value of another day or hour: with no error
-    // tolerated the import ends there and stores nothing; tolerated, the
-    // line keeps its other fields and the column its default.
+    // A clock text is read by the database, never by the program: a date
+    // PostgreSQL refuses is an error on its line, never a value of another
+    // day or hour (with no error tolerated the import ends there and stores
+    // nothing; tolerated, the line keeps its other fields and the column its
+    // default), and one it reads under the session's DateStyle is read so;
+    // SQLite's affinity keeps every text as the file wrote it.
     void unreadableDateIsAnErrorOnItsLine_data()
     {
         QTest::addColumn<QString>("backend");
@@ -310,12 +312,20 @@ private slots:
         dlg.cmdNext->click();
         const QString stored =
             query(backend, QStringLiteral("SELECT COALESCE(CAST(ts AS VARCHAR(30)), 'null'), n FROM qw_bad ORDER BY n"));
+        if (!isPg(backend)) {
+            QCOMPARE(transfertest::messages(script),
+                     QStringList{"Import complete. 3 records written, 0 rejected, 0 values left out."});
+            QCOMPARE(stored, QStringLiteral("2024-03-31 02:30:00|1\n2024-02-30 12:00:00|2\n3/31/2024 2:30 AM|3"));
+            return;
+        }
         if (tolerance == QLatin1String("0")) {
             QCOMPARE(transfertest::messages(script), QStringList{"Errors have exceeded tolerance level."});
             QCOMPARE(stored, QString());
             return;
         }
-        QCOMPARE(transfertest::messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QCOMPARE(transfertest::messages(script),
+                 QStringList{"Import complete. 3 records written, 0 rejected, 1 value left out. Would you like to "
+                             "view the log?"});
         QCOMPARE(stored, QStringLiteral("2024-03-31 02:30:00|1\nnull|2\n2024-03-31 02:30:00|3"));
     }
 
@@ -343,7 +353,7 @@ private slots:
         delete w;
         freshTable(backend, QStringLiteral("qw_back"));
         QCOMPARE(importFile(csv, QStringLiteral("qw_back")),
-                 QStringLiteral("Import complete. %1 records written, 0 rejected.").arg(kLines.size()));
+                 QStringLiteral("Import complete. %1 records written, 0 rejected, 0 values left out.").arg(kLines.size()));
         QCOMPARE(differences(backend, QStringLiteral("qw_source"), QStringLiteral("qw_back")), QString());
     }
 

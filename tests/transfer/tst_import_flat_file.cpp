@@ -124,16 +124,16 @@ private slots:
             QStringList stored;
             const char *closing;
         } cases[] = {
-            {"header only", "id,name\r\n", {}, "Import complete. 0 records written, 0 rejected."},
+            {"header only", "id,name\r\n", {}, "Import complete. 0 records written, 0 rejected, 0 values left out."},
             {"blank lines, CR and LF", "\r\nid,name\r\n\r\n1,a\r   \r2,b\n\n", {"1|a", "2|b"},
-             "Import complete. 2 records written, 0 rejected."},
+             "Import complete. 2 records written, 0 rejected, 0 values left out."},
             {"quotes and blanks", "id,name\n1,\"x y\"\n2,'z'\n3,''\n4,   \n", {"1|x y", "2|z", "3|", "4|<null>"},
-             "Import complete. 4 records written, 0 rejected."},
+             "Import complete. 4 records written, 0 rejected, 0 values left out."},
             {"byte-order mark", "\xEF\xBB\xBFid,name\n7,bom\n", {"7|bom"},
-             "Import complete. 1 record written, 0 rejected."},
-            {"fewer fields", "id,name\n5\n", {"5|<null>"}, "Import complete. 1 record written, 0 rejected."},
+             "Import complete. 1 record written, 0 rejected, 0 values left out."},
+            {"fewer fields", "id,name\n5\n", {"5|<null>"}, "Import complete. 1 record written, 0 rejected, 0 values left out."},
             {"Windows-1252", "id,name\n6,K\xF6ln\n", {QStringLiteral("6|K\u00F6ln")},
-             "Import complete. 1 record written, 0 rejected."},
+             "Import complete. 1 record written, 0 rejected, 0 values left out."},
         };
         for (const char *backend : {"sqlite", "postgres"}) {
             for (const auto &c : cases)
@@ -177,7 +177,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected, 0 values left out."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT \"LineNo\", \"Item Name\" FROM \"Order Lines\" ORDER BY 1")),
                  (QStringList{"1|Bolt", "2|Nut"}));
     }
@@ -208,7 +208,7 @@ private slots:
             rt::DialogScript script;
             script.answerMsgBox(rt::vbOK);
             dlg.cmdNext->click();
-            QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+            QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected, 0 values left out."});
         }
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT \"a.b\", c FROM \"my.table\" ORDER BY 1")),
                  (QStringList{"1|x", "2|y"}));
@@ -305,22 +305,28 @@ private slots:
     }
 
     // One file with a line too long (line 3), a value the column cannot take
-    // (line 4) and a duplicate key (line 5), under three tolerances.
+    // on PostgreSQL (line 4; SQLite's affinity keeps it as text) and a
+    // duplicate key (line 5), under three tolerances.
     void tolerance_data()
     {
         QTest::addColumn<QString>("backend");
         QTest::addColumn<QString>("tolerance");
         QTest::addColumn<QStringList>("stored");
         QTest::addColumn<QStringList>("asked");
+        QTest::addRow("sqlite: -1 goes on")
+            << QStringLiteral("sqlite") << "-1" << QStringList{"1|a|1.5", "2|b|lots", "3|c|3.0"}
+            << QStringList{"Import complete. 3 records written, 2 rejected, 0 values left out. Would you like to view "
+                           "the log?"};
+        QTest::addRow("postgres: -1 goes on")
+            << QStringLiteral("postgres") << "-1" << QStringList{"1|a|1.5", "2|b|<null>", "3|c|3"}
+            << QStringList{"Import complete. 3 records written, 2 rejected, 1 value left out. Would you like to view "
+                           "the log?"};
         for (const char *backend : {"sqlite", "postgres"}) {
-            QTest::addRow("%s: -1 goes on", backend)
-                << QString::fromLatin1(backend) << "-1" << QStringList{"1|a|1.5", "2|b|<null>", "3|c|3"}
-                << QStringList{"Import complete. 3 records written, 2 rejected."};
             QTest::addRow("%s: 0 stops at the first", backend)
                 << QString::fromLatin1(backend) << "0" << QStringList{}
                 << QStringList{"Errors have exceeded tolerance level."};
-            QTest::addRow("%s: 2 stops at the third", backend)
-                << QString::fromLatin1(backend) << "2" << QStringList{}
+            QTest::addRow("%s: 1 stops at the second", backend)
+                << QString::fromLatin1(backend) << "1" << QStringList{}
                 << QStringList{"Errors have exceeded tolerance level."};
         }
     }
@@ -355,7 +361,10 @@ private slots:
             script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
         QCOMPARE(messages(script), asked);
-        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name, amount FROM qw_tol ORDER BY id")), stored);
+        // The amounts as the database writes them: SQLite's affinity keeps a text.
+        QCOMPARE(rowsOf(*modMain::gConn,
+                        QStringLiteral("SELECT id, name, CAST(amount AS VARCHAR(30)) FROM qw_tol ORDER BY id")),
+                 stored);
         if (stored.isEmpty()) {
             // Stopped: rolled back, the dialog still open with its settings.
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
@@ -503,7 +512,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 9 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 9 records written, 0 rejected, 0 values left out."});
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT title FROM qw_titles ORDER BY id"));
         for (; !rs->Eof(); rs->MoveNext())
@@ -550,7 +559,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected, 0 values left out."});
         for (const char *query : {"SELECT * FROM qw_src EXCEPT SELECT * FROM qw_back",
                                   "SELECT * FROM qw_back EXCEPT SELECT * FROM qw_src"})
             QVERIFY2(rowsOf(*modMain::gConn, QString::fromLatin1(query)).isEmpty(), qPrintable(bytes));
@@ -598,17 +607,26 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 6 records written, 0 rejected."});
-        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, note, n FROM qw_def ORDER BY COALESCE(id, 0)")),
-                 (QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"}));
+        // SQLite's affinity keeps the texts x; PostgreSQL refuses them, so
+        // that their columns get their defaults.
+        const bool postgres = QTest::currentDataTag() == QLatin1String("postgres");
+        QCOMPARE(messages(script),
+                 QStringList{postgres ? QStringLiteral("Import complete. 6 records written, 0 rejected, 2 values left "
+                                                       "out. Would you like to view the log?")
+                                      : QStringLiteral("Import complete. 6 records written, 0 rejected, 0 values left "
+                                                       "out.")});
+        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT CAST(id AS VARCHAR(30)), note, CAST(n AS VARCHAR(30)) "
+                                                        "FROM qw_def ORDER BY COALESCE(id, 0)")),
+                 (postgres ? QStringList{"<null>|dflt|7", "1|a|1", "2|dflt|7", "3|b|7", "4|c|7", "5|d|5"}
+                           : QStringList{"1|a|1", "2|dflt|7", "3|b|x", "4|c|7", "5|d|5", "x|dflt|7"}));
     }
 
     // Numbers and texts as the file writes them, each stored as its
     // column's type reads it: signs, leading zeros, exponents, blanks
-    // around a number, the largest whole numbers, quotes inside a text; a
-    // number too large for its column is left out of its row. PostgreSQL
-    // reads the values itself: no exponent in a whole number, so that
-    // "1e3" is left out of its row there too.
+    // around a number, the largest whole numbers, quotes inside a text.
+    // PostgreSQL refuses a number too large for its column and an exponent
+    // in a whole number, which are left out of their rows; SQLite's affinity
+    // makes the one a real and the other 1000.
     void numbersAndTextsAsWritten_data() { qwtest::addBackendRows(); }
     void numbersAndTextsAsWritten()
     {
@@ -630,12 +648,18 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 5 records written, 0 rejected."});
-        QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, i, b, d, t FROM qw_num ORDER BY id")),
+        QCOMPARE(messages(script),
+                 QStringList{postgres ? QStringLiteral("Import complete. 5 records written, 0 rejected, 2 values left "
+                                                       "out. Would you like to view the log?")
+                                      : QStringLiteral("Import complete. 5 records written, 0 rejected, 0 values left "
+                                                       "out.")});
+        QCOMPARE(rowsOf(*modMain::gConn,
+                        QStringLiteral("SELECT id, CAST(i AS VARCHAR(30)), b, d, t FROM qw_num ORDER BY id")),
                  (QStringList{"1|7|5|-0.5| 42 ", "2|42|9223372036854775807|1000|say \"hi\"",
                               postgres ? QStringLiteral("3|<null>|-9223372036854775808|0.0015|K\u00F6ln")
                                        : QStringLiteral("3|1000|-9223372036854775808|0.0015|K\u00F6ln"),
-                              "4|<null>|0|5|", "5|<null>|<null>|<null>|<null>"}));
+                              postgres ? QStringLiteral("4|<null>|0|5|") : QStringLiteral("4|9.22337203685478e+18|0|5|"),
+                              "5|<null>|<null>|<null>|<null>"}));
     }
 
     // Two columns whose names differ only in case each get their own field.
@@ -649,7 +673,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 0 rejected, 0 values left out."});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, \"ID\" FROM qw_case")), QStringList{"1|2"});
     }
 
@@ -689,7 +713,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 1 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 1 record written, 1 rejected, 0 values left out. Would you like to view the log?"});
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id, name FROM qw_nul")), QStringList{"2|ok"});
         // A finished import keeps its log to itself; the log shows where
         // the errors end an import that cannot roll back, here one inside
@@ -760,7 +784,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected, 0 values left out."});
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_long ORDER BY id"));
         for (; !rs->Eof(); rs->MoveNext())
@@ -796,7 +820,7 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 8 records written, 1 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 8 records written, 1 rejected, 0 values left out. Would you like to view the log?"});
         QVERIFY(transfertest::logWindows().isEmpty());
         QStringList stored;
         ado::RecordsetPtr rs = modMain::gConn->Execute(QStringLiteral("SELECT body FROM qw_wide ORDER BY id"));
@@ -872,7 +896,7 @@ private slots:
         }
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script).value(1), QStringLiteral("Import complete. 2 records written, 0 rejected."));
+        QCOMPARE(messages(script).value(1), QStringLiteral("Import complete. 2 records written, 0 rejected, 0 values left out."));
         QCOMPARE(rowsOf(*modMain::gConn, QStringLiteral("SELECT id FROM %1 ORDER BY id").arg(table)),
                  (QStringList{"1", "2"}));
     }

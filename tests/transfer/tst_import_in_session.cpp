@@ -67,23 +67,6 @@ private:
         return transfertest::writeFile(m_dir.filePath(name), bytes);
     }
 
-    // The dialog, modal as the main window shows it, with a file, a
-    // delimiter and a table chosen as a user does.
-    static void prepare(frmImportFlatFile &dlg, const QString &path, const QString &table,
-                        const QString &delimiter = QStringLiteral(","))
-    {
-        dlg.setWindowModality(Qt::ApplicationModal);
-        dlg.show();
-        dlg.cmbDilimiter->setEditText(delimiter);
-        rt::DialogScript script;
-        transfertest::pickTable(script, table);
-        dlg.cmdGetTables->click();
-        dlg.txtFileName->setText(path);
-        QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
-        QApplication::sendEvent(dlg.txtFileName, &out);
-        QVERIFY(dlg.cmdNext->isEnabled());
-    }
-
     // The session made fresh: settings, role, locks and temporary tables
     // of the last run gone, the schemas empty.
     static void freshSession(ado::Connection &conn)
@@ -157,7 +140,7 @@ private slots:
         QTest::addColumn<QStringList>("checks");
         const QString auditTrigger = QStringLiteral(
             "CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN %2; RETURN NEW; END$$");
-        const QStringList complete{"Import complete. 3 records written, 0 rejected."};
+        const QStringList complete{"Import complete. 3 records written, 0 rejected, 0 values left out."};
         const QByteArray three("n\n1\n2\n3\n");
 
         QTest::newRow("search path")
@@ -206,12 +189,12 @@ private slots:
                          "GRANT SELECT, INSERT ON t TO %ROLE%"})
             << withRole({"SET app.tenant = 'a'", "SET ROLE %ROLE%"}) << QStringList{}
             << QByteArray("tenant,n\na,1\na,2\nb,3\n")
-            << QStringList{"Import complete. 2 records written, 1 rejected."}
+            << QStringList{"Import complete. 2 records written, 1 rejected, 0 values left out. Would you like to view the log?"}
             << QStringList{"SELECT tenant, n FROM t ORDER BY n", "RESET ROLE",
                            "SELECT tenant, n FROM t ORDER BY n"};
         QTest::newRow("array_nulls off")
             << QStringList{"CREATE TABLE t (id int, a text[])"} << QStringList{"SET array_nulls = off"}
-            << QStringList{} << QByteArray("id;a\n1;{NULL,x}\n2;{y,null}\n") << QStringList{"Import complete. 2 records written, 0 rejected."}
+            << QStringList{} << QByteArray("id;a\n1;{NULL,x}\n2;{y,null}\n") << QStringList{"Import complete. 2 records written, 0 rejected, 0 values left out."}
             << QStringList{"SELECT id, a[1] IS NULL, a[2] IS NULL, a::text FROM t ORDER BY id"};
         QTest::newRow("sequence of the session")
             << QStringList{"CREATE TABLE t (id serial, n int)"} << QStringList{} << QStringList{} << three << complete
@@ -242,7 +225,7 @@ private slots:
         QTest::newRow("unique default after a refused value")
             << QStringList{"CREATE TABLE t (n int, code text UNIQUE DEFAULT 'x')"} << QStringList{} << QStringList{}
             << QByteArray("n\n1\nabc\n")
-            << QStringList{"Import complete. 1 record written, 1 rejected."}
+            << QStringList{"Import complete. 1 record written, 1 rejected, 1 value left out. Would you like to view the log?"}
             << QStringList{"SELECT n, code FROM t"};
         QTest::newRow("advisory lock the session holds")
             << QStringList{"CREATE TABLE t (n int)",
@@ -258,7 +241,7 @@ private slots:
         QTest::newRow("IntervalStyle of the session")
             << QStringList{"CREATE TABLE t (id int, i interval)"} << QStringList{"SET IntervalStyle = sql_standard"}
             << QStringList{} << QByteArray("id,i\n1,-1 2:03:04\n2,1-2\n")
-            << QStringList{"Import complete. 2 records written, 0 rejected."}
+            << QStringList{"Import complete. 2 records written, 0 rejected, 0 values left out."}
             << QStringList{"SELECT id, i::text FROM t ORDER BY id"};
     }
     void sameAsTheSessionsOwnInserts()
@@ -288,7 +271,7 @@ private slots:
             const auto release = qScopeGuard([&] { holder.RollbackTrans(); });
             if (import) {
                 frmImportFlatFile dlg;
-                prepare(dlg, file(QStringLiteral("session.csv"), bytes), QStringLiteral("t"), delimiter);
+                transfertest::prepareImport(dlg, file(QStringLiteral("session.csv"), bytes), QStringLiteral("t"), delimiter);
                 rt::DialogScript script;
                 for (const QString &text : told)
                     script.answerMsgBox(answerTo(text));
@@ -343,11 +326,11 @@ private slots:
             "empty|happy|1|x|1e-3\n";
         const QString path = file(QStringLiteral("values.csv"), bytes);
         frmImportFlatFile dlg;
-        prepare(dlg, path, QStringLiteral("t"), QStringLiteral("|"));
+        transfertest::prepareImport(dlg, path, QStringLiteral("t"), QStringLiteral("|"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 2 records written, 0 rejected, 0 values left out."});
 
         QProcess copy;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -395,15 +378,15 @@ private slots:
             "Record 8)|duplicate key value violates unique constraint",
             "Record 9)|invalid input syntax for type integer: \"z\"|field n was left out",
             "Record 9)|duplicate key value violates unique constraint",
-            "Record 11)|2024-02-30|born",
             "Record 11)|invalid input syntax for type integer: \"q\"|field id was left out",
             "Record 11)|invalid input syntax for type integer: \"q\"|field n was left out",
             "Record 11)|invalid input syntax for type numeric: \"q\"|field amount was left out",
+            "Record 11)|2024-02-30|born",
             "Record 11)|value too long for type character varying(3)|field code was left out",
             "Record 11)|value for domain positive violates check constraint|field p was left out",
             "Record 12)|violates check constraint \"no_zzz\""};
         QTest::newRow("-1 goes on") << "-1" << true
-                                    << QStringList{"Import complete. 8 records written, 3 rejected."} << 13
+                                    << QStringList{"Import complete. 8 records written, 3 rejected, 13 values left out. Would you like to view the log?"} << 13
                                     << QStringList{};
         QTest::newRow("0 stops at the first") << "0" << true << exceeded << 1 << QStringList{};
         QTest::newRow("2 stops at the third") << "2" << true << exceeded << 1 << QStringList{};
@@ -459,7 +442,7 @@ private slots:
         if (!transaction)
             conn.BeginTrans();
         frmImportFlatFile dlg;
-        prepare(dlg, file(QStringLiteral("refused.csv"), bytes), QStringLiteral("t"));
+        transfertest::prepareImport(dlg, file(QStringLiteral("refused.csv"), bytes), QStringLiteral("t"));
         dlg.txtErrorCount->setText(tolerance);
         rt::DialogScript script;
         if (!transaction)
@@ -498,12 +481,12 @@ private slots:
         };
         const QString before = rowWrites();
         frmImportFlatFile dlg;
-        prepare(dlg, file(QStringLiteral("clean.csv"), "id,n,born\n1,1,2024-01-31\n2,2,2024-02-01\n3,,\n"),
+        transfertest::prepareImport(dlg, file(QStringLiteral("clean.csv"), "id,n,born\n1,1,2024-01-31\n2,2,2024-02-01\n3,,\n"),
                 QStringLiteral("t"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 3 records written, 0 rejected, 0 values left out."});
         QCOMPARE(before, QStringLiteral("blocks=0 arrays=0 halvings=0 rows=0"));
         QCOMPARE(rowWrites(), QStringLiteral("blocks=1 arrays=0 halvings=0 rows=0"));
     }
@@ -520,7 +503,7 @@ private slots:
         transfertest::exec(conn, {QStringLiteral("CREATE TABLE mine (n int)"), QStringLiteral("CREATE TABLE t (n int)"),
                                   QStringLiteral("BEGIN"), QStringLiteral("INSERT INTO mine VALUES (99)")});
         frmImportFlatFile dlg;
-        prepare(dlg, file(QStringLiteral("begin.csv"), "n\n1\n2\n"), QStringLiteral("t"));
+        transfertest::prepareImport(dlg, file(QStringLiteral("begin.csv"), "n\n1\n2\n"), QStringLiteral("t"));
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
@@ -549,7 +532,7 @@ private slots:
         for (int i = 1; i <= 20; ++i)
             bytes += QByteArray::number(i) + '\n';
         frmImportFlatFile dlg;
-        prepare(dlg, file(QStringLiteral("twice.csv"), bytes), QStringLiteral("t"));
+        transfertest::prepareImport(dlg, file(QStringLiteral("twice.csv"), bytes), QStringLiteral("t"));
         bool okDisabled = false;
         QTimer::singleShot(300, &dlg, [&] {
             okDisabled = !dlg.cmdNext->isEnabled();
@@ -560,7 +543,7 @@ private slots:
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
         QVERIFY(okDisabled);
-        QCOMPARE(messages(script), QStringList{"Import complete. 20 records written, 0 rejected."});
+        QCOMPARE(messages(script), QStringList{"Import complete. 20 records written, 0 rejected, 0 values left out."});
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"20"});
     }
 
@@ -588,7 +571,7 @@ private slots:
         transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (n int)")});
         transfertest::RowsWaitForLock waiting(conn, cs, QStringLiteral("t"));
         frmImportFlatFile dlg;
-        prepare(dlg, file(QStringLiteral("wait.csv"), "n\n1\n2\n3\n"), QStringLiteral("t"));
+        transfertest::prepareImport(dlg, file(QStringLiteral("wait.csv"), "n\n1\n2\n3\n"), QStringLiteral("t"));
         bool asked = false;
         bool heldOpen = false;
         QTimer::singleShot(500, &dlg, [&] {
@@ -617,11 +600,61 @@ private slots:
             QCOMPARE(dlg.result(), int(QDialog::Rejected));
         } else {
             QCOMPARE(messages(script),
-                     (QStringList{question, QStringLiteral("Import complete. 3 records written, 0 rejected.")}));
+                     (QStringList{question, QStringLiteral("Import complete. 3 records written, 0 rejected, 0 values left out.")}));
             QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"3"});
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
         }
         QVERIFY(!dlg.isVisible());
+    }
+
+    // The waiting notice's Cancel works over the modal import dialog: a
+    // click on it while the import waits on a lock inside the database ends
+    // the import, with nothing stored and the dialog left open.
+    void noticeCancelOverTheDialog()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString cs = qwtest::postgresConnectionString();
+        transfertest::openGlobal(cs, kSchema);
+        ado::Connection &conn = *modMain::gConn;
+        transfertest::exec(conn, {QStringLiteral("CREATE TABLE t (n int)")});
+        transfertest::RowsWaitForLock waiting(conn, cs, QStringLiteral("t"));
+        // Watches the server beside the recordset server, which waits.
+        ado::Connection watcher(ado::makeOdbcSession());
+        watcher.Open(cs);
+        frmImportFlatFile dlg;
+        transfertest::prepareImport(dlg, file(QStringLiteral("notice.csv"), "n\n1\n2\n3\n"), QStringLiteral("t"));
+        // Polls until the import waits for the lock and the notice shows,
+        // then clicks its Cancel as a user does.
+        QString clicked;
+        int polls = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+            const bool waits = !rowsOf(watcher, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = "
+                                                               "'Lock' AND wait_event = 'advisory'"))
+                                    .isEmpty();
+            if (waits && notice->isVisible()) {
+                poll.stop();
+                clicked = notice->text();
+                // Through the notice's window, where the window system
+                // delivers a user's click and a modal dialog may block it.
+                QPushButton *cancel = notice->cancelButton();
+                QTest::mouseClick(notice->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(notice, cancel->rect().center()));
+            } else if (++polls > 1500) {
+                poll.stop();
+                clicked = QStringLiteral("never seen: the lock wait with the notice shown");
+            }
+        });
+        poll.start(10);
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdNext->click();
+        QVERIFY2(clicked.startsWith(QLatin1String("Waiting for the database to store a block of rows")),
+                 qPrintable(clicked));
+        QCOMPARE(messages(script), QStringList{"The import was cancelled, and nothing of it was stored."});
+        QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
+        QVERIFY(dlg.isVisible());
     }
 
     // A cancel asked for while the run is between two blocks, with no

@@ -225,8 +225,10 @@ private slots:
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes).answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
-        const QString closing = importMode ? QStringLiteral("Import Complate. 3 records have been imported.")
-                                           : QStringLiteral("Export Complate.3 records have been exported.");
+        const QString closing =
+            (importMode ? QStringLiteral("Import Complate. 3 records have been imported.")
+                        : QStringLiteral("Export Complate.3 records have been exported."))
+            + QStringLiteral(" 0 rejected, 3 values left out.");
         QCOMPARE(messages(script), (QStringList{"Tolerable errors occurred. You you like to view the log?", closing}));
         QCOMPARE(script.prompts(rt::PromptKind::MessageBox).last().title,
                  importMode ? QStringLiteral("Import") : QStringLiteral("Export"));
@@ -345,7 +347,7 @@ private slots:
                  (QStringList{"2|off the path", "3|off too"}));
     }
 
-    // Tolerance 0 ends at the first error and takes back what was written;
+    // Tolerance 1 ends at the second error and takes back what was written;
     // a failing source ends the transfer whatever the tolerance; no mapped
     // column copies nothing.
     void endings()
@@ -353,12 +355,13 @@ private slots:
         openOther();
         transfertest::openGlobal(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("end.db"))), QString());
         makeTables(*modMain::gConn, *m_otherConn);
-        transfertest::exec(*modMain::gConn, {QStringLiteral("INSERT INTO qw_tt_src VALUES (1, 'again', 0, NULL, 0)")});
+        transfertest::exec(*modMain::gConn, {QStringLiteral("INSERT INTO qw_tt_src VALUES (1, 'again', 0, NULL, 0)"),
+                                             QStringLiteral("INSERT INTO qw_tt_src VALUES (2, 'again', 0, NULL, 0)")});
         frmDTS dlg;
         dlg.SetMode(false);
         dlg.show();
         choose(dlg, false);
-        dlg.txtErrorCount->setText(QStringLiteral("0"));
+        dlg.txtErrorCount->setText(QStringLiteral("1"));
         {
             rt::DialogScript script;
             script.answerMsgBox(rt::vbNo);
@@ -446,7 +449,8 @@ private slots:
         again.answerMsgBox(rt::vbNo).answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
         QCOMPARE(messages(again), (QStringList{"Tolerable errors occurred. You you like to view the log?",
-                                               "Export Complate.1 record have been exported."}));
+                                               "Export Complate.1 record have been exported. 2 rejected, 0 "
+                                               "values left out."}));
         QCOMPARE(rowsOf(*m_otherConn, QStringLiteral("SELECT id, name FROM qw_tt_dst ORDER BY id")),
                  (QStringList{"1|a", "2|<null>", "3|<null>"}));
     }
@@ -548,10 +552,10 @@ private slots:
                                   "Record 8: |value too long for type character varying(3)|field code was left out",
                                   "Record 8: |duplicate key value violates unique constraint"};
         const QStringList completed{"Tolerable errors occurred. You you like to view the log?",
-                                    "Import Complate. 7 records have been imported."};
+                                    "Import Complate. 7 records have been imported. 2 rejected, 7 values left out."};
         const QStringList tooMany{"Too many errors occurred. You you like to view the log?"};
         QTest::newRow("-1 goes on") << "-1" << completed << true << entries;
-        QTest::newRow("0 stops at the first") << "0" << tooMany << false << entries.mid(0, 1);
+        QTest::newRow("0 goes on") << "0" << completed << true << entries;
         QTest::newRow("2 stops at the third") << "2" << tooMany << false << entries.mid(0, 3);
     }
     void refusedValuesLeaveTheirColumns()

@@ -4,7 +4,6 @@
 #include "platform/ado/AdoEnums.h"
 #include "platform/ado/ClockValue.h"
 #include "platform/ado/FieldValue.h"
-#include "platform/ado/RowBatch.h"
 #include "platform/runtime/Error.h"
 #include "tests/support/QwTest.h"
 
@@ -122,127 +121,6 @@ private slots:
         column.name = QStringLiteral("f");
         column.type = type;
         QVERIFY_THROWS_EXCEPTION(rt::Error, coerceValue(given, column));
-    }
-
-    // A field's text or a value written straight into a block: where it is
-    // taken, the cell is the one the conversion writes; anything else is
-    // left to the conversion with nothing written. locale: the desktop's,
-    // when not US.
-    void plainValueIsWrittenAsConverted_data()
-    {
-        QTest::addColumn<int>("type");
-        QTest::addColumn<QVariant>("given");
-        QTest::addColumn<bool>("plain");
-        QTest::addColumn<QString>("locale");
-        using namespace std::string_view_literals;
-        const struct {
-            const char *name;
-            int type;
-            std::u16string_view text;
-            bool plain;
-            const char *locale;
-        } cases[] = {
-            {"integer", adInteger, u"42", true, ""},
-            {"integer, leading zeros", adInteger, u"007", true, ""},
-            {"integer, plus sign", adSmallInt, u"+5", true, ""},
-            {"integer, minus zero", adInteger, u"-0", true, ""},
-            {"integer, 18 digits", adBigInt, u"-999999999999999999", true, ""},
-            {"integer, 19 digits", adBigInt, u"9223372036854775807", false, ""},
-            {"integer, beyond 64 bits", adBigInt, u"9223372036854775808", false, ""},
-            {"integer, blanks around", adInteger, u" 42 ", false, ""},
-            {"integer, tab before", adInteger, u"\t42", false, ""},
-            {"integer, exponent", adInteger, u"1e3", false, ""},
-            {"integer, half", adInteger, u"2.5", false, ""},
-            {"integer, separators", adInteger, u"1,234", false, ""},
-            {"integer, Arabic-Indic digits", adInteger, u"\u0664\u0662", false, ""},
-            {"integer, full-width digits", adInteger, u"\uFF14\uFF12", false, ""},
-            {"integer, sign alone", adInteger, u"-", false, ""},
-            {"integer, empty", adInteger, u"", false, ""},
-            {"double", adDouble, u"1.25", true, ""},
-            {"double, exponent", adDouble, u"1.125e+06", true, ""},
-            {"double, signed exponent", adSingle, u"+1.5E-3", true, ""},
-            {"double, no whole part", adDouble, u"-.5", true, ""},
-            {"double, bare point", adDouble, u"5.", true, ""},
-            {"double, leading zeros", adDouble, u"0007.50", true, ""},
-            {"double, not exact in binary", adDouble, u"0.1", true, ""},
-            {"double, 17 significant digits", adDouble, u"2.2250738585072014e-308", true, ""},
-            {"double, smallest", adDouble, u"4.9e-324", true, ""},
-            {"double, many digits", adDouble, u"3.14159265358979323846264338327950288419716939937510", true, ""},
-            {"double, too many digits", adDouble, u"1.0000000000000000000000000000000000000000000000000000000000000001", false, ""},
-            {"double, beyond range", adDouble, u"1e400", false, ""},
-            {"currency", adCurrency, u"-12.34", true, ""},
-            {"double, blanks around", adDouble, u" 1.5 ", false, ""},
-            {"double, decimal comma", adDouble, u"1,5", false, "de_DE"},
-            {"double, decimal point under a comma locale", adDouble, u"1.5", true, "de_DE"},
-            {"double, infinity", adDouble, u"inf", false, ""},
-            {"double, hexadecimal", adDouble, u"0x10", false, ""},
-            {"decimal", adNumeric, u"0012.50", true, ""},
-            {"decimal, exponent", adDecimal, u"-1.5E-3", true, ""},
-            {"decimal, decimal comma", adNumeric, u"1.234,5", false, "de_DE"},
-            {"decimal, blanks around", adNumeric, u" 12 ", false, ""},
-            {"text", adVarWChar, u"abc", true, ""},
-            {"text, blanks kept", adVarChar, u"  padded  ", true, ""},
-            {"text, empty", adVarWChar, u"", true, ""},
-            {"text, quotes inside", adLongVarWChar, u"say \"hi\", 'x'", true, ""},
-            {"text, non-ASCII", adVarWChar, u"K\u00F6ln \U0001F600", true, ""},
-            {"text, NUL", adVarWChar, u"a\0b"sv, false, ""},
-            {"boolean", adBoolean, u"1", false, ""},
-            {"date", adDBDate, u"2024-03-15", true, ""},
-            {"timestamp, T", adDBTimeStamp, u"2024-02-29T13:14:15", true, ""},
-            {"timestamp, spring gap", adDBTimeStamp, u"2024-03-31 02:30:00.5", true, ""},
-            {"timestamp, offset", adDBTimeStamp, u"2024-06-01 12:00:00-04", true, ""},
-            {"time, fraction", adDBTime, u"13:14:15.5", true, ""},
-            {"date, blanks around", adDBDate, u" 2024-03-15", false, ""},
-            {"date, month first", adDBDate, u"3/15/2024", false, ""},
-        };
-        for (const auto &c : cases)
-            QTest::newRow(c.name) << c.type << QVariant(QString::fromUtf16(c.text.data(), qsizetype(c.text.size())))
-                                  << c.plain << QString::fromLatin1(c.locale);
-        // Values a source recordset gives.
-        const QString us;
-        QTest::newRow("int into an integer") << int(adInteger) << QVariant(-7) << true << us;
-        QTest::newRow("whole number into a bigint") << int(adBigInt) << QVariant(qlonglong(-9223372036854775807LL - 1))
-                                                    << true << us;
-        QTest::newRow("double into a double") << int(adDouble) << QVariant(0.1) << true << us;
-        QTest::newRow("double into a single") << int(adSingle) << QVariant(1e300) << true << us;
-        QTest::newRow("double into an integer") << int(adInteger) << QVariant(2.5) << false << us;
-        QTest::newRow("whole number into a double") << int(adDouble) << QVariant(qlonglong(3)) << false << us;
-        QTest::newRow("whole number into a text") << int(adVarWChar) << QVariant(12) << false << us;
-        QTest::newRow("whole number into a decimal") << int(adNumeric) << QVariant(12) << false << us;
-        QTest::newRow("boolean into an integer") << int(adInteger) << QVariant(true) << false << us;
-        QTest::newRow("date into a text") << int(adVarWChar) << QVariant(QDate(2024, 3, 15)) << false << us;
-        const QVariant read = QVariant::fromValue(*ClockValue::fromText(QByteArrayView("2024-02-29T13:14:15")));
-        QTest::newRow("read timestamp into a timestamp") << int(adDBTimeStamp) << read << true << us;
-        QTest::newRow("read timestamp into a date") << int(adDBDate) << read << true << us;
-        QTest::newRow("read timestamp into a text") << int(adVarChar) << read << true << us;
-        QTest::newRow("read timestamp into a double") << int(adDouble) << read << false << us;
-    }
-    void plainValueIsWrittenAsConverted()
-    {
-        QFETCH(int, type);
-        QFETCH(QVariant, given);
-        QFETCH(bool, plain);
-        QFETCH(QString, locale);
-        const QLocale saved;
-        if (!locale.isEmpty())
-            QLocale::setDefault(QLocale(locale));
-        const auto restore = qScopeGuard([&] { QLocale::setDefault(saved); });
-        ColumnInfo column;
-        column.name = QStringLiteral("f");
-        column.type = type;
-        column.numericScale = 2;
-        RowBatch fast(1);
-        fast.beginRow();
-        QCOMPARE(addPlainValue(fast, given, column), plain);
-        if (!plain) {
-            QCOMPARE(fast.dataSize(), 0);
-            return;
-        }
-        fast.endRow();
-        RowBatch converted(1);
-        converted.appendRow({coerceValue(given, column)});
-        QCOMPARE(fast.value(0, 0), converted.value(0, 0));
-        QCOMPARE(fast.serialize(), converted.serialize());
     }
 };
 
