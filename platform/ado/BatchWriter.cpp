@@ -4,8 +4,6 @@
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/TableSink.h"
 
-#include <QHash>
-
 namespace ado {
 
 namespace {
@@ -34,8 +32,8 @@ rt::Error reachedRows(qint64 rows)
 }
 
 // Changed rows one block statement carries: few round trips, and on
-// SQLite within its limit of 32,766 markers.
-constexpr int kBlockRows = 2000;
+// SQLite within its limit of 32,766 markers (a row's place is one more).
+constexpr int kBlockRows = 5000;
 constexpr int kSqliteMarkers = 32766;
 
 // Columns whose stored value cannot be compared reliably with what the
@@ -181,7 +179,7 @@ QVector<std::optional<rt::Error>> BatchWriter::writeChanged(const QVector<qint64
         if (comparable(infos[c].type) && !m_rs.m_target.keyColumns.contains(c))
             checks << c;
     }
-    const int markers = int(sets.size() + m_rs.m_target.keyColumns.size() + checks.size());
+    const int markers = int(1 + sets.size() + m_rs.m_target.keyColumns.size() + checks.size());
     const int perBlock = m_blocks == Blocks::SQLite ? qMax(1, qMin(kBlockRows, kSqliteMarkers / markers)) : kBlockRows;
     for (qsizetype first = 0; first < ids.size(); first += perBlock) {
         const qsizetype end = qMin(ids.size(), first + perBlock);
@@ -302,63 +300,70 @@ std::optional<QVector<int>> BatchWriter::updatePgBlock(const QVector<qint64> &id
 std::optional<QVector<int>> BatchWriter::updateSqliteBlock(const QVector<qint64> &ids, const QVector<int> &sets,
                                                            const QVector<int> &checks)
 {
-    // SQLite's RETURNING names no table of the FROM: the rows updated are
-    // told by the keys it returns, as the database holds them, which a
-    // change of a key would hide.
+    // The driver hands back no rows of an UPDATE's RETURNING, but says how
+    // many it updated: the key is unique, so as many as the block holds
+    // means each row was found once. Otherwise the update is undone to its
+    // savepoint, the rows it reaches are read by the UPDATE's own
+    // conditions, and it runs again, the savepoint keeping other writers
+    // out in between (one that wrote meanwhile makes the UPDATE fail, and
+    // the rows go one by one). Each row of the block carries its place
+    // first.
     const QVector<ColumnInfo> &infos = m_rs.columnInfos();
-    const QVector<int> &keys = m_rs.m_target.keyColumns;
-    for (const int c : keys) {
-        if (sets.contains(c))
-            return std::nullopt;
-    }
-    const qsizetype width = sets.size() + keys.size() + checks.size();
     QStringList assignments;
     QStringList conditions;
-    QStringList returned;
-    int place = 1;
+    int place = 2;
     for (const int c : sets)
         assignments << quoted(baseName(infos[c])) + QStringLiteral(" = v.column%1").arg(place++);
-    for (const int c : keys) {
-        const QString column = m_table + QLatin1Char('.') + quoted(baseName(infos[c]));
-        conditions << column + QStringLiteral(" = v.column%1").arg(place++);
-        returned << column;
-    }
+    for (const int c : m_rs.m_target.keyColumns)
+        conditions << m_table + QLatin1Char('.') + quoted(baseName(infos[c]))
+                          + QStringLiteral(" = v.column%1").arg(place++);
     for (const int c : checks)
         conditions << m_table + QLatin1Char('.') + quoted(baseName(infos[c]))
                           + QStringLiteral(" IS v.column%1").arg(place++);
-    const QString row = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QLatin1Char(','))
+    const QString row = QLatin1Char('(') + QStringList(place - 1, QStringLiteral("?")).join(QLatin1Char(','))
                         + QLatin1Char(')');
+    const QString block = QStringLiteral("(VALUES %1) AS v").arg(QStringList(ids.size(), row).join(QLatin1Char(',')));
+    const QString where = conditions.join(QStringLiteral(" AND "));
     QVector<QVariant> parameters;
-    QHash<QString, int> places;
-    const auto keyText = [](const QVector<QVariant> &values) {
-        QStringList texts;
-        for (const QVariant &value : values)
-            texts << value.toString();
-        return texts.join(QChar(0));
-    };
-    for (const qint64 id : ids) {
-        const QVector<QVariant> values = blockValues(id, sets, checks);
-        parameters << values;
-        places.insert(keyText(values.mid(sets.size(), keys.size())), int(places.size()));
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        parameters << QVariant(qint64(i)) << blockValues(ids[i], sets, checks);
+
+    Session &session = *m_rs.m_session;
+    const auto run = [&](const QString &sql) { session.execute(sql, {}, nullptr, EscapeScan::Off); };
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4").arg(m_table, assignments.join(QStringLiteral(", ")), block, where);
+    run(QStringLiteral("SAVEPOINT qw_save"));
+    try {
+        if (session.execute(update, parameters, nullptr, EscapeScan::Off).recordsAffected == ids.size()) {
+            run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+            return QVector<int>(ids.size(), 1);
+        }
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT qw_save"));
+        TableSink found;
+        session.execute(QStringLiteral("SELECT v.column1 FROM %1 JOIN %2 ON %3").arg(block, m_table, where), parameters,
+                        &found, EscapeScan::Off);
+        QVector<int> reached(ids.size(), 0);
+        for (const QVector<QVariant> &hit : found.table) {
+            const qint64 at = hit.value(0).toLongLong();
+            if (at >= 0 && at < reached.size())
+                ++reached[at];
+        }
+        if (session.execute(update, parameters, nullptr, EscapeScan::Off).recordsAffected != found.table.size()) {
+            // Rows the reading and the UPDATE count otherwise are told one
+            // by one.
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT qw_save"));
+            run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+            return std::nullopt;
+        }
+        run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+        return reached;
+    } catch (const rt::Error &) {
+        if (session.isOpen()) {
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT qw_save"));
+            run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+        }
+        throw;
     }
-    // Two rows of the block with the same key (as text) cannot be told apart.
-    if (places.size() != ids.size())
-        return std::nullopt;
-    const QString sql = QStringLiteral("UPDATE %1 SET %2 FROM (VALUES %3) AS v WHERE %4 RETURNING %5")
-                            .arg(m_table, assignments.join(QStringLiteral(", ")),
-                                 QStringList(ids.size(), row).join(QLatin1Char(',')),
-                                 conditions.join(QStringLiteral(" AND ")), returned.join(QStringLiteral(", ")));
-    TableSink updated;
-    m_rs.m_session->execute(sql, parameters, &updated, EscapeScan::Off);
-    QVector<int> reached(ids.size(), 0);
-    for (const QVector<QVariant> &key : updated.table) {
-        // A key the block does not hold leaves its row counted as not
-        // found: the save then fails rather than claim a row it cannot tell.
-        const auto found = places.constFind(keyText(key));
-        if (found != places.constEnd())
-            ++reached[*found];
-    }
-    return reached;
 }
 
 bool BatchWriter::keyLeftToTheDatabase(qint64 id) const

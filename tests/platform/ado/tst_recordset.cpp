@@ -421,17 +421,24 @@ private slots:
         }
         QCOMPARE(cities(), QStringList({QStringLiteral("Oslo"), QStringLiteral("<null>"), QStringLiteral("Stavanger"),
                                         QStringLiteral("<null>"), QStringLiteral("Molde")}));
-        try {
-            rs.UpdateBatch();
-            QFAIL("a save over a row changed meanwhile passed");
-        } catch (const rt::Error &e) {
-            QCOMPARE(e.Number(), ErrorNumber::RowNotFound);
+        // Cy's row alone is refused (a failure of several would say how
+        // many); the others are written and no longer pending.
+        const QString refusedAlone = QStringLiteral(
+            "Row cannot be located for updating. Some values may have been changed since it was last read.");
+        for (int save = 0; save < 2; ++save) {
+            try {
+                rs.UpdateBatch();
+                QFAIL("a save over a row changed meanwhile passed");
+            } catch (const rt::Error &e) {
+                QCOMPARE(e.Number(), ErrorNumber::RowNotFound);
+                QCOMPARE(e.Description(), refusedAlone);
+            }
+            QCOMPARE(cities(), QStringList({QStringLiteral("Moved Ann"), QStringLiteral("Moved Bob"),
+                                            QStringLiteral("Stavanger"), QStringLiteral("Moved Dee"),
+                                            QStringLiteral("Moved Eve")}));
         }
-        QCOMPARE(cities(), QStringList({QStringLiteral("Moved Ann"), QStringLiteral("Moved Bob"),
-                                        QStringLiteral("Stavanger"), QStringLiteral("Moved Dee"),
-                                        QStringLiteral("Moved Eve")}));
-        // Cy's change is still pending, and still refused.
-        QVERIFY_THROWS_EXCEPTION(rt::Error, rs.UpdateBatch());
+        rs.CancelBatch();
+        rs.UpdateBatch();
     }
 
     void aKeylessSourceRefusesUpdateBatch_data()
