@@ -181,27 +181,34 @@ std::optional<QVector<PgColumnType>> readPgColumnTypes(const QVector<QVector<QVa
 namespace {
 
 // The block's rows as the statement's FROM reads them: the parameters of
-// the columns at places, split and laid side by side as u, each column
-// named by its place; the first two rows are the parameters' marks, left
-// out by the statement's WHERE.
+// the columns at places, split into arrays once, laid side by side as u,
+// each column named by its place, with each row's place in "row" (functions
+// in a select list run in lockstep: the k-th element of every array with
+// subscript k). The first two rows are the parameters' marks, left out by
+// the statement's WHERE. Set-returning functions in the select list hand on
+// their rows as they make them; in FROM they would be stored first.
 QString blockSource(const QVector<qsizetype> &columns)
 {
     QStringList parameters;
     QStringList places;
     QStringList arrays;
+    QStringList elements;
     for (const qsizetype c : columns) {
         const QString place = placeName(c);
         parameters << QStringLiteral("CAST(? AS pg_catalog.text)");
         places << place;
         // The parameter's first character is its separator, the second its
         // null string: split, it begins with an empty text and a NULL.
-        arrays << QStringLiteral("pg_catalog.unnest(pg_catalog.string_to_array(p.%1, pg_catalog.left(p.%1, 1), "
-                                 "pg_catalog.substr(p.%1, 2, 1)))")
+        arrays << QStringLiteral("pg_catalog.string_to_array(p.%1, pg_catalog.left(p.%1, 1), "
+                                 "pg_catalog.substr(p.%1, 2, 1)) AS %1")
                       .arg(place);
+        elements << QStringLiteral("pg_catalog.unnest(s.%1) AS %1").arg(place);
     }
-    return QStringLiteral("(SELECT %1) AS p(%2), ROWS FROM (%3) WITH ORDINALITY AS u(%2, \"row\")")
-        .arg(parameters.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")),
-             arrays.join(QStringLiteral(", ")));
+    // OFFSET 0 keeps the arrays made once, not once for each use.
+    return QStringLiteral("(SELECT %1, pg_catalog.generate_subscripts(s.%2, 1) AS \"row\" FROM (SELECT %3 FROM "
+                          "(SELECT %4) AS p(%5) OFFSET 0) AS s) AS u")
+        .arg(elements.join(QStringLiteral(", ")), places.first(), arrays.join(QStringLiteral(", ")),
+             parameters.join(QStringLiteral(", ")), places.join(QStringLiteral(", ")));
 }
 
 const QString kBlockRows = QStringLiteral("u.\"row\" > 2");
