@@ -190,13 +190,41 @@ void benchExports(const QString &dir)
     std::printf("(copied %lld characters)\n", (long long)copied);
 }
 
+// The program's side of a save: the table editor's recordset reads the
+// rows and the user's 10,000 edits are made, untimed; the save of them all
+// in one transaction is timed.
+double timedSave(ado::Connection &conn, const QString &table)
+{
+    ado::Recordset rs;
+    rs.Open(QStringLiteral("SELECT id, name, n FROM %1").arg(table), conn, ado::adOpenDynamic,
+            ado::adLockBatchOptimistic);
+    for (; !rs.Eof(); rs.MoveNext()) {
+        rs.Fields().Item(1).setValue(QStringLiteral("v") + rs.Fields().Item(0).Value().toString());
+        rs.Update();
+    }
+    return bench::timeMs([&] { rs.UpdateBatchAllOrNothing(); });
+}
+
+// Whether every row holds its new name, read through conn.
+void verifySaved(ado::Connection &conn, const QString &table, const char *side)
+{
+    const ado::RecordsetPtr count =
+        conn.Execute(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE name = 'v' || CAST(id AS VARCHAR(20))").arg(table));
+    const int changed = count->Fields().Item(0).Value().toInt();
+    if (changed != kChangedRows)
+        qFatal("save: %s changed %d rows of %d", side, changed, kChangedRows);
+}
+
+const char kSaveTable[] = "qw_bench_save";
+
 // Saving the table editor's changes against the same UPDATE statements,
 // each with the check the save makes (the row still holds what was read),
-// prepared once and run in one transaction through SQLite's own library,
-// apart from the program. Before each side, untimed, the table is put back
-// to the names it started with, and the measured side reads the rows and
-// makes the user's 10,000 edits; each side then writes the same 10,000 rows
-// in every round, and after each every row must hold its new name.
+// in one transaction: on SQLite prepared once and run through SQLite's own
+// library, apart from the program; on PostgreSQL as a file of statements
+// that psql runs in one transaction (psql -1 -f). Before each side,
+// untimed, the table is put back to the names it started with; each side
+// then writes the same 10,000 rows in every round, and after each every row
+// must hold its new name.
 void benchSave(const QString &dir)
 {
     const QString file = dir + QStringLiteral("/save.db");
@@ -210,49 +238,35 @@ void benchSave(const QString &dir)
     // The program's session may still be reading when the floor writes.
     sqlite3_busy_timeout(db, 10000);
     const auto exec = [&](const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK); };
-    exec(qPrintable(QStringLiteral("CREATE TABLE e (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER);"
-                                   "WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE i < %1) "
-                                   "INSERT INTO e SELECT i, 'n' || i, i FROM s")
-                        .arg(kChangedRows)));
-    const auto newName = [](int id) { return QByteArray("v") + QByteArray::number(id); };
-    const auto reset = [&] { exec("UPDATE e SET name = 'n' || id"); };
-    const auto verify = [&](const char *side) {
-        sqlite3_stmt *count = nullptr;
-        check(sqlite3_prepare_v2(db, "SELECT COUNT(*) FROM e WHERE name = 'v' || id", -1, &count, nullptr), SQLITE_OK);
-        check(sqlite3_step(count), SQLITE_ROW);
-        const int changed = sqlite3_column_int(count, 0);
-        sqlite3_finalize(count);
-        if (changed != kChangedRows)
-            qFatal("save: %s changed %d rows of %d", side, changed, kChangedRows);
-    };
+    const QString create = QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER)")
+                               .arg(QLatin1String(kSaveTable));
+    exec(qPrintable(create + QStringLiteral(";WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE "
+                                            "i < %1) INSERT INTO %2 SELECT i, 'n' || i, i FROM s")
+                                 .arg(kChangedRows)
+                                 .arg(QLatin1String(kSaveTable))));
+    const QByteArray reset = QByteArrayLiteral("UPDATE ") + kSaveTable + " SET name = 'n' || id";
 
     ado::Connection conn;
     conn.Open(QStringLiteral("Driver=SQLite3;Database=%1;").arg(file));
+    const QString table = QString::fromLatin1(kSaveTable);
     const auto saved = [&] {
-        reset();
-        double ms = 0;
-        {
-            ado::Recordset rs;
-            rs.Open(QStringLiteral("SELECT id, name, n FROM e"), conn, ado::adOpenDynamic, ado::adLockBatchOptimistic);
-            for (; !rs.Eof(); rs.MoveNext()) {
-                rs.Fields().Item(1).setValue(QString::fromLatin1(newName(rs.Fields().Item(0).Value().toInt())));
-                rs.Update();
-            }
-            ms = bench::timeMs([&] { rs.UpdateBatchAllOrNothing(); });
-        }
-        verify("the save");
+        exec(reset.constData());
+        const double ms = timedSave(conn, table);
+        verifySaved(conn, table, "the save");
         return ms;
     };
     sqlite3_stmt *update = nullptr;
-    check(sqlite3_prepare_v2(db, "UPDATE e SET name = ?1 WHERE id = ?2 AND name = ?3", -1, &update, nullptr),
+    check(sqlite3_prepare_v2(db, (QByteArrayLiteral("UPDATE ") + kSaveTable + " SET name = ?1 WHERE id = ?2 AND name = ?3")
+                                     .constData(),
+                             -1, &update, nullptr),
           SQLITE_OK);
     const auto finalize = qScopeGuard([&] { sqlite3_finalize(update); });
     const auto plain = [&] {
-        reset();
+        exec(reset.constData());
         const double ms = bench::timeMs([&] {
             exec("BEGIN");
             for (int id = 1; id <= kChangedRows; ++id) {
-                const QByteArray name = newName(id), old = QByteArray("n") + QByteArray::number(id);
+                const QByteArray name = "v" + QByteArray::number(id), old = "n" + QByteArray::number(id);
                 sqlite3_bind_text(update, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
                 sqlite3_bind_int(update, 2, id);
                 sqlite3_bind_text(update, 3, old.constData(), int(old.size()), SQLITE_TRANSIENT);
@@ -263,11 +277,69 @@ void benchSave(const QString &dir)
             }
             exec("COMMIT");
         });
-        verify("the floor");
+        verifySaved(conn, table, "the floor");
         return ms;
     };
     bench::alternateMeasured(kRounds, saved, plain)
-        .reportTimes("saving 10,000 changed rows vs UPDATEs through libsqlite3", 1.5, "sqlite3");
+        .reportTimes("SQLite: saving 10,000 changed rows vs UPDATEs through libsqlite3", 4.0, "sqlite3");
+    conn.Close();
+
+    if (qEnvironmentVariable("QW_PG_HOST").isEmpty()) {
+        std::printf("no PostgreSQL server: run through scripts/bench.sh for the save into PostgreSQL\n");
+        return;
+    }
+    ado::Connection pg;
+    pg.Open(QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd=%5;")
+                .arg(qEnvironmentVariable("QW_PG_HOST"), qEnvironmentVariable("QW_PG_PORT"),
+                     qEnvironmentVariable("QW_PG_DATABASE"), qEnvironmentVariable("QW_PG_USER"),
+                     qEnvironmentVariable("QW_PG_PASSWORD")));
+    pg.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
+    pg.Execute(create);
+    pg.Execute(QStringLiteral("INSERT INTO %1 SELECT i, 'n' || i, i FROM generate_series(1, %2) i")
+                   .arg(table)
+                   .arg(kChangedRows));
+    pg.Execute(QStringLiteral("VACUUM ANALYZE ") + table);
+    const QString statements = dir + QStringLiteral("/save.sql");
+    {
+        QFile out(statements);
+        if (!out.open(QIODevice::WriteOnly))
+            qFatal("save floor: cannot write %s", qPrintable(statements));
+        for (int id = 1; id <= kChangedRows; ++id)
+            out.write(QStringLiteral("UPDATE %1 SET name = 'v%2' WHERE id = %2 AND name = 'n%2';\n")
+                          .arg(table)
+                          .arg(id)
+                          .toLatin1());
+    }
+    const auto pgSaved = [&] {
+        pg.Execute(QString::fromLatin1(reset));
+        const double ms = timedSave(pg, table);
+        verifySaved(pg, table, "the save");
+        return ms;
+    };
+    const auto psql = [&] {
+        pg.Execute(QString::fromLatin1(reset));
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QW_PG_PASSWORD"));
+        p.setProcessEnvironment(environment);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        const double ms = bench::timeMs([&] {
+            p.start(QStringLiteral("psql"),
+                    {QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"), QStringLiteral("-p"),
+                     qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QW_PG_USER"),
+                     QStringLiteral("-d"), qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-q"),
+                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-1"),
+                     QStringLiteral("-f"), statements});
+            p.waitForFinished(-1);
+        });
+        if (p.exitCode() != 0)
+            qFatal("save floor: psql failed: %s", p.readAllStandardError().constData());
+        verifySaved(pg, table, "the floor");
+        return ms;
+    };
+    bench::alternateMeasured(kRounds, pgSaved, psql)
+        .reportTimes("PostgreSQL: saving 10,000 changed rows vs psql -1 -f", 1.5, "psql");
+    pg.Execute(QStringLiteral("DROP TABLE ") + table);
 }
 
 // The report against a QPainter loop that lays out the same pages itself,

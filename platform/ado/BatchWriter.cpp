@@ -1,6 +1,7 @@
 #include "platform/ado/BatchWriter.h"
 
 #include "platform/ado/AdoErrors.h"
+#include "platform/ado/RowBatch.h"
 #include "platform/ado/TableSink.h"
 
 namespace ado {
@@ -18,6 +19,22 @@ bool sameValue(const QVariant &a, const QVariant &b)
 
 const QString kRowNotFound = QStringLiteral(
     "Row cannot be located for updating. Some values may have been changed since it was last read.");
+
+rt::Error rowNotFound()
+{
+    return providerError(ErrorNumber::RowNotFound, kRowNotFound);
+}
+
+rt::Error reachedRows(qint64 rows)
+{
+    return providerError(ErrorNumber::RowNotFound,
+                         QStringLiteral("The change of one row reached %1 rows of the table.").arg(rows));
+}
+
+// Changed rows one block statement carries: few round trips, and on
+// SQLite within its limit of 32,766 markers (a row's place is one more).
+constexpr int kBlockRows = 5000;
+constexpr int kSqliteMarkers = 32766;
 
 // Columns whose stored value cannot be compared reliably with what the
 // database holds: floating values and times lose digits on the way, long
@@ -52,6 +69,10 @@ BatchWriter::BatchWriter(Recordset &rs) : m_rs(rs)
     if (!rs.m_target.schema.isEmpty())
         m_table = quoted(rs.m_target.schema) + QLatin1Char('.') + m_table;
     m_dbms = rs.m_session->property(QStringLiteral("DBMS Name")).toString();
+    if (m_dbms.contains(QLatin1String("PostgreSQL"), Qt::CaseInsensitive))
+        m_blocks = Blocks::PostgreSQL;
+    else if (m_dbms.compare(QLatin1String("SQLite"), Qt::CaseInsensitive) == 0)
+        m_blocks = Blocks::SQLite;
 }
 
 void BatchWriter::write(qint64 id, PendingChange change)
@@ -113,11 +134,236 @@ void BatchWriter::write(qint64 id, PendingChange change)
     }
     const ExecuteResult result = m_rs.m_session->execute(sql, parameters, nullptr, EscapeScan::Off);
     if (change != PendingChange::New && result.recordsAffected == 0)
-        throw providerError(ErrorNumber::RowNotFound, kRowNotFound);
+        throw rowNotFound();
     if (change != PendingChange::New && result.recordsAffected > 1)
-        throw providerError(ErrorNumber::RowNotFound,
-                            QStringLiteral("The change of one row reached %1 rows of the table.")
-                                .arg(result.recordsAffected));
+        throw reachedRows(result.recordsAffected);
+}
+
+QBitArray BatchWriter::changedColumns(qint64 id) const
+{
+    const RecordStore &store = *m_rs.m_store;
+    QBitArray sets(int(m_rs.columnInfos().size()));
+    for (int c = 0; c < sets.size(); ++c) {
+        if (!sameValue(store.value(id, c), store.original(id, c)))
+            sets.setBit(c);
+    }
+    return sets;
+}
+
+QVector<std::optional<rt::Error>> BatchWriter::writeChanged(const QVector<qint64> &ids)
+{
+    QVector<std::optional<rt::Error>> errors(ids.size());
+    const auto oneByOne = [&](qsizetype first, qsizetype end) {
+        for (qsizetype i = first; i < end; ++i) {
+            try {
+                write(ids[i], PendingChange::Modified);
+            } catch (const rt::Error &e) {
+                errors[i] = e;
+            }
+        }
+    };
+    const QBitArray changed = ids.isEmpty() ? QBitArray() : changedColumns(ids.first());
+    if (m_blocks == Blocks::None || ids.size() < 2 || changed.count(true) == 0) {
+        oneByOne(0, ids.size());
+        return errors;
+    }
+    // The row must still hold what was read for the columns this change
+    // writes, as write checks it.
+    const QVector<ColumnInfo> &infos = m_rs.columnInfos();
+    QVector<int> sets;
+    QVector<int> checks;
+    for (int c = 0; c < changed.size(); ++c) {
+        if (!changed.testBit(c))
+            continue;
+        sets << c;
+        if (comparable(infos[c].type) && !m_rs.m_target.keyColumns.contains(c))
+            checks << c;
+    }
+    const int markers = int(1 + sets.size() + m_rs.m_target.keyColumns.size() + checks.size());
+    const int perBlock = m_blocks == Blocks::SQLite ? qMax(1, qMin(kBlockRows, kSqliteMarkers / markers)) : kBlockRows;
+    for (qsizetype first = 0; first < ids.size(); first += perBlock) {
+        const qsizetype end = qMin(ids.size(), first + perBlock);
+        // A row whose key is Null names no row; the others go together.
+        QVector<qint64> block;
+        QVector<qsizetype> places;
+        for (qsizetype i = first; i < end; ++i) {
+            QVector<QVariant> unused;
+            try {
+                whereKey(ids[i], unused);
+            } catch (const rt::Error &e) {
+                errors[i] = e;
+                continue;
+            }
+            block << ids[i];
+            places << i;
+        }
+        if (block.isEmpty())
+            continue;
+        std::optional<QVector<int>> reached;
+        try {
+            reached = updateBlock(block, sets, checks);
+        } catch (const rt::Error &e) {
+            // The session failed: this block and the rest are not written.
+            for (qsizetype i = first; i < ids.size(); ++i) {
+                if (!errors[i])
+                    errors[i] = e;
+            }
+            return errors;
+        }
+        if (!reached) {
+            for (const qsizetype i : places)
+                oneByOne(i, i + 1);
+            continue;
+        }
+        for (qsizetype b = 0; b < places.size(); ++b) {
+            if ((*reached)[b] == 0)
+                errors[places[b]] = rowNotFound();
+            else if ((*reached)[b] > 1)
+                errors[places[b]] = reachedRows((*reached)[b]);
+        }
+    }
+    return errors;
+}
+
+QVector<QVariant> BatchWriter::blockValues(qint64 id, const QVector<int> &sets, const QVector<int> &checks) const
+{
+    const RecordStore &store = *m_rs.m_store;
+    QVector<QVariant> values;
+    for (const int c : sets)
+        values << store.value(id, c);
+    for (const int c : m_rs.m_target.keyColumns)
+        values << store.original(id, c);
+    for (const int c : checks)
+        values << store.original(id, c);
+    return values;
+}
+
+std::optional<QVector<int>> BatchWriter::updateBlock(const QVector<qint64> &ids, const QVector<int> &sets,
+                                                     const QVector<int> &checks)
+{
+    try {
+        return m_blocks == Blocks::PostgreSQL ? updatePgBlock(ids, sets, checks) : updateSqliteBlock(ids, sets, checks);
+    } catch (const rt::Error &) {
+        // A row of the block refused: the rows go one by one, each with
+        // its own error. The database undid the failed statement alone.
+        if (!m_rs.m_session->isOpen())
+            throw;
+        return std::nullopt;
+    }
+}
+
+std::optional<QVector<int>> BatchWriter::updatePgBlock(const QVector<qint64> &ids, const QVector<int> &sets,
+                                                       const QVector<int> &checks)
+{
+    const QVector<ColumnInfo> &infos = m_rs.columnInfos();
+    RowTarget target{m_table, {}};
+    for (const int c : sets)
+        target.columns << quoted(baseName(infos[c]));
+    for (const int c : m_rs.m_target.keyColumns)
+        target.columns << quoted(baseName(infos[c]));
+    for (const int c : checks)
+        target.columns << quoted(baseName(infos[c]));
+    if (!m_pgTypes || m_pgLayout != target.columns) {
+        TableSink sink;
+        m_rs.m_session->execute(pgColumnTypesQuery(), pgColumnTypesParameters(target), &sink, EscapeScan::Off);
+        m_pgTypes = readPgColumnTypes(sink.table, target.columns.size());
+        m_pgLayout = target.columns;
+    }
+    if (!m_pgTypes)
+        return std::nullopt;
+    RowBatch rows(int(target.columns.size()));
+    QVector<int> places;
+    for (const qint64 id : ids) {
+        places << int(places.size());
+        rows.appendRow(blockValues(id, sets, checks));
+    }
+    QVector<QByteArray> bytes;
+    QVector<QString> texts;
+    if (!pgBlockTexts(rows, places.constData(), int(places.size()), bytes, texts))
+        return std::nullopt;
+    QVector<QVariant> parameters;
+    for (const QString &text : texts)
+        parameters << text;
+    TableSink updated;
+    m_rs.m_session->execute(pgBlockUpdate(target, *m_pgTypes, int(sets.size()), int(m_rs.m_target.keyColumns.size()),
+                                          int(checks.size())),
+                            parameters, &updated, EscapeScan::Off);
+    QVector<int> reached(ids.size(), 0);
+    for (const QVector<QVariant> &row : updated.table) {
+        const qint64 place = row.value(0).toLongLong() - 1;
+        if (place >= 0 && place < reached.size())
+            ++reached[place];
+    }
+    return reached;
+}
+
+std::optional<QVector<int>> BatchWriter::updateSqliteBlock(const QVector<qint64> &ids, const QVector<int> &sets,
+                                                           const QVector<int> &checks)
+{
+    // The driver hands back no rows of an UPDATE's RETURNING, but says how
+    // many it updated: the key is unique, so as many as the block holds
+    // means each row was found once. Otherwise the update is undone to its
+    // savepoint, the rows it reaches are read by the UPDATE's own
+    // conditions, and it runs again, the savepoint keeping other writers
+    // out in between (one that wrote meanwhile makes the UPDATE fail, and
+    // the rows go one by one). Each row of the block carries its place
+    // first.
+    const QVector<ColumnInfo> &infos = m_rs.columnInfos();
+    QStringList assignments;
+    QStringList conditions;
+    int place = 2;
+    for (const int c : sets)
+        assignments << quoted(baseName(infos[c])) + QStringLiteral(" = v.column%1").arg(place++);
+    for (const int c : m_rs.m_target.keyColumns)
+        conditions << m_table + QLatin1Char('.') + quoted(baseName(infos[c]))
+                          + QStringLiteral(" = v.column%1").arg(place++);
+    for (const int c : checks)
+        conditions << m_table + QLatin1Char('.') + quoted(baseName(infos[c]))
+                          + QStringLiteral(" IS v.column%1").arg(place++);
+    const QString row = QLatin1Char('(') + QStringList(place - 1, QStringLiteral("?")).join(QLatin1Char(','))
+                        + QLatin1Char(')');
+    const QString block = QStringLiteral("(VALUES %1) AS v").arg(QStringList(ids.size(), row).join(QLatin1Char(',')));
+    const QString where = conditions.join(QStringLiteral(" AND "));
+    QVector<QVariant> parameters;
+    for (qsizetype i = 0; i < ids.size(); ++i)
+        parameters << QVariant(qint64(i)) << blockValues(ids[i], sets, checks);
+
+    Session &session = *m_rs.m_session;
+    const auto run = [&](const QString &sql) { session.execute(sql, {}, nullptr, EscapeScan::Off); };
+    const QString update =
+        QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4").arg(m_table, assignments.join(QStringLiteral(", ")), block, where);
+    run(QStringLiteral("SAVEPOINT qw_save"));
+    try {
+        if (session.execute(update, parameters, nullptr, EscapeScan::Off).recordsAffected == ids.size()) {
+            run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+            return QVector<int>(ids.size(), 1);
+        }
+        run(QStringLiteral("ROLLBACK TO SAVEPOINT qw_save"));
+        TableSink found;
+        session.execute(QStringLiteral("SELECT v.column1 FROM %1 JOIN %2 ON %3").arg(block, m_table, where), parameters,
+                        &found, EscapeScan::Off);
+        QVector<int> reached(ids.size(), 0);
+        for (const QVector<QVariant> &hit : found.table) {
+            const qint64 at = hit.value(0).toLongLong();
+            if (at >= 0 && at < reached.size())
+                ++reached[at];
+        }
+        if (session.execute(update, parameters, nullptr, EscapeScan::Off).recordsAffected != found.table.size()) {
+            // Rows the reading and the UPDATE count otherwise are told one
+            // by one.
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT qw_save"));
+            run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+            return std::nullopt;
+        }
+        run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+        return reached;
+    } catch (const rt::Error &) {
+        if (session.isOpen()) {
+            run(QStringLiteral("ROLLBACK TO SAVEPOINT qw_save"));
+            run(QStringLiteral("RELEASE SAVEPOINT qw_save"));
+        }
+        throw;
+    }
 }
 
 bool BatchWriter::keyLeftToTheDatabase(qint64 id) const

@@ -16,12 +16,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <vector>
 
 // Bulk writing, always on the session's own connection and in its own
-// transaction. PostgreSQL takes a block as one statement over one JSON
-// parameter (PgRowBlocks.h); a block it refuses is undone to a savepoint
+// transaction. PostgreSQL takes a block as one statement over one text
+// parameter a column (PgRowBlocks.h), the next block's parameters built while
+// the database writes the last; a block it refuses is undone to a savepoint
 // and halved, down to single rows, so that a few refused rows among many
 // cost a few statements each; a single row refused for a value is written
 // again without the values the database refuses. Elsewhere one prepared
@@ -263,6 +265,31 @@ qint64 rowsStored(SQLHSTMT st, qint64 fallback)
 
 } // namespace
 
+void OdbcSession::KeptStatement::clear()
+{
+    statement.reset();
+    sql.clear();
+}
+
+SQLHSTMT OdbcSession::keepPrepared(KeptStatement &kept, const QString &sql, bool throwRefusal)
+{
+    if (kept.statement && kept.sql == sql)
+        return kept.statement->handle();
+    kept.clear();
+    auto prepared = std::make_unique<Statement>(m_dbc);
+    // The statements are the program's own, built from the table's names.
+    odbc::turnEscapeScanningOff(prepared->handle());
+    const SQLRETURN rc = odbc::prepareText(m_dbc, prepared->handle(), sql);
+    if (!succeeded(rc)) {
+        if (throwRefusal)
+            prepared->check(rc);
+        return SQL_NULL_HSTMT;
+    }
+    kept.statement = std::move(prepared);
+    kept.sql = sql;
+    return kept.statement->handle();
+}
+
 bool OdbcSession::writeValues(const RowTarget &target, const RowBatch &rows, qint64 &stored)
 {
     stored = 0;
@@ -270,17 +297,9 @@ bool OdbcSession::writeValues(const RowTarget &target, const RowBatch &rows, qin
     QVector<QVariant> values;
     for (int first = 0; first < rows.rowCount(); first += perStatement) {
         const int count = qMin(perStatement, rows.rowCount() - first);
-        const QString sql = valuesSql(target, count);
-        if (!m_valuesStatement || m_valuesSql != sql) {
-            m_valuesStatement.reset();
-            auto prepared = std::make_unique<Statement>(m_dbc);
-            odbc::turnEscapeScanningOff(prepared->handle());
-            if (!succeeded(odbc::prepareText(m_dbc, prepared->handle(), sql)))
-                return false;
-            m_valuesStatement = std::move(prepared);
-            m_valuesSql = sql;
-        }
-        const SQLHSTMT st = m_valuesStatement->handle();
+        const SQLHSTMT st = keepPrepared(m_valuesStatement, valuesSql(target, count), false);
+        if (st == SQL_NULL_HSTMT)
+            return false;
         values.resize(qsizetype(count) * rows.columnCount());
         qsizetype at = 0;
         for (int r = first; r < first + count; ++r) {
@@ -305,16 +324,7 @@ RowWriteResult OdbcSession::writeOpenRows(const QString &sql, const RowBatch &ro
     RowWriteResult result;
     if (rows.isEmpty())
         return result;
-    if (!m_rowStatement || m_rowSql != sql) {
-        m_rowStatement.reset();
-        auto prepared = std::make_unique<Statement>(m_dbc);
-        // The statement is the program's own, built from the table's names.
-        odbc::turnEscapeScanningOff(prepared->handle());
-        prepared->check(odbc::prepareText(m_dbc, prepared->handle(), sql));
-        m_rowStatement = std::move(prepared);
-        m_rowSql = sql;
-    }
-    const SQLHSTMT st = m_rowStatement->handle();
+    const SQLHSTMT st = keepPrepared(m_rowStatement, sql, true);
 
     // A savepoint guards the block only inside a transaction; outside one
     // every row commits by itself, so the rows go one by one.
@@ -391,7 +401,10 @@ namespace {
 // which then go one by one: a piece this small costs less row by row than
 // halved further.
 constexpr int kRowByRowRows = 4;
-// A block's text kept for the next block at most: a block of ordinary rows
+// The rows of a block's piece: the block goes in pieces so that the next
+// piece's parameters are built while the database writes the last.
+constexpr int kPgPieceRows = 2500;
+// A block's texts kept for the next block at most: a block of ordinary rows
 // takes a megabyte or two; one of wide rows gives its room back.
 constexpr qsizetype kKeptBlockTextBytes = qsizetype(8) * 1024 * 1024;
 
@@ -423,7 +436,8 @@ bool endsTheLoad(const QString &state)
 
 } // namespace
 
-bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, RowWriteResult &result)
+bool OdbcSession::writePgRows(const QString &sql, const RowBatch &rows, const RowTarget &target,
+                              RowWriteResult &result)
 {
     const QString key = target.table + QLatin1Char('\n') + target.columns.join(QLatin1Char('\n'));
     auto found = m_pgTypes.constFind(key);
@@ -441,15 +455,6 @@ bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, Row
             return false;
         found = m_pgTypes.insert(key, *types);
     }
-    const QString sql = pgBlockInsert(target, *found);
-    if (!m_pgStatement || m_pgSql != sql) {
-        m_pgStatement.reset();
-        auto prepared = std::make_unique<Statement>(m_dbc);
-        odbc::turnEscapeScanningOff(prepared->handle());
-        prepared->check(odbc::prepareText(m_dbc, prepared->handle(), sql));
-        m_pgStatement = std::move(prepared);
-        m_pgSql = sql;
-    }
 
     // Rows no statement can carry are refused here; the others go.
     PgWrite write{rows, target, *found, {}, result};
@@ -461,11 +466,47 @@ bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, Row
         else
             result.rejected.append({r, ErrorNumber::CantConvertValue, unsendable});
     }
-    writePgPieces(write, 0, int(write.places.size()));
-    // The text of a block of wide rows is not kept for the next one.
-    if (m_pgJson.capacity() > kKeptBlockTextBytes) {
-        m_pgJson = QByteArray();
-        m_pgText = QString();
+    const int count = int(write.places.size());
+    PgTexts *const texts = m_pgTexts;
+    const auto build = [&](int first, int end, PgTexts &into) {
+        return pgBlockTexts(rows, write.places.constData() + first, end - first, into.bytes, into.texts);
+    };
+    // A piece whose texts hold every control character in a column (no
+    // separator left for it) goes by the driver's INSERT instead.
+    const auto writeByDriver = [&](int first, int end) {
+        RowBatch piece(rows.columnCount());
+        for (int i = first; i < end; ++i)
+            piece.appendRow(rows.rowValues(write.places[i]));
+        const RowWriteResult written = writeOpenRows(sql, piece, target);
+        result.written += written.written;
+        for (const RowWriteResult::Rejected &rejected : written.rejected)
+            result.rejected.append({write.places[first + rejected.row], rejected.number, rejected.description});
+    };
+    // The block goes in pieces, each piece's parameters built on another
+    // thread while the database writes the one before.
+    const int pieces = qMax(1, (count + kPgPieceRows - 1) / kPgPieceRows);
+    const auto pieceStart = [&](int piece) { return int(qint64(count) * piece / pieces); };
+    keepPrepared(m_pgStatement, pgBlockInsert(target, *found), true);
+    bool built = count > 0 && build(0, pieceStart(1), texts[0]);
+    for (int piece = 0; piece < pieces && count > 0; ++piece) {
+        std::future<bool> ahead;
+        if (piece + 1 < pieces)
+            ahead = std::async(std::launch::async, build, pieceStart(piece + 1), pieceStart(piece + 2),
+                               std::ref(texts[(piece + 1) % 2]));
+        if (built)
+            writePgPieces(write, pieceStart(piece), pieceStart(piece + 1), &texts[piece % 2]);
+        else
+            writeByDriver(pieceStart(piece), pieceStart(piece + 1));
+        if (ahead.valid())
+            built = ahead.get();
+    }
+    // The texts of a block of wide rows are not kept for the next one.
+    for (PgTexts &kept : m_pgTexts) {
+        qsizetype held = 0;
+        for (const QByteArray &bytes : kept.bytes)
+            held += bytes.capacity();
+        if (held > kKeptBlockTextBytes)
+            kept = PgTexts();
     }
     // A row's refused values stay before its own error.
     std::stable_sort(result.rejected.begin(), result.rejected.end(),
@@ -473,23 +514,21 @@ bool OdbcSession::writePgRows(const RowBatch &rows, const RowTarget &target, Row
     return true;
 }
 
-void OdbcSession::writePgPieces(const PgWrite &write, int first, int end)
+void OdbcSession::writePgPieces(const PgWrite &write, int first, int end, const PgTexts *built)
 {
     const int count = end - first;
     if (count <= 0)
         return;
-    QByteArray &json = m_pgJson;
-    json.resize(0);
-    json += '[';
-    for (int i = first; i < end; ++i) {
-        if (i > first)
-            json += ',';
-        appendPgJsonRow(write.rows, write.places[i], json);
+    PgTexts &scratch = m_pgTexts[2];
+    if (!built) {
+        // The rows are some of a piece already built: marks found for all of
+        // them serve every part of them.
+        pgBlockTexts(write.rows, write.places.constData() + first, count, scratch.bytes, scratch.texts);
+        built = &scratch;
     }
-    json += ']';
-    m_pgText.resize(json.size()); // no more UTF-16 units than UTF-8 bytes
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    m_pgText.resize(utf8.appendToBuffer(m_pgText.data(), json) - m_pgText.constData());
+    QVector<const QString *> parameters;
+    for (const QString &text : built->texts)
+        parameters.append(&text);
 
     // Outside a transaction the statement is one of its own, stored whole
     // or not at all; inside, a savepoint undoes it.
@@ -497,7 +536,7 @@ void OdbcSession::writePgPieces(const PgWrite &write, int first, int end)
     if (guarded)
         runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
     ++(count > 1 ? m_rowWrites.blocks : m_rowWrites.rows);
-    const std::optional<PgRefusal> refused = runPgStatement(m_pgStatement->handle());
+    const std::optional<PgRefusal> refused = runPgStatement(m_pgStatement.statement->handle(), parameters);
     if (!refused) {
         if (guarded)
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
@@ -507,7 +546,7 @@ void OdbcSession::writePgPieces(const PgWrite &write, int first, int end)
     if (guarded)
         runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
     if (count == 1)
-        writePgRowWithout(write, write.places[first], *refused);
+        writePgRowWithout(write, write.places[first], *built, *refused);
     if (guarded)
         runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
     if (count == 1)
@@ -523,9 +562,9 @@ void OdbcSession::writePgPieces(const PgWrite &write, int first, int end)
     }
 }
 
-void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgRefusal &refused)
+void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgTexts &texts, const PgRefusal &refused)
 {
-    // Each value is read by itself as the INSERT reads it, and nothing is
+    // Each value is read by itself as its column reads it, and nothing is
     // written: the database alone says which it refuses (a cast would
     // judge otherwise: it cuts a text too long for its column short).
     const bool guarded = m_inTransaction;
@@ -534,7 +573,8 @@ void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgRefus
         for (int c = 0; c < write.rows.columnCount(); ++c) {
             if (write.rows.isNull(row, c))
                 continue;
-            const std::optional<PgRefusal> reading = runPgStatement(pgValueReading(write.types, c));
+            const QString value = pgValueJson(write.rows, row, c);
+            const std::optional<PgRefusal> reading = runPgStatement(pgValueReading(write.types, c), {&value});
             if (!reading)
                 continue;
             if (guarded)
@@ -553,8 +593,13 @@ void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgRefus
         write.result.rejected.append({row, refused.error.Number(), refused.error.Description()});
         return;
     }
+    QVector<const QString *> kept;
+    for (int c = 0; c < texts.texts.size(); ++c) {
+        if (!leftOut.testBit(c))
+            kept.append(&texts.texts[c]);
+    }
     ++m_rowWrites.rows;
-    const std::optional<PgRefusal> again = runPgStatement(pgBlockInsert(write.target, write.types, leftOut));
+    const std::optional<PgRefusal> again = runPgStatement(pgBlockInsert(write.target, write.types, leftOut), kept);
     if (!again) {
         write.result.written += m_pgStored >= 0 ? m_pgStored : 1;
         return;
@@ -564,21 +609,27 @@ void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgRefus
     write.result.rejected.append({row, again->error.Number(), again->error.Description()});
 }
 
-std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(const QString &sql)
+std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(const QString &sql,
+                                                                  const QVector<const QString *> &parameters)
 {
     Statement statement(m_dbc);
     odbc::turnEscapeScanningOff(statement.handle());
     statement.check(odbc::prepareText(m_dbc, statement.handle(), sql));
-    return runPgStatement(statement.handle());
+    return runPgStatement(statement.handle(), parameters);
 }
 
-std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(SQLHSTMT st)
+std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(SQLHSTMT st,
+                                                                  const QVector<const QString *> &parameters)
 {
-    const QString &text = m_pgText;
-    SQLLEN length = SQLLEN(text.size()) * SQLLEN(sizeof(char16_t));
-    check(SQLBindParameter(st, 1, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR, SQLULEN(text.size()), 0,
-                           const_cast<ushort *>(text.utf16()), length, &length),
-          SQL_HANDLE_STMT, st);
+    std::vector<SQLLEN> lengths(size_t(parameters.size()));
+    for (qsizetype p = 0; p < parameters.size(); ++p) {
+        const QString &text = *parameters[p];
+        lengths[size_t(p)] = SQLLEN(text.size()) * SQLLEN(sizeof(char16_t));
+        check(SQLBindParameter(st, SQLUSMALLINT(p + 1), SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WLONGVARCHAR,
+                               SQLULEN(qMax<qsizetype>(1, text.size())), 0, const_cast<ushort *>(text.utf16()),
+                               lengths[size_t(p)], &lengths[size_t(p)]),
+              SQL_HANDLE_STMT, st);
+    }
     const SQLRETURN rc = executePrepared(st);
     std::optional<PgRefusal> failure;
     m_pgStored = 0;

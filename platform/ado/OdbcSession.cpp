@@ -136,12 +136,9 @@ void OdbcSession::close()
 {
     if (m_dbc == SQL_NULL_HDBC)
         return;
-    m_rowStatement.reset();
-    m_rowSql.clear();
-    m_valuesStatement.reset();
-    m_valuesSql.clear();
-    m_pgStatement.reset();
-    m_pgSql.clear();
+    m_rowStatement.clear();
+    m_valuesStatement.clear();
+    m_pgStatement.clear();
     m_pgTypes.clear();
     // Its statement goes before the driver closes the connection.
     m_sqlite.reset();
@@ -489,7 +486,7 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
     return guarded([&] {
         RowWriteResult result;
         if (m_dbms == DbmsKind::PostgreSQL && !target.isEmpty() && target.columns.size() == rows.columnCount()
-            && writePgRows(rows, target, result))
+            && writePgRows(sql, rows, target, result))
             return result;
         return writeOpenRows(sql, rows, target);
     });

@@ -82,7 +82,15 @@ private:
     // PostgreSQL: blocks of target's rows with one statement each
     // (PgRowBlocks.h); false when the statement cannot be made for target
     // (a column not found), which the driver's INSERT then reports.
-    bool writePgRows(const RowBatch &rows, const RowTarget &target, RowWriteResult &result);
+    bool writePgRows(const QString &sql, const RowBatch &rows, const RowTarget &target, RowWriteResult &result);
+    // A block's parameters for PostgreSQL, one text a column (pgBlockTexts),
+    // and their UTF-8 form, kept from block to block: fresh memory for every
+    // block costs a fault every 4 KiB, on virtual machines more than writing
+    // the text into it.
+    struct PgTexts {
+        QVector<QByteArray> bytes;
+        QVector<QString> texts;
+    };
     // One PostgreSQL write of writePgRows: its rows, where they go, and the
     // rows of them that go (those a statement can carry).
     struct PgWrite {
@@ -97,22 +105,34 @@ private:
         rt::Error error;
         QString state;
     };
-    // Rows rows[places[first]] .. rows[places[end - 1]] with one statement,
-    // and where the database refuses it, halves of them in turn down to
-    // single rows, each refused row settled by writePgRowWithout.
-    void writePgPieces(const PgWrite &write, int first, int end);
+    // Rows rows[places[first]] .. rows[places[end - 1]] with one statement
+    // over their parameters (built, or built here when null), and where the
+    // database refuses it, halves of them in turn down to single rows, each
+    // refused row settled by writePgRowWithout.
+    void writePgPieces(const PgWrite &write, int first, int end, const PgTexts *built = nullptr);
     // A single row the database refused (refused), under the block's
-    // savepoint: the values it refuses as their columns' types read them,
-    // each reported, and the row written again without them, so that their
-    // columns take their defaults; the row's own error where it still is
-    // refused, or where no value was to blame.
-    void writePgRowWithout(const PgWrite &write, int row, const PgRefusal &refused);
-    // Runs a statement over the rows' JSON text in m_pgText: the block
+    // savepoint, with its parameters in texts: the values it refuses as
+    // their columns' types read them, each reported, and the row written
+    // again without them, so that their columns take their defaults; the
+    // row's own error where it still is refused, or where no value was to
+    // blame.
+    void writePgRowWithout(const PgWrite &write, int row, const PgTexts &texts, const PgRefusal &refused);
+    // Runs a statement over parameters (one text each): the block
     // statement, or sql prepared for the once. The database's refusal, or
     // nothing when it ran. A failure that is not the rows' (a cancel, a
     // lock or statement timeout, a read-only or lost session) is thrown.
-    std::optional<PgRefusal> runPgStatement(SQLHSTMT statement);
-    std::optional<PgRefusal> runPgStatement(const QString &sql);
+    std::optional<PgRefusal> runPgStatement(SQLHSTMT statement, const QVector<const QString *> &parameters);
+    std::optional<PgRefusal> runPgStatement(const QString &sql, const QVector<const QString *> &parameters);
+    // A statement kept prepared for the next block of the same text.
+    struct KeptStatement {
+        std::unique_ptr<odbc::Statement> statement;
+        QString sql;
+        void clear();
+    };
+    // The handle of sql prepared in kept, prepared anew when kept holds
+    // another text; where the driver refuses to prepare it, null, or its
+    // error thrown when throwRefusal.
+    SQLHSTMT keepPrepared(KeptStatement &kept, const QString &sql, bool throwRefusal);
     // SQLExecute of a prepared statement, reachable by cancelRunning.
     SQLRETURN executePrepared(SQLHSTMT statement);
     // The loader that writes rows on the driver's own SQLite connection;
@@ -132,24 +152,17 @@ private:
     // cancels in place of the driver); under m_executing.lock.
     std::unique_ptr<SqliteBusyWait> m_busyWait;
 
-    // The statement of the last writeRows, kept prepared for the next block
-    // of the same text.
-    std::unique_ptr<odbc::Statement> m_rowStatement;
-    QString m_rowSql;
-    // The last multi-row INSERT, kept prepared likewise.
-    std::unique_ptr<odbc::Statement> m_valuesStatement;
-    QString m_valuesSql;
-    // PostgreSQL's block statement, kept prepared for the next block of
-    // the same target, and the types of the targets' columns, read once
+    // The statement of the last writeRows, the last multi-row INSERT and
+    // PostgreSQL's block statement, each kept prepared for the next block
+    // of the same text, and the types of the targets' columns, read once
     // and kept until the session runs a statement of its own.
-    std::unique_ptr<odbc::Statement> m_pgStatement;
-    QString m_pgSql;
+    KeptStatement m_rowStatement;
+    KeptStatement m_valuesStatement;
+    KeptStatement m_pgStatement;
     QHash<QString, QVector<PgColumnType>> m_pgTypes;
-    // A block's JSON text and its UTF-16 form for the driver, kept from
-    // block to block: fresh memory for every block costs a fault every
-    // 4 KiB, on virtual machines more than writing the text into it.
-    QByteArray m_pgJson;
-    QString m_pgText;
+    // The parameters of the block being written and of the next, built
+    // while the database writes the first; and those of halves and rows.
+    PgTexts m_pgTexts[3];
     // The rows the last statement of runPgStatement stored, as the
     // database reports them; -1 when it does not say.
     qint64 m_pgStored = 0;

@@ -1,14 +1,24 @@
 #pragma once
 
 // Blocks of rows written into PostgreSQL with one statement each, on the
-// session's own connection and in its transaction. The block goes as one
-// JSON text parameter, which json_to_recordset reads back into records
-// whose columns are declared with the table's own types: every value is
-// then read by its column type's input function in the session, as the
-// driver's text for a value bound to the session's own INSERT is (its
-// settings, its search path, array_nulls, DateStyle, lc_monetary), and the
-// statement is an INSERT like any other (triggers, rules, identity columns,
-// row-level security, locks and their timeouts).
+// session's own connection and in its transaction. Each column of the block
+// goes as one text parameter that string_to_array splits into an array of
+// texts, one element a row; unnest lays the arrays side by side into rows,
+// and each element is cast from text to its column's type without a
+// modifier, which reads it with that type's own input function in the
+// session (its settings: DateStyle, lc_monetary, the search path, and for a
+// column that is itself an array, array_nulls). The INSERT then assigns the
+// values to its columns by its own rules: a varchar(n) refuses a longer
+// text, a numeric(p,s) rounds, a domain checks. The statement is an INSERT
+// like any other (triggers, rules, identity columns, row-level security,
+// locks and their timeouts).
+//
+// A NULL is carried by string_to_array's own null string, a one-character
+// text no value of the column equals; the texts are split at a control
+// character none of them holds. Both are chosen per column and block and
+// lead the parameter, so that the statement's text never changes and no
+// session setting can turn a NULL into a text or a text into a NULL (the
+// array text form would: its NULL depends on array_nulls).
 
 #include "platform/ado/Session.h"
 
@@ -22,9 +32,10 @@ namespace ado {
 
 class RowBatch;
 
-// How a column of the target is declared in the records read from JSON.
+// A column of the target as the block statement reads it.
 struct PgColumnType {
     QString type;      // as format_type writes it, with its modifier
+    QString base;      // the type under any domain, without a modifier
     bool json = false; // json or jsonb, or a domain over one of them
 };
 
@@ -36,15 +47,33 @@ QVector<QVariant> pgColumnTypesParameters(const RowTarget &target);
 // found, which the INSERT itself then reports.
 std::optional<QVector<PgColumnType>> readPgColumnTypes(const QVector<QVector<QVariant>> &rows, qsizetype columns);
 
-// The INSERT of target's columns from the block's one parameter; the
-// columns set in leftOut are left out of it, so that they take their
-// defaults.
+// The INSERT of target's columns from one parameter per column (pgColumnText),
+// in order; the columns set in leftOut are left out of it, and take no
+// parameter, so that they take their defaults. With every column left out,
+// one row of defaults.
 QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types, const QBitArray &leftOut = {});
 
-// A query that reads column's values of the block's parameter as
-// pgBlockInsert reads them, and writes nothing: the database's judgement
-// of those values alone.
+// The UPDATE of a block of rows of target.table from one parameter per
+// column of target.columns (pgBlockTexts's texts, in order): the first sets
+// columns are set to their values where the row's first keys columns after
+// them equal its key and the checks columns after those still hold what
+// they held, NULL included (IS NOT DISTINCT FROM). It returns the place of
+// each row it updated, counted from 1, once for each table row it reached.
+QString pgBlockUpdate(const RowTarget &target, const QVector<PgColumnType> &types, int sets, int keys, int checks);
+
+// Writes the parameters of the rows rows[places[0]] .. rows[places[count -
+// 1]], one per column, into texts (UTF-16, as the driver takes them), with
+// bytes as scratch room kept from block to block; false when no separator
+// or null string can be chosen for a column (its texts hold every control
+// character).
+bool pgBlockTexts(const RowBatch &rows, const int *places, int count, QVector<QByteArray> &bytes,
+                  QVector<QString> &texts);
+
+// A query that reads the value of one column as its column's declared type
+// reads it, and writes nothing: the database's judgement of that value
+// alone. Its one parameter is pgValueJson's text.
 QString pgValueReading(const QVector<PgColumnType> &types, qsizetype column);
+QString pgValueJson(const RowBatch &rows, int row, int column);
 
 // Whether a statement's SQLSTATE says a value was refused as its column's
 // type reads it: a data exception, or a domain's check.
@@ -53,9 +82,5 @@ bool pgValueRefused(const QString &state);
 // Why a row cannot be sent at all (a text holding NUL, which PostgreSQL
 // stores in no text); empty when it can.
 QString pgUnsendableRow(const RowBatch &rows, int row);
-
-// Appends the block's rows as the JSON array pgBlockInsert reads: an
-// object per row, its columns keyed by their place, NULL left out.
-void appendPgJsonRow(const RowBatch &rows, int row, QByteArray &out);
 
 } // namespace ado

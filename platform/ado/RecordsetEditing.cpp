@@ -26,6 +26,41 @@ rt::Error insufficientKeyError(const QString &problem)
                          QStringLiteral("Insufficient key column information for updating or refreshing: %1.").arg(problem));
 }
 
+using Work = std::vector<std::pair<qint64, PendingChange>>;
+
+// Writes the work in its order, each run of changed rows that set the same
+// columns together (BatchWriter::writeChanged); done(index, error) follows
+// each entry's writing, with no error when it was written.
+template <typename Done>
+void writeWork(BatchWriter &writer, const Work &work, bool keyless, const QString &problem, Done done)
+{
+    for (size_t i = 0; i < work.size();) {
+        const auto [id, change] = work[i];
+        if (change != PendingChange::Modified || keyless) {
+            std::optional<rt::Error> error;
+            try {
+                if (keyless && change != PendingChange::New)
+                    throw insufficientKeyError(problem);
+                writer.write(id, change);
+            } catch (const rt::Error &e) {
+                error = e;
+            }
+            done(i++, error);
+            continue;
+        }
+        const QBitArray sets = writer.changedColumns(id);
+        QVector<qint64> run;
+        size_t end = i;
+        while (end < work.size() && work[end].second == PendingChange::Modified
+               && writer.changedColumns(work[end].first) == sets)
+            run << work[end++].first;
+        const QVector<std::optional<rt::Error>> errors = writer.writeChanged(run);
+        for (qsizetype k = 0; k < errors.size(); ++k)
+            done(i + size_t(k), errors[k]);
+        i = end;
+    }
+}
+
 } // namespace
 
 // ---- values of the current record ---------------------------------------
@@ -189,7 +224,7 @@ void Recordset::UpdateBatch(AffectEnum affect)
     bool keyless = false;
     if (!prepareBatch(keyless))
         return;
-    std::vector<std::pair<qint64, PendingChange>> work;
+    Work work;
     if (affect == adAffectCurrent) {
         const qint64 id = m_onDeletedRow || m_position < 0 || m_position >= viewCount() ? -1 : viewId(m_position);
         for (const auto &entry : m_store->pending()) {
@@ -203,18 +238,15 @@ void Recordset::UpdateBatch(AffectEnum affect)
     BatchWriter writer(*this);
     std::optional<rt::Error> firstError;
     int failed = 0;
-    for (const auto &[id, change] : work) {
-        try {
-            if (keyless && change != PendingChange::New)
-                throw insufficientKeyError(m_target.problem);
-            writer.write(id, change);
-            m_store->markWritten(id);
-        } catch (const rt::Error &e) {
-            if (!firstError)
-                firstError = e;
-            ++failed;
+    writeWork(writer, work, keyless, m_target.problem, [&](size_t i, const std::optional<rt::Error> &error) {
+        if (!error) {
+            m_store->markWritten(work[i].first);
+            return;
         }
-    }
+        if (!firstError)
+            firstError = error;
+        ++failed;
+    });
     if (firstError) {
         if (failed == 1)
             throw *firstError;
@@ -255,7 +287,7 @@ void Recordset::UpdateBatchAllOrNothing()
     bool keyless = false;
     if (!prepareBatch(keyless))
         return;
-    const std::vector<std::pair<qint64, PendingChange>> work(m_store->pending().begin(), m_store->pending().end());
+    const Work work(m_store->pending().begin(), m_store->pending().end());
     // A new row takes the key the database made for it; a rolled-back batch
     // gives those keys back, so the rows return to what they held.
     std::vector<std::pair<qint64, QVector<QVariant>>> newRows;
@@ -272,11 +304,10 @@ void Recordset::UpdateBatchAllOrNothing()
     }
     try {
         BatchWriter writer(*this);
-        for (const auto &[id, change] : work) {
-            if (keyless && change != PendingChange::New)
-                throw insufficientKeyError(m_target.problem);
-            writer.write(id, change);
-        }
+        writeWork(writer, work, keyless, m_target.problem, [](size_t, const std::optional<rt::Error> &error) {
+            if (error)
+                throw *error;
+        });
         if (ownTransaction)
             m_session->commitTrans();
     } catch (const rt::Error &) {

@@ -30,7 +30,7 @@ namespace transfertest {
 
 inline bool isPostgres(const QString &cs)
 {
-    return cs == qwtest::postgresConnectionString();
+    return cs.contains(QStringLiteral("Driver={PostgreSQL"), Qt::CaseInsensitive);
 }
 
 // A connection on cs whose unqualified names live in schema (on the test

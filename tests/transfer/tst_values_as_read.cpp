@@ -25,6 +25,14 @@ namespace {
 // A schema of this test program's own: the program runs under several time
 // zones side by side.
 const QString kSchema = QStringLiteral("values_as_read_%1").arg(QCoreApplication::applicationPid());
+// And a database of its own: the other transfer tests drop their schemas
+// while this one reads the catalogue to pick its tables.
+const QString kDatabase = kSchema;
+
+QString postgresCs()
+{
+    return qwtest::postgresConnectionString(kDatabase);
+}
 const QString kOtherName = QStringLiteral("other side");
 const QStringList kDateStyles{QStringLiteral("ISO, MDY"), QStringLiteral("ISO, DMY")};
 
@@ -142,7 +150,7 @@ private:
     // The global connection on PostgreSQL in a fresh schema, under style.
     static ado::Connection &freshPostgres(const QString &style, const QString &type)
     {
-        transfertest::openGlobal(qwtest::postgresConnectionString(), kSchema);
+        transfertest::openGlobal(postgresCs(), kSchema);
         ado::Connection &conn = *modMain::gConn;
         transfertest::exec(conn, {QStringLiteral("SET DateStyle = ") + literal(style),
                                   QStringLiteral("CREATE TABLE t (id int, v %1)").arg(type),
@@ -187,6 +195,22 @@ private slots:
     {
         // Input for the modal dialogs passes a wait, as in the program.
         modMain::WaitNotice::install();
+        if (!qwtest::postgresConnectionString().isEmpty()) {
+            ado::Connection admin;
+            admin.Open(qwtest::postgresConnectionString());
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1").arg(kDatabase));
+            admin.Execute(QStringLiteral("CREATE DATABASE %1").arg(kDatabase));
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        modMain::gConn.reset();
+        if (!qwtest::postgresConnectionString().isEmpty()) {
+            ado::Connection admin;
+            admin.Open(qwtest::postgresConnectionString());
+            admin.Execute(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(kDatabase));
+        }
     }
 
     void cleanup()

@@ -384,6 +384,63 @@ private slots:
         rs.UpdateBatch();
     }
 
+    // Changed rows are saved a block at a time, each row only where it
+    // still holds what was read (a Null included): a row another user
+    // changed meanwhile, in the middle of the block, is found and refused
+    // by itself. The all-or-nothing save then writes nothing; the row by
+    // row save writes the others and keeps it pending.
+    void aRowChangedByAnotherSessionInABlock_data() { qwtest::addBackendRows(); }
+    void aRowChangedByAnotherSessionInABlock()
+    {
+        ADOTEST_OPEN(db);
+        const QString table = makePeople(db);
+        db.exec(QStringLiteral("INSERT INTO %1 (id, name, city) VALUES (4, 'Dee', NULL), (5, 'Eve', 'Molde')")
+                    .arg(table));
+        Recordset rs;
+        rs.Open(QStringLiteral("SELECT * FROM %1 ORDER BY id").arg(table), db.conn(), adOpenDynamic,
+                adLockBatchOptimistic);
+        for (; !rs.Eof(); rs.MoveNext())
+            rs.Fields().Item(QStringLiteral("city")).setValue(QStringLiteral("Moved ") +
+                                                               rs.Fields().Item(QStringLiteral("name")).Value().toString());
+        rs.Update();
+        const auto cities = [&] {
+            RecordsetPtr check = db.conn().Execute(QStringLiteral("SELECT id, city FROM %1 ORDER BY id").arg(table));
+            return column(*check, QStringLiteral("city"));
+        };
+        // The other user, on a connection of their own, moves Cy.
+        Connection other;
+        other.Open(db.connectionString());
+        other.Execute(QStringLiteral("UPDATE %1 SET city = 'Stavanger' WHERE id = 3").arg(table));
+        other.Close();
+
+        try {
+            rs.UpdateBatchAllOrNothing();
+            QFAIL("a save over a row changed meanwhile passed");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), ErrorNumber::RowNotFound);
+        }
+        QCOMPARE(cities(), QStringList({QStringLiteral("Oslo"), QStringLiteral("<null>"), QStringLiteral("Stavanger"),
+                                        QStringLiteral("<null>"), QStringLiteral("Molde")}));
+        // Cy's row alone is refused (a failure of several would say how
+        // many); the others are written and no longer pending.
+        const QString refusedAlone = QStringLiteral(
+            "Row cannot be located for updating. Some values may have been changed since it was last read.");
+        for (int save = 0; save < 2; ++save) {
+            try {
+                rs.UpdateBatch();
+                QFAIL("a save over a row changed meanwhile passed");
+            } catch (const rt::Error &e) {
+                QCOMPARE(e.Number(), ErrorNumber::RowNotFound);
+                QCOMPARE(e.Description(), refusedAlone);
+            }
+            QCOMPARE(cities(), QStringList({QStringLiteral("Moved Ann"), QStringLiteral("Moved Bob"),
+                                            QStringLiteral("Stavanger"), QStringLiteral("Moved Dee"),
+                                            QStringLiteral("Moved Eve")}));
+        }
+        rs.CancelBatch();
+        rs.UpdateBatch();
+    }
+
     void aKeylessSourceRefusesUpdateBatch_data()
     {
         QTest::addColumn<QString>("backend");

@@ -1,7 +1,8 @@
 // Blocks of rows written through the recordset server, always on the
 // caller's own session and in its transaction: one statement per block
-// (over one JSON parameter on PostgreSQL, on the driver's own connection on
-// SQLite, when the caller names the table), parameter arrays elsewhere;
+// (over one text parameter a column on PostgreSQL, on the driver's own
+// connection on SQLite, when the caller names the table), parameter arrays
+// elsewhere;
 // every failing row reported with its own error, a refused block halved to
 // find them; a cancel or a failure of the session ending the load; and a
 // malformed block refused at the wire.
@@ -516,6 +517,86 @@ private slots:
         QCOMPARE(stored.size(), 2);
         QCOMPARE(stored[0][0].toString(), QStringLiteral("0044-03-15 BC|00:00:00|0001-01-01 01:02:03 BC"));
         QCOMPARE(stored[1][0].toString(), QStringLiteral("12345-06-07|13:05:09.25|2020-01-02 03:04:05.006"));
+    }
+
+    // Each value of a PostgreSQL block is read as the session's INSERT of
+    // it reads it, whatever the session's array_nulls says: a NULL stays
+    // NULL and a text "NULL" a text (an array column's own text, read by
+    // the array type, still follows the setting); a text too long for its
+    // varchar(n), or for a domain over one, is refused with its field left
+    // out, not cut; a numeric(p,s) rounds as the INSERT rounds it. Texts
+    // holding the characters a block splits at, or standing for a NULL,
+    // and a one-row block of an empty text, come back as they went.
+    void pgValuesAsTheInsertReadsThem_data()
+    {
+        QTest::addColumn<bool>("arrayNulls");
+        QTest::newRow("array_nulls on") << true;
+        QTest::newRow("array_nulls off") << false;
+    }
+    void pgValuesAsTheInsertReadsThem()
+    {
+        QW_REQUIRE_POSTGRES();
+        QFETCH(bool, arrayNulls);
+        ipc::RemoteSession session;
+        session.open(qwtest::postgresConnectionString());
+        for (const char *sql : {"DROP TABLE IF EXISTS qw_typed", "DROP DOMAIN IF EXISTS qw_short",
+                                "CREATE DOMAIN qw_short AS VARCHAR(3)",
+                                "CREATE TABLE qw_typed (id INTEGER, t TEXT, v VARCHAR(5), s qw_short, "
+                                "n NUMERIC(5,2), j JSON, a TEXT[])"})
+            session.execute(QString::fromLatin1(sql), {}, nullptr);
+        session.execute(QStringLiteral("SET array_nulls = %1").arg(arrayNulls ? "on" : "off"), {}, nullptr);
+        const ado::RowTarget target{QStringLiteral("qw_typed"),
+                                    {QStringLiteral("id"), QStringLiteral("t"), QStringLiteral("v"), QStringLiteral("s"),
+                                     QStringLiteral("n"), QStringLiteral("j"), QStringLiteral("a")}};
+        const QString insert = QStringLiteral("INSERT INTO qw_typed (id, t, v, s, n, j, a) VALUES (?, ?, ?, ?, ?, ?, ?)");
+        const QString marks = QStringLiteral("a\x1f" "b\x1e" "c\x01");
+        ado::RowBatch rows(7);
+        rows.appendRow({1, QVariant(), QStringLiteral("NULL"), QVariant(), QStringLiteral("1.005"),
+                        QStringLiteral("{\"k\": [1, null]}"), QStringLiteral("{x,NULL}")});
+        rows.appendRow({2, QStringLiteral("NULL"), QStringLiteral("toolong"), QStringLiteral("abc"),
+                        QStringLiteral("123.456"), QVariant(), QStringLiteral("{}")});
+        rows.appendRow({3, marks, QStringLiteral("abcde  "), QStringLiteral("abcd"), QStringLiteral("-0.125"),
+                        QStringLiteral("\"\\u001e\""), QVariant()});
+        rows.appendRow({4, QStringLiteral("\x1e"), QString(""), QString(""), QVariant(), QStringLiteral("null"),
+                        QStringLiteral("{y}")});
+        session.beginTrans();
+        const ado::RowWriteResult result = session.writeRows(insert, rows, target);
+        QCOMPARE(result.written, 4);
+        // The two values too long, each refused by itself, their fields
+        // left out of rows that are stored.
+        QCOMPARE(result.rejected.size(), 2);
+        QCOMPARE(result.rejected[0].row, 1);
+        QVERIFY2(result.rejected[0].description.startsWith(QStringLiteral("The field v was left out")),
+                 qPrintable(result.rejected[0].description));
+        QCOMPARE(result.rejected[1].row, 2);
+        QVERIFY2(result.rejected[1].description.startsWith(QStringLiteral("The field s was left out")),
+                 qPrintable(result.rejected[1].description));
+        // A block of one row whose text is empty.
+        ado::RowBatch empty(7);
+        empty.appendRow({5, QString(""), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()});
+        QCOMPARE(session.writeRows(insert, empty, target).written, 1);
+        session.commitTrans();
+
+        session.execute(QStringLiteral("RESET array_nulls"), {}, nullptr);
+        const auto stored = resultOf(
+            session, QStringLiteral("SELECT coalesce(t, '<null>'), coalesce(v, '<null>'), coalesce(s, '<null>'), "
+                                    "coalesce(n::text, '<null>'), coalesce(j::text, '<null>'), "
+                                    "coalesce(a::text, '<null>'), a[2] IS NULL FROM qw_typed ORDER BY id"));
+        QCOMPARE(stored.size(), 5);
+        const auto row = [&](int r) {
+            QStringList texts;
+            for (const QVariant &v : stored[r])
+                texts << v.toString();
+            return texts;
+        };
+        QCOMPARE(row(0), (QStringList{"<null>", "NULL", "<null>", "1.01", "{\"k\": [1, null]}",
+                                     arrayNulls ? "{x,NULL}" : "{x,\"NULL\"}", arrayNulls ? "true" : "false"}));
+        QCOMPARE(row(1), (QStringList{"NULL", "<null>", "abc", "123.46", "<null>", "{}", "true"}));
+        QCOMPARE(row(2), (QStringList{marks, "abcde", "<null>", "-0.13", "\"\\u001e\"", "<null>", "true"}));
+        QCOMPARE(row(3), (QStringList{"\x1e", "", "", "<null>", "null", "{y}", "true"}));
+        QCOMPARE(row(4), (QStringList{"", "<null>", "<null>", "<null>", "<null>", "<null>", "true"}));
+        for (const char *sql : {"DROP TABLE qw_typed", "DROP DOMAIN qw_short"})
+            session.execute(QString::fromLatin1(sql), {}, nullptr);
     }
 
     // The rows written in blocks belong to the session's transaction: nobody
