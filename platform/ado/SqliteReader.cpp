@@ -10,6 +10,9 @@
 #include <sqlext.h>
 #include <sqlite3.h>
 
+#include <charconv>
+#include <cmath>
+
 #include <memory>
 
 namespace ado {
@@ -38,10 +41,22 @@ bool endsThere(const char *tail)
     return true;
 }
 
+// A number of a column declared as a decimal, as the decimal's text: every
+// digit of a whole number, and the fewest digits that read back as the same
+// double (where SQLite's own text has fifteen).
+template<typename Number>
+void addDecimalNumber(RowBatch &batch, Number value)
+{
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    batch.addDecimal(digits, written.ptr - digits);
+}
+
 // The cell of one value, by the value's own storage class whatever its
 // column declares: a whole number whole, a double with every digit, text as
 // text and a blob as its bytes. A column's declaration only says whether a
-// text is read as a date, time or timestamp, where it is one.
+// number is a decimal's, and whether a text is read as a date, time or
+// timestamp, where it is one.
 // (A value of another class than its column's is SQLite's own: reading it
 // the column's way would drop digits, or make a blob or a text Null.)
 void addValue(RowBatch &batch, sqlite3_stmt *st, int column, ValueKind kind)
@@ -54,10 +69,16 @@ void addValue(RowBatch &batch, sqlite3_stmt *st, int column, ValueKind kind)
         // A Boolean column holds 0 and 1: it reads as the Boolean it is.
         if (kind == ValueKind::Bool && (whole == 0 || whole == 1))
             return batch.addBool(whole == 1);
+        if (kind == ValueKind::Decimal)
+            return addDecimalNumber(batch, whole);
         return batch.addInteger(whole);
     }
-    case SQLITE_FLOAT:
-        return batch.addDouble(sqlite3_column_double(st, column));
+    case SQLITE_FLOAT: {
+        const double real = sqlite3_column_double(st, column);
+        if (kind == ValueKind::Decimal && std::isfinite(real))
+            return addDecimalNumber(batch, real);
+        return batch.addDouble(real);
+    }
     case SQLITE_BLOB:
         return batch.addBytes(static_cast<const char *>(sqlite3_column_blob(st, column)),
                               sqlite3_column_bytes(st, column));

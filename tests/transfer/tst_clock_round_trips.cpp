@@ -461,9 +461,9 @@ private slots:
 
     // Dates and timestamps beyond the calendar's plain forms: years before
     // 1, the infinities, the two instants of the hour the database's zone
-    // repeats, and an instant of year 10000 on its clock. A result exported and imported again, and a table
-    // transferred to the other kind of database and back, hold them as the
-    // table they came from.
+    // repeats, and an instant of year 10000 on its clock. A result exported
+    // and imported again, and a table transferred to the other kind of
+    // database and back, hold them as the table they came from.
     void erasInfinitiesAndRepeatedHoursLeaveWhole_data() { qwtest::addBackendRows(); }
     void erasInfinitiesAndRepeatedHoursLeaveWhole()
     {

@@ -4,6 +4,7 @@
 // one (a double whole, a whole number of 64 bits, a blob as its bytes); and
 // the read belongs to the session's transaction.
 
+#include "platform/ado/AdoEnums.h"
 #include "platform/ado/ClockValue.h"
 #include "platform/ado/OdbcSession.h"
 #include "platform/ado/TableSink.h"
@@ -56,7 +57,12 @@ QStringList differencesFromTheStore(OdbcSession &session, const QString &table, 
                 break;
             }
             const QString &column = expressions[c];
-            const QString check = QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ? AND typeof(%2) = ? AND (%2) IS ?")
+            // A decimal's number is read as its text, which the column
+            // compares as the number it holds.
+            if (result.infos[c].type == adNumeric && storage == QLatin1String("text"))
+                storage = QStringLiteral("decimal or text");
+            const QString check = QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ? AND ? IN (typeof(%2), "
+                                                 "'decimal or text') AND (%2) IS ?")
                                       .arg(table, column);
             const QVariant held = cell.typeId() == qMetaTypeId<ClockValue>() ? QVariant(cell.toString()) : cell;
             const TableSink found = resultOf(session, check, {rowids.table[r][0], storage, held});
@@ -131,7 +137,10 @@ private slots:
         QCOMPARE(cell(driver, "'abc'", 0), QVariant());
         QCOMPARE(cell(direct, "x'00ff41'", 4), QVariant(QByteArray("\x00\xff\x41", 3)));
         QCOMPARE(cell(driver, "x'00ff41'", 4), QVariant(QStringLiteral("X'00FF41'")));
-        QCOMPARE(cell(direct, "123456789012345678", 7), QVariant(qlonglong(123456789012345678)));
+        QCOMPARE(cell(direct, "123456789012345678", 0), QVariant(qlonglong(123456789012345678)));
+        QCOMPARE(cell(direct, "123456789012345678", 7), QVariant(QStringLiteral("123456789012345678")));
+        QCOMPARE(cell(direct, "0.30000000000000004", 7), QVariant(QStringLiteral("0.30000000000000004")));
+        QCOMPARE(cell(driver, "0.30000000000000004", 7), QVariant(QStringLiteral("0.3")));
     }
 
     // A double comes back with every digit, where the driver gives 15.
