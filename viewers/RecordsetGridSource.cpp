@@ -9,18 +9,52 @@
 
 namespace {
 
+// An offset east of UTC as PostgreSQL writes it: +02, -03:30, +00:53:28.
+QString offsetText(int seconds)
+{
+    const int magnitude = qAbs(seconds);
+    QString text = QLatin1String(seconds < 0 ? "-" : "+")
+                   + QStringLiteral("%1").arg(magnitude / 3600, 2, 10, QLatin1Char('0'));
+    if (magnitude % 3600)
+        text += QStringLiteral(":%1").arg(magnitude / 60 % 60, 2, 10, QLatin1Char('0'));
+    if (magnitude % 60)
+        text += QStringLiteral(":%1").arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+    return text;
+}
+
 // A date, time or timestamp in the runtime's general date form, read from
-// its clock fields; one that form cannot show (infinity, a year before 1,
-// 24:00:00) as the database wrote it.
+// its clock fields. What that form cannot tell apart is written beside it,
+// so that the grid never shows two values alike or a value that is not
+// there: a year before 1 with its era (3/15/0044 BC), a timestamp with time
+// zone with its offset (two instants of an hour the clock repeats show the
+// same reading). Infinity and 24:00:00 stand as the database wrote them.
 QString clockText(const ado::ClockValue &value)
 {
     const ado::ClockFields f = value.fields();
     const QTime time = f.time();
-    if (f.unbounded || (f.hasTime && !time.isValid()) || (f.hasDate && f.date.year() < 1))
+    if (f.unbounded || (f.hasTime && !time.isValid()))
         return value.toString();
-    if (!f.hasDate)
-        return rt::DateText(rt::ZeroDate(), time);
-    return rt::DateText(f.date, f.hasTime ? time : QTime(0, 0));
+    QString text;
+    const bool beforeChrist = f.hasDate && f.date.year() < 0;
+    if (!f.hasDate) {
+        text = rt::DateText(rt::ZeroDate(), time);
+    } else if (!beforeChrist) {
+        text = rt::DateText(f.date, f.hasTime ? time : QTime(0, 0));
+    } else {
+        // The year's number as its era counts it; the date itself may not
+        // exist in that year of ours (29 February of 1 BC, a leap year).
+        text = QStringLiteral("%1/%2/%3")
+                   .arg(f.date.month())
+                   .arg(f.date.day())
+                   .arg(-f.date.year(), 4, 10, QLatin1Char('0'));
+        if (f.hasTime && time != QTime(0, 0))
+            text += QLatin1Char(' ') + rt::DateText(rt::ZeroDate(), time);
+    }
+    if (f.hasOffset)
+        text += QLatin1Char(' ') + offsetText(f.offsetSeconds);
+    if (beforeChrist)
+        text += QLatin1String(" BC");
+    return text;
 }
 
 // The fewest digits that read back as the same number; the words the
@@ -116,8 +150,12 @@ QString RecordsetGridSource::valueText(const QVariant &value)
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
-    case QMetaType::Float:
-        return rt::CStr(value.toDouble());
+    case QMetaType::Float: {
+        // The runtime's form has no words for the doubles that are no
+        // number: they are shown as the databases write them.
+        const double real = value.toDouble();
+        return std::isfinite(real) ? rt::CStr(real) : shortestText(real);
+    }
     case QMetaType::QDateTime:
         return rt::DateText(value.toDateTime());
     case QMetaType::QDate:

@@ -24,6 +24,10 @@ namespace {
 // Rows fetched per driver call: enough to amortise the call, few enough that
 // the bound buffers stay small.
 constexpr SQLULEN MaxBlockRows = 1024;
+// What PostgreSQL's driver writes for a timestamp of -infinity, whatever
+// form it is asked for, and the value it stands for.
+constexpr QByteArrayView PgDriverMinusInfinity("9999-01-01 00:00:00 BC");
+constexpr QByteArrayView MinusInfinity("-infinity");
 // Bytes bound for a date, time or timestamp: room for any clock text; a
 // longer value (SQLite keeps any text in such a column) is read again whole.
 constexpr SQLLEN ClockTextBytes = MaxClockTextLength + 1;
@@ -67,6 +71,9 @@ struct Column {
     // For a timestamp with time zone whose driver drops the offset: the
     // session's zone, which gives it back.
     SessionZone *zone = nullptr;
+    // A timestamp of PostgreSQL, which its driver writes -infinity of as a
+    // date of 9999 BC.
+    bool pgTimestamp = false;
     // Bytes of the terminator the driver writes after text.
     SQLLEN terminator() const
     {
@@ -120,6 +127,10 @@ Column planColumn(const ColumnInfo &info, bool narrowText)
 void addClock(RowBatch &batch, const Column &column, const char *data, qsizetype size)
 {
     const QByteArrayView text(data, size);
+    // PostgreSQL holds no timestamp before 4714 BC: the driver's 9999 BC
+    // is the -infinity the server wrote.
+    if (column.pgTimestamp && text == PgDriverMinusInfinity)
+        return batch.addClock(MinusInfinity.data(), MinusInfinity.size());
     ClockFields fields;
     if (column.zone && readClockText(text, &fields) && fields.hasDate && fields.hasTime && !fields.hasOffset) {
         if (const std::optional<int> offset = column.zone->offsetAt(fields.date, fields.microseconds)) {
@@ -675,6 +686,7 @@ void readResult(SQLHDBC dbc, SQLHSTMT statement, RowSink &sink, ResultShape *sha
     const bool utf8 = postgres && takesUtf8Narrow(dbc);
     for (const ColumnInfo &info : infos) {
         Column column = planColumn(info, narrowText);
+        column.pgTimestamp = postgres && info.type == adDBTimeStamp;
         if (postgres && info.type == adDBTimeStamp
             && columnText(statement, SQLUSMALLINT(columns.size() + 1), SQL_DESC_TYPE_NAME, utf8)
                    == QLatin1String("timestamptz")) {

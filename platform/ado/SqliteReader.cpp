@@ -3,14 +3,16 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/OdbcHandles.h"
 #include "platform/ado/OdbcResultReader.h"
+#include "platform/ado/OdbcTypes.h"
 #include "platform/ado/ResultBatches.h"
 #include "platform/ado/RowBatchBuffer.h"
 
 #include <sqlext.h>
 #include <sqlite3.h>
 
-#include <cstdlib>
-#include <cstring>
+#include <charconv>
+#include <cmath>
+
 #include <memory>
 
 namespace ado {
@@ -19,6 +21,10 @@ namespace {
 
 // Rows read between two looks at a cancel.
 constexpr int RowsBetweenCancelChecks = 4096;
+// The sizes the driver gives a column without a declared type.
+constexpr SQLULEN UndeclaredWholeDigits = 10;
+constexpr SQLULEN UndeclaredRealDigits = 54;
+constexpr SQLULEN UndeclaredLength = 255;
 
 struct FinalizeStatement {
     void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
@@ -35,79 +41,71 @@ bool endsThere(const char *tail)
     return true;
 }
 
-// A value as the driver writes it as text: SQLite's text of it, a blob in
-// SQL's literal form X'...'.
-QByteArrayView textOf(sqlite3_stmt *st, int column, QByteArray &scratch)
+// A number of a column declared as a decimal, as the decimal's text: every
+// digit of a whole number, and the fewest digits that read back as the same
+// double (where SQLite's own text has fifteen).
+template<typename Number>
+void addDecimalNumber(RowBatch &batch, Number value)
 {
-    if (sqlite3_column_type(st, column) == SQLITE_BLOB) {
-        const auto *bytes = static_cast<const char *>(sqlite3_column_blob(st, column));
-        scratch = "X'" + QByteArray(bytes, sqlite3_column_bytes(st, column)).toHex().toUpper() + '\'';
-        return scratch;
-    }
-    const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
-    return QByteArrayView(text, sqlite3_column_bytes(st, column));
+    char digits[32];
+    const std::to_chars_result written = std::to_chars(digits, digits + sizeof digits, value);
+    batch.addDecimal(digits, written.ptr - digits);
 }
 
-// The cell of one value, of the kind its column gives, as the driver makes
-// it from the value's text where the value is of another class than the
-// column's (a text in a column of whole numbers): a whole number read as C
-// reads one (0x and a leading 0 as hexadecimal and octal, the digits up to
-// the first that is not one), a double as C reads one, Null where no number
-// begins the text, and for a blob. A Boolean is true where its text begins
-// with a digit from 1 to 9, Y or T.
-void addValue(RowBatch &batch, sqlite3_stmt *st, int column, ValueKind kind, QByteArray &scratch)
+// The cell of one value, by the value's own storage class whatever its
+// column declares: a whole number whole, a double with every digit, text as
+// text and a blob as its bytes. A column's declaration only says whether a
+// number is a decimal's, and whether a text is read as a date, time or
+// timestamp, where it is one.
+// (A value of another class than its column's is SQLite's own: reading it
+// the column's way would drop digits, or make a blob or a text Null.)
+void addValue(RowBatch &batch, sqlite3_stmt *st, int column, ValueKind kind)
 {
-    const int type = sqlite3_column_type(st, column);
-    if (type == SQLITE_NULL)
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_NULL:
         return batch.addNull();
-    const bool number = type == SQLITE_INTEGER || type == SQLITE_FLOAT;
-    const auto text = [&] { return reinterpret_cast<const char *>(sqlite3_column_text(st, column)); };
-    switch (kind) {
-    case ValueKind::Integer: {
-        if (type == SQLITE_INTEGER)
-            return batch.addInteger(sqlite3_column_int64(st, column));
-        if (type == SQLITE_BLOB)
-            return batch.addNull();
-        const char *begin = text();
-        char *end = nullptr;
-        const qint64 whole = std::strtoll(begin, &end, 0);
-        return end == begin && !number ? batch.addNull() : batch.addInteger(whole);
-    }
-    case ValueKind::Bool: {
-        const QByteArrayView bytes = textOf(st, column, scratch);
-        const char first = bytes.isEmpty() ? '\0' : bytes.front();
-        return batch.addBool(first != 0 && std::strchr("Yy123456789Tt", first));
-    }
-    case ValueKind::Double: {
-        if (type == SQLITE_INTEGER)
-            return batch.addDouble(double(sqlite3_column_int64(st, column)));
-        if (type == SQLITE_FLOAT)
-            return batch.addDouble(sqlite3_column_double(st, column));
-        if (type == SQLITE_BLOB)
-            return batch.addNull();
-        const char *begin = text();
-        char *end = nullptr;
-        const double real = std::strtod(begin, &end);
-        return end == begin ? batch.addNull() : batch.addDouble(real);
-    }
-    case ValueKind::Binary:
-        if (type == SQLITE_BLOB)
-            return batch.addBytes(static_cast<const char *>(sqlite3_column_blob(st, column)),
-                                  sqlite3_column_bytes(st, column));
-        {
-            const char *bytes = text();
-            return batch.addBytes(bytes, sqlite3_column_bytes(st, column));
-        }
-    case ValueKind::Text:
-    case ValueKind::Decimal:
-    case ValueKind::Clock: {
-        const QByteArrayView bytes = textOf(st, column, scratch);
+    case SQLITE_INTEGER: {
+        const qint64 whole = sqlite3_column_int64(st, column);
+        // A Boolean column holds 0 and 1: it reads as the Boolean it is.
+        if (kind == ValueKind::Bool && (whole == 0 || whole == 1))
+            return batch.addBool(whole == 1);
         if (kind == ValueKind::Decimal)
-            return batch.addDecimal(bytes.data(), bytes.size());
-        if (kind == ValueKind::Clock)
-            return addClockOrText(batch, bytes.data(), bytes.size());
-        return batch.addUtf8(bytes.data(), bytes.size());
+            return addDecimalNumber(batch, whole);
+        return batch.addInteger(whole);
     }
+    case SQLITE_FLOAT: {
+        const double real = sqlite3_column_double(st, column);
+        if (kind == ValueKind::Decimal && std::isfinite(real))
+            return addDecimalNumber(batch, real);
+        return batch.addDouble(real);
+    }
+    case SQLITE_BLOB:
+        return batch.addBytes(static_cast<const char *>(sqlite3_column_blob(st, column)),
+                              sqlite3_column_bytes(st, column));
+    default: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, column));
+        const qsizetype size = sqlite3_column_bytes(st, column);
+        if (kind == ValueKind::Clock)
+            return addClockOrText(batch, text, size);
+        return batch.addUtf8(text, size);
+    }
+    }
+}
+
+// A column without a declared type (an expression, or a table's column
+// declared without one), described as the driver describes it when it runs
+// the statement: by the class of its first value.
+void describeByFirstValue(ColumnInfo &info, sqlite3_stmt *st, int column)
+{
+    switch (sqlite3_column_type(st, column)) {
+    case SQLITE_INTEGER:
+        return odbc::describeColumn(info, SQL_INTEGER, UndeclaredWholeDigits, 0);
+    case SQLITE_FLOAT:
+        return odbc::describeColumn(info, SQL_DOUBLE, UndeclaredRealDigits, 0);
+    case SQLITE_BLOB:
+        return odbc::describeColumn(info, SQL_BINARY, UndeclaredLength, 0);
+    default:
+        return; // text, or Null: the driver's text column
     }
 }
 
@@ -131,13 +129,6 @@ bool SqliteReader::read(sqlite3 *db, SQLHDBC dbc, const QString &sql, RowSink &s
     if (!st || !endsThere(tail) || !sqlite3_stmt_readonly(st.get()) || columns == 0
         || sqlite3_bind_parameter_count(st.get()) != 0)
         return false;
-    // The driver types a column without a declared type (an expression) by
-    // the value of its first row: such a result is the driver's to read.
-    for (int c = 0; c < columns; ++c) {
-        if (!sqlite3_column_decltype(st.get(), c))
-            return false;
-    }
-
     // The columns as the driver describes them, the statement prepared by
     // it and never run.
     QVector<ColumnInfo> infos;
@@ -155,17 +146,23 @@ bool SqliteReader::read(sqlite3 *db, SQLHDBC dbc, const QString &sql, RowSink &s
     for (const ColumnInfo &info : std::as_const(infos))
         kinds.push_back(valueKindFor(info.type));
 
+    int rc = sqlite3_step(st.get());
+    // Columns without a declared type are described by their first values.
+    if (rc == SQLITE_ROW) {
+        for (int c = 0; c < columns; ++c) {
+            if (!sqlite3_column_decltype(st.get(), c))
+                describeByFirstValue(infos[c], st.get(), c);
+        }
+    }
     sink.columns(infos);
     const RowBatchBuffer::Filling filling;
     BatchEmitter out(sink, columns);
-    QByteArray scratch;
     int sinceCheck = 0;
-    int rc = SQLITE_ROW;
-    while ((rc = sqlite3_step(st.get())) == SQLITE_ROW) {
+    for (; rc == SQLITE_ROW; rc = sqlite3_step(st.get())) {
         RowBatch &batch = out.batch();
         batch.beginRow();
         for (int c = 0; c < columns; ++c)
-            addValue(batch, st.get(), c, kinds[size_t(c)], scratch);
+            addValue(batch, st.get(), c, kinds[size_t(c)]);
         out.rowDone();
         if (++sinceCheck == RowsBetweenCancelChecks) {
             sinceCheck = 0;

@@ -44,15 +44,17 @@ QString tableShape(bool postgres)
 }
 
 // The cases, one line each, in the columns above; an empty field is NULL.
-// The gaps and folds are those of Berlin and New York in 2024.
+// The gaps and folds are those of Berlin and New York in 2024. The two
+// instants of Berlin's repeated hour and the last instant of year 9999 in
+// UTC (year 10000 on Berlin's clock) are cases of their own below.
 const QList<QStringList> kLines = {
     {"1", "2024-03-31 02:30:00", "2024-03-31 02:30:00+02", "2024-03-31", "02:30:00", "\\x00ff41",
      "0.30000000000000004", "1234.50", "2024-02-29T13:14:15"},
     {"2", "2024-03-10 02:30:00", "2024-03-10 02:30:00-05", "2024-03-10", "02:30:00.5", "\\x", "1e-300", "-0.01",
      "2024-03-31 02:30:00.000"},
-    {"3", "2024-10-27 02:30:00", "2024-10-27 02:30:00+02", "2024-10-27", "02:30:00", "\\xdeadbeef", "0.1", "0.00",
+    {"3", "2024-10-27 02:30:00", "2024-10-27 01:30:00+02", "2024-10-27", "02:30:00", "\\xdeadbeef", "0.1", "0.00",
      "2024-10-27 02:30:00"},
-    {"4", "2024-10-27 02:30:00.000001", "2024-10-27 02:30:00+01", "2024-10-27", "02:59:59.999999", "\\x41", "-2.5",
+    {"4", "2024-10-27 02:30:00.000001", "2024-10-27 03:30:00+01", "2024-10-27", "02:59:59.999999", "\\x41", "-2.5",
      "99.99", "x"},
     {"5", "2024-11-03 01:30:00", "2024-11-03 01:30:00-04", "2024-11-03", "01:30:00", "\\x00", "1.2345678901234567e300",
      "1", "y"},
@@ -61,7 +63,7 @@ const QList<QStringList> kLines = {
      "\\x22", "123456789.125", "3", "z"},
     {"8", "0001-01-01 00:00:00", "0001-01-01 00:00:00+00", "0001-01-01", "00:00:00.000001", "\\xff", "-0.5", "4",
      "0001-01-01"},
-    {"9", "9999-12-31 23:59:59.999999", "9999-12-31 23:59:59.999999+00", "9999-12-31", "23:59:59.999999", "\\x7f",
+    {"9", "9999-12-31 23:59:59.999999", "9999-12-31 22:59:59.999999+00", "9999-12-31", "23:59:59.999999", "\\x7f",
      "1e+300", "5", "9999-12-31"},
     {"10", "2024-02-29T13:14:15", "2024-06-01 12:00:00", "2024-02-29", "13:14:15.5", "\\x01", "2", "6",
      "2024-02-29T13:14:15.5"},
@@ -228,9 +230,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         qputenv("PGPASSWORD", qwtest::postgresPassword().toUtf8());
         // The sessions of the program and of psql read a timestamp with
-        // time zone in one zone. Which one is the database's matter: UTC,
-        // in which no reading is shown twice (see the session's zone test).
-        qputenv("PGTZ", "UTC");
+        // time zone in the database's zone: one whose clock skips and
+        // repeats an hour, as many servers run.
+        qputenv("PGTZ", "Europe/Berlin");
         QVERIFY(!QStandardPaths::findExecutable(QStringLiteral("sqlite3")).isEmpty());
         transfertest::writeFile(file(QStringLiteral("cases.csv")), caseFile());
         if (!qwtest::postgresConnectionString().isEmpty())
@@ -465,6 +467,170 @@ private slots:
                  QStringLiteral("Import Complate. %1 records have been imported.").arg(count));
         const QString compared = isPg(backend) ? kColumns : QStringLiteral("id, d, t, b, f, n, x");
         QCOMPARE(differences(backend, QStringLiteral("qw_source"), QStringLiteral("qw_back"), compared), QString());
+    }
+
+    // Dates and timestamps beyond the calendar's plain forms: years before
+    // 1, the infinities, the two instants of the hour the database's zone
+    // repeats, and an instant of year 10000 on its clock. A result exported
+    // and imported again, and a table transferred to the other kind of
+    // database and back, hold them as the table they came from.
+    void erasInfinitiesAndRepeatedHoursLeaveWhole_data() { qwtest::addBackendRows(); }
+    void erasInfinitiesAndRepeatedHoursLeaveWhole()
+    {
+        QW_BACKEND_CONNECTION(cs, sqliteDb())
+        QW_REQUIRE_POSTGRES();
+        openGlobal(backend);
+        const QString shape = isPg(backend) ? QStringLiteral("(id INTEGER, d DATE, ts TIMESTAMP, tz TIMESTAMPTZ)")
+                                            : QStringLiteral("(id INTEGER, d DATE, ts TIMESTAMP, tz TIMESTAMP)");
+        const QString columns = QStringLiteral("id, d, ts, tz");
+        const QString rows = QStringLiteral(
+            "(1, '0044-03-15 BC', '0044-03-15 12:00:00 BC', '0044-03-15 12:00:00+00 BC'), "
+            "(2, '0001-01-01 BC', '0001-12-31 23:59:59.5 BC', '2024-10-27 00:30:00+00'), "
+            "(3, 'infinity', 'infinity', 'infinity'), (4, '-infinity', '-infinity', '-infinity'), "
+            "(5, '2024-10-27', '2024-10-27 02:30:00', '2024-10-27 01:30:00+00'), "
+            "(6, '9999-12-31', '9999-12-31 23:59:59.999999', '9999-12-31 23:59:59.999999+00')");
+        for (const QString &table : {QStringLiteral("qw_eras"), QStringLiteral("qw_eras_back"), QStringLiteral("qw_eras_moved")})
+            QCOMPARE(query(backend, QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1 %2").arg(table, shape)), QString());
+        QCOMPARE(query(backend, QStringLiteral("INSERT INTO qw_eras VALUES %1").arg(rows)), QString());
+        // What came back otherwise than it left, by the way it went.
+        QStringList lost;
+        QStringList lostThroughPostgres;
+        const auto check = [](QStringList &into, const QString &got, const QString &expected) {
+            if (got != expected)
+                into << got;
+        };
+        // Exported from the result window and imported again.
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        w->ShowRec(QStringLiteral("SELECT %1 FROM qw_eras ORDER BY id").arg(columns), modMain::gConn,
+                   QStringLiteral("SQL Result: eras"));
+        QVERIFY(QTest::qWaitFor([&] { return w->windowTitle() == QLatin1String("SQL Result: eras"); }, 30000));
+        const QString csv = file(QStringLiteral("eras-%1.csv").arg(backend));
+        w->SaveFile(csv);
+        delete w;
+        QStringList &exported = isPg(backend) ? lostThroughPostgres : lost;
+        check(exported, importFile(csv, QStringLiteral("qw_eras_back")),
+              QStringLiteral("Import complete. 6 records written, 0 rejected."));
+        check(exported, differences(backend, QStringLiteral("qw_eras"), QStringLiteral("qw_eras_back"), columns), {});
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+        // Transferred to the other kind of database and back.
+        const QString otherBackend = isPg(backend) ? QStringLiteral("sqlite") : QStringLiteral("postgres");
+        QFile::remove(otherSqliteDb());
+        const QString otherShape = isPg(otherBackend) ? QStringLiteral("(id INTEGER, d DATE, ts TIMESTAMP, tz TIMESTAMPTZ)")
+                                                      : QStringLiteral("(id INTEGER, d DATE, ts TIMESTAMP, tz TIMESTAMP)");
+        const QString createOther = QStringLiteral("DROP TABLE IF EXISTS %1; CREATE TABLE %1 %2");
+        QCOMPARE(isPg(otherBackend) ? psql(createOther.arg(QStringLiteral("public.") + kMoved, otherShape))
+                                    : sqlite(otherSqliteDb(), createOther.arg(kMoved, otherShape)),
+                 QString());
+        const QString otherCs = connectionString(otherBackend, otherSqliteDb());
+        check(lostThroughPostgres, transfer(false, otherCs, QStringLiteral("qw_eras"), kMoved),
+              QStringLiteral("Export Complate.6 records have been exported."));
+        check(lostThroughPostgres, transfer(true, otherCs, kMoved, QStringLiteral("qw_eras_moved")),
+              QStringLiteral("Import Complate. 6 records have been imported."));
+        check(lostThroughPostgres, differences(backend, QStringLiteral("qw_eras"), QStringLiteral("qw_eras_moved"), columns), {});
+        // PostgreSQL's ODBC driver writes every date and timestamp itself
+        // from the server's text, whatever form it is asked for: it drops
+        // the era of a date, makes the infinities dates of year 0 and 9999,
+        // drops the offset of a timestamp with time zone, so that the two
+        // instants of the repeated hour read alike, and reads a year of five
+        // digits as one of four. What is read from
+        // PostgreSQL cannot come back whole.
+        QEXPECT_FAIL("", "PostgreSQL's ODBC driver does not hand these values over whole", Continue);
+        QVERIFY2(lostThroughPostgres.isEmpty(), qPrintable(lostThroughPostgres.join(QLatin1Char('\n'))));
+    }
+
+    // A SQLite result with an expression column, or with a column declared
+    // without a type, keeps every digit of its doubles, its whole numbers of
+    // 64 bits and its blobs as bytes: exported and imported again, and
+    // transferred to SQLite and to PostgreSQL and back.
+    void sqliteValuesOfEveryColumnLeaveWhole()
+    {
+        QW_REQUIRE_POSTGRES();
+        openGlobal(QStringLiteral("sqlite"));
+        const QString db = sqliteDb();
+        const QString typed = QStringLiteral("(id INTEGER, f REAL, i INTEGER, b BLOB, n NUMERIC, e INTEGER)");
+        QCOMPARE(sqlite(db, QStringLiteral(
+                                "DROP TABLE IF EXISTS qw_mixed; DROP TABLE IF EXISTS qw_mixed_back; "
+                                "DROP TABLE IF EXISTS qw_mixed_moved; DROP TABLE IF EXISTS qw_untyped; "
+                                "DROP TABLE IF EXISTS qw_untyped_moved; "
+                                "CREATE TABLE qw_mixed (id INTEGER, f REAL, i INTEGER, b BLOB, n NUMERIC); "
+                                "CREATE TABLE qw_mixed_back %1; CREATE TABLE qw_mixed_moved %1; "
+                                "CREATE TABLE qw_untyped (id INTEGER, u); CREATE TABLE qw_untyped_moved (id INTEGER, u); "
+                                "INSERT INTO qw_mixed VALUES (1, 0.30000000000000004, 123456789012345678, x'00ff10', "
+                                "1.2345678901234567e19), (2, 1.7976931348623157e308, -9223372036854775808, x'', "
+                                "0.30000000000000004), (3, 5e-324, 9223372036854775807, x'0a0d', 123456789012345678), "
+                                "(4, NULL, NULL, NULL, NULL); "
+                                "INSERT INTO qw_untyped SELECT id, f FROM qw_mixed WHERE id < 3; "
+                                "INSERT INTO qw_untyped SELECT id + 10, i FROM qw_mixed WHERE id < 4; "
+                                "INSERT INTO qw_untyped SELECT id + 20, b FROM qw_mixed WHERE id < 4; "
+                                "INSERT INTO qw_untyped VALUES (30, 'text'), (31, NULL)")
+                                .arg(typed)),
+                 QString());
+        // One expression column: the whole result was the driver's to read.
+        QPointer<frmHirarchy> w = new frmHirarchy;
+        w->show();
+        w->ShowRec(QStringLiteral("SELECT id, f, i, b, n, id * 2 AS e FROM qw_mixed ORDER BY id"), modMain::gConn,
+                   QStringLiteral("SQL Result: mixed"));
+        QVERIFY(QTest::qWaitFor([&] { return w->windowTitle() == QLatin1String("SQL Result: mixed"); }, 30000));
+        const QString csv = file(QStringLiteral("mixed.csv"));
+        w->SaveFile(csv);
+        delete w;
+        QCOMPARE(importFile(csv, QStringLiteral("qw_mixed_back")),
+                 QStringLiteral("Import complete. 4 records written, 0 rejected."));
+        QCOMPARE(sqlite(db, QStringLiteral("SELECT count(*) FROM qw_mixed_back WHERE e = id * 2")), QStringLiteral("4"));
+        QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_back"),
+                             QStringLiteral("id, f, i, b")),
+                 QString());
+        // The file holds the whole number 123456789012345678 of the column
+        // declared NUMERIC; the import writes it as the driver's double.
+        QEXPECT_FAIL("", "the import writes a whole number of a NUMERIC column as a double", Continue);
+        QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_back"),
+                             QStringLiteral("id, n")),
+                 QString());
+        // Transferred to another SQLite file and back: the table without a
+        // declared type keeps each value's class.
+        QFile::remove(otherSqliteDb());
+        QCOMPARE(sqlite(otherSqliteDb(), QStringLiteral("CREATE TABLE moved (id INTEGER, u)")), QString());
+        const QString otherSqlite = connectionString(QStringLiteral("sqlite"), otherSqliteDb());
+        QCOMPARE(transfer(false, otherSqlite, QStringLiteral("qw_untyped"), QStringLiteral("moved")),
+                 QStringLiteral("Export Complate.10 records have been exported."));
+        QCOMPARE(transfer(true, otherSqlite, QStringLiteral("moved"), QStringLiteral("qw_untyped_moved")),
+                 QStringLiteral("Import Complate. 10 records have been imported."));
+        // Every digit was read: each number comes back as its own text.
+        QCOMPARE(sqlite(db, QStringLiteral("SELECT group_concat(id) FROM qw_untyped AS s JOIN qw_untyped_moved AS m "
+                                           "USING (id) WHERE s.u = CAST(m.u AS NUMERIC)")),
+                 QStringLiteral("1,2,11,12,13"));
+        // The transfer writes every value into a column without a declared
+        // type as a text (a blob's bytes up to its first NUL).
+        QEXPECT_FAIL("", "the transfer writes a column without a declared type as text", Continue);
+        QCOMPARE(sqlite(db, QStringLiteral("SELECT * FROM (SELECT id, u, typeof(u) FROM qw_untyped EXCEPT "
+                                           "SELECT id, u, typeof(u) FROM qw_untyped_moved) UNION ALL SELECT * FROM "
+                                           "(SELECT id, u, typeof(u) FROM qw_untyped_moved EXCEPT SELECT id, u, typeof(u) "
+                                           "FROM qw_untyped)")),
+                 QString());
+        // To PostgreSQL and back.
+        QCOMPARE(psql(QStringLiteral("DROP TABLE IF EXISTS public.%1; CREATE TABLE public.%1 (id INTEGER, "
+                                     "f DOUBLE PRECISION, i BIGINT, b BYTEA, n NUMERIC)")
+                          .arg(kMoved)),
+                 QString());
+        const QString pg = connectionString(QStringLiteral("postgres"), {});
+        QCOMPARE(transfer(false, pg, QStringLiteral("qw_mixed"), kMoved),
+                 QStringLiteral("Export Complate.4 records have been exported."));
+        QCOMPARE(psql(QStringLiteral("SELECT id, f, i, encode(b, 'hex') FROM public.%1 WHERE id < 3 ORDER BY id").arg(kMoved)),
+                 QStringLiteral("1|0.30000000000000004|123456789012345678|00ff10\n"
+                                "2|1.7976931348623157e+308|-9223372036854775808|"));
+        QCOMPARE(transfer(true, pg, kMoved, QStringLiteral("qw_mixed_moved")),
+                 QStringLiteral("Import Complate. 4 records have been imported."));
+        QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_moved"),
+                             QStringLiteral("id, f, i, b")),
+                 QString());
+        // A double of the column declared NUMERIC goes to PostgreSQL with six
+        // decimals (0.30000000000000004 as 0.300000), and a whole number of
+        // it comes back to SQLite as a double.
+        QEXPECT_FAIL("", "the transfer writes a NUMERIC column's values through a double", Continue);
+        QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_moved"),
+                             QStringLiteral("id, n")),
+                 QString());
     }
 };
 

@@ -7,6 +7,9 @@
 #include "viewers/RecordsetGridSource.h"
 
 #include <QDateTime>
+#include <QSet>
+
+#include <limits>
 
 // Recordsets the caller holds, shown in the result window: field names in
 // row 0, one record a row, Null as an empty cell.
@@ -92,6 +95,58 @@ private slots:
         QCOMPARE(rec->AbsolutePosition(), 2);
     }
 
+    // Values the runtime's general forms cannot show are shown so that no
+    // two differ only out of sight, and none as a value it is not: the
+    // doubles that are no number, the largest double, a year before 1, a
+    // date or timestamp without end, and a timestamp with the offset that
+    // tells the two instants of a repeated hour apart. Each cell of the
+    // column is a text of its own.
+    void valuesBeyondTheGeneralFormsStayApart()
+    {
+        m_conn->Execute(QStringLiteral("CREATE TABLE shown (f DOUBLE, d DATE, ts TIMESTAMP)"));
+        m_conn->Execute(QStringLiteral(
+            "INSERT INTO shown VALUES (9e999, '0044-03-15 BC', '2024-10-27 02:30:00+02'), "
+            "(-9e999, '0001-01-01 BC', '2024-10-27 02:30:00+01'), (1.7976931348623157e308, 'infinity', 'infinity'), "
+            "(-1.7976931348623157e308, '-infinity', '-infinity'), (0.1, '2024-03-15', '0044-03-15 12:30:00 BC'), "
+            "(0.2, '0044-03-15', '2024-10-27 02:30:00')"));
+        frmHirarchy w;
+        w.SetDataSourceRec(m_conn->Execute(QStringLiteral("SELECT f, d, ts FROM shown ORDER BY rowid")));
+        const QList<QStringList> expected{
+            {"Infinity", "3/15/0044 BC", "10/27/2024 2:30:00 AM +02"},
+            {"-Infinity", "1/1/0001 BC", "10/27/2024 2:30:00 AM +01"},
+            {"1.79769313486232E+308", "infinity", "infinity"},
+            {"-1.79769313486232E+308", "-infinity", "-infinity"},
+            {"0.1", "3/15/2024", "3/15/0044 12:30:00 PM BC"},
+            {"0.2", "3/15/0044", "10/27/2024 2:30:00 AM"},
+        };
+        QCOMPARE(w.mfg->Rows(), expected.size() + 1);
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(w.mfg->TextMatrix(r + 1, c + 1), expected[r][c]);
+        for (int c = 1; c <= 3; ++c) {
+            QSet<QString> texts;
+            for (int r = 1; r < w.mfg->Rows(); ++r)
+                texts.insert(w.mfg->TextMatrix(r, c));
+            QCOMPARE(texts.size(), expected.size());
+        }
+    }
+
+    // PostgreSQL's doubles that are no number, and its infinities.
+    void notANumberIsShownAsSuch()
+    {
+        QW_REQUIRE_POSTGRES();
+        auto conn = std::make_shared<ado::Connection>();
+        conn->Open(qwtest::postgresConnectionString());
+        frmHirarchy w;
+        w.SetDataSourceRec(conn->Execute(QStringLiteral(
+            "SELECT CAST(v AS DOUBLE PRECISION) AS v FROM (VALUES ('NaN'), ('Infinity'), ('-Infinity'), ('0.5')) AS t(v)")));
+        QCOMPARE(w.mfg->Rows(), 5);
+        QCOMPARE(w.mfg->TextMatrix(1, 1), QStringLiteral("NaN"));
+        QCOMPARE(w.mfg->TextMatrix(2, 1), QStringLiteral("Infinity"));
+        QCOMPARE(w.mfg->TextMatrix(3, 1), QStringLiteral("-Infinity"));
+        QCOMPARE(w.mfg->TextMatrix(4, 1), QStringLiteral("0.5"));
+    }
+
     void valueTexts_data()
     {
         QTest::addColumn<QVariant>("value");
@@ -102,6 +157,8 @@ private slots:
         QTest::newRow("double") << QVariant(0.1) << "0.1";
         QTest::newRow("integer") << QVariant(qint64(-12)) << "-12";
         QTest::newRow("date") << QVariant(QDate(2005, 2, 24)) << "2/24/2005";
+        QTest::newRow("not a number") << QVariant(std::numeric_limits<double>::quiet_NaN()) << "NaN";
+        QTest::newRow("float infinity") << QVariant(-std::numeric_limits<float>::infinity()) << "-Infinity";
     }
 
     void valueTexts()

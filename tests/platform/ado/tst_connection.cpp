@@ -374,6 +374,22 @@ private slots:
         QCOMPARE(fields.time(), QTime(2, 30));
     }
 
+    // PostgreSQL's driver writes a timestamp of -infinity as 9999 BC, a
+    // date PostgreSQL cannot hold: the value is the -infinity the server
+    // wrote, with or without a time zone; the earliest timestamp it holds
+    // stays itself.
+    void minusInfinityOfATimestampIsKept()
+    {
+        QW_REQUIRE_POSTGRES();
+        adotest::TestDb db(QStringLiteral("postgres"));
+        RecordsetPtr read = db.conn().Execute(QStringLiteral(
+            "SELECT CAST('-infinity' AS TIMESTAMP), CAST('-infinity' AS TIMESTAMPTZ), "
+            "CAST('4713-01-01 00:00:00 BC' AS TIMESTAMP)"));
+        QCOMPARE(read->Fields().Item(0).Value(), clock("-infinity"));
+        QCOMPARE(read->Fields().Item(1).Value(), clock("-infinity"));
+        QCOMPARE(read->Fields().Item(2).Value(), clock("4713-01-01 00:00:00 BC"));
+    }
+
     void statementsWithoutRowsGiveAClosedRecordset_data()
     {
         QTest::addColumn<QString>("backend");

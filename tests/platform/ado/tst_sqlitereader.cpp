@@ -1,15 +1,16 @@
-// A query on SQLite is read on the driver's own connection: its columns and
-// its values are those the driver gives, for values of every class in
-// columns of every declared type, except that a double comes back whole;
-// and the read belongs to the session's transaction.
+// A query on SQLite is read on the driver's own connection: its columns are
+// those the driver gives, and each value is read by its own storage class as
+// SQLite holds it, in columns of every declared type and in columns without
+// one (a double whole, a whole number of 64 bits, a blob as its bytes); and
+// the read belongs to the session's transaction.
 
+#include "platform/ado/AdoEnums.h"
 #include "platform/ado/ClockValue.h"
 #include "platform/ado/OdbcSession.h"
 #include "platform/ado/TableSink.h"
 #include "tests/support/QwTest.h"
 
 #include <QTemporaryDir>
-#include <cmath>
 #include <cstring>
 
 using namespace ado;
@@ -30,12 +31,46 @@ TableSink throughTheDriver(OdbcSession &session, const QString &sql)
     return resultOf(session, sql + QStringLiteral(" WHERE ? = 1"), {1});
 }
 
-bool sameDouble(double a, double b)
+// Of each cell of a result of the expressions (by default the result's
+// column names) on the rows of table in their order: where it is not the
+// value SQLite holds, of the same storage class, as the session itself
+// compares them through the driver; one line each.
+QStringList differencesFromTheStore(OdbcSession &session, const QString &table, const TableSink &result,
+                                    QStringList expressions = {})
 {
-    if (std::isnan(a) || std::isnan(b))
-        return std::isnan(a) && std::isnan(b);
-    // The driver reads a double from 15 digits with a reader of its own.
-    return a == b || std::abs(a - b) <= 1e-14 * std::max(std::abs(a), std::abs(b));
+    for (qsizetype c = expressions.size(); c < result.infos.size(); ++c)
+        expressions << result.infos[c].name;
+    QStringList differing;
+    const TableSink rowids = resultOf(session, QStringLiteral("SELECT rowid FROM %1 WHERE ? = 1 ORDER BY rowid").arg(table), {1});
+    for (qsizetype r = 0; r < result.table.size(); ++r) {
+        for (qsizetype c = 0; c < result.infos.size(); ++c) {
+            const QVariant &cell = result.table[r][c];
+            QString storage = QStringLiteral("null");
+            switch (cell.typeId()) {
+            case QMetaType::LongLong:
+            case QMetaType::Bool: storage = QStringLiteral("integer"); break;
+            case QMetaType::Double: storage = QStringLiteral("real"); break;
+            case QMetaType::QByteArray: storage = QStringLiteral("blob"); break;
+            default:
+                if (!cell.isNull())
+                    storage = QStringLiteral("text");
+                break;
+            }
+            const QString &column = expressions[c];
+            // A decimal's number is read as its text, which the column
+            // compares as the number it holds.
+            if (result.infos[c].type == adNumeric && storage == QLatin1String("text"))
+                storage = QStringLiteral("decimal or text");
+            const QString check = QStringLiteral("SELECT count(*) FROM %1 WHERE rowid = ? AND ? IN (typeof(%2), "
+                                                 "'decimal or text') AND (%2) IS ?")
+                                      .arg(table, column);
+            const QVariant held = cell.typeId() == qMetaTypeId<ClockValue>() ? QVariant(cell.toString()) : cell;
+            const TableSink found = resultOf(session, check, {rowids.table[r][0], storage, held});
+            if (found.table.value(0).value(0) != QVariant(qlonglong(1)))
+                differing << QStringLiteral("row %1, column %2: %3 (%4)").arg(r + 1).arg(column, cell.toString(), storage);
+        }
+    }
+    return differing;
 }
 
 } // namespace
@@ -50,26 +85,29 @@ class TestSqliteReader : public QObject {
     }
 
 private slots:
-    // Every class of value in every kind of column: what the driver gives,
-    // as it converts a value of one class for a column of another.
-    void valuesAreThoseTheDriverGives()
+    // Every class of value in every kind of column: the columns the driver
+    // describes, and each value as SQLite holds it, by its storage class.
+    void valuesAreReadByTheirStorageClass()
     {
         OdbcSession session;
         open(session, QStringLiteral("alike.db"));
         session.execute(QStringLiteral("CREATE TABLE m (i INTEGER, r REAL, f DOUBLE, b BIT, t TEXT, v VARCHAR(10), "
-                                       "x BLOB, n NUMERIC(10,2), d DATE, ts TIMESTAMP, tm TIME, g GUID)"),
+                                       "x BLOB, n NUMERIC(10,2), d DATE, ts TIMESTAMP, tm TIME, g GUID, u)"),
                         {}, nullptr);
         const QStringList values{"-5", "0", "7", "2.5", "-0.5", "'012abc'", "'-3x'", "'abc'", "'0x10'", "x'3132'",
                                  "x'00ff41'", "NULL", "'2024-02-29T13:14:15'", "CAST(x'fffe41' AS TEXT)",
                                  "9223372036854775807", "'inf'", "'2024-03-31 02:30:00.5'", "'K\u00f6ln'", "1e300", "'Yes'", "'true'",
-                                 "0.5", "'1abc'", "-7", "''"};
+                                 "0.5", "'1abc'", "-7", "''", "0.30000000000000004", "123456789012345678",
+                                 "1.7976931348623157e308", "'0044-03-15 BC'", "'infinity'"};
+        const int columnCount = 13;
         for (const QString &value : values)
-            session.execute(QStringLiteral("INSERT INTO m VALUES (%1)").arg(QStringList(12, value).join(QLatin1Char(','))),
+            session.execute(QStringLiteral("INSERT INTO m VALUES (%1)").arg(QStringList(columnCount, value).join(QLatin1Char(','))),
                             {}, nullptr);
-        const QString sql = QStringLiteral("SELECT * FROM m");
+        const QString sql = QStringLiteral("SELECT * FROM m ORDER BY rowid");
         const TableSink direct = resultOf(session, sql);
-        const TableSink driver = throughTheDriver(session, sql);
-        QCOMPARE(direct.infos.size(), driver.infos.size());
+        const TableSink driver = resultOf(session, QStringLiteral("SELECT * FROM m WHERE ? = 1 ORDER BY rowid"), {1});
+        QCOMPARE(direct.infos.size(), columnCount);
+        QCOMPARE(driver.infos.size(), columnCount);
         for (qsizetype c = 0; c < direct.infos.size(); ++c) {
             const ColumnInfo &a = direct.infos[c];
             const ColumnInfo &b = driver.infos[c];
@@ -83,21 +121,26 @@ private slots:
             QCOMPARE(a.baseColumn, b.baseColumn);
         }
         QCOMPARE(direct.table.size(), values.size());
-        QCOMPARE(driver.table.size(), values.size());
-        QStringList differing;
-        for (qsizetype r = 0; r < values.size(); ++r) {
-            for (qsizetype c = 0; c < direct.infos.size(); ++c) {
-                const QVariant &a = direct.table[r][c];
-                const QVariant &b = driver.table[r][c];
-                const bool same = a.metaType() == b.metaType() && a.isNull() == b.isNull()
-                                  && (a.typeId() == QMetaType::Double ? sameDouble(a.toDouble(), b.toDouble()) : a == b);
-                if (!same)
-                    differing << QStringLiteral("value %1 in column %2: %3 (%4) against the driver's %5 (%6)")
-                                     .arg(values[r], direct.infos[c].name, a.toString(), QLatin1String(a.typeName()),
-                                          b.toString(), QLatin1String(b.typeName()));
-            }
-        }
+        // A text that is no UTF-8 is held with its bytes and read with a
+        // replacement character for each that is none: no text of the
+        // program's can be given back to be compared with it.
+        const qsizetype notUtf8 = values.indexOf(QStringLiteral("CAST(x'fffe41' AS TEXT)"));
+        QCOMPARE(direct.table[notUtf8][4], QVariant(QStringLiteral("\ufffd\ufffdA")));
+        QStringList differing = differencesFromTheStore(session, QStringLiteral("m"), direct);
+        differing.removeIf([&](const QString &line) { return line.startsWith(QStringLiteral("row %1,").arg(notUtf8 + 1)); });
         QVERIFY2(differing.isEmpty(), qPrintable(differing.join(QLatin1Char('\n'))));
+        // Where the driver's reading and SQLite's differ.
+        const auto cell = [&](const TableSink &sink, const QString &value, int column) {
+            return sink.table[values.indexOf(value)][column];
+        };
+        QCOMPARE(cell(direct, "'abc'", 0), QVariant(QStringLiteral("abc")));
+        QCOMPARE(cell(driver, "'abc'", 0), QVariant());
+        QCOMPARE(cell(direct, "x'00ff41'", 4), QVariant(QByteArray("\x00\xff\x41", 3)));
+        QCOMPARE(cell(driver, "x'00ff41'", 4), QVariant(QStringLiteral("X'00FF41'")));
+        QCOMPARE(cell(direct, "123456789012345678", 0), QVariant(qlonglong(123456789012345678)));
+        QCOMPARE(cell(direct, "123456789012345678", 7), QVariant(QStringLiteral("123456789012345678")));
+        QCOMPARE(cell(direct, "0.30000000000000004", 7), QVariant(QStringLiteral("0.30000000000000004")));
+        QCOMPARE(cell(driver, "0.30000000000000004", 7), QVariant(QStringLiteral("0.3")));
     }
 
     // A double comes back with every digit, where the driver gives 15.
@@ -120,6 +163,42 @@ private slots:
         const TableSink driver = throughTheDriver(session, QStringLiteral("SELECT v FROM f"));
         QCOMPARE(driver.table[0][0].toDouble(), 0.3);
         QVERIFY(std::isinf(driver.table[2][0].toDouble()));
+    }
+
+    // A result with an expression column, a column declared without a type,
+    // or all columns of a table that has one, is read on SQLite's connection
+    // too: each value by its class (where the driver reads 0.3, infinity, a
+    // whole number to 15 digits and a blob as the text X'...'), and each
+    // such column described by its first value, as the driver describes it.
+    void columnsWithoutATypeAreReadWhole()
+    {
+        OdbcSession session;
+        open(session, QStringLiteral("untyped.db"));
+        session.execute(QStringLiteral("CREATE TABLE u (id INTEGER, a, f REAL)"), {}, nullptr);
+        session.execute(QStringLiteral("INSERT INTO u VALUES (1, 0.30000000000000004, 0.30000000000000004), "
+                                       "(2, 1.7976931348623157e308, 1.7976931348623157e308), (3, 123456789012345678, 0.5), "
+                                       "(4, x'00ff10', 1e-300), (5, 'text', NULL), (6, NULL, 2)"),
+                        {}, nullptr);
+        const QStringList expressions{"id", "a", "f", "f * 2", "a"};
+        for (const QString &sql : {QStringLiteral("SELECT * FROM u ORDER BY rowid"),
+                                   QStringLiteral("SELECT id, a, f, f * 2 AS twice, a AS again FROM u ORDER BY rowid")}) {
+            const TableSink direct = resultOf(session, sql);
+            QCOMPARE(direct.table.size(), 6);
+            const QStringList differing = differencesFromTheStore(session, QStringLiteral("u"), direct, expressions);
+            QVERIFY2(differing.isEmpty(), qPrintable(sql + QLatin1Char('\n') + differing.join(QLatin1Char('\n'))));
+            const TableSink driver = resultOf(session, QString(sql).replace(QStringLiteral(" ORDER"), QStringLiteral(" WHERE ? = 1 ORDER")), {1});
+            for (qsizetype c = 0; c < direct.infos.size(); ++c)
+                QCOMPARE(direct.infos[c].type, driver.infos[c].type);
+            QCOMPARE(direct.table[0][1].typeId(), int(QMetaType::Double));
+            QCOMPARE(direct.table[0][1].toDouble(), 0.30000000000000004);
+            QCOMPARE(direct.table[1][2].toDouble(), 1.7976931348623157e308);
+            QCOMPARE(direct.table[2][1], QVariant(qlonglong(123456789012345678)));
+            QCOMPARE(direct.table[3][1], QVariant(QByteArray("\x00\xff\x10", 3)));
+            QCOMPARE(direct.table[4][1], QVariant(QStringLiteral("text")));
+            // What the driver gives of the same rows.
+            QCOMPARE(driver.table[0][1].toDouble(), 0.3);
+            QVERIFY(driver.table[3][1].typeId() != QMetaType::QByteArray);
+        }
     }
 
     // The read belongs to the session's transaction: it sees the rows the
@@ -147,7 +226,7 @@ private slots:
         OdbcSession session;
         open(session, QStringLiteral("others.db"));
         QVERIFY_THROWS_EXCEPTION(rt::Error, resultOf(session, QStringLiteral("SELECT * FROM missing")));
-        // The driver types an expression by its first value.
+        // An expression is typed by its first value.
         session.execute(QStringLiteral("CREATE TABLE e (a TEXT)"), {}, nullptr);
         session.execute(QStringLiteral("INSERT INTO e VALUES ('x')"), {}, nullptr);
         QCOMPARE(resultOf(session, QStringLiteral("SELECT count(*), max(a) FROM e")).table.value(0),
