@@ -1,6 +1,7 @@
 // The halyard program on its own: it serves the program that started it
 // and ends by itself when that program goes away or talks nonsense.
 
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/QwTest.h"
 
 #include "platform/ado/RowBatch.h"
@@ -50,17 +51,7 @@ int unread(QLocalSocket *socket)
     return bytes;
 }
 
-// The processor time a process has used, in clock ticks.
-qint64 processorTicks(qint64 pid)
-{
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which may hold blanks itself.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
-}
+using qwtest::processorTicks;
 
 } // namespace
 
