@@ -18,6 +18,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -48,6 +49,14 @@ int unread(QLocalSocket *socket)
 {
     int bytes = 0;
     ::ioctl(int(socket->socketDescriptor()), FIONREAD, &bytes);
+    return bytes;
+}
+
+// Bytes this end sent that the other end has not read yet.
+int unsent(QLocalSocket *socket)
+{
+    int bytes = 0;
+    ::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &bytes);
     return bytes;
 }
 
@@ -268,7 +277,15 @@ private slots:
                 lastTicks = nowTicks;
             }
             sendMeanwhile();
-            QThread::msleep(300);
+            // Read by the server before this end reads again.
+            QElapsedTimer reading;
+            reading.start();
+            while ((socket->bytesToWrite() > 0 || unsent(socket) > 0) && reading.elapsed() < 20000) {
+                socket->flush();
+                QThread::msleep(10);
+            }
+            QVERIFY2(socket->bytesToWrite() == 0 && unsent(socket) == 0,
+                     "waited 20 s for the server to read what was sent while it waited");
         }
 
         int rows = 0;

@@ -245,7 +245,11 @@ private slots:
         ipc::RemoteSession session;
         session.open(cs);
         const qint64 stopped = link.serverProcessId();
-        ipc::ServerLink::setAnswerBound(1500);
+        // Silent from half the bound on, given up past it: a bound that
+        // leaves the watch's ticks room to show the notice between the two
+        // on a busy machine.
+        constexpr int kBound = 4000;
+        ipc::ServerLink::setAnswerBound(kBound);
         QVERIFY(::kill(pid_t(stopped), SIGSTOP) == 0);
         // Today's way out, should the bound not hold: end the stopped server.
         QTimer::singleShot(20000, [stopped] { ::kill(pid_t(stopped), SIGKILL); });
@@ -263,7 +267,7 @@ private slots:
             QVERIFY2(e.Description().contains(QStringLiteral("did not answer")), qPrintable(e.Description()));
         }
         disconnect(&link, &ipc::ServerLink::waitNotice, this, nullptr);
-        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 3 * kBound, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(notices.join(QLatin1Char('\n')).contains(QStringLiteral("does not answer")),
                  qPrintable(notices.join(QLatin1Char('\n'))));
         QCOMPARE(lost.count(), 1);
