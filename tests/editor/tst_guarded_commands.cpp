@@ -27,6 +27,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 const QString kQuestion = QStringLiteral("This SQL statement(s) may alter the data or structure of the database. "
@@ -255,7 +258,9 @@ class TestGuardedCommands : public QObject {
     bool postgres() const { return m_backend != kSqlite; }
 
     // The row's database, read by its own tool: psql kept open, or sqlite3.
-    OpenPsql m_psql;
+    // A PostgreSQL database is made once a run and its psql opened once:
+    // the rows of one function alternate between the back ends.
+    std::map<QString, std::unique_ptr<OpenPsql>> m_psql;
 
     QString read(const QString &sql)
     {
@@ -264,7 +269,7 @@ class TestGuardedCommands : public QObject {
         return runTool(QStringLiteral("sqlite3"), {m_sqliteFile, sql});
     }
 
-    QString snapshot() { return postgres() ? m_psql.read(postgresSnapshot()) : read(sqliteSnapshot()); }
+    QString snapshot() { return postgres() ? m_psql.at(m_backend)->read(postgresSnapshot()) : read(sqliteSnapshot()); }
 
     // The program's session as it sees itself.
     QString sessionSnapshot()
@@ -302,10 +307,14 @@ class TestGuardedCommands : public QObject {
                 m_sqliteFile = m_dir.filePath(QStringLiteral("guarded.db"));
                 connection = qwtest::sqliteConnectionString(m_sqliteFile);
             } else {
-                makeDatabase(backend);
-                m_psql.open(databaseOf(backend));
+                if (!m_psql.count(backend)) {
+                    makeDatabase(backend);
+                    m_psql[backend] = std::make_unique<OpenPsql>();
+                    m_psql[backend]->open(databaseOf(backend));
+                }
                 connection = qwtest::postgresConnectionString(databaseOf(backend));
-                const QString data = read(QStringLiteral("SELECT current_setting('data_directory')")).trimmed();
+                const QString data =
+                    m_psql.at(backend)->read(QStringLiteral("SELECT current_setting('data_directory')")).trimmed();
                 m_logPath = QFileInfo(data).dir().filePath(QStringLiteral("server.log"));
             }
             m_window = shelltest::startConnected(connection);
