@@ -191,6 +191,7 @@ public:
         // Line by line, as it prints them, not once its buffer is full.
         m_tool.start(QStringLiteral("stdbuf"), QStringList{QStringLiteral("-oL"), QStringLiteral("psql")}
                                                   << psqlArguments(database));
+        m_tool.waitForStarted(30000);
     }
 
     QString read(const QString &sql)
@@ -199,7 +200,7 @@ public:
         m_tool.write(sql.toUtf8() + ";\n\\echo " + end);
         QByteArray out;
         while (!out.endsWith(end)) {
-            if (m_tool.state() != QProcess::Running || !m_tool.waitForReadyRead(30000))
+            if (m_tool.state() == QProcess::NotRunning || !m_tool.waitForReadyRead(30000))
                 return QStringLiteral("<psql did not answer in 30 s: %1>").arg(QString::fromUtf8(out));
             out += m_tool.readAll();
         }
