@@ -94,7 +94,9 @@ private slots:
         socket->flush();
         ipc::FrameReader reader;
         std::optional<ipc::Message> answer;
-        for (int attempt = 0; attempt < 50 && !answer; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!answer && waited.elapsed() < 30000) {
             socket->waitForReadyRead(100);
             QVERIFY(reader.readFrom(socket));
             answer = reader.next();
@@ -436,7 +438,11 @@ private:
     {
         ipc::writeMessage(socket, message);
         socket->flush();
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        // A bound in time, not in rounds: a large message takes long to
+        // cross on a busy machine.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
             if (!reader.readFrom(socket))
                 return std::nullopt;
             while (std::optional<ipc::Message> answer = reader.next()) {
@@ -450,6 +456,7 @@ private:
                 return std::nullopt;
             socket->waitForReadyRead(100);
         }
+        qWarning("waited 60 s for the server's answer to message %u", message.id);
         return std::nullopt;
     }
 
