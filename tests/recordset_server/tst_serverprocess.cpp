@@ -341,6 +341,16 @@ private slots:
         QFETCH(QString, what);
         QLocalServer listener;
         QProcess server;
+        // Built with the address sanitizer, the server's failed allocation
+        // must come back as one (std::bad_alloc), as it does in the program,
+        // and freed memory must be free again, not held back to catch a use
+        // after it: else the sanitizer's own keeping fills the limit and
+        // stops the server where the program would not fail.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":allocator_may_return_null=1:quarantine_size_mb=0"));
+        server.setProcessEnvironment(environment);
         QLocalSocket *socket = startServer(listener, server, QStringLiteral("memory-%1").arg(what));
         QVERIFY(socket);
         ipc::FrameReader reader;
