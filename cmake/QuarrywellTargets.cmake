@@ -47,19 +47,51 @@ function(qw_unity_build target)
   endforeach()
 endfunction()
 
-# qw_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...])
+# qw_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [IN_PARTS])
 # A Qt Test program registered with CTest; windows are driven offscreen,
 # settings go to a fresh temporary folder per run (see tests/support).
+# IN_PARTS: built only; qw_add_test_part registers its parts.
 function(qw_add_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "IN_PARTS" "" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   target_link_libraries(${name} PRIVATE qw_test_support Qt6::Test ${ARG_LIBS})
+  if(ARG_IN_PARTS)
+    set_target_properties(${name} PROPERTIES QW_LABELS "${ARG_LABELS}")
+    return()
+  endif()
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QW_BIN_DIR=${QW_BIN_DIR}"
     LABELS "${ARG_LABELS}"
     TIMEOUT 300)
+endfunction()
+
+# qw_add_test_part(<program> <part> [FUNCTIONS ...] [EXCEPT ...] [BACKENDS ...] [TIMEOUT <s>])
+# One CTest entry <program>_<part> for a part of a program built with
+# qw_add_test(... IN_PARTS), so that no one entry runs long: the test
+# functions named in FUNCTIONS, or every one but those in EXCEPT; of their
+# rows only those of BACKENDS (tests/support: backendWanted) when given.
+# The part's name reaches the program (testPart) for what it makes in the
+# shared server. TIMEOUT defaults to 300 s.
+function(qw_add_test_part program part)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "FUNCTIONS;EXCEPT;BACKENDS" ${ARGN})
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  get_target_property(labels ${program} QW_LABELS)
+  set(environment "QT_QPA_PLATFORM=offscreen;QW_BIN_DIR=${QW_BIN_DIR};QW_TEST_PART=${part}")
+  if(ARG_BACKENDS)
+    string(JOIN "," backends ${ARG_BACKENDS})
+    list(APPEND environment "QW_TEST_BACKENDS=${backends}")
+  endif()
+  if(ARG_EXCEPT)
+    string(JOIN "," except ${ARG_EXCEPT})
+    list(APPEND environment "QW_TEST_EXCEPT=${except}")
+  endif()
+  add_test(NAME ${program}_${part} COMMAND ${program} ${ARG_FUNCTIONS})
+  set_tests_properties(${program}_${part} PROPERTIES
+    ENVIRONMENT "${environment}" LABELS "${labels}" TIMEOUT ${ARG_TIMEOUT})
 endfunction()
 
 # qw_run_in_time_zones(<test>)

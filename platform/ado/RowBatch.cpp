@@ -398,8 +398,15 @@ RowBatch RowBatch::deserialize(const QByteArray &bytes)
     const auto malformed = [] { return providerError(ErrorNumber::Fail, QStringLiteral("Malformed row data.")); };
     if (bytes.size() < WireHeaderSize || quint8(bytes[0]) != WireVersion)
         throw malformed();
+    // Built with the sanitizers, GCC no longer ties the size test above to
+    // these reads and warns that an empty array's one shared byte
+    // (QByteArray::_empty) would be read past: an array that short was
+    // refused above. Only this warning, only here.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
     const quint32 columns = qFromLittleEndian<quint32>(bytes.constData() + 1);
     const quint32 rows = qFromLittleEndian<quint32>(bytes.constData() + 5);
+#pragma GCC diagnostic pop
     const qsizetype dataSize = bytes.size() - WireHeaderSize;
     // Every cell takes at least one byte, which bounds what a header may claim.
     if (columns > quint32(std::numeric_limits<int>::max()) || (columns && quint64(rows) * columns > quint64(dataSize))

@@ -427,7 +427,7 @@ private slots:
                 frame->showMaximized();
             else
                 frame->showNormal();
-            QTest::qWait(50);
+            qwtest::settle(m_window.get());
             for (ctl::HFlexGrid *side : {w->mfgPK, w->mfgFK}) {
                 const int shown = side->viewport()->width();
                 QTRY_VERIFY(qAbs(side->columnWidth(0) + side->columnWidth(1) - shown) <= 2);

@@ -25,8 +25,11 @@ inline bool runToEnd(frmSQL *editor, bool transaction = false)
     const bool started = transaction ? editor->RunSQL_Trans() : editor->RunSQL();
     if (!editor->Running())
         return started;
-    if (!finished.wait(60000))
+    // A run that has not ended is not a failed run: the test stops here.
+    if (!finished.wait(120000)) {
+        QTest::qFail("waited 120 s for the run to end", __FILE__, __LINE__);
         return false;
+    }
     return finished.first().first().toBool();
 }
 

@@ -21,6 +21,7 @@
 #include "schema/modSchemaStructure.h"
 #include "platform/controls/ExplorerBar.h"
 #include "tests/shell/ShellFixture.h"
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/RecordsetServer.h"
 #include "viewers/frmHirarchy.h"
 
@@ -479,7 +480,10 @@ private slots:
             pressF5(QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 200000000) "
                                    "SELECT COUNT(*) FROM c"));
             QVERIFY(editor->ResultWindow);
-            QTest::qWait(300);
+            // Once the server is at work on it: a tenth of a second of its processor time.
+            const qint64 ticks = qwtest::processorTicks(first);
+            QVERIFY2(QTest::qWaitFor([&] { return qwtest::processorTicks(first) >= ticks + 10; }, 20000),
+                     "waited 20 s for the recordset server to spend processor time on the query");
         }
         QCOMPARE(::kill(pid_t(first), SIGKILL), 0);
         QVERIFY(QTest::qWaitFor([&] { return script.prompts().size() == 1; }, 10000));

@@ -27,6 +27,9 @@
 #include <QToolBar>
 #include <QTreeWidget>
 
+#include <map>
+#include <memory>
+
 namespace {
 
 const QString kQuestion = QStringLiteral("This SQL statement(s) may alter the data or structure of the database. "
@@ -153,17 +156,65 @@ QString runTool(const QString &program, const QStringList &arguments, const QPro
     return QString::fromUtf8(tool.readAllStandardOutput() + tool.readAllStandardError());
 }
 
-QString psql(const QString &database, const QString &sql)
+QStringList psqlArguments(const QString &database)
+{
+    return {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
+            QStringLiteral("-h"), qwtest::postgresHost(), QStringLiteral("-p"), qwtest::postgresPort(),
+            QStringLiteral("-U"), qwtest::postgresUser(), QStringLiteral("-d"), database};
+}
+
+QProcessEnvironment psqlEnvironment()
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("PGPASSWORD"), qwtest::postgresPassword());
-    return runTool(QStringLiteral("psql"),
-                   {QStringLiteral("-X"), QStringLiteral("-q"), QStringLiteral("-A"), QStringLiteral("-t"),
-                    QStringLiteral("-h"), qwtest::postgresHost(), QStringLiteral("-p"), qwtest::postgresPort(),
-                    QStringLiteral("-U"), qwtest::postgresUser(), QStringLiteral("-d"), database,
-                    QStringLiteral("-c"), sql},
-                   env);
+    return env;
 }
+
+QString psql(const QString &database, const QString &sql)
+{
+    return runTool(QStringLiteral("psql"), psqlArguments(database) << QStringLiteral("-c") << sql, psqlEnvironment());
+}
+
+// A psql kept open on a database for the reads before and after every
+// command: one started per read costs more than the command on a busy
+// machine. It reads one statement a line, errors included in what it prints.
+class OpenPsql {
+public:
+    ~OpenPsql()
+    {
+        m_tool.closeWriteChannel();
+        m_tool.waitForFinished(10000);
+    }
+
+    void open(const QString &database)
+    {
+        m_tool.kill();
+        m_tool.waitForFinished();
+        m_tool.setProcessEnvironment(psqlEnvironment());
+        m_tool.setProcessChannelMode(QProcess::MergedChannels);
+        // Line by line, as it prints them, not once its buffer is full.
+        m_tool.start(QStringLiteral("stdbuf"), QStringList{QStringLiteral("-oL"), QStringLiteral("psql")}
+                                                  << psqlArguments(database));
+        m_tool.waitForStarted(30000);
+    }
+
+    QString read(const QString &sql)
+    {
+        static const QByteArray end = "qw-read-ends-here\n";
+        m_tool.write(sql.toUtf8() + ";\n\\echo " + end);
+        QByteArray out;
+        while (!out.endsWith(end)) {
+            if (m_tool.state() == QProcess::NotRunning || !m_tool.waitForReadyRead(30000))
+                return QStringLiteral("<psql did not answer in 30 s: %1>").arg(QString::fromUtf8(out));
+            out += m_tool.readAll();
+        }
+        out.chop(end.size());
+        return QString::fromUtf8(out);
+    }
+
+private:
+    QProcess m_tool;
+};
 
 // What each command must do with a block.
 struct Block {
@@ -193,20 +244,29 @@ class TestGuardedCommands : public QObject {
     QString m_sqliteFile;
     QString m_backend;
     std::unique_ptr<mdiMother> m_window;
-    // The fixture's snapshot as written.
+    // The fixture's snapshot as written, and as the last editorOn read it.
     QString m_pristine;
+    QString m_current;
     // PostgreSQL: the server's log, where it was before the command, and
     // the program's session in it.
     QString m_logPath;
     qint64 m_logMark = 0;
     QString m_sessionPid;
 
+    // The part's own: the parts of this program run at once on one server.
     static QString databaseOf(const QString &backend)
     {
-        return backend == kEscapes ? QStringLiteral("hb_guarded_escapes") : QStringLiteral("hb_guarded");
+        const QString name = backend == kEscapes ? QStringLiteral("hb_guarded_escapes") : QStringLiteral("hb_guarded");
+        const QString part = qwtest::testPart();
+        return part.isEmpty() ? name : name + QLatin1Char('_') + part;
     }
 
     bool postgres() const { return m_backend != kSqlite; }
+
+    // The row's database, read by its own tool: psql kept open, or sqlite3.
+    // A PostgreSQL database is made once a run and its psql opened once:
+    // the rows of one function alternate between the back ends.
+    std::map<QString, std::unique_ptr<OpenPsql>> m_psql;
 
     QString read(const QString &sql)
     {
@@ -215,7 +275,7 @@ class TestGuardedCommands : public QObject {
         return runTool(QStringLiteral("sqlite3"), {m_sqliteFile, sql});
     }
 
-    QString snapshot() { return read(postgres() ? postgresSnapshot() : sqliteSnapshot()); }
+    QString snapshot() { return postgres() ? m_psql.at(m_backend)->read(postgresSnapshot()) : read(sqliteSnapshot()); }
 
     // The program's session as it sees itself.
     QString sessionSnapshot()
@@ -253,9 +313,14 @@ class TestGuardedCommands : public QObject {
                 m_sqliteFile = m_dir.filePath(QStringLiteral("guarded.db"));
                 connection = qwtest::sqliteConnectionString(m_sqliteFile);
             } else {
-                makeDatabase(backend);
+                if (!m_psql.count(backend)) {
+                    makeDatabase(backend);
+                    m_psql[backend] = std::make_unique<OpenPsql>();
+                    m_psql[backend]->open(databaseOf(backend));
+                }
                 connection = qwtest::postgresConnectionString(databaseOf(backend));
-                const QString data = read(QStringLiteral("SELECT current_setting('data_directory')")).trimmed();
+                const QString data =
+                    m_psql.at(backend)->read(QStringLiteral("SELECT current_setting('data_directory')")).trimmed();
                 m_logPath = QFileInfo(data).dir().filePath(QStringLiteral("server.log"));
             }
             m_window = shelltest::startConnected(connection);
@@ -264,12 +329,15 @@ class TestGuardedCommands : public QObject {
                                    ->Fields().Item(0).Value().toString();
         }
         // Written again only when something changed it.
-        if (m_pristine.isEmpty() || snapshot() != m_pristine) {
+        if (!m_pristine.isEmpty())
+            m_current = snapshot();
+        if (m_pristine.isEmpty() || m_current != m_pristine) {
             const QString fixture = read(postgres() ? kPostgresDrops + kTables + postgresExtras()
                                                     : QStringLiteral("DROP TRIGGER IF EXISTS hb_tr;") + kTables);
             if (fixture.contains(QLatin1String("ERROR"), Qt::CaseInsensitive))
                 qWarning("%s", qPrintable(fixture));
             m_pristine = snapshot();
+            m_current = m_pristine;
             // SQLite reads a schema another program changed at the session's
             // next read, not while it compiles a definition.
             if (m_window && modMain::gConn && !postgres())
@@ -356,6 +424,8 @@ class TestGuardedCommands : public QObject {
 
     static void addRows(const QString &backend, const QList<QPair<const char *, Block>> &rows)
     {
+        if (!qwtest::backendWanted(backend))
+            return;
         for (const auto &row : rows) {
             QString text = row.second.text;
             text.replace(QLatin1String("%F"), scratchFile());
@@ -492,16 +562,29 @@ class TestGuardedCommands : public QObject {
         editor->txtSQL->SetSelLength(editor->txtSQL->TextLength());
     }
 
+    // Waits until the editor's run has ended and every statement that went
+    // to a result window has its answer; false when that did not come.
+    bool statementsAnswered(frmSQL *editor)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (editor->Running())
+                    return false;
+                for (frmHirarchy *w : shelltest::windowsOf<frmHirarchy>(*m_window))
+                    if (w->windowTitle() == QLatin1String("Loading Results..."))
+                        return false;
+                return true;
+            },
+            30000);
+    }
+
     // F5 on what the editor holds, its question answered Yes.
     void runAnsweringYes(frmSQL *editor)
     {
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes);
         press(editor, Command::Run);
-        QTRY_VERIFY(!editor->Running());
-        // A statement that reads goes to a result window, which runs it on
-        // the connection from the event loop.
-        QTest::qWait(500);
+        QVERIFY2(statementsAnswered(editor), "waited 30 s for the run and its result windows to end");
     }
 
     void runText(frmSQL *editor, const QString &text)
@@ -522,9 +605,9 @@ class TestGuardedCommands : public QObject {
             script.answerMsgBox(answer);
         press(editor, command);
         // Unasked, the statements ran; those that went to a result window
-        // get their time to run too.
-        if (command == Command::Run && script.prompts().isEmpty())
-            QTest::qWait(300);
+        // run to their end too.
+        if (command == Command::Run && script.prompts().isEmpty() && !statementsAnswered(editor))
+            QTest::qFail("waited 30 s for the unasked statements' run and result windows to end", __FILE__, __LINE__);
         return script.prompts(rt::PromptKind::MessageBox);
     }
 
@@ -548,7 +631,7 @@ class TestGuardedCommands : public QObject {
         frmSQL *editor = editorOn(backend);
         if (!editor)
             qFatal("The program did not start");
-        const QString before = snapshot();
+        const QString before = m_current;
         const QString session = sessionSnapshot();
         QFile::remove(scratchFile());
         markLog();

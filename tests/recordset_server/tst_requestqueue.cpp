@@ -38,9 +38,11 @@ private slots:
         // A request queued while another runs waits for its own delay.
         halyard::frmMAin late;
         late.requestId = 4;
+        const qint64 lateAt = clock.elapsed();
         queue.enqueue(late);
-        QTest::qWait(2 * halyard::RequestDelayMs + 50);
-        QCOMPARE(ran.size(), 4);
+        QTRY_COMPARE(ran.size(), 4);
+        QCOMPARE(ran.last(), 4u);
+        QVERIFY2(ranAt.last() - lateAt >= halyard::RequestDelayMs, "the late request ran before its delay");
         QCOMPARE(queue.pending(), 0);
     }
 };

@@ -1,6 +1,7 @@
 // The halyard program on its own: it serves the program that started it
 // and ends by itself when that program goes away or talks nonsense.
 
+#include "tests/support/ProcessorTime.h"
 #include "tests/support/QwTest.h"
 
 #include "platform/ado/RowBatch.h"
@@ -17,6 +18,7 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <linux/sockios.h>
 #include <sys/ioctl.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -50,17 +52,15 @@ int unread(QLocalSocket *socket)
     return bytes;
 }
 
-// The processor time a process has used, in clock ticks.
-qint64 processorTicks(qint64 pid)
+// Bytes this end sent that the other end has not read yet.
+int unsent(QLocalSocket *socket)
 {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray line = stat.readAll();
-    // The fields after the command name, which may hold blanks itself.
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? fields.at(11).toLongLong() + fields.at(12).toLongLong() : -1;
+    int bytes = 0;
+    ::ioctl(int(socket->socketDescriptor()), SIOCOUTQ, &bytes);
+    return bytes;
 }
+
+using qwtest::processorTicks;
 
 } // namespace
 
@@ -94,7 +94,9 @@ private slots:
         socket->flush();
         ipc::FrameReader reader;
         std::optional<ipc::Message> answer;
-        for (int attempt = 0; attempt < 50 && !answer; ++attempt) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!answer && waited.elapsed() < 30000) {
             socket->waitForReadyRead(100);
             QVERIFY(reader.readFrom(socket));
             answer = reader.next();
@@ -277,7 +279,15 @@ private slots:
                 lastTicks = nowTicks;
             }
             sendMeanwhile();
-            QThread::msleep(300);
+            // Read by the server before this end reads again.
+            QElapsedTimer reading;
+            reading.start();
+            while ((socket->bytesToWrite() > 0 || unsent(socket) > 0) && reading.elapsed() < 20000) {
+                socket->flush();
+                QThread::msleep(10);
+            }
+            QVERIFY2(socket->bytesToWrite() == 0 && unsent(socket) == 0,
+                     "waited 20 s for the server to read what was sent while it waited");
         }
 
         int rows = 0;
@@ -331,6 +341,16 @@ private slots:
         QFETCH(QString, what);
         QLocalServer listener;
         QProcess server;
+        // Built with the address sanitizer, the server's failed allocation
+        // must come back as one (std::bad_alloc), as it does in the program,
+        // and freed memory must be free again, not held back to catch a use
+        // after it: else the sanitizer's own keeping fills the limit and
+        // stops the server where the program would not fail.
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ASAN_OPTIONS"),
+                           environment.value(QStringLiteral("ASAN_OPTIONS"))
+                               + QStringLiteral(":allocator_may_return_null=1:quarantine_size_mb=0"));
+        server.setProcessEnvironment(environment);
         QLocalSocket *socket = startServer(listener, server, QStringLiteral("memory-%1").arg(what));
         QVERIFY(socket);
         ipc::FrameReader reader;
@@ -428,7 +448,11 @@ private:
     {
         ipc::writeMessage(socket, message);
         socket->flush();
-        for (int attempt = 0; attempt < 100; ++attempt) {
+        // A bound in time, not in rounds: a large message takes long to
+        // cross on a busy machine.
+        QElapsedTimer waited;
+        waited.start();
+        while (waited.elapsed() < 60000) {
             if (!reader.readFrom(socket))
                 return std::nullopt;
             while (std::optional<ipc::Message> answer = reader.next()) {
@@ -442,6 +466,7 @@ private:
                 return std::nullopt;
             socket->waitForReadyRead(100);
         }
+        qWarning("waited 60 s for the server's answer to message %u", message.id);
         return std::nullopt;
     }
 

@@ -119,11 +119,11 @@ private slots:
         window.show();
         window.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&window));
-        QTest::qWait(100);
+        const QPoint client = window.geometry().topLeft() - window.frameGeometry().topLeft();
+        // Once the window's paint has reached the screen.
+        QTRY_COMPARE(pixel(clsCaptureWindow::CaptureForm(&window), client.x() + 10, client.y() + 10), QColor(Qt::red));
         const QPixmap form = clsCaptureWindow::CaptureForm(&window);
         QCOMPARE(form.size(), window.frameGeometry().size());
-        const QPoint client = window.geometry().topLeft() - window.frameGeometry().topLeft();
-        QCOMPARE(pixel(form, client.x() + 10, client.y() + 10), QColor(Qt::red));
         QCOMPARE(pixel(form, client.x() + 110, client.y() + 70), QColor(Qt::blue));
         QCOMPARE(pixel(clsCaptureWindow::CaptureScreen(), window.x() + 10, window.y() + 10), QColor(Qt::red));
         QCOMPARE(clsCaptureWindow::CaptureActiveWindow().size(), form.size());
@@ -135,9 +135,8 @@ private slots:
         paintGreen(cover);
         cover.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cover));
-        QTest::qWait(100);
-        const QPixmap covered = clsCaptureWindow::CaptureForm(&window);
-        QCOMPARE(pixel(covered, client.x() + 10, client.y() + 10), QColor(Qt::green));
+        // Once the cover's paint has reached the screen.
+        QTRY_COMPARE(pixel(clsCaptureWindow::CaptureForm(&window), client.x() + 10, client.y() + 10), QColor(Qt::green));
         QCOMPARE(pixel(clsCaptureWindow::CaptureClientfromHwnd(&window), 10, 10), QColor(Qt::red));
     }
 };

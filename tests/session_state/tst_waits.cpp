@@ -54,6 +54,31 @@ std::shared_ptr<RequestEnd> postStatement(const ipc::RemoteSession &session, con
     return end;
 }
 
+// The server's own word on a session, read on a connection of the test's
+// own: whether its backend waits for a lock, whether it still runs a statement.
+class Observer {
+public:
+    explicit Observer(const QString &connection) { m_session.open(connection); }
+
+    QString waitEventType(const QString &pid)
+    {
+        return firstValue(m_session, QStringLiteral("SELECT coalesce(wait_event_type, '') FROM pg_stat_activity "
+                                                    "WHERE pid = %1").arg(pid))
+            .toString();
+    }
+
+    bool running(const QString &pid)
+    {
+        return firstValue(m_session, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE pid = %1 "
+                                                    "AND state = 'active'").arg(pid))
+                   .toInt()
+            > 0;
+    }
+
+private:
+    ado::OdbcSession m_session;
+};
+
 } // namespace
 
 class TestWaits : public QObject {
@@ -134,7 +159,9 @@ private slots:
         QTimer safety;
         safety.setSingleShot(true);
         connect(&safety, &QTimer::timeout, this, release);
-        safety.start(8000);
+        Observer observer(cs);
+        QString backend; // the update's, once its session is open
+        const auto inTheLock = [&] { return observer.waitEventType(backend) == QLatin1String("Lock"); };
 
         const QString update = QStringLiteral("UPDATE %1 SET v = 'after' WHERE id = 1").arg(table);
         if (how == QLatin1String("end") || how == QLatin1String("request")) {
@@ -143,8 +170,11 @@ private slots:
             ipc::ServerLink &link = ipc::ServerLink::instance();
             ipc::RemoteSession session;
             session.open(cs);
+            backend = firstValue(session, QStringLiteral("SELECT pg_backend_pid()")).toString();
+            safety.start(8000);
             const std::shared_ptr<RequestEnd> request = postStatement(session, update);
-            QTest::qWait(1000); // the request has run into the lock
+            QVERIFY2(QTest::qWaitFor(inTheLock, 8000),
+                     "waited 8 s for the request's backend to wait for the row's lock (pg_stat_activity)");
             QVERIFY(!request->ended);
             if (how == QLatin1String("end")) {
                 const qint64 pid = link.serverProcessId();
@@ -159,6 +189,8 @@ private slots:
         } else {
             ipc::RemoteSession session;
             session.open(cs);
+            backend = firstValue(session, QStringLiteral("SELECT pg_backend_pid()")).toString();
+            safety.start(8000);
             // Keys typed into another window while the call waits.
             QLineEdit typedInto;
             typedInto.show();
@@ -167,7 +199,9 @@ private slots:
             QTimer act;
             connect(&act, &QTimer::timeout, this, [&] {
                 modMain::WaitNotice *notice = modMain::WaitNotice::instance();
-                if (!notice->isVisible() || !shown.isEmpty())
+                // The user acts once the statement waits for the lock, not
+                // while it is still on its way to it.
+                if (!notice->isVisible() || !shown.isEmpty() || !inTheLock())
                     return;
                 shown = notice->text();
                 for (const QChar c : typed) {
@@ -193,7 +227,9 @@ private slots:
         }
         QVERIFY2(safety.isActive(), "the update was not stopped: it ran once the lock went");
         release();
-        QTest::qWait(300);
+        // An update still on the server would run now that the lock is gone.
+        QVERIFY2(QTest::qWaitFor([&] { return !observer.running(backend); }, 10000),
+                 "waited 10 s for the update's backend to run no statement (pg_stat_activity)");
         QCOMPARE(firstValue(holder, QStringLiteral("SELECT v FROM %1 WHERE id = 1").arg(table)).toString(),
                  QStringLiteral("before"));
     }
@@ -209,7 +245,11 @@ private slots:
         ipc::RemoteSession session;
         session.open(cs);
         const qint64 stopped = link.serverProcessId();
-        ipc::ServerLink::setAnswerBound(1500);
+        // Silent from half the bound on, given up past it: a bound that
+        // leaves the watch's ticks room to show the notice between the two
+        // on a busy machine.
+        constexpr int kBound = 4000;
+        ipc::ServerLink::setAnswerBound(kBound);
         QVERIFY(::kill(pid_t(stopped), SIGSTOP) == 0);
         // Today's way out, should the bound not hold: end the stopped server.
         QTimer::singleShot(20000, [stopped] { ::kill(pid_t(stopped), SIGKILL); });
@@ -227,7 +267,7 @@ private slots:
             QVERIFY2(e.Description().contains(QStringLiteral("did not answer")), qPrintable(e.Description()));
         }
         disconnect(&link, &ipc::ServerLink::waitNotice, this, nullptr);
-        QVERIFY2(clock.elapsed() < 6000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(clock.elapsed() < 3 * kBound, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(notices.join(QLatin1Char('\n')).contains(QStringLiteral("does not answer")),
                  qPrintable(notices.join(QLatin1Char('\n'))));
         QCOMPARE(lost.count(), 1);

@@ -500,7 +500,7 @@ private slots:
             window->activateWindow();
             window->resize(260, 400);
             window->resize(300, 420);
-            QTest::qWait(50);
+            qwtest::settle(window.get());
             expectClientRoom(*window);
             QVERIFY(window->SplitLeft() < 3000);
             window->close();

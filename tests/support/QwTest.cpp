@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMetaMethod>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTextDocumentFragment>
@@ -91,8 +92,46 @@ bool mustHaveServers()
 void addBackendRows()
 {
     QTest::addColumn<QString>("backend");
-    QTest::newRow("sqlite") << QStringLiteral("sqlite");
-    QTest::newRow("postgres") << QStringLiteral("postgres");
+    for (const char *backend : {"sqlite", "postgres"})
+        if (backendWanted(QLatin1String(backend)))
+            QTest::newRow(backend) << QString::fromLatin1(backend);
+}
+
+bool backendWanted(const QString &backend)
+{
+    const QString wanted = qEnvironmentVariable("QW_TEST_BACKENDS");
+    return wanted.isEmpty() || wanted.split(QLatin1Char(','), Qt::SkipEmptyParts).contains(backend);
+}
+
+QString testPart()
+{
+    return qEnvironmentVariable("QW_TEST_PART");
+}
+
+QStringList testArguments(int argc, char **argv, const QObject &tests)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (!qEnvironmentVariableIsSet("QW_TEST_EXCEPT"))
+        return arguments;
+    const QStringList except = qEnvironmentVariable("QW_TEST_EXCEPT").split(QLatin1Char(','), Qt::SkipEmptyParts);
+    // What Qt Test takes for a test function: a private slot without
+    // arguments that is neither a data function nor one it calls around
+    // the tests.
+    static const QStringList kFrame{QStringLiteral("initTestCase"), QStringLiteral("initTestCase_data"),
+                                    QStringLiteral("cleanupTestCase"), QStringLiteral("init"),
+                                    QStringLiteral("cleanup")};
+    const QMetaObject *meta = tests.metaObject();
+    for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+        const QMetaMethod method = meta->method(i);
+        const QString name = QString::fromLatin1(method.name());
+        if (method.methodType() == QMetaMethod::Slot && method.access() == QMetaMethod::Private
+            && method.parameterCount() == 0 && !name.endsWith(QLatin1String("_data")) && !kFrame.contains(name)
+            && !except.contains(name))
+            arguments << name;
+    }
+    return arguments;
 }
 
 void addSwitchRows(const char *column, const char *offRow, const char *onRow)

@@ -57,8 +57,26 @@ QString postgresDatabase();
 // True when the run must not skip for want of a server (CI=true).
 bool mustHaveServers();
 
-// The rows "sqlite" and "postgres" of a test's column "backend".
+// The rows "sqlite" and "postgres" of a test's column "backend"; of those
+// only the backends this run is given (see backendWanted).
 void addBackendRows();
+
+// A program whose rows take long runs as several CTest entries
+// (qw_add_test_part), each a part of its test functions and back ends. The
+// back ends of this part: QW_TEST_BACKENDS, comma-separated; every one when
+// it is unset. A test's data function adds the rows of a wanted back end only.
+bool backendWanted(const QString &backend);
+
+// The name of the part this run is (QW_TEST_PART), "" when the program runs
+// whole: what a part makes in a shared server carries it in its name, so
+// that the parts running at once keep out of each other's way.
+QString testPart();
+
+// The arguments Qt Test is given: the program's own, and when
+// QW_TEST_EXCEPT (comma-separated test functions) is set, every test
+// function of the object but those, so that a part "the rest" takes in a
+// function added later.
+QStringList testArguments(int argc, char **argv, const QObject &tests);
 
 // The two rows of a test run both ways of a switch: the bool column
 // `column`, false in the row `offRow` and true in `onRow`.
@@ -111,7 +129,7 @@ int runTests(int argc, char **argv, void (*setUp)() = nullptr)
     if (setUp)
         setUp();
     TestClass tc;
-    return QTest::qExec(&tc, argc, argv);
+    return QTest::qExec(&tc, testArguments(argc, argv, tc));
 }
 
 } // namespace qwtest

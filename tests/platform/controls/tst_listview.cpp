@@ -261,8 +261,7 @@ private slots:
                              {});
             QApplication::sendEvent(source->viewport(), &move);
         }
-        QTest::qWait(100);
-        QCOMPARE(starts.count(), 1);
+        QTRY_COMPARE(starts.count(), 1);
         // What the drag carries: the selected items' cells.
         std::unique_ptr<QMimeData> carried(source->model()->mimeData(source->selectionModel()->selectedRows()));
         QCOMPARE(carried->text(), QStringLiteral("f2\ty\t")); // the third column is empty

@@ -1,9 +1,11 @@
 // Requests to the real recordset server: cursor location bookkeeping, the
 // order of answers, one session per connection, a busy server, a dead one.
 
+#include "tests/support/FirstValue.h"
 #include "tests/support/QwTest.h"
 
 #include "platform/ado/Connection.h"
+#include "platform/ado/OdbcSession.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/ipc/UseRecordsetServer.h"
 #include "platform/ipc/clsHalyard.h"
@@ -334,12 +336,23 @@ private slots:
         auto conn = open(QStringLiteral("postgres"));
         clsHalyard halyd;
         Events events(halyd, conn);
-        halyd.OpenRec(QStringLiteral("SELECT pg_sleep(10)"), conn);
+        halyd.OpenRec(QStringLiteral("SELECT pg_sleep(10) AS killed_during_it"), conn);
         halyd.OpenRec(QStringLiteral("SELECT 'after the sleep'"), conn);
         clsHalyard other;
         Events otherEvents(other, conn);
         other.OpenRec(QStringLiteral("SELECT 'last'"), conn);
-        QTest::qWait(500);
+        // The server dies while the first request runs: once the database,
+        // asked on a connection of the test's own, shows it running.
+        ado::OdbcSession observer;
+        observer.open(qwtest::postgresConnectionString());
+        const auto sleeping = [&] {
+            return qwtest::firstValue(observer, QStringLiteral("SELECT count(*) FROM pg_stat_activity WHERE state = "
+                                                               "'active' AND pid <> pg_backend_pid() AND query LIKE "
+                                                               "'%pg_sleep(10) AS killed_during_it%'"))
+                       .toInt()
+                > 0;
+        };
+        QVERIFY2(QTest::qWaitFor(sleeping, 20000), "waited 20 s for the first request's sleep to run (pg_stat_activity)");
         const qint64 pid = ipc::ServerLink::instance().serverProcessId();
         QVERIFY(pid > 0);
         ::kill(pid_t(pid), SIGKILL);
