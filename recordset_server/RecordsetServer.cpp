@@ -3,6 +3,7 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
+#include "platform/ipc/ServerOnTermination.h"
 #include "platform/ipc/SocketWriting.h"
 #include "recordset_server/CancelLine.h"
 #include "recordset_server/FieldTypeCollection.h"
@@ -48,6 +49,17 @@ rt::Error outOfMemoryError()
 rt::Error cancelledError()
 {
     return rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled."));
+}
+
+// The answer of what a signal from outside stopped, or kept from running,
+// as the server ends: the database reported it stopped (or it never began).
+rt::Error endedBySignalError(int signal)
+{
+    return rt::Error(ipc::EndedBySignalNumber,
+                     QStringLiteral("The recordset server was ended by %1 from outside the program; the statement was "
+                                    "stopped before it completed, and the next command starts a new server.")
+                         .arg(ipc::SignalName(signal)),
+                     QStringLiteral("Halyard"));
 }
 
 QByteArray executeResult(const ado::ExecuteResult &result)
@@ -206,7 +218,14 @@ void RecordsetServer::send(Op op, quint32 id, const QByteArray &body)
 void RecordsetServer::fail(quint32 id, const rt::Error &error)
 {
     BodyWriter out;
-    ipc::writeError(out.stream(), error);
+    // A statement stopped because a signal ends the server was not
+    // cancelled by the user: the program is told what stopped it.
+    const int signal = CancelLine::instance().endedBy();
+    const bool cancelled = error.Number() == ipc::CancelledNumber || error.Number() == ado::ErrorNumber::Cancelled;
+    if (signal != 0 && cancelled)
+        ipc::writeError(out.stream(), endedBySignalError(signal));
+    else
+        ipc::writeError(out.stream(), error);
     send(Op::Failed, id, out.take());
 }
 
@@ -425,6 +444,7 @@ void RecordsetServer::serve(const ipc::Message &message)
         // Closing never fails towards the program: a session that cannot
         // close cleanly is dropped all the same.
         const quint32 sessionId = in.read<quint32>();
+        m_transactionReported.remove(sessionId);
         if (auto found = m_sessions.take(sessionId)) {
             try {
                 found->close();
@@ -444,6 +464,29 @@ void RecordsetServer::serve(const ipc::Message &message)
     } catch (const std::bad_alloc &) {
         fail(message.id, outOfMemoryError());
     }
+}
+
+void RecordsetServer::reportTransaction(quint32 sessionId)
+{
+    ado::Session *target = openSession(sessionId);
+    if (!target || CancelLine::instance().closing())
+        return;
+    bool open = false;
+    try {
+        const QVariant told = target->property(QString::fromLatin1(ado::kUserTransactionProperty));
+        if (!told.isValid())
+            return; // the database cannot tell
+        open = told.toBool();
+    } catch (const rt::Error &) {
+        return;
+    }
+    const auto known = m_transactionReported.constFind(sessionId);
+    if (known != m_transactionReported.constEnd() && known.value() == open)
+        return;
+    m_transactionReported.insert(sessionId, open);
+    BodyWriter out;
+    out << open;
+    send(Op::SessionTransaction, sessionId, out.take());
 }
 
 void RecordsetServer::handleCall(const ipc::Message &message)
@@ -534,9 +577,15 @@ void RecordsetServer::handleCall(const ipc::Message &message)
         in.stream() >> sessionId >> stopAtError >> budgetMs;
         const QStringList statements = ipc::readTexts(in.stream());
         ipc::requireWhole(in.stream());
-        ado::Session &target = session(sessionId);
-        const CancelLine::Running running(message.id, target);
-        ipc::writeOutcomes(out.stream(), target.executeEach(statements, stopAtError, budgetMs));
+        {
+            ado::Session &target = session(sessionId);
+            const CancelLine::Running running(message.id, target);
+            ipc::writeOutcomes(out.stream(), target.executeEach(statements, stopAtError, budgetMs));
+        }
+        // The editor's statements that change data come this way: the
+        // program hears what became of the user's transaction before the
+        // answer, so that it knows when the answer is in.
+        reportTransaction(sessionId);
         break;
     }
     case Op::SessionDescribeEach: {
@@ -663,6 +712,8 @@ void RecordsetServer::runRequest(const frmMAin &request)
     } catch (const std::bad_alloc &) {
         fail(request.requestId, outOfMemoryError());
     }
+    if (request.kind == frmMAin::Kind::Statement)
+        reportTransaction(request.sessionId);
     onReadyRead();
 }
 

@@ -60,6 +60,10 @@ private:
     void trimWhenSent();
     void send(ipc::Op op, quint32 id, const QByteArray &body = {});
     void fail(quint32 id, const class rt::Error &error);
+    // After a statement of the user's has run on a session: tells the
+    // program when whether the user's own transaction is open changed, so
+    // that it knows, should the session be lost, what was lost with it.
+    void reportTransaction(quint32 sessionId);
 
     QLocalSocket *m_socket;
     SessionMaker m_makeSession;
@@ -68,6 +72,7 @@ private:
     QHash<quint32, std::shared_ptr<ado::Session>> m_sessions;
     QHash<quint32, std::shared_ptr<FieldTypeCollection>> m_catalogues;
     bool m_trimPending = false;
+    QHash<quint32, bool> m_transactionReported;
     std::deque<ipc::Message> m_backlog;
     quint32 m_fetchingId = 0; // the request or call whose rows are fetched; 0 for none
     bool m_stopFetch = false;
