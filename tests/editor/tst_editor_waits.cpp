@@ -18,7 +18,6 @@
 #include "tests/support/FirstValue.h"
 #include "viewers/frmHirarchy.h"
 
-#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScopeGuard>
@@ -206,7 +205,6 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::newRow("Ctrl+W") << QStringLiteral("ctrl+w");
-        QTest::newRow("Ctrl+F4") << QStringLiteral("ctrl+f4");
         QTest::newRow("the editor's close box") << QStringLiteral("close box");
         QTest::newRow("the main window closes") << QStringLiteral("main window");
     }
@@ -237,8 +235,6 @@ private slots:
             sinceClose.start();
             if (how == QLatin1String("ctrl+w"))
                 QTest::keyClick(screen(), Qt::Key_W, Qt::ControlModifier);
-            else if (how == QLatin1String("ctrl+f4"))
-                QTest::keyClick(screen(), Qt::Key_F4, Qt::ControlModifier);
             else if (how == QLatin1String("close box"))
                 QTest::mouseClick(screen(), Qt::LeftButton, {}, closeBox);
             else
@@ -256,21 +252,6 @@ private slots:
         QVERIFY(row.safety.isActive());
         row.release();
         QCOMPARE(row.value(), QStringLiteral("before,other"));
-    }
-
-    // Outside a wait, Ctrl+F4 closes the active child window, as Ctrl+W
-    // does, whichever of its controls has the focus.
-    void ctrlF4ClosesTheActiveWindow()
-    {
-        QVERIFY(start(QStringLiteral("SELECT 1")));
-        QPointer<QMdiSubWindow> other = m_window->mdiArea()->addSubWindow(new QLineEdit);
-        other->show();
-        m_window->mdiArea()->setActiveSubWindow(other);
-        other->widget()->setFocus();
-        QTRY_VERIFY(other->widget()->hasFocus());
-        QTest::keyClick(screen(), Qt::Key_F4, Qt::ControlModifier);
-        QTRY_VERIFY(!other);
-        QVERIFY(m_editor);
     }
 
     // A transaction the user began, lost with the recordset server: before

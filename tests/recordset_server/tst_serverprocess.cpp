@@ -19,7 +19,10 @@
 
 #include <csignal>
 #include <sys/ioctl.h>
+#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -125,13 +128,18 @@ private slots:
         QLocalServer listener;
         listener.setSocketOptions(QLocalServer::UserAccessOption);
         QVERIFY(listener.listen(m_dir.filePath(QStringLiteral("orphan"))));
-        // The shell stands for the program: it starts the server on its
-        // own input (kept from the shell's, which the test holds) and waits.
+        // The server's input: a pipe whose writing end the test holds open.
+        const QByteArray input = QFile::encodeName(m_dir.filePath(QStringLiteral("orphan-input")));
+        QCOMPARE(::mkfifo(input.constData(), 0600), 0);
+        const int held = ::open(input.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeInput = qScopeGuard([held] { ::close(held); });
+        // The shell stands for the program: it starts the server and waits.
         QProcess parent;
         parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         parent.start(QStringLiteral("/bin/sh"),
-                     {QStringLiteral("-c"), QStringLiteral("exec 3<&0; \"$0\" --connect \"$1\" <&3 3<&- & wait"),
-                      program(), listener.fullServerName()});
+                     {QStringLiteral("-c"), QStringLiteral("\"$0\" --connect \"$1\" <\"$2\" & wait"), program(),
+                      listener.fullServerName(), QFile::decodeName(input)});
         QVERIFY(parent.waitForStarted(5000));
         QVERIFY(listener.waitForNewConnection(10000));
         QLocalSocket *socket = listener.nextPendingConnection();
