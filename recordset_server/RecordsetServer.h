@@ -41,6 +41,34 @@ private:
     // Answers a message whose turn has come.
     void serve(const ipc::Message &message);
     void handleCall(const ipc::Message &message);
+
+    // One handler per call: it reads the call's body from in and, for an
+    // answer of Done, writes the results to out; Given when it sent its
+    // answer itself (a result streamed as it is fetched).
+    enum class Answer { Done, Given };
+    using CallHandler = Answer (RecordsetServer::*)(const ipc::Message &message, ipc::BodyReader &in,
+                                                    ipc::BodyWriter &out);
+    // The handler of a call; null for an operation that is not one.
+    static CallHandler callHandler(ipc::Op op);
+    Answer callSessionOpen(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionExecute(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionOpenSchema(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionBeginTrans(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionCommitTrans(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionRollbackTrans(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionWriteRows(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionExecuteEach(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionDescribeEach(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionCompileEach(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callSessionProperty(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callCatalogueCreate(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callCatalogueAdd(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callCatalogueItem(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callCatalogueCount(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callCatalogueRemove(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callTableDefinitionNow(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+    Answer callServerFieldType(const ipc::Message &message, ipc::BodyReader &in, ipc::BodyWriter &out);
+
     void runRequest(const frmMAin &request);
     // False, with the request answered as failed, when its body did not decode.
     bool queueable(const ipc::Message &message, ipc::BodyReader &in);
