@@ -1,10 +1,12 @@
 #include "recordset_server/CancelLine.h"
 
 #include "platform/ado/Session.h"
+#include "platform/ipc/ServerOnTermination.h"
 
 #include <QByteArray>
 
 #include <cerrno>
+#include <csignal>
 #include <chrono>
 #include <cstdlib>
 #include <poll.h>
@@ -51,8 +53,13 @@ void CancelLine::read(int input, int output, int endingSignals)
         }
         if (count > 1 && watched[1].revents != 0) {
             signalfd_siginfo heard{};
-            [[maybe_unused]] const ssize_t taken = ::read(endingSignals, &heard, sizeof heard);
-            return close();
+            const ssize_t taken = ::read(endingSignals, &heard, sizeof heard);
+            const int signal = taken == ssize_t(sizeof heard) ? int(heard.ssi_signo) : SIGTERM;
+            // The program hears why before the server goes quiet: this
+            // thread answers no more pings once it closes.
+            const QByteArray ending = "ending " + QByteArray::number(signal) + '\n';
+            [[maybe_unused]] const ssize_t written = ::write(output, ending.constData(), size_t(ending.size()));
+            return close(signal);
         }
         if (watched[0].revents == 0)
             continue;
@@ -130,10 +137,13 @@ bool CancelLine::begin(quint32 id)
     return m_cancelled.erase(id) == 0;
 }
 
-void CancelLine::close()
+void CancelLine::close(int signal)
 {
     {
         const std::lock_guard lock(m_lock);
+        // Set before the running statement is stopped: the failure it
+        // answers with then says why.
+        m_endedBy.store(signal);
         m_closing.store(true);
         if (m_runningId != 0)
             cancelRunning();
@@ -143,7 +153,7 @@ void CancelLine::close()
         [[maybe_unused]] const ssize_t written = ::write(m_wake, &wake, 1);
     }
     std::this_thread::sleep_for(ClosingBound);
-    std::_Exit(EndedWithoutItsThread);
+    std::_Exit(signal != 0 ? ipc::ExitStatusForSignal(signal) : EndedWithoutItsThread);
 }
 
 void CancelLine::cancelRunning()

@@ -10,6 +10,7 @@
 //                 line answers "dropped <id>" at once, so that the program
 //                 need not wait for what runs before it;
 //   "cancel all"  the program is closing: the server closes (see below).
+// A server that a signal closes says so first, with "ending <signal>".
 //
 // The same thread hears the signals that end the server (SIGTERM, also sent
 // when the program dies, SIGHUP, SIGINT) and the end of its input (the
@@ -43,6 +44,9 @@ public:
 
     // True once the server closes: nothing more is served.
     bool closing() const { return m_closing.load(); }
+    // The signal that closed the server; 0 when none did (the program
+    // asked it to, or went away).
+    int endedBy() const { return m_endedBy.load(); }
 
     // The one thread tells what becomes of each message of the program (by
     // its id; the program's ids only grow): read from the socket, and its
@@ -69,7 +73,7 @@ private:
     void cancelRunning(); // under m_lock
     // Stops what runs, refuses what comes, wakes the one thread to end, and
     // ends the process should that thread not come back in time.
-    void close();
+    void close(int signal = 0);
 
     std::mutex m_lock;
     quint32 m_runningId = 0;
@@ -80,6 +84,7 @@ private:
     // Cancelled before they began.
     std::set<quint32> m_cancelled;
     std::atomic<bool> m_closing{false}; // set under m_lock, read anywhere
+    std::atomic<int> m_endedBy{0};
     int m_wake = -1;
     std::thread m_reader;
 };

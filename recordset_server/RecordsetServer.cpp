@@ -3,6 +3,7 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
+#include "platform/ipc/ServerOnTermination.h"
 #include "platform/ipc/SocketWriting.h"
 #include "recordset_server/CancelLine.h"
 #include "recordset_server/FieldTypeCollection.h"
@@ -48,6 +49,17 @@ rt::Error outOfMemoryError()
 rt::Error cancelledError()
 {
     return rt::Error(ipc::CancelledNumber, QStringLiteral("Operation was cancelled."));
+}
+
+// The answer of what a signal from outside stopped, or kept from running,
+// as the server ends: the database reported it stopped (or it never began).
+rt::Error endedBySignalError(int signal)
+{
+    return rt::Error(ipc::EndedBySignalNumber,
+                     QStringLiteral("The recordset server was ended by %1 from outside the program; the statement was "
+                                    "stopped before it completed, and the next command starts a new server.")
+                         .arg(ipc::SignalName(signal)),
+                     QStringLiteral("Halyard"));
 }
 
 QByteArray executeResult(const ado::ExecuteResult &result)
@@ -206,7 +218,14 @@ void RecordsetServer::send(Op op, quint32 id, const QByteArray &body)
 void RecordsetServer::fail(quint32 id, const rt::Error &error)
 {
     BodyWriter out;
-    ipc::writeError(out.stream(), error);
+    // A statement stopped because a signal ends the server was not
+    // cancelled by the user: the program is told what stopped it.
+    const int signal = CancelLine::instance().endedBy();
+    const bool cancelled = error.Number() == ipc::CancelledNumber || error.Number() == ado::ErrorNumber::Cancelled;
+    if (signal != 0 && cancelled)
+        ipc::writeError(out.stream(), endedBySignalError(signal));
+    else
+        ipc::writeError(out.stream(), error);
     send(Op::Failed, id, out.take());
 }
 
@@ -425,6 +444,7 @@ void RecordsetServer::serve(const ipc::Message &message)
         // Closing never fails towards the program: a session that cannot
         // close cleanly is dropped all the same.
         const quint32 sessionId = in.read<quint32>();
+        m_transactionReported.remove(sessionId);
         if (auto found = m_sessions.take(sessionId)) {
             try {
                 found->close();
@@ -446,185 +466,292 @@ void RecordsetServer::serve(const ipc::Message &message)
     }
 }
 
+void RecordsetServer::reportTransaction(quint32 sessionId)
+{
+    ado::Session *target = openSession(sessionId);
+    if (!target || CancelLine::instance().closing())
+        return;
+    bool open = false;
+    try {
+        const QVariant told = target->property(QString::fromLatin1(ado::kUserTransactionProperty));
+        if (!told.isValid())
+            return; // the database cannot tell
+        open = told.toBool();
+    } catch (const rt::Error &) {
+        return;
+    }
+    const auto known = m_transactionReported.constFind(sessionId);
+    if (known != m_transactionReported.constEnd() && known.value() == open)
+        return;
+    m_transactionReported.insert(sessionId, open);
+    BodyWriter out;
+    out << open;
+    send(Op::SessionTransaction, sessionId, out.take());
+}
+
+RecordsetServer::CallHandler RecordsetServer::callHandler(Op op)
+{
+    struct Entry {
+        Op op;
+        CallHandler handler;
+    };
+    static const Entry handlers[] = {
+        {Op::SessionOpen, &RecordsetServer::callSessionOpen},
+        {Op::SessionExecute, &RecordsetServer::callSessionExecute},
+        {Op::SessionOpenSchema, &RecordsetServer::callSessionOpenSchema},
+        {Op::SessionBeginTrans, &RecordsetServer::callSessionBeginTrans},
+        {Op::SessionCommitTrans, &RecordsetServer::callSessionCommitTrans},
+        {Op::SessionRollbackTrans, &RecordsetServer::callSessionRollbackTrans},
+        {Op::SessionWriteRows, &RecordsetServer::callSessionWriteRows},
+        {Op::SessionExecuteEach, &RecordsetServer::callSessionExecuteEach},
+        {Op::SessionDescribeEach, &RecordsetServer::callSessionDescribeEach},
+        {Op::SessionCompileEach, &RecordsetServer::callSessionCompileEach},
+        {Op::SessionProperty, &RecordsetServer::callSessionProperty},
+        {Op::CatalogueCreate, &RecordsetServer::callCatalogueCreate},
+        {Op::CatalogueAdd, &RecordsetServer::callCatalogueAdd},
+        {Op::CatalogueItem, &RecordsetServer::callCatalogueItem},
+        {Op::CatalogueCount, &RecordsetServer::callCatalogueCount},
+        {Op::CatalogueRemove, &RecordsetServer::callCatalogueRemove},
+        {Op::TableDefinitionNow, &RecordsetServer::callTableDefinitionNow},
+        {Op::ServerFieldType, &RecordsetServer::callServerFieldType},
+    };
+    for (const Entry &entry : handlers)
+        if (entry.op == op)
+            return entry.handler;
+    return nullptr;
+}
+
 void RecordsetServer::handleCall(const ipc::Message &message)
 {
-    BodyReader in(message.body);
-    BodyWriter out;
     if (message.op == Op::SessionWriteRows) {
         if (!m_writingRows)
             m_writingRows.emplace();
     } else {
         m_writingRows.reset();
     }
-    switch (message.op) {
-    case Op::SessionOpen: {
-        quint32 sessionId = 0;
-        QString connectionString;
-        qint32 loginTimeout = 0;
-        in.stream() >> sessionId >> connectionString >> loginTimeout;
-        ipc::requireWhole(in.stream());
-        std::shared_ptr<ado::Session> made = m_makeSession();
-        made->setLoginTimeout(loginTimeout);
-        made->open(connectionString);
-        m_sessions.insert(sessionId, std::move(made));
-        break;
-    }
-    case Op::SessionExecute: {
-        quint32 sessionId = 0;
-        QString sql;
-        QVector<QVariant> parameters;
-        quint8 scan = quint8(ado::EscapeScan::Driver);
-        in.stream() >> sessionId >> sql;
-        parameters = ipc::readValues(in.stream());
-        // The scanning mode follows the parameters; a request without it
-        // keeps the driver's default.
-        if (!in.stream().atEnd())
-            in.stream() >> scan;
-        ipc::requireWhole(in.stream());
-        ado::Session &target = session(sessionId);
-        const CancelLine::Running running(message.id, target);
-        Fetching fetching(this, message.id);
-        StreamingSink sink = fetching.sink();
-        sink.answer(target.execute(
-            sql, parameters, &sink, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off : ado::EscapeScan::Driver));
-        return;
-    }
-    case Op::SessionOpenSchema: {
-        quint32 sessionId = 0;
-        qint32 kind = 0;
-        QVector<QVariant> restrictions;
-        in.stream() >> sessionId >> kind;
-        restrictions = ipc::readValues(in.stream());
-        ipc::requireWhole(in.stream());
-        Fetching fetching(this, message.id);
-        StreamingSink sink = fetching.sink();
-        session(sessionId).openSchema(ado::SchemaKind(kind), restrictions, &sink);
-        break;
-    }
-    case Op::SessionBeginTrans:
-        session(in.read<quint32>()).beginTrans();
-        break;
-    case Op::SessionCommitTrans:
-        session(in.read<quint32>()).commitTrans();
-        break;
-    case Op::SessionRollbackTrans:
-        session(in.read<quint32>()).rollbackTrans();
-        break;
-    case Op::SessionWriteRows: {
-        quint32 sessionId = 0;
-        QString sql;
-        QByteArray rows;
-        ado::RowTarget target;
-        in.stream() >> sessionId >> sql >> rows;
-        // The target is left out by a caller that does not name one.
-        if (!in.stream().atEnd())
-            in.stream() >> target.table >> target.columns;
-        ipc::requireWhole(in.stream());
-        // A malformed block fails here, before anything reaches the database.
-        const ado::RowBatch batch = ado::RowBatch::deserialize(rows);
-        ado::Session &writing = session(sessionId);
-        const CancelLine::Running running(message.id, writing);
-        ipc::writeRowWriteResult(out.stream(), writing.writeRows(sql, batch, target));
-        break;
-    }
-    case Op::SessionExecuteEach: {
-        quint32 sessionId = 0;
-        bool stopAtError = false;
-        qint32 budgetMs = 0;
-        in.stream() >> sessionId >> stopAtError >> budgetMs;
-        const QStringList statements = ipc::readTexts(in.stream());
-        ipc::requireWhole(in.stream());
+    const CallHandler handler = callHandler(message.op);
+    if (!handler)
+        throw rt::Error(ado::ErrorNumber::NotSupported, QStringLiteral("Unknown request to the recordset server."));
+    BodyReader in(message.body);
+    BodyWriter out;
+    if ((this->*handler)(message, in, out) == Answer::Done)
+        send(Op::Done, message.id, out.take());
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionOpen(const ipc::Message &, BodyReader &in, BodyWriter &)
+{
+    quint32 sessionId = 0;
+    QString connectionString;
+    qint32 loginTimeout = 0;
+    in.stream() >> sessionId >> connectionString >> loginTimeout;
+    ipc::requireWhole(in.stream());
+    std::shared_ptr<ado::Session> made = m_makeSession();
+    made->setLoginTimeout(loginTimeout);
+    made->open(connectionString);
+    m_sessions.insert(sessionId, std::move(made));
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionExecute(const ipc::Message &message, BodyReader &in, BodyWriter &)
+{
+    quint32 sessionId = 0;
+    QString sql;
+    QVector<QVariant> parameters;
+    quint8 scan = quint8(ado::EscapeScan::Driver);
+    in.stream() >> sessionId >> sql;
+    parameters = ipc::readValues(in.stream());
+    // The scanning mode follows the parameters; a request without it
+    // keeps the driver's default.
+    if (!in.stream().atEnd())
+        in.stream() >> scan;
+    ipc::requireWhole(in.stream());
+    ado::Session &target = session(sessionId);
+    const CancelLine::Running running(message.id, target);
+    Fetching fetching(this, message.id);
+    StreamingSink sink = fetching.sink();
+    sink.answer(target.execute(
+        sql, parameters, &sink, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off : ado::EscapeScan::Driver));
+    return Answer::Given;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionOpenSchema(const ipc::Message &message, BodyReader &in,
+                                                               BodyWriter &)
+{
+    quint32 sessionId = 0;
+    qint32 kind = 0;
+    QVector<QVariant> restrictions;
+    in.stream() >> sessionId >> kind;
+    restrictions = ipc::readValues(in.stream());
+    ipc::requireWhole(in.stream());
+    Fetching fetching(this, message.id);
+    StreamingSink sink = fetching.sink();
+    session(sessionId).openSchema(ado::SchemaKind(kind), restrictions, &sink);
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionBeginTrans(const ipc::Message &, BodyReader &in, BodyWriter &)
+{
+    session(in.read<quint32>()).beginTrans();
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionCommitTrans(const ipc::Message &, BodyReader &in, BodyWriter &)
+{
+    session(in.read<quint32>()).commitTrans();
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionRollbackTrans(const ipc::Message &, BodyReader &in, BodyWriter &)
+{
+    session(in.read<quint32>()).rollbackTrans();
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionWriteRows(const ipc::Message &message, BodyReader &in,
+                                                              BodyWriter &out)
+{
+    quint32 sessionId = 0;
+    QString sql;
+    QByteArray rows;
+    ado::RowTarget target;
+    in.stream() >> sessionId >> sql >> rows;
+    // The target is left out by a caller that does not name one.
+    if (!in.stream().atEnd())
+        in.stream() >> target.table >> target.columns;
+    ipc::requireWhole(in.stream());
+    // A malformed block fails here, before anything reaches the database.
+    const ado::RowBatch batch = ado::RowBatch::deserialize(rows);
+    ado::Session &writing = session(sessionId);
+    const CancelLine::Running running(message.id, writing);
+    ipc::writeRowWriteResult(out.stream(), writing.writeRows(sql, batch, target));
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionExecuteEach(const ipc::Message &message, BodyReader &in,
+                                                                BodyWriter &out)
+{
+    quint32 sessionId = 0;
+    bool stopAtError = false;
+    qint32 budgetMs = 0;
+    in.stream() >> sessionId >> stopAtError >> budgetMs;
+    const QStringList statements = ipc::readTexts(in.stream());
+    ipc::requireWhole(in.stream());
+    {
         ado::Session &target = session(sessionId);
         const CancelLine::Running running(message.id, target);
         ipc::writeOutcomes(out.stream(), target.executeEach(statements, stopAtError, budgetMs));
-        break;
     }
-    case Op::SessionDescribeEach: {
-        quint32 sessionId = 0;
-        quint8 scan = quint8(ado::EscapeScan::Driver);
-        in.stream() >> sessionId >> scan;
-        const QStringList statements = ipc::readTexts(in.stream());
-        ipc::requireWhole(in.stream());
-        ado::Session &target = session(sessionId);
-        const CancelLine::Running running(message.id, target);
-        ipc::writeDescribed(out.stream(),
-                            target.describeEach(statements, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off
-                                                                                               : ado::EscapeScan::Driver));
-        break;
-    }
-    case Op::SessionCompileEach: {
-        quint32 sessionId = 0;
-        bool stopAtChange = false;
-        in.stream() >> sessionId >> stopAtChange;
-        const QStringList texts = ipc::readTexts(in.stream());
-        ipc::requireWhole(in.stream());
-        // A compile may wait for a lock on the schema.
-        ado::Session &target = session(sessionId);
-        const CancelLine::Running running(message.id, target);
-        ipc::writeCompiled(out.stream(), target.compileEach(texts, stopAtChange));
-        break;
-    }
-    case Op::SessionProperty: {
-        quint32 sessionId = 0;
-        QString name;
-        in.stream() >> sessionId >> name;
-        ipc::requireWhole(in.stream());
-        out << session(sessionId).property(name);
-        break;
-    }
-    case Op::CatalogueCreate:
-        m_catalogues.insert(in.read<quint32>(), std::make_shared<FieldTypeCollection>());
-        break;
-    case Op::CatalogueAdd: {
-        quint32 objectId = 0;
-        clsFieldType row;
-        QString key;
-        in.stream() >> objectId >> row >> key;
-        ipc::requireWhole(in.stream());
-        out << catalogue(objectId).Add(row.TypeNumber, row.ShortName, row.Name, row.RequiresSizeDefinition,
-                                       row.RequiresPersisionDefinition, row.Category, key);
-        break;
-    }
-    case Op::CatalogueItem: {
-        quint32 objectId = 0;
-        QVariant indexKey;
-        in.stream() >> objectId;
-        indexKey = ipc::readValue(in.stream());
-        ipc::requireWhole(in.stream());
-        out << catalogue(objectId).Item(indexKey);
-        break;
-    }
-    case Op::CatalogueCount:
-        out << qint32(catalogue(in.read<quint32>()).Count());
-        break;
-    case Op::CatalogueRemove: {
-        quint32 objectId = 0;
-        QVariant indexKey;
-        in.stream() >> objectId;
-        indexKey = ipc::readValue(in.stream());
-        ipc::requireWhole(in.stream());
-        catalogue(objectId).Remove(indexKey);
-        break;
-    }
-    case Op::TableDefinitionNow: {
-        quint32 sessionId = 0;
-        QString table;
-        in.stream() >> sessionId >> table;
-        ipc::requireWhole(in.stream());
-        out << *GetTableFieldCOL(openSession(sessionId), table);
-        break;
-    }
-    case Op::ServerFieldType: {
-        const std::shared_ptr<FieldTypeCollection> &own = ServerFieldTypes();
-        if (!own)
-            throw rt::Error(ObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
-        out << own->Item(FieldTypeKey(in.read<qint32>()));
-        break;
-    }
-    default:
-        throw rt::Error(ado::ErrorNumber::NotSupported, QStringLiteral("Unknown request to the recordset server."));
-    }
-    send(Op::Done, message.id, out.take());
+    // The editor's statements that change data come this way: the
+    // program hears what became of the user's transaction before the
+    // answer, so that it knows when the answer is in.
+    reportTransaction(sessionId);
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionDescribeEach(const ipc::Message &message, BodyReader &in,
+                                                                 BodyWriter &out)
+{
+    quint32 sessionId = 0;
+    quint8 scan = quint8(ado::EscapeScan::Driver);
+    in.stream() >> sessionId >> scan;
+    const QStringList statements = ipc::readTexts(in.stream());
+    ipc::requireWhole(in.stream());
+    ado::Session &target = session(sessionId);
+    const CancelLine::Running running(message.id, target);
+    ipc::writeDescribed(out.stream(),
+                        target.describeEach(statements, scan == quint8(ado::EscapeScan::Off) ? ado::EscapeScan::Off
+                                                                                           : ado::EscapeScan::Driver));
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionCompileEach(const ipc::Message &message, BodyReader &in,
+                                                                BodyWriter &out)
+{
+    quint32 sessionId = 0;
+    bool stopAtChange = false;
+    in.stream() >> sessionId >> stopAtChange;
+    const QStringList texts = ipc::readTexts(in.stream());
+    ipc::requireWhole(in.stream());
+    // A compile may wait for a lock on the schema.
+    ado::Session &target = session(sessionId);
+    const CancelLine::Running running(message.id, target);
+    ipc::writeCompiled(out.stream(), target.compileEach(texts, stopAtChange));
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callSessionProperty(const ipc::Message &, BodyReader &in, BodyWriter &out)
+{
+    quint32 sessionId = 0;
+    QString name;
+    in.stream() >> sessionId >> name;
+    ipc::requireWhole(in.stream());
+    out << session(sessionId).property(name);
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callCatalogueCreate(const ipc::Message &, BodyReader &in, BodyWriter &)
+{
+    m_catalogues.insert(in.read<quint32>(), std::make_shared<FieldTypeCollection>());
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callCatalogueAdd(const ipc::Message &, BodyReader &in, BodyWriter &out)
+{
+    quint32 objectId = 0;
+    clsFieldType row;
+    QString key;
+    in.stream() >> objectId >> row >> key;
+    ipc::requireWhole(in.stream());
+    out << catalogue(objectId).Add(row.TypeNumber, row.ShortName, row.Name, row.RequiresSizeDefinition,
+                                   row.RequiresPersisionDefinition, row.Category, key);
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callCatalogueItem(const ipc::Message &, BodyReader &in, BodyWriter &out)
+{
+    quint32 objectId = 0;
+    QVariant indexKey;
+    in.stream() >> objectId;
+    indexKey = ipc::readValue(in.stream());
+    ipc::requireWhole(in.stream());
+    out << catalogue(objectId).Item(indexKey);
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callCatalogueCount(const ipc::Message &, BodyReader &in, BodyWriter &out)
+{
+    out << qint32(catalogue(in.read<quint32>()).Count());
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callCatalogueRemove(const ipc::Message &, BodyReader &in, BodyWriter &)
+{
+    quint32 objectId = 0;
+    QVariant indexKey;
+    in.stream() >> objectId;
+    indexKey = ipc::readValue(in.stream());
+    ipc::requireWhole(in.stream());
+    catalogue(objectId).Remove(indexKey);
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callTableDefinitionNow(const ipc::Message &, BodyReader &in, BodyWriter &out)
+{
+    quint32 sessionId = 0;
+    QString table;
+    in.stream() >> sessionId >> table;
+    ipc::requireWhole(in.stream());
+    out << *GetTableFieldCOL(openSession(sessionId), table);
+    return Answer::Done;
+}
+
+RecordsetServer::Answer RecordsetServer::callServerFieldType(const ipc::Message &, BodyReader &in, BodyWriter &out)
+{
+    const std::shared_ptr<FieldTypeCollection> &own = ServerFieldTypes();
+    if (!own)
+        throw rt::Error(ObjectVariableNotSet, QStringLiteral("Object variable or With block variable not set"));
+    out << own->Item(FieldTypeKey(in.read<qint32>()));
+    return Answer::Done;
 }
 
 void RecordsetServer::runRequest(const frmMAin &request)
@@ -663,6 +790,8 @@ void RecordsetServer::runRequest(const frmMAin &request)
     } catch (const std::bad_alloc &) {
         fail(request.requestId, outOfMemoryError());
     }
+    if (request.kind == frmMAin::Kind::Statement)
+        reportTransaction(request.sessionId);
     onReadyRead();
 }
 

@@ -1,6 +1,7 @@
 #include "recordset_server/ServerMain.h"
 
 #include "platform/ado/OdbcSession.h"
+#include "platform/ipc/ServerOnTermination.h"
 #include "recordset_server/CancelLine.h"
 #include "recordset_server/RecordsetServer.h"
 
@@ -98,7 +99,11 @@ int ServerMain(int argc, char **argv)
     QObject::connect(&socket, &QLocalSocket::disconnected, &app, &QCoreApplication::quit);
     if (socket.state() != QLocalSocket::ConnectedState)
         return 0;
-    return app.exec();
+    const int status = app.exec();
+    // Ended from outside: the program tells its user by what.
+    if (const int signal = CancelLine::instance().endedBy())
+        return ipc::ExitStatusForSignal(signal);
+    return status;
 }
 
 } // namespace halyard

@@ -52,9 +52,23 @@ bool isEditingShortcut(const QKeySequence &keys)
     return false;
 }
 
+// Ctrl+F4 closes a child window, as Ctrl+W does, on every desktop, also
+// where the platform's own close key is Ctrl+W alone.
+const QKeySequence &closeChildKey()
+{
+    static const QKeySequence key(Qt::CTRL | Qt::Key_F4);
+    return key;
+}
+
 bool isClosingShortcut(const QKeySequence &keys)
 {
-    return QKeySequence::keyBindings(QKeySequence::Close).contains(keys);
+    return keys == closeChildKey() || QKeySequence::keyBindings(QKeySequence::Close).contains(keys);
+}
+
+bool isClosingKey(const QKeyEvent &key)
+{
+    return key.matches(QKeySequence::Close)
+        || (key.key() == Qt::Key_F4 && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier);
 }
 
 // Keys that run a command whatever has the focus.
@@ -147,7 +161,7 @@ QMdiSubWindow *closeBoxHit(QObject *receiver, const QMouseEvent &click)
 Handling sortKey(QObject *&receiver, const QKeyEvent &key)
 {
     const bool pressed = key.type() == QEvent::KeyPress && !key.isAutoRepeat();
-    if (key.matches(QKeySequence::Close)) {
+    if (isClosingKey(key)) {
         if (pressed)
             closeFromWait(activeChildNear(receiver));
         return Handling::Drop;

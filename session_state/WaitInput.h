@@ -12,7 +12,7 @@
 //   checks, ...), Escape, every other menu shortcut (Ctrl+S saves, Ctrl+O
 //   opens, Ctrl+Q ends the program, ...) and, while the server is waited
 //   for, clicks.
-// - Acting on the wait: Ctrl+W (Ctrl+F4), and the close box of the window
+// - Acting on the wait: Ctrl+W and Ctrl+F4, and the close box of the window
 //   the wait came from (the active one), cancel the statement and close that
 //   window once the wait has returned. The close box of any other window is
 //   refused with a beep.

@@ -3,6 +3,7 @@
 #include "platform/ado/AdoErrors.h"
 #include "platform/ado/Connection.h"
 #include "platform/ado/Dbms.h"
+#include "platform/ipc/RemoteSession.h"
 #include "platform/ipc/ServerLink.h"
 #include "platform/runtime/Dialogs.h"
 #include "platform/runtime/Error.h"
@@ -42,6 +43,8 @@ constexpr int kLostNoticeRetryMs = 100;
 QString g_openedWith;
 // gConn was open when its server ended: the next command opens it again.
 bool g_lost = false;
+// The user has not been told yet that gConn was lost with its server.
+bool g_lossUntold = false;
 // Why the last OpenConnection failed, when it did not raise the error.
 QString g_openFailure;
 
@@ -97,16 +100,47 @@ Login askLogin()
     return {dialog.Canceled, dialog.UN, dialog.PW};
 }
 
+// The session of gConn as the recordset server held it; null for a session
+// of another kind.
+ipc::RemoteSession *remoteSession()
+{
+    return gConn ? dynamic_cast<ipc::RemoteSession *>(&gConn->session()) : nullptr;
+}
+
+// True when the lost session of gConn took a transaction the user began
+// with it.
+bool transactionLost()
+{
+    const ipc::RemoteSession *remote = remoteSession();
+    return remote && remote->lostTransaction();
+}
+
+// Says that gConn was lost, and what went with it, in a box the user must
+// close before anything else runs; said once for each loss.
+void tellLossNow()
+{
+    g_lossUntold = false;
+    QString text = QStringLiteral("The connection to the database was lost.");
+    if (transactionLost())
+        text += QStringLiteral(" The transaction that was open on it was rolled back: none of its changes were kept. "
+                               "What runs next runs outside any transaction.");
+    text += QStringLiteral(" The next command that needs it opens it again.");
+    if (ipc::RemoteSession *remote = remoteSession())
+        remote->forgetLostTransaction();
+    rt::MsgBox(text, rt::vbExclamation | rt::vbOKOnly, QStringLiteral("Connection"));
+}
+
 // Tells the user once that the connection went with its server, when the
 // program is not waiting for the server any more.
 void tellConnectionLost()
 {
+    if (!g_lossUntold)
+        return; // a command that needed the connection told it first
     if (ipc::ServerLink::instance().isWaiting()) {
         QTimer::singleShot(kLostNoticeRetryMs, &ipc::ServerLink::instance(), &tellConnectionLost);
         return;
     }
-    rt::MsgBox(QStringLiteral("The connection to the database was lost. The next command that needs it opens it again."),
-               rt::vbExclamation | rt::vbOKOnly, QStringLiteral("Connection"));
+    tellLossNow();
 }
 
 void serverLost()
@@ -114,6 +148,7 @@ void serverLost()
     if (!gConn || g_openedWith.isEmpty() || g_lost || gConn->State() == ado::adStateOpen)
         return;
     g_lost = true;
+    g_lossUntold = true;
     setSchemaMenus(false);
     emit ShellEvents::instance().ConnectionLost();
     QTimer::singleShot(0, &ipc::ServerLink::instance(), &tellConnectionLost);
@@ -139,6 +174,11 @@ bool ReopenLostConnection()
         return true;
     if (gConn->State() != ado::adStateOpen && !gConn->IsLost() && !g_lost)
         return false;
+    // What the loss took is told, and seen, before anything runs again:
+    // a statement meant for the lost transaction would otherwise run, and
+    // commit, on its own.
+    if (g_lossUntold || transactionLost())
+        tellLossNow();
     ShellEvents::ShowStatus(QStringLiteral("Opening Connection ..."));
     setBusy(true);
     QString failure;
@@ -190,6 +230,7 @@ bool OpenConnection(const QString &strConn)
     watchServer();
     g_openedWith.clear();
     g_lost = false;
+    g_lossUntold = false;
     g_openFailure.clear();
     gConn.reset();
     gConn = std::make_shared<ado::Connection>();

@@ -161,6 +161,19 @@ void mdiMother::buildMenus()
     connect(addItem(window, QStringLiteral("mnuArrangeIcons"), QStringLiteral("Arrange Icons")), &QAction::triggered,
             this, &mdiMother::arrangeIcons);
 
+    // Ctrl+F4 closes the active child window, as the platform's close key
+    // (Ctrl+W) does; where the platform names Ctrl+F4 itself, its own
+    // binding does that already.
+    const QKeySequence closeChildKey(Qt::CTRL | Qt::Key_F4);
+    if (!QKeySequence::keyBindings(QKeySequence::Close).contains(closeChildKey)) {
+        auto *closeChild = new QAction(this);
+        closeChild->setObjectName(QStringLiteral("mnuCloseChild"));
+        closeChild->setShortcut(closeChildKey);
+        closeChild->setShortcutContext(Qt::WindowShortcut);
+        addAction(closeChild);
+        connect(closeChild, &QAction::triggered, m_mdiArea, &QMdiArea::closeActiveSubWindow);
+    }
+
     QMenu *help = addMenu(nullptr, QStringLiteral("mnuHelp"), QStringLiteral("&Help"));
     items(help, {{"mnuAboutUS", "About Us"}, {"mnuShowHelp", "Contents"}, {"mnuFileAssociation", "File Association "}, {"mniHelpLine", "-"}, {"mnuUpdates", "Check for Updates"},
                  {"mnuSuggestion", "Send a Suggestion"}});

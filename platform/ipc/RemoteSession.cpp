@@ -55,12 +55,16 @@ void RemoteSession::open(const QString &connectionString)
     BodyWriter out;
     out << id << connectionString << qint32(loginTimeout());
     link.call(Op::SessionOpen, out.take());
+    link.forgetTransaction(m_lastOpened);
     m_id = id;
+    m_lastOpened = id;
     m_generation = link.generation();
 }
 
 void RemoteSession::close()
 {
+    // Closed on purpose: nothing is lost with it.
+    ServerLink::instance().forgetTransaction(std::exchange(m_lastOpened, 0));
     if (!isOpen()) {
         m_id = 0;
         return;
@@ -88,6 +92,17 @@ void RemoteSession::forgetLost()
         return;
     ServerLink::instance().notify(Op::SessionClose, sessionBody(m_id));
     m_id = 0;
+}
+
+bool RemoteSession::lostTransaction() const
+{
+    return !isOpen() && m_lastOpened != 0 && ServerLink::instance().transactionOpen(m_lastOpened).value_or(false);
+}
+
+void RemoteSession::forgetLostTransaction()
+{
+    if (!isOpen())
+        ServerLink::instance().forgetTransaction(m_lastOpened);
 }
 
 ado::ExecuteResult RemoteSession::execute(const QString &sql, const QVector<QVariant> &parameters, ado::RowSink *sink,

@@ -43,6 +43,12 @@ public:
     // its session go, and this one reports closed, so that the next use
     // opens it again.
     void forgetLost();
+    // True when the session was lost (its server or its database went
+    // away) while a transaction the user began was open on it, as the
+    // server last told: the database rolled that transaction back. Told
+    // once: forgetLostTransaction clears it.
+    bool lostTransaction() const;
+    void forgetLostTransaction();
 
 private:
     quint32 requireOpen() const;
@@ -51,6 +57,8 @@ private:
 
     quint32 m_id = 0;
     quint64 m_generation = 0;
+    // The server's id of the session last opened, kept once it is lost.
+    quint32 m_lastOpened = 0;
 };
 
 } // namespace ipc

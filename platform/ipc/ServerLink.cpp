@@ -1,7 +1,9 @@
 #include "platform/ipc/ServerLink.h"
 
+#include "platform/ado/AdoErrors.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
+#include "platform/ipc/ServerOnTermination.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -102,6 +104,68 @@ QString callPurpose(Op op, const QByteArray &body)
     default:
         return QStringLiteral("the recordset server");
     }
+}
+
+// What a call or request that the server's end leaves without an answer
+// may have done: the statements it ran may have completed in the database,
+// or not. Empty for one that changes nothing in the database.
+QString unknownOutcome(Op op, const QByteArray &body)
+{
+    BodyReader in(body);
+    try {
+        in.read<quint32>(); // the session
+        QStringList statements;
+        switch (op) {
+        case Op::SessionExecute:
+        case Op::QueueStatement:
+            statements << in.read<QString>();
+            break;
+        case Op::SessionExecuteEach:
+            in.read<bool>();
+            in.read<qint32>();
+            statements = readTexts(in.stream());
+            break;
+        case Op::SessionCommitTrans:
+            return QStringLiteral("The commit it was running may have completed or not: look at the data before "
+                                  "you run anything again.");
+        case Op::SessionWriteRows:
+            return QStringLiteral("The block of rows it was storing may have been stored or not: look at the data "
+                                  "before you store it again.");
+        default:
+            return {};
+        }
+        return (statements.size() == 1 ? QStringLiteral("The statement it was running may have completed or not")
+                                       : QStringLiteral("The statements it was running may have completed or not"))
+            + QStringLiteral("; look at the data before you run it again:\n") + quoted(statements);
+    } catch (const rt::Error &) {
+        return {};
+    }
+}
+
+// The error that ends one call or request when the server is gone: why,
+// and what may have become of its work.
+rt::Error withOutcome(const rt::Error &error, const QString &outcome)
+{
+    if (outcome.isEmpty())
+        return error;
+    return rt::Error(error.Number(), error.Description() + QLatin1Char('\n') + outcome, error.Source());
+}
+
+// A statement whose database connection broke under it may have completed
+// in the database, or not: the failure says so. Other failures are what
+// the database said.
+rt::Error withLostOutcome(const rt::Error &error, const QString &outcome)
+{
+    return error.Number() == ado::ErrorNumber::ConnectionLost ? withOutcome(error, outcome) : error;
+}
+
+rt::Error endedBySignal(int signal)
+{
+    return rt::Error(EndedBySignalNumber,
+                     QStringLiteral("The recordset server was ended by %1 from outside the program; the next command "
+                                    "starts a new one.")
+                         .arg(SignalName(signal)),
+                     QStringLiteral("Halyard"));
 }
 
 QString &programPath()
@@ -308,13 +372,14 @@ void ServerLink::start()
     connect(socket, &QLocalSocket::readyRead, this, &ServerLink::onReadyRead);
     connect(socket, &QLocalSocket::disconnected, this, [this, socket] {
         if (m_socket == socket)
-            lose(QStringLiteral("connection closed"));
+            loseEnded(QStringLiteral("connection closed"));
     });
     connect(process, &QProcess::finished, this, [this, process] {
         if (m_process == process)
-            lose(QStringLiteral("process ended"));
+            loseEnded(QStringLiteral("process ended"));
     });
     m_serverOutput.clear();
+    m_endingSignal = 0;
     m_unanswered.invalidate();
     connect(process, &QProcess::readyReadStandardOutput, this, &ServerLink::onServerOutput);
     if (socket->bytesAvailable() > 0)
@@ -323,6 +388,37 @@ void ServerLink::start()
 
 void ServerLink::lose(const QString &reason)
 {
+    lose(lostError(reason), true);
+}
+
+void ServerLink::loseEnded(const QString &reason)
+{
+    // A server whose socket closed is on its way out: it is given the
+    // moment that takes, so that how it ended can be told. Its end is
+    // handled here alone: the wait would report it again.
+    QProcess *process = m_process;
+    if (process) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning)
+            process->waitForFinished(StopTimeoutMs);
+    }
+    if (process && process->state() == QProcess::NotRunning) {
+        int signal = 0;
+        if (process->exitStatus() == QProcess::CrashExit)
+            signal = process->exitCode(); // the signal, as the system reports it
+        else
+            signal = SignalOfExitStatus(process->exitCode());
+        if (signal == SIGTERM || signal == SIGHUP || signal == SIGINT) {
+            // It closed as those signals make it close, and says so to
+            // the call it ran; what else waited ends here.
+            lose(endedBySignal(signal), true);
+            return;
+        }
+        if (signal != 0) {
+            lose(lostError(QStringLiteral("killed by %1").arg(SignalName(signal))), true);
+            return;
+        }
+    }
     lose(lostError(reason), true);
 }
 
@@ -387,6 +483,9 @@ void ServerLink::onServerOutput()
     for (const QByteArray &line : lines) {
         if (line == "pong") {
             m_unanswered.invalidate();
+        } else if (line.startsWith("ending ")) {
+            // A signal from outside closes the server; it answers no more.
+            m_endingSignal = line.mid(7).toInt();
         } else if (line.startsWith("dropped ") && isRunning()) {
             // A cancelled call or request that had not begun: it never will.
             giveUp(line.mid(8).toUInt(), rt::Error(CancelledNumber, QStringLiteral("Operation was cancelled.")));
@@ -434,9 +533,13 @@ void ServerLink::checkServer()
     if (!isRunning())
         return; // it ended meanwhile, and has been given up already
     if (m_unanswered.isValid() && m_unanswered.elapsed() > answerBound()) {
+        if (m_endingSignal != 0) {
+            lose(endedBySignal(m_endingSignal), true);
+            return;
+        }
         lose(rt::Error(ServerError::CallFailed,
-                       QStringLiteral("The recordset server did not answer for %1 seconds and was stopped, "
-                                      "and with it what it ran; the next command starts a new one.")
+                       QStringLiteral("The recordset server did not answer for %1 seconds and was stopped; "
+                                      "the next command starts a new one.")
                            .arg(qMax(1, answerBound() / 1000)),
                        QStringLiteral("Halyard")),
              true);
@@ -475,7 +578,7 @@ void ServerLink::lose(const rt::Error &error, bool announce)
     }
 
     for (PendingCall *call : std::as_const(m_calls)) {
-        call->error = error;
+        call->error = withOutcome(error, call->outcome);
         call->finished = true;
         if (call->loop)
             call->loop->quit();
@@ -483,11 +586,12 @@ void ServerLink::lose(const rt::Error &error, bool announce)
     m_calls.clear();
     // Pending requests fail in the order they were made (ids only grow).
     const auto requests = std::exchange(m_requests, {});
+    const auto outcomes = std::exchange(m_requestOutcomes, {});
     QList<quint32> ids = requests.keys();
     std::sort(ids.begin(), ids.end());
     for (quint32 id : std::as_const(ids)) {
         std::shared_ptr<RequestHandler> handler = requests.value(id);
-        defer([handler, error] { handler->failed(error); });
+        defer([handler, failure = withOutcome(error, outcomes.value(id))] { handler->failed(failure); });
     }
     if (announce)
         emit serverLost();
@@ -522,6 +626,7 @@ QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
     const quint32 id = nextId();
     PendingCall pending;
     pending.sink = sink;
+    pending.outcome = unknownOutcome(op, body);
     QEventLoop loop;
     pending.loop = &loop;
     // A body too large is refused before anything is sent.
@@ -558,6 +663,19 @@ QByteArray ServerLink::call(Op op, const QByteArray &body, ado::RowSink *sink)
     return pending.results;
 }
 
+std::optional<bool> ServerLink::transactionOpen(quint32 session) const
+{
+    const auto found = m_transactionOpen.constFind(session);
+    if (found == m_transactionOpen.constEnd())
+        return std::nullopt;
+    return found.value();
+}
+
+void ServerLink::forgetTransaction(quint32 session)
+{
+    m_transactionOpen.remove(session);
+}
+
 void ServerLink::notify(Op op, const QByteArray &body)
 {
     if (!isRunning())
@@ -580,6 +698,8 @@ void ServerLink::post(Op op, quint32 id, const QByteArray &body, std::shared_ptr
     ensureRunning();
     writeMessage(m_socket, Message{op, id, body});
     m_requests.insert(id, std::move(handler));
+    if (const QString outcome = unknownOutcome(op, body); !outcome.isEmpty())
+        m_requestOutcomes.insert(id, outcome);
     m_socket->flush();
     watchServer();
 }
@@ -603,6 +723,11 @@ void ServerLink::onReadyRead()
                 continue;
             }
             const quint32 id = message->id;
+            if (message->op == Op::SessionTransaction) {
+                BodyReader in(message->body);
+                m_transactionOpen.insert(id, in.read<bool>());
+                continue;
+            }
             try {
                 dispatch(std::move(*message));
             } catch (const std::bad_alloc &) {
@@ -628,6 +753,7 @@ void ServerLink::giveUp(quint32 id, const rt::Error &error)
         call->finished = true;
         call->loop->quit();
     } else if (std::shared_ptr<RequestHandler> handler = m_requests.take(id)) {
+        m_requestOutcomes.remove(id);
         defer([handler, error] { handler->failed(error); });
     } else {
         return; // ended already, or its receiver is gone
@@ -657,7 +783,7 @@ void ServerLink::dispatch(Message &&message)
             break;
         case Op::Failed: {
             BodyReader in(message.body);
-            call->error = readError(in.stream());
+            call->error = withLostOutcome(readError(in.stream()), call->outcome);
             break;
         }
         default:
@@ -684,6 +810,7 @@ void ServerLink::dispatch(Message &&message)
         break;
     case Op::Done: {
         m_requests.remove(message.id);
+        m_requestOutcomes.remove(message.id);
         QByteArray body = std::move(message.body);
         defer([handler, body] {
             BodyReader results(body);
@@ -694,7 +821,7 @@ void ServerLink::dispatch(Message &&message)
     case Op::Failed: {
         m_requests.remove(message.id);
         BodyReader in(message.body);
-        const rt::Error error = readError(in.stream());
+        const rt::Error error = withLostOutcome(readError(in.stream()), m_requestOutcomes.take(message.id));
         defer([handler, error] { handler->failed(error); });
         break;
     }

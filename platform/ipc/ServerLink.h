@@ -22,6 +22,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QLocalSocket;
 class QEventLoop;
@@ -89,6 +90,14 @@ public:
     // answer that was already on its way).
     void cancel(quint32 id);
 
+    // Whether a transaction the user began was open on the server's
+    // session when the server last said (it says so after each of the
+    // user's statements); none when it never said. Kept after the session
+    // or its server is lost, until forgotten: the program then knows what
+    // the loss took.
+    std::optional<bool> transactionOpen(quint32 session) const;
+    void forgetTransaction(quint32 session);
+
     // True while the program waits for the server (a call, a start).
     bool isWaiting() const { return m_callDepth > 0; }
     // Stops the statements that waiting calls run, in the driver if they
@@ -131,6 +140,8 @@ private:
     // Ends the call or request id with error and asks the server to stop it.
     void giveUp(quint32 id, const rt::Error &error);
     void lose(const QString &reason);
+    // The server closed its end by itself: told by how its process ended.
+    void loseEnded(const QString &reason);
     void lose(const rt::Error &error, bool announce);
     void defer(std::function<void()> step);
     void deliver();
@@ -162,6 +173,8 @@ private:
         QByteArray results;
         std::optional<rt::Error> error;
         QEventLoop *loop = nullptr;
+        // What may have become of its work should the server end first.
+        QString outcome;
     };
 
     QPointer<QProcess> m_process;
@@ -175,12 +188,16 @@ private:
     bool m_starting = false;
     QHash<quint32, PendingCall *> m_calls;
     QHash<quint32, std::shared_ptr<RequestHandler>> m_requests;
+    QHash<quint32, QString> m_requestOutcomes;
+    QHash<quint32, bool> m_transactionOpen;
     std::deque<std::function<void()>> m_deferred;
     std::unique_ptr<rt::InputHold> m_inputHold; // while the program waits
     QTimer *m_watch = nullptr;
     // Since when a ping has gone unanswered; invalid when all were answered.
     QElapsedTimer m_unanswered;
     QByteArray m_serverOutput;
+    // The signal from outside that the server said it closes by; 0 for none.
+    int m_endingSignal = 0;
     // What the outermost call waits for, and whether it has said so.
     QString m_waitingFor;
     bool m_noticeShown = false;

@@ -34,6 +34,25 @@ void endBy(int signal)
 
 } // namespace
 
+int SignalOfExitStatus(int status)
+{
+    const int signal = status - ExitStatusForSignal(0);
+    return signal > 0 && signal < 64 ? signal : 0;
+}
+
+QString SignalName(int signal)
+{
+    static const struct {
+        int number;
+        const char *name;
+    } names[] = {{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"},   {SIGINT, "SIGINT"}, {SIGKILL, "SIGKILL"},
+                 {SIGQUIT, "SIGQUIT"}, {SIGSEGV, "SIGSEGV"}, {SIGABRT, "SIGABRT"}};
+    for (const auto &entry : names)
+        if (entry.number == signal)
+            return QString::fromLatin1(entry.name);
+    return QStringLiteral("signal %1").arg(signal);
+}
+
 void StopServerOnTermination()
 {
     if (g_pipe[0] >= 0 || pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)

@@ -59,11 +59,19 @@ enum class Op : quint16 {
     Rows,          // one batch of result rows
     Done,          // the call or request ended; body: its results
     Failed,        // the call or request failed; body: number, description, source
+    // server -> program, unasked: whether a transaction the user began is
+    // open on a session, sent when that changed after a statement of the
+    // user's ran; id: the session; body: bool. Kept by the program for the
+    // time the session is lost.
+    SessionTransaction,
 };
 
 // The number of the failure that answers a cancelled request (the
 // runtime's "operation was cancelled").
 constexpr long CancelledNumber = -2146824576;
+// The failure of what ran, or waited to run, when a signal from outside
+// ended the server (the user cancelled nothing).
+constexpr long EndedBySignalNumber = -2147023169;
 // The runtime's "Out of memory": a message that could not get the memory it
 // needs, at either end.
 constexpr long OutOfMemoryNumber = 7;

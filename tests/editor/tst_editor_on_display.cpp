@@ -1,9 +1,12 @@
 // The editor inside the main window on a real X display with a window
 // manager: after every rewrite of its whole text (a brace run's steps, Undo
 // after a paste, a file opened) the screen under the text shows what the
-// editor holds, pixel for pixel.
+// editor holds, pixel for pixel; and Ctrl+F4 closes a child window as the
+// desktop's keys reach it, where the platform's own close key is Ctrl+W.
 
 #include "editor/frmSQL.h"
+#include "platform/ado/OdbcSession.h"
+#include "session_state/WaitNotice.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/Clipboard.h"
 #include "platform/runtime/DialogScript.h"
@@ -14,7 +17,11 @@
 #include <QAction>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QTimer>
 
 namespace {
 
@@ -128,6 +135,56 @@ private slots:
         }
         QVERIFY2(steps >= 2, qPrintable(QString::number(steps)));
         QVERIFY(!box->Locked());
+    }
+
+    // Ctrl+F4 closes the active child window, whichever of its controls
+    // has the focus; during a wait, it cancels the window's statement and
+    // closes the window once the wait is over, as Ctrl+W does.
+    void ctrlF4ClosesTheActiveWindow()
+    {
+        QPointer<QMdiSubWindow> other = m_main->mdiArea()->addSubWindow(new QLineEdit);
+        other->show();
+        m_main->mdiArea()->setActiveSubWindow(other);
+        other->widget()->setFocus();
+        QTRY_VERIFY(other->widget()->hasFocus());
+        QTest::keyClick(m_main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        QTRY_VERIFY2(!other, "Ctrl+F4 left the window open");
+
+        // Another connection holds the database's write lock: the editor's
+        // statement waits for it.
+        ado::OdbcSession holder;
+        holder.open(modMain::gConn->ConnectionString());
+        holder.execute(QStringLiteral("BEGIN EXCLUSIVE"), {}, nullptr);
+        bool held = true;
+        const auto release = [&] {
+            if (held)
+                holder.execute(QStringLiteral("ROLLBACK"), {}, nullptr);
+            held = false;
+        };
+        const auto releaseAtEnd = qScopeGuard(release);
+        // Should the wait not end at Ctrl+F4, the lock goes after a while.
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, this, release);
+        safety.start(10000);
+        QPointer<frmSQL> editor = m_editor;
+        editor->txtSQL->SetText(QStringLiteral("DELETE FROM customers WHERE 1 = 0"));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes);
+        bool pressed = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            modMain::WaitNotice *notice = modMain::WaitNotice::instance();
+            if (pressed || !notice || !notice->isVisible())
+                return;
+            pressed = true;
+            QTest::keyClick(m_main->windowHandle(), Qt::Key_F4, Qt::ControlModifier);
+        });
+        poll.start(20);
+        QTest::keyClick(editor->txtSQL, Qt::Key_F5);
+        QVERIFY2(pressed, "the statement did not wait");
+        QTRY_VERIFY2_WITH_TIMEOUT(!editor, "Ctrl+F4 during the wait left the editor open", 5000);
+        QVERIFY2(safety.isActive(), "the wait ended only when the lock went");
     }
 
     // A paste taken back by Undo, and a file opened: each shows the text as

@@ -6,6 +6,8 @@
 
 #include "editor/frmSQL.h"
 #include "platform/ado/OdbcSession.h"
+#include "platform/ipc/RemoteSession.h"
+#include "platform/ipc/ServerLink.h"
 #include "platform/controls/RichTextBox.h"
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
@@ -17,8 +19,11 @@
 #include "viewers/frmHirarchy.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -247,6 +252,68 @@ private slots:
         QVERIFY(row.safety.isActive());
         row.release();
         QCOMPARE(row.value(), QStringLiteral("before,other"));
+    }
+
+    // A transaction the user began, lost with the recordset server: before
+    // the next statement goes out, the user is told that the transaction
+    // was rolled back and that what runs next runs outside any; the next
+    // UPDATE then runs on its own, as told.
+    void lostTransactionIsToldBeforeTheNextStatement()
+    {
+        QW_REQUIRE_POSTGRES();
+        const QString table = QStringLiteral("editor_waits_tx");
+        ado::OdbcSession watcher;
+        watcher.open(qwtest::postgresConnectionString());
+        watcher.execute(QStringLiteral("DROP TABLE IF EXISTS ") + table, {}, nullptr);
+        watcher.execute(QStringLiteral("CREATE TABLE %1 (id int PRIMARY KEY, v text)").arg(table), {}, nullptr);
+        watcher.execute(QStringLiteral("INSERT INTO %1 VALUES (1, 'before')").arg(table), {}, nullptr);
+        const auto value = [&] {
+            return firstValue(watcher, QStringLiteral("SELECT v FROM %1 WHERE id = 1").arg(table)).toString();
+        };
+        QVERIFY(start(QStringLiteral("BEGIN")));
+        ipc::ServerLink &link = ipc::ServerLink::instance();
+        const auto *session = dynamic_cast<ipc::RemoteSession *>(&modMain::gConn->session());
+        QVERIFY(session);
+        const quint32 serverSession = session->serverId();
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbYes); // the question before a text that begins a transaction
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QTRY_VERIFY_WITH_TIMEOUT(link.transactionOpen(serverSession).value_or(false), 10000);
+
+        script.answerMsgBox(rt::vbYes); // the question before the UPDATE
+        m_editor->txtSQL->SetText(QStringLiteral("UPDATE %1 SET v = 'in-tx' WHERE id = 1").arg(table));
+        QSignalSpy finished(m_editor.data(), &frmSQL::RunFinished);
+        QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        QVERIFY(finished.count() == 1 || finished.wait(10000));
+        QCOMPARE(value(), QStringLiteral("before")); // not committed: the transaction is open
+
+        // The user runs the next UPDATE as soon as the program hears of the
+        // loss, before anything else has turned.
+        m_editor->txtSQL->SetText(QStringLiteral("UPDATE %1 SET v = 'after-loss' WHERE id = 1").arg(table));
+        script.answerMsgBox(rt::vbOK).answerMsgBox(rt::vbYes);
+        bool ranAtOnce = false;
+        const QMetaObject::Connection atLoss = connect(&link, &ipc::ServerLink::serverLost, this, [&] {
+            ranAtOnce = true;
+            QTest::keyClick(m_editor->txtSQL, Qt::Key_F5);
+        });
+        QCOMPARE(::kill(pid_t(link.serverProcessId()), SIGKILL), 0);
+        QVERIFY(finished.count() == 2 || finished.wait(20000));
+        disconnect(atLoss);
+        QVERIFY(ranAtOnce);
+
+        QStringList texts;
+        for (const rt::Prompt &prompt : script.prompts())
+            texts << prompt.text;
+        const qsizetype told = texts.indexOf(QRegularExpression(QStringLiteral(".*connection to the database was lost.*")));
+        const qsizetype asked = texts.lastIndexOf(QRegularExpression(QStringLiteral(".*may alter the data.*")));
+        QVERIFY2(told >= 0 && told < asked, qPrintable(texts.join(QLatin1String("\n---\n"))));
+        QVERIFY2(texts.at(told).contains(QLatin1String("transaction that was open on it was rolled back"))
+                     && texts.at(told).contains(QLatin1String("outside any transaction")),
+                 qPrintable(texts.at(told)));
+        // Told once only.
+        QCOMPARE(texts.filter(QStringLiteral("connection to the database was lost")).size(), 1);
+        QCOMPARE(script.pendingAnswers(), 0);
+        QCOMPARE(value(), QStringLiteral("after-loss"));
     }
 
     // A result window closed while its statement runs stops it in the

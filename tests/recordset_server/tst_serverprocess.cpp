@@ -18,8 +18,13 @@
 #include <QThread>
 #include <QtEndian>
 
+#include <csignal>
 #include <linux/sockios.h>
 #include <sys/ioctl.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 
@@ -115,6 +120,46 @@ private slots:
         QVERIFY(server.waitForFinished(5000));
         QCOMPARE(server.exitStatus(), QProcess::NormalExit);
         QCOMPARE(server.exitCode(), 0);
+    }
+
+    // A server whose program dies ends with it, though its socket and its
+    // input stay open (held here, as a process the program started might
+    // hold them): the program's death sends it the signal that ends it.
+    void endsWhenItsProgramDies()
+    {
+        QLocalServer listener;
+        listener.setSocketOptions(QLocalServer::UserAccessOption);
+        QVERIFY(listener.listen(m_dir.filePath(QStringLiteral("orphan"))));
+        // The server's input: a pipe whose writing end the test holds open.
+        const QByteArray input = QFile::encodeName(m_dir.filePath(QStringLiteral("orphan-input")));
+        QCOMPARE(::mkfifo(input.constData(), 0600), 0);
+        const int held = ::open(input.constData(), O_RDWR | O_CLOEXEC);
+        QVERIFY(held >= 0);
+        const auto closeInput = qScopeGuard([held] { ::close(held); });
+        // The shell stands for the program: it starts the server and waits.
+        QProcess parent;
+        parent.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        parent.start(QStringLiteral("/bin/sh"),
+                     {QStringLiteral("-c"), QStringLiteral("\"$0\" --connect \"$1\" <\"$2\" & wait"), program(),
+                      listener.fullServerName(), QFile::decodeName(input)});
+        QVERIFY(parent.waitForStarted(5000));
+        QVERIFY(listener.waitForNewConnection(10000));
+        QLocalSocket *socket = listener.nextPendingConnection();
+        QVERIFY(socket);
+        struct ucred peer {};
+        socklen_t length = sizeof peer;
+        QCOMPARE(::getsockopt(int(socket->socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &length), 0);
+        const pid_t server = peer.pid;
+        QVERIFY(server > 0 && server != pid_t(parent.processId()));
+        const auto cleanUp = qScopeGuard([&] {
+            if (serverRuns(server))
+                ::kill(server, SIGKILL);
+        });
+        QVERIFY(serverRuns(server));
+
+        QCOMPARE(::kill(pid_t(parent.processId()), SIGKILL), 0);
+        QVERIFY(parent.waitForFinished(5000));
+        QTRY_VERIFY2_WITH_TIMEOUT(!serverRuns(server), "the server outlived its program", 10000);
     }
 
     // Counts inside a frame are checked against the frame: a frame that
@@ -471,6 +516,17 @@ private:
     }
 
     static QString program() { return qwtest::binDir() + QStringLiteral("/halyard"); }
+
+    // True while the process runs (a process that ended and waits to be
+    // reaped by whoever adopted it runs no more).
+    static bool serverRuns(pid_t pid)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray line = stat.readAll();
+        return line.mid(line.lastIndexOf(')') + 2).left(1) != "Z";
+    }
 
     QTemporaryDir m_dir;
     QHash<quint32, std::optional<ipc::Message>> m_seen;

@@ -1,10 +1,12 @@
 // A statement never outlives the program that ran it. A program runs an
-// UPDATE blocked by another session's lock, or an INSERT that sleeps first,
-// through the real `halyard` on the real PostgreSQL server; then the
-// program, or its server, ends in each way it can: SIGTERM or SIGKILL of
-// the program, SIGKILL of the server, or a server stopped (SIGSTOP) until
-// the program gives it up. The database session is gone soon after, and the
-// row is as it was, also once the lock has gone.
+// UPDATE blocked by another session's lock, an INSERT that sleeps first, or
+// a statement that ignores every cancel, through the real `halyard` on the
+// real PostgreSQL server; then the program, or its server, ends in each way
+// it can: SIGTERM or SIGKILL of the program, SIGKILL, SIGTERM, SIGHUP or
+// SIGINT of the server alone, or a server stopped (SIGSTOP) until the
+// program gives it up. The database session is gone soon after, and the
+// row is as it was, also once the lock has gone; what the program says
+// claims only what it knows.
 
 #include "tests/support/FirstValue.h"
 #include "tests/support/QwTest.h"
@@ -30,6 +32,9 @@ constexpr int kSessionGoneMs = 5000;
 constexpr int kSleepSeconds = 8;
 // How long the program may go without a sign of life from its server.
 constexpr int kAnswerBoundMs = 1500;
+// How long a program may take to end once its server ended: a server
+// whose statement ignores the cancel ends without it after five seconds.
+constexpr int kProgramEndsMs = 15000;
 
 bool processExists(qint64 pid)
 {
@@ -43,27 +48,36 @@ class TestStatementEndings : public QObject {
 private slots:
     void statementDoesNotCommit_data()
     {
-        QTest::addColumn<bool>("locked");
+        QTest::addColumn<QString>("statement"); // "lock", "sleep" or "deaf" (ignores cancels)
         QTest::addColumn<QString>("ending");
         QTest::addColumn<bool>("guard"); // the database's own guard left on
-        for (const bool locked : {true, false}) {
-            const char *statement = locked ? "UPDATE blocked by a lock" : "INSERT after pg_sleep";
+        for (const char *statement : {"lock", "sleep"}) {
+            const char *name = qstrcmp(statement, "lock") == 0 ? "UPDATE blocked by a lock" : "INSERT after pg_sleep";
             for (const char *ending : {"program SIGTERM", "program SIGKILL", "server SIGKILL", "server SIGSTOP"})
-                QTest::addRow("%s, %s", statement, ending) << locked << QString::fromLatin1(ending) << true;
+                QTest::addRow("%s, %s", name, ending)
+                    << QString::fromLatin1(statement) << QString::fromLatin1(ending) << true;
         }
         // The user turned the database's guard off in the session: the
-        // server stops the statement itself when its program dies.
-        QTest::newRow("UPDATE blocked by a lock, program SIGKILL, guard off")
-            << true << QStringLiteral("program SIGKILL") << false;
-        QTest::newRow("UPDATE blocked by a lock, program SIGTERM, guard off")
-            << true << QStringLiteral("program SIGTERM") << false;
+        // server stops the statement itself when its program dies, or when
+        // a signal ends the server alone.
+        for (const char *ending : {"program SIGKILL", "program SIGTERM", "server SIGTERM", "server SIGHUP",
+                                   "server SIGINT"})
+            QTest::addRow("UPDATE blocked by a lock, %s, guard off", ending)
+                << QStringLiteral("lock") << QString::fromLatin1(ending) << false;
+        QTest::newRow("INSERT after pg_sleep, server SIGTERM, guard off")
+            << QStringLiteral("sleep") << QStringLiteral("server SIGTERM") << false;
+        // The driver never comes back from the statement: the server ends
+        // without it, and the database, once it misses the server, stops it.
+        QTest::newRow("a statement that ignores cancels, server SIGTERM")
+            << QStringLiteral("deaf") << QStringLiteral("server SIGTERM") << true;
     }
     void statementDoesNotCommit()
     {
         QW_REQUIRE_POSTGRES();
-        QFETCH(bool, locked);
+        QFETCH(QString, statement);
         QFETCH(QString, ending);
         QFETCH(bool, guard);
+        const bool locked = statement == QLatin1String("lock");
         const QString cs = qwtest::postgresConnectionString();
         const QString table = QString::fromLatin1(kTable);
 
@@ -97,13 +111,21 @@ private slots:
             if (server > 0 && processExists(server))
                 ::kill(pid_t(server), SIGKILL);
         });
-        const QString statement = locked
-            ? QStringLiteral("UPDATE %1 SET v = 'after' WHERE id = 1").arg(table)
-            : QStringLiteral("INSERT INTO %1 SELECT 2, 'slept' FROM pg_sleep(%2)").arg(table).arg(kSleepSeconds);
-        QStringList input{cs, QString::number(kAnswerBoundMs)};
+        QString sql;
+        if (locked)
+            sql = QStringLiteral("UPDATE %1 SET v = 'after' WHERE id = 1").arg(table);
+        else if (statement == QLatin1String("sleep"))
+            sql = QStringLiteral("INSERT INTO %1 SELECT 2, 'slept' FROM pg_sleep(%2)").arg(table).arg(kSleepSeconds);
+        else
+            sql = QStringLiteral("DO $$ BEGIN LOOP BEGIN PERFORM pg_sleep(0.05); EXCEPTION WHEN query_canceled THEN "
+                                 "NULL; END; END LOOP; END $$");
+        // A server that cannot stop its statement is not given up by its
+        // program meanwhile: it must end by itself.
+        const int answerBound = statement == QLatin1String("deaf") ? 4 * kProgramEndsMs : kAnswerBoundMs;
+        QStringList input{cs, QString::number(answerBound)};
         if (!guard)
             input << QStringLiteral("SET client_connection_check_interval = 0");
-        input << QString() << statement;
+        input << QString() << sql;
         program.write((input.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
         QVERIFY(program.waitForReadyRead(20000));
         const QList<QByteArray> ready = program.readLine().trimmed().split(' ');
@@ -122,6 +144,15 @@ private slots:
         const QString running = locked ? QStringLiteral("Lock:active") : QStringLiteral("Timeout:active");
         QTRY_COMPARE_WITH_TIMEOUT(state(), running, 10000);
 
+        // What the program says when its server ended under the statement.
+        QString told;
+        const auto serverEnded = [&](int signal) {
+            QCOMPARE(::kill(pid_t(server), signal), 0);
+            QVERIFY2(program.waitForFinished(kProgramEndsMs), "the program did not end after its server was ended");
+            told = QString::fromUtf8(program.readAll());
+            QVERIFY2(told.startsWith(QLatin1String("failed ")), qPrintable(told));
+            QVERIFY(!processExists(server));
+        };
         if (ending == QLatin1String("program SIGTERM")) {
             QCOMPARE(::kill(pid_t(program.processId()), SIGTERM), 0);
             QVERIFY(program.waitForFinished(10000));
@@ -132,19 +163,38 @@ private slots:
             QCOMPARE(::kill(pid_t(program.processId()), SIGKILL), 0);
             QVERIFY(program.waitForFinished(10000));
         } else if (ending == QLatin1String("server SIGKILL")) {
-            QCOMPARE(::kill(pid_t(server), SIGKILL), 0);
-            QVERIFY(program.waitForFinished(10000));
-            QVERIFY(program.readAll().startsWith("failed "));
-        } else {
+            serverEnded(SIGKILL);
+            if (QTest::currentTestFailed())
+                return;
+            // Nobody knows how far the statement got: the program says so,
+            // and names it.
+            QVERIFY2(told.contains(QLatin1String("killed by SIGKILL")), qPrintable(told));
+            QVERIFY2(told.contains(QLatin1String("may have completed or not")) && told.contains(sql), qPrintable(told));
+        } else if (ending == QLatin1String("server SIGSTOP")) {
             QCOMPARE(::kill(pid_t(server), SIGSTOP), 0);
             // The program gives the silent server up, and says so once the
-            // server, and with it the statement, is stopped for good.
+            // server is stopped for good; what it ran may have completed
+            // meanwhile, in the database, or not.
             QVERIFY(program.waitForFinished(10000));
-            const QString told = QString::fromUtf8(program.readAll());
+            told = QString::fromUtf8(program.readAll());
             QVERIFY2(told.startsWith(QLatin1String("failed ")) && told.contains(QLatin1String("did not answer"))
                          && told.contains(QLatin1String("stopped")),
                      qPrintable(told));
+            QVERIFY2(told.contains(QLatin1String("may have completed or not")) && told.contains(sql), qPrintable(told));
+            QVERIFY2(!told.contains(QLatin1String("with it what it ran")), qPrintable(told));
             QVERIFY(!processExists(server));
+        } else {
+            // A signal from outside ended the server alone: the user
+            // cancelled nothing, and is told what ended it.
+            const int signal = ending.endsWith(QLatin1String("SIGHUP")) ? SIGHUP
+                : ending.endsWith(QLatin1String("SIGINT"))              ? SIGINT
+                                                                        : SIGTERM;
+            serverEnded(signal);
+            if (QTest::currentTestFailed())
+                return;
+            const QString name = ending.mid(ending.indexOf(QLatin1Char(' ')) + 1);
+            QVERIFY2(told.contains(QStringLiteral("ended by %1 from outside the program").arg(name)), qPrintable(told));
+            QVERIFY2(!told.contains(QLatin1String("cancelled")), qPrintable(told));
         }
 
         // The database is rid of the session and of what it ran.

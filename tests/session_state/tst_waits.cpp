@@ -265,6 +265,11 @@ private slots:
             QFAIL("a stopped server answered");
         } catch (const rt::Error &e) {
             QVERIFY2(e.Description().contains(QStringLiteral("did not answer")), qPrintable(e.Description()));
+            // Whether the statement ran is not known: the message says so,
+            // and names it.
+            QVERIFY2(e.Description().contains(QStringLiteral("may have completed or not"))
+                         && e.Description().contains(QStringLiteral("SELECT 1")),
+                     qPrintable(e.Description()));
         }
         disconnect(&link, &ipc::ServerLink::waitNotice, this, nullptr);
         QVERIFY2(clock.elapsed() < 3 * kBound, qPrintable(QString::number(clock.elapsed())));
@@ -273,7 +278,10 @@ private slots:
         QCOMPARE(lost.count(), 1);
         QVERIFY(!session.isOpen());
         QTRY_VERIFY(request->ended);
-        QVERIFY2(request->failure.contains(QStringLiteral("did not answer")), qPrintable(request->failure));
+        QVERIFY2(request->failure.contains(QStringLiteral("did not answer"))
+                     && request->failure.contains(QStringLiteral("may have completed or not"))
+                     && request->failure.contains(QStringLiteral("SELECT 2")),
+                 qPrintable(request->failure));
 
         ipc::ServerLink::setAnswerBound(10000);
         ipc::RemoteSession next;
@@ -326,6 +334,32 @@ private slots:
         QVERIFY2(e->Description().contains(QLatin1String("cancelled")), qPrintable(e->Description()));
         holder.execute(QStringLiteral("COMMIT"), {}, nullptr);
         QCOMPARE(firstValue(session, QStringLiteral("SELECT v FROM t WHERE id = 1")).toString(), QStringLiteral("before"));
+    }
+
+    // On SQLite, a statement that runs (no lock in its way) stops at the
+    // user's Cancel: SQLite is interrupted inside the statement, which
+    // would otherwise count for hours before its one row.
+    void sqliteRunningStatementEndsOnCancel()
+    {
+        QTemporaryDir dir;
+        ipc::RemoteSession session;
+        session.open(qwtest::sqliteConnectionString(dir.filePath(QStringLiteral("busy.db"))));
+        // Should the Cancel not reach it, the server is ended after a while,
+        // so that the test fails instead of waiting for the count.
+        const qint64 server = ipc::ServerLink::instance().serverProcessId();
+        QTimer safety;
+        safety.setSingleShot(true);
+        connect(&safety, &QTimer::timeout, this, [server] { ::kill(pid_t(server), SIGKILL); });
+        safety.start(20000);
+        QString why;
+        const std::optional<rt::Error> e = cancelledStatement(
+            session,
+            QStringLiteral("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 20000000000) "
+                           "SELECT count(*) FROM c"),
+            why);
+        QVERIFY2(e, qPrintable(why));
+        QCOMPARE(e->Number(), ipc::CancelledNumber);
+        QCOMPARE(firstValue(session, QStringLiteral("SELECT 6 * 7")).toInt(), 42);
     }
 
     // A busy server is not a silent one: a statement that waits longer
