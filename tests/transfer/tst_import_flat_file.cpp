@@ -828,7 +828,9 @@ private slots:
     }
 
     // A UTF-16 file without a byte-order mark is refused once, when its name
-    // is given: picking the table afterwards says nothing more.
+    // is given: picking the table afterwards says nothing more, and OK stays
+    // off rather than refuse it again. Chosen again once saved as UTF-8, it
+    // is read.
     void aUtf16FileIsRefusedOnce()
     {
         transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("wide.db"))), kSchema);
@@ -851,7 +853,18 @@ private slots:
         dlg.cmdGetTables->click();
         QCOMPARE(dlg.txtTable->text(), QStringLiteral("qw_wide"));
         leave(dlg.txtFileName);
+        QVERIFY(!dlg.cmdNext->isEnabled());
+        dlg.cmdNext->click();
+        QVERIFY(dlg.isVisible());
         QCOMPARE(transfertest::messages(script), QStringList(transfertest::messages(script).first()));
+
+        transfertest::writeFile(file, "a,b\n1,2\n");
+        rt::DialogScript again;
+        again.answerOpen(file);
+        dlg.cmdGetFile->click();
+        QCOMPARE(transfertest::messages(again), QStringList());
+        QCOMPARE(dlg.mfg->TextMatrix(2, 2), QStringLiteral("2"));
+        QVERIFY(dlg.cmdNext->isEnabled());
     }
 
     // The status window's own label carries the import's texts, not the
