@@ -166,7 +166,8 @@ private slots:
     // A line separator of the file is a line break in the editor; inside a
     // literal it reaches the database as the file holds it, in a plain run
     // and in a transaction run. Between words it stays a line break, which
-    // SQLite reads as a blank (the separator itself would be no token).
+    // SQLite reads as a blank (the separator itself would be no token). The
+    // result's status line shows the statement on one line.
     void aLineSeparatorInALiteralRunsAsTheFileHoldsIt()
     {
         connect(QStringLiteral("sqlite"));
@@ -188,6 +189,7 @@ private slots:
             QVERIFY(w);
             QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("61E280A862"));
             QCOMPARE(w->mfg->TextMatrix(1, 2), QStringLiteral("63E280A9"));
+            QCOMPARE(w->panelText(1), QStringLiteral("SELECT hex('a b') AS h, hex('c ') AS i"));
         }
     }
 
