@@ -525,6 +525,16 @@ private slots:
                    });
         };
         QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), isFirst), qPrintable(shown.join(QLatin1Char('|'))));
+        // Each label is drawn, inside the view, also where several are cut
+        // to the same start.
+        auto *view = chart.findChild<QChartView *>();
+        int inside = 0;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (text && text->isVisible() && text->toPlainText().startsWith(label.section(QLatin1Char('%'), 0, 0).left(4)))
+                inside += QRectF(view->viewport()->rect()).contains(view->mapFromScene(text->sceneBoundingRect()).boundingRect());
+        }
+        QCOMPARE(inside, 8);
     }
 
     // Labels stood upright, one of them a single long word, at the window's
