@@ -9,6 +9,7 @@
 #include "platform/controls/HFlexGrid.h"
 #include "platform/runtime/Error.h"
 #include "platform/runtime/Twips.h"
+#include "session_state/frmGetSelection.h"
 #include "session_state/modMain.h"
 
 #include <QApplication>
@@ -112,6 +113,8 @@ frmLink::frmLink(QWidget *parent)
         grid->SetRows(1);
         grid->SetFixedRows(1);
         grid->SetFixedCols(0);
+        // Table and column names are shown on one line each.
+        grid->setItemDelegate(new OneLineNames(grid));
         return grid;
     };
     mfgPK = makeGrid("mfgPK", 3);
@@ -243,7 +246,7 @@ void frmLink::LoadTable(const QString &strTableName)
     fixHeader(mfgFK);
 
     cutBack(mfg);
-    mfg->SetTextMatrix(0, 0, t);
+    mfg->SetTextMatrix(0, 0, OneLineName(t));
     const ado::RecordsetPtr columns =
         conn.Execute(QStringLiteral("SELECT * FROM ") + modSQLMaipulation::QuoteObject(t, conn) + QStringLiteral(" WHERE 1=0"),
                      nullptr, ado::adExecuteNoScan);

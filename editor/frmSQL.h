@@ -316,6 +316,12 @@ private:
     // The same, the text read as the session reads it.
     QString GetSQLText(const sqlgrammar::Reading &reading) const;
     QString GetCurrentBlock(const sqlgrammar::Reading &reading) const;
+    std::pair<qsizetype, qsizetype> currentBlock(const QString &text, const sqlgrammar::Reading &reading) const;
+    // The text from `from` for `length` characters as the statement sent
+    // carries it: a line separator of the file inside a literal or a quoted
+    // name as the file holds it.
+    QString asFileHolds(const QString &text, qsizetype from, qsizetype length,
+                        const sqlgrammar::Reading &reading) const;
     void ClearLog();
     void PrepareLogBar();
     void AddLogEntry(const QString &text);

@@ -112,14 +112,23 @@ QString frmSQL::GetCurrentBlock() const
 QString frmSQL::GetCurrentBlock(const sqlgrammar::Reading &reading) const
 {
     const QString text = txtSQL->Text();
+    const auto [from, length] = currentBlock(text, reading);
+    return text.mid(from, length);
+}
+
+// Where the statement under the caret lies in the text: the lines around
+// the caret's up to a blank line on either side.
+std::pair<qsizetype, qsizetype> frmSQL::currentBlock(const QString &text, const sqlgrammar::Reading &reading) const
+{
     if (text.isEmpty())
-        return {};
+        return {0, 0};
     const QStringList lines = text.split(rt::vbCrLf);
     // A blank line inside a literal, a comment or a body of statements (a
     // function's, a trigger's) is part of the statement around it, as the
     // session reads the text.
     const QList<SqlSpan> spans = sqlgrammar::Spans(text, reading);
     QVector<bool> bounds(lines.size(), false);
+    QVector<qsizetype> starts(lines.size(), 0);
     qsizetype lineStart = 0;
     qsizetype span = 0;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -128,6 +137,7 @@ QString frmSQL::GetCurrentBlock(const sqlgrammar::Reading &reading) const
         const bool inside = span < spans.size() && spans.at(span).kind != SqlSpan::Code &&
                             spans.at(span).begin < lineStart;
         bounds[i] = isBlank(lines.at(i)) && !inside;
+        starts[i] = lineStart;
         lineStart += lines.at(i).size() + rt::vbCrLf.size();
     }
     const int caretLine = int(modMain::CountOccurrences(text.left(int(txtSQL->SelStart())), rt::vbCrLf));
@@ -137,7 +147,7 @@ QString frmSQL::GetCurrentBlock(const sqlgrammar::Reading &reading) const
         --first;
     while (last < lines.size() - 1 && !bounds.at(last))
         ++last;
-    return lines.mid(first, last - first + 1).join(rt::vbCrLf);
+    return {starts[first], starts[last] + lines.at(last).size() - starts[first]};
 }
 
 QString frmSQL::GetSQLText() const
@@ -149,17 +159,69 @@ QString frmSQL::GetSQLText(const sqlgrammar::Reading &reading) const
 {
     QString found;
     rt::SkipErrors({[&] {
+        const QString text = txtSQL->Text();
         if (txtSQL->SelLength() != 0) {
-            found = txtSQL->Text().mid(int(txtSQL->SelStart()), int(txtSQL->SelLength()));
+            found = asFileHolds(text, int(txtSQL->SelStart()), int(txtSQL->SelLength()), reading);
             return;
         }
-        found = GetCurrentBlock(reading);
-        QString stripped = found;
+        const auto [from, length] = currentBlock(text, reading);
+        QString stripped = text.mid(from, length);
         stripped.remove(rt::vbCrLf);
-        if (isBlank(stripped))
-            found = txtSQL->Text();
+        found = isBlank(stripped) ? asFileHolds(text, 0, text.size(), reading)
+                                  : asFileHolds(text, from, length, reading);
     }});
     return found;
+}
+
+// The editor shows a line separator of the file (U+2028, U+2029) as a line
+// break and holds it as CR LF. Inside a literal or a quoted name it is part
+// of the value or the name, and the statement carries it as the file holds
+// it; between words it stays the line break the editor shows.
+QString frmSQL::asFileHolds(const QString &text, qsizetype from, qsizetype length,
+                            const sqlgrammar::Reading &reading) const
+{
+    from = qBound<qsizetype>(0, from, text.size());
+    const qsizetype end = qBound<qsizetype>(from, from + length, text.size());
+    const QString &read = QueryFileForm.readText;
+    if (!read.contains(QChar::LineSeparator) && !read.contains(QChar::ParagraphSeparator))
+        return text.mid(from, end - from);
+    const QString file = rt::TextWithFileBreaks(text, QueryFileForm);
+    const QList<SqlSpan> spans = sqlgrammar::Spans(text, reading);
+    QString out;
+    out.reserve(end - from);
+    qsizetype span = 0;
+    for (qsizetype i = 0, j = 0; i < end;) {
+        const bool crLf = text.at(i) == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n');
+        if (!crLf) {
+            // The file's text differs from the editor's only at line breaks.
+            if (j >= file.size() || file.at(j) != text.at(i))
+                return text.mid(from, end - from);
+            if (i >= from)
+                out += text.at(i);
+            ++i;
+            ++j;
+            continue;
+        }
+        if (j >= file.size())
+            return text.mid(from, end - from);
+        const QChar held = file.at(j);
+        const qsizetype fileBreak =
+            held == QLatin1Char('\r') && j + 1 < file.size() && file.at(j + 1) == QLatin1Char('\n') ? 2 : 1;
+        if (i >= from && i + 1 < end) {
+            while (span < spans.size() && spans.at(span).end <= i)
+                ++span;
+            const bool quoted = span < spans.size() && spans.at(span).kind == SqlSpan::Quoted && spans.at(span).begin < i;
+            if (quoted && (held == QChar::LineSeparator || held == QChar::ParagraphSeparator))
+                out += held;
+            else
+                out += rt::vbCrLf;
+        } else if (i >= from) {
+            out += text.at(i);
+        }
+        i += 2;
+        j += fileBreak;
+    }
+    return out;
 }
 
 void frmSQL::ClearLog()
@@ -356,7 +418,8 @@ bool frmSQL::beginRun(bool transaction)
     }
     // The session's own dialect, read before the text is.
     const sqlgrammar::Reading reading = sqlgrammar::SessionReading(*modMain::gConn);
-    const QString text = transaction ? txtSQL->Text() : GetSQLText(reading);
+    const QString whole = transaction ? txtSQL->Text() : QString();
+    const QString text = transaction ? asFileHolds(whole, 0, whole.size(), reading) : GetSQLText(reading);
     if (isBlank(text))
         return true;
     auto run = std::make_shared<PendingRun>();

@@ -11,7 +11,25 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
+
+QString OneLineName(const QString &name)
+{
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|[\r\n\u2028\u2029]"));
+    if (!name.contains(lineBreak))
+        return name;
+    QString shown = name;
+    return shown.replace(lineBreak, QStringLiteral("\u21B5"));
+}
+
+QString OneLineNames::displayText(const QVariant &value, const QLocale &locale) const
+{
+    // A text as it is: the base would first make each LF a line separator.
+    if (value.typeId() == QMetaType::QString)
+        return OneLineName(value.toString());
+    return OneLineName(QStyledItemDelegate::displayText(value, locale));
+}
 
 frmGetSelection::frmGetSelection(QWidget *parent)
     : QDialog(parent), lblTitle(new QLabel(QStringLiteral("Title"), this)), txtCri(new QLineEdit(this)),
@@ -24,6 +42,8 @@ frmGetSelection::frmGetSelection(QWidget *parent)
     setFixedSize(rt::TwipsToPixels(QSize(6480, 6225)));
     lvResults->setColumnCount(1);
     lvResults->setHeaderHidden(true);
+    // A name is one row, whatever line breaks it holds.
+    lvResults->setItemDelegate(new OneLineNames(lvResults));
     cmdOK->setDefault(true);
     txtCri->installEventFilter(this);
     lvResults->installEventFilter(this);

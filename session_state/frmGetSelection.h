@@ -3,11 +3,26 @@
 #include "platform/controls/ReportList.h"
 
 #include <QDialog>
+#include <QStyledItemDelegate>
 
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidgetItem;
+
+// A name as a place of one line shows it: each line break in it (CR LF, CR,
+// LF, U+2028, U+2029) as the mark "\u21B5", so that one name never shows
+// as two rows or as half lines.
+QString OneLineName(const QString &name);
+
+// Shows the items of a list or grid as OneLineName does; what they hold,
+// and so what is chosen, searched or sorted, stays the name as it is.
+class OneLineNames : public QStyledItemDelegate {
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &locale) const override;
+};
 
 // The modal pick list: a search box over a list; OK accepts the selected item.
 class frmGetSelection : public QDialog {

@@ -150,13 +150,12 @@ QMdiSubWindow *mdiMother::addChildWindow(QWidget *child)
 }
 
 // A whole rowset from its menu item: a failure is shown, and the status line
-// does not go on saying that it loads.
+// keeps naming the rowset that could not be loaded.
 void mdiMother::showSchemaItem(int Schema, const QString &Caption)
 {
     try {
         ShowSchema(Schema, Caption);
     } catch (const rt::Error &error) {
-        SetStatusText(QString());
         rt::ErrorBox(error);
     }
 }

@@ -18,6 +18,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -98,7 +99,10 @@ frmImportFlatFile::frmImportFlatFile(QWidget *parent)
     grid->setColumnStretch(3, 1);
     setFixedSize(rt::TwipsToPixels(QSize(8400, 6300)));
 
-    connect(txtFileName, &QLineEdit::textChanged, this, &frmImportFlatFile::EnableNext);
+    connect(txtFileName, &QLineEdit::textChanged, this, [this] {
+        m_refusedFile.clear();
+        EnableNext();
+    });
     connect(txtTable, &QLineEdit::textChanged, this, &frmImportFlatFile::EnableNext);
     connect(txtErrorCount, &QLineEdit::textChanged, this, &frmImportFlatFile::EnableNext);
     connect(cmbDilimiter, qOverload<int>(&QComboBox::activated), this, &frmImportFlatFile::cmbDilimiter_Click);
@@ -152,7 +156,8 @@ void frmImportFlatFile::cmbDilimiter_Click(int index)
 
 void frmImportFlatFile::EnableNext()
 {
-    cmdNext->setEnabled(!txtFileName->text().trimmed().isEmpty() && !txtTable->text().trimmed().isEmpty()
+    const QString file = txtFileName->text().trimmed();
+    cmdNext->setEnabled(!file.isEmpty() && file != m_refusedFile && !txtTable->text().trimmed().isEmpty()
                         && !cmbDilimiter->currentText().isEmpty());
 }
 
@@ -166,6 +171,12 @@ void frmImportFlatFile::cmdGetFile_Click()
     const QString chosen = rt::ShowOpen(options);
     if (chosen.isEmpty())
         return;
+    // The same file chosen again is read again: it may have been saved anew.
+    if (chosen == txtFileName->text()) {
+        m_refusedFile.clear();
+        m_previewKey.clear();
+        EnableNext();
+    }
     txtFileName->setText(chosen);
     LoadPreview();
 }
@@ -234,11 +245,17 @@ void frmImportFlatFile::LoadPreview()
     mfg->SetFixedCols(1);
     mfg->SetFixedRows(2);
     const QString path = txtFileName->text().trimmed();
-    if (path.isEmpty())
+    if (path.isEmpty() || path == m_refusedFile)
         return;
     std::optional<transfer::FlatFileReader> reader;
-    if (!openFile(reader))
+    if (!openFile(reader)) {
+        // Said once: OK would only say it again.
+        if (QFileInfo(path).isFile()) {
+            m_refusedFile = path;
+            EnableNext();
+        }
         return;
+    }
     rt::HourglassGuard hourglass;
     QElapsedTimer clock;
     clock.start();

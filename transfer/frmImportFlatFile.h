@@ -79,4 +79,8 @@ private:
     // The first record as the preview read it, none before a preview.
     std::optional<transfer::Record> m_previewFirst;
     bool m_previewInconsistent = false;
+    // A file there that the preview could not read (UTF-16 text, say): it
+    // was refused once, and is neither read again nor imported until the
+    // name is entered or the file chosen anew.
+    QString m_refusedFile;
 };

@@ -40,7 +40,8 @@ struct ReportColumn {
 };
 
 // The design: sections, title, the thirty hidden slots, the rules and the
-// footer with its page fields.
+// footer with its page fields and the count of the columns that did not fit
+// the page (shown only when some did not).
 std::shared_ptr<ctl::Report> NewColumnReport();
 // Shows the first thirty columns at their places, binds each text box to
 // the field its caption names (the unused ones to the first column's),

@@ -39,8 +39,12 @@ void frmHirarchy::ShowRec(const QString &strSQL, const std::shared_ptr<ado::Conn
     m_title = strTitle;
     ani->show();
     ani->Play();
+    // One line: a line separator inside a literal breaks it no more than
+    // a line break does.
     QString shown = strSQL;
-    setPanelText(1, shown.replace(QStringLiteral("\r\n"), QStringLiteral(" ")));
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+    shown.replace(QChar::LineSeparator, QLatin1Char(' ')).replace(QChar::ParagraphSeparator, QLatin1Char(' '));
+    setPanelText(1, shown);
     m_statement = strSQL;
     AppendMessage(QStringLiteral("Executing SQL ..."), QStringLiteral("Log"), true);
     setWindowTitle(QStringLiteral("Loading Results..."));

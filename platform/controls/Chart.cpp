@@ -144,14 +144,25 @@ QString wrappedLabel(const QString &label, const QFontMetrics &metrics, qreal ro
     return lines.join(QStringLiteral("<br>"));
 }
 
+// The chart's layout gives the axes under the plot at most this share of
+// the height of plot and axes together; a label stood upright that is
+// taller than that share leaves it.
+constexpr qreal kAxisShare = 0.4;
+// What of the axis's share an upright label cannot use, in pixels: the
+// margins of its text item, its padding and the axis line.
+constexpr qreal kUprightLabelSlack = 12;
+
 // Category labels stand side by side while each fits the width of its
 // category, wrapped onto a few lines where that makes them fit, else
-// upright: a label is read whole rather than cut to "...".
-void fitCategoryLabels(QCategoryAxis *axis, qreal plotWidth)
+// upright: a label is read whole rather than cut, unless it is too long to
+// stand in the room the chart gives the axis (below the plot's top down to
+// `bottom`), where it ends in an ellipsis so that its start never reads as
+// a word of its own.
+void fitCategoryLabels(QCategoryAxis *axis, const QRectF &plot, qreal bottom)
 {
     const QStringList plain = axis->property(kPlainLabels).toStringList();
     const QFontMetrics metrics(axis->labelsFont());
-    const qreal room = plotWidth / qMax(1, int(plain.size())) - kLabelGap;
+    const qreal room = plot.width() / qMax(1, int(plain.size())) - kLabelGap;
     QStringList labels;
     bool upright = false;
     for (const QString &label : plain) {
@@ -169,8 +180,13 @@ void fitCategoryLabels(QCategoryAxis *axis, qreal plotWidth)
     }
     if (upright) {
         labels.clear();
+        // The plot's top does not move with the labels under it: the room
+        // stays the same however they are cut.
+        const qreal tallest = qMax(0.0, kAxisShare * (bottom - plot.top()) - kUprightLabelSlack);
         for (const QString &label : plain)
-            labels << shown(label);
+            labels << shown(metrics.horizontalAdvance(label) <= tallest
+                                ? label
+                                : metrics.elidedText(label, Qt::ElideRight, int(tallest)));
     }
     const QStringList current = axis->categoriesLabels();
     for (int i = 0; i < current.size() && i < labels.size(); ++i)
@@ -431,7 +447,8 @@ void Chart::draw()
         auto *y = new QValueAxis;
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);
-        connect(chart, &QChart::plotAreaChanged, x, [x](const QRectF &plot) { fitCategoryLabels(x, plot.width()); });
+        connect(chart, &QChart::plotAreaChanged, x,
+                [x, chart](const QRectF &plot) { fitCategoryLabels(x, plot, chart->size().height() - chart->margins().bottom()); });
         double minY = 0, maxY = 0;
         for (double v : std::as_const(m_data)) {
             minY = qMin(minY, v);

@@ -19,6 +19,20 @@ constexpr double kTextInsetTwips = 30.0;
 constexpr double kUnclippedOverflowTwips = 15.0;
 // The runtime's "subscript out of range" for an unknown item name.
 constexpr long kNoSuchItem = 9;
+// A box that starts closer than this to the page's right edge, and does
+// not end before it, could show no more than a sliver of its text: it is
+// left out instead.
+constexpr int kLeastRoomTwips = 360;
+
+int printableWidth(const QPageLayout &layout)
+{
+    return int(layout.paintRect(QPageLayout::Inch).width() * kTwipsPerInch);
+}
+
+bool startsOffPage(const ReportItem &item, int width)
+{
+    return item.left >= width || (item.left + item.width > width && width - item.left < kLeastRoomTwips);
+}
 
 } // namespace
 
@@ -85,6 +99,15 @@ int Report::PageCount(const QPageLayout &layout) const
     return pages(layout).count;
 }
 
+int Report::ColumnsLeftOut(const QPageLayout &layout) const
+{
+    const int width = printableWidth(layout);
+    int count = 0;
+    for (const ReportItem &item : m_sections[Detail].items)
+        count += item.kind == ReportItem::TextBox && item.visible && item.width > 0 && startsOffPage(item, width);
+    return count;
+}
+
 QString Report::fieldText(const ReportItem &item, qint64 row) const
 {
     if (!m_source)
@@ -93,30 +116,37 @@ QString Report::fieldText(const ReportItem &item, qint64 row) const
     return field < 0 ? QString() : m_source->text(row, field);
 }
 
-void Report::addSection(QVector<DrawnItem> &out, const ReportSection &s, int top, int page, int pageCount,
+void Report::addSection(QVector<DrawnItem> &out, const ReportSection &s, int top, const PageFrame &frame,
                         qint64 row) const
 {
     for (const ReportItem &item : s.items) {
-        if (!item.visible)
+        if (!item.visible || (item.leftOutNote && frame.leftOut == 0))
+            continue;
+        if (item.kind != ReportItem::Line && startsOffPage(item, frame.width))
             continue;
         DrawnItem d;
         d.kind = item.kind;
         d.bold = item.bold;
         d.foreColor = item.foreColor;
         d.backColor = item.backColor;
+        // Nothing reaches past the page's right edge, where the paper ends
+        // or the printer cannot print.
+        const int width = qMax(0, qMin(item.width, frame.width - item.left));
         if (item.kind == ReportItem::Line) {
-            d.rect = QRectF(item.left, top + item.top, item.width, 0);
+            d.rect = QRectF(item.left, top + item.top, width, 0);
         } else {
-            d.rect = QRectF(item.left, top + item.top, item.width, item.height);
+            d.rect = QRectF(item.left, top + item.top, width, item.height);
             if (item.kind == ReportItem::TextBox) {
                 d.text = fieldText(item, row);
             } else {
                 d.text = item.caption;
                 if (item.pageFields) {
-                    d.text.replace(QLatin1String("%p"), QString::number(page));
-                    d.text.replace(QLatin1String("%P"), QString::number(pageCount));
+                    d.text.replace(QLatin1String("%p"), QString::number(frame.page));
+                    d.text.replace(QLatin1String("%P"), QString::number(frame.pageCount));
                     d.text.replace(QLatin1String("%i"), Title);
                 }
+                if (item.leftOutNote)
+                    d.text.replace(QLatin1String("%o"), QString::number(frame.leftOut));
             }
         }
         out.append(d);
@@ -130,22 +160,27 @@ QVector<DrawnItem> Report::PageItems(int page, const QPageLayout &layout) const
     if (page < 1 || page > p.count)
         return out;
     const qint64 rows = m_source ? m_source->rowCount() : 0;
+    PageFrame frame;
+    frame.page = page;
+    frame.pageCount = p.count;
+    frame.width = printableWidth(layout);
+    frame.leftOut = ColumnsLeftOut(layout);
     int y = 0;
     if (page == 1) {
-        addSection(out, m_sections[ReportHeader], y, page, p.count, -1);
+        addSection(out, m_sections[ReportHeader], y, frame, -1);
         y += m_sections[ReportHeader].height;
     }
-    addSection(out, m_sections[PageHeader], y, page, p.count, -1);
+    addSection(out, m_sections[PageHeader], y, frame, -1);
     y += m_sections[PageHeader].height;
     const qint64 first = page == 1 ? 0 : p.firstPageRows + qint64(page - 2) * p.rowsPerPage;
     const qint64 last = qMin(rows, page == 1 ? qint64(p.firstPageRows) : first + p.rowsPerPage);
     for (qint64 r = first; r < last; ++r) {
-        addSection(out, m_sections[Detail], y, page, p.count, r);
+        addSection(out, m_sections[Detail], y, frame, r);
         y += m_sections[Detail].height;
     }
     if (page == p.count)
-        addSection(out, m_sections[ReportFooter], y, page, p.count, -1);
-    addSection(out, m_sections[PageFooter], contentHeight(layout) - m_sections[PageFooter].height, page, p.count, -1);
+        addSection(out, m_sections[ReportFooter], y, frame, -1);
+    addSection(out, m_sections[PageFooter], contentHeight(layout) - m_sections[PageFooter].height, frame, -1);
     return out;
 }
 

@@ -10,6 +10,12 @@
 // Captions of page labels (pageFields set) may hold the page fields %p
 // (this page), %P (the number of pages) and %i (the report's title); any
 // other caption is printed as it stands.
+//
+// Nothing is printed past the page's right edge: a box that reaches over
+// it is cut there (its text then ends in an ellipsis), a detail column
+// that cannot start on the page is left out with its caption, and a label
+// marked leftOutNote shows, on every page, how many columns were left out
+// (its caption's %o), and only when some were.
 
 #include <QColor>
 #include <QPageLayout>
@@ -46,6 +52,7 @@ struct ReportItem {
     int height = 0;
     QString caption;   // labels
     bool pageFields = false; // labels: the caption's %p, %P and %i are filled in
+    bool leftOutNote = false; // labels: shown only when columns are left out; %o is their number
     QString dataField; // text boxes
     bool visible = true;
     bool bold = false;
@@ -98,6 +105,9 @@ public:
     // in the report's orientation, with the margins above.
     QPageLayout pageLayout(const QPageSize &size = QPageSize(QPageSize::Letter)) const;
     int PageCount(const QPageLayout &layout) const;
+    // The visible detail columns that cannot start on the page: too little
+    // of the page is left at their left edge to show the start of a text.
+    int ColumnsLeftOut(const QPageLayout &layout) const;
     // What page `page` (from 1) shows.
     QVector<DrawnItem> PageItems(int page, const QPageLayout &layout) const;
     // Draws a page with the painter set up for the device's resolution;
@@ -125,7 +135,13 @@ private:
     };
     Pages pages(const QPageLayout &layout) const;
     int contentHeight(const QPageLayout &layout) const;
-    void addSection(QVector<DrawnItem> &out, const ReportSection &s, int top, int page, int pageCount,
+    struct PageFrame {
+        int page = 1;
+        int pageCount = 1;
+        int width = 0;    // the printable width, in twips
+        int leftOut = 0;  // detail columns that do not fit it
+    };
+    void addSection(QVector<DrawnItem> &out, const ReportSection &s, int top, const PageFrame &frame,
                     qint64 row) const;
     QString fieldText(const ReportItem &item, qint64 row) const;
 

@@ -348,15 +348,19 @@ QString withLineBreaks(const QString &text, const TextFileForm &form)
 
 } // namespace
 
+QString TextWithFileBreaks(const QString &text, const TextFileForm &form)
+{
+    if (!form.lines.isEmpty())
+        return withLineBreaks(text, form);
+    QString written = text;
+    if (form.lineBreak != QLatin1String("\r\n"))
+        written.replace(QLatin1String("\r\n"), form.lineBreak);
+    return written;
+}
+
 void WriteTextFile(const QString &path, const QString &text, TextFileForm &form)
 {
-    QString written = text;
-    if (form.lines.isEmpty()) {
-        if (form.lineBreak != QLatin1String("\r\n"))
-            written.replace(QLatin1String("\r\n"), form.lineBreak);
-    } else {
-        written = withLineBreaks(text, form);
-    }
+    const QString written = TextWithFileBreaks(text, form);
     TextEncoding used = form.encoding;
     ReplaceFile(path, encode(written, form, &used));
     form.encoding = used;

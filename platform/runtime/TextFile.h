@@ -59,6 +59,9 @@ QString ReadTextFile(const QString &path, TextFileForm &form);
 // text the code page cannot hold whole is written as UTF-8 rather than lose
 // a character. Once written, the form tells how the file is written now.
 void WriteTextFile(const QString &path, const QString &text, TextFileForm &form);
+// The text as WriteTextFile writes it in the form, before it is encoded:
+// each CR LF replaced by the line break the file gives that line.
+QString TextWithFileBreaks(const QString &text, const TextFileForm &form);
 
 // A line's bytes to text: UTF-8 (a leading byte-order mark dropped), else
 // Windows-1252. UTF-16 cannot be told from a piece of a file: a reader that

@@ -32,6 +32,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -453,6 +454,37 @@ private slots:
         QTRY_COMPARE(windows<frmLink>(), 0);
         if (pg)
             modMain::gConn->Execute(QStringLiteral("DROP SCHEMA IF EXISTS qw_diag CASCADE"));
+    }
+
+    // Names holding a line break show on one line each, with a mark for
+    // the break, in the header and in the rows; the walk and the
+    // connectors still go by the names as they are.
+    void namesWithLineBreaksShowOnOneLine()
+    {
+        open(qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("breaks.db"))), false);
+        for (const char *sql : {"CREATE TABLE \"line\nbreak\" (id INTEGER PRIMARY KEY)",
+                                "CREATE TABLE kid (id INTEGER, \"par\r\nent\" INTEGER REFERENCES \"line\nbreak\"(id))"})
+            modMain::gConn->Execute(QString::fromLatin1(sql));
+        frame::windowMakers().tableLinks(QStringLiteral("kid"));
+        QPointer<frmLink> w = qobject_cast<frmLink *>(m_window->ActiveForm());
+        QVERIFY(w);
+        const auto shown = [](const ctl::HFlexGrid *grid, int row, int col) {
+            const QModelIndex index = grid->model()->index(row - grid->FixedRows(), col);
+            const auto *delegate = qobject_cast<const QStyledItemDelegate *>(grid->itemDelegateForIndex(index));
+            return delegate ? delegate->displayText(index.data(), QLocale()) : index.data().toString();
+        };
+        const QString mark(QChar(0x21B5));
+        QCOMPARE(w->mfgPK->TextMatrix(1, 0), QStringLiteral("line\nbreak"));
+        QCOMPARE(shown(w->mfgPK, 1, 0), QStringLiteral("line") + mark + QStringLiteral("break"));
+        QCOMPARE(shown(w->mfg, 2, 0), QStringLiteral("par") + mark + QStringLiteral("ent"));
+        QCOMPARE(count(*w, frmLink::Shape::Line), 1);
+        w->mfgPK->SetRow(1);
+        w->mfgPK_Click();
+        QVERIFY(w);
+        QCOMPARE(w->mfg->TextMatrix(0, 0), QStringLiteral("line") + mark + QStringLiteral("break"));
+        QCOMPARE(column(w->mfg, 0), QStringList({QStringLiteral("id")}));
+        QCOMPARE(column(w->mfgFK, 0), QStringList({QStringLiteral("kid")}));
+        QCOMPARE(shown(w->mfgFK, 1, 1), QStringLiteral("par") + mark + QStringLiteral("ent"));
     }
 
     // Every step of the walk to another table shows its box on the window

@@ -163,6 +163,36 @@ private slots:
             QVERIFY(!editor->ResultWindow);
     }
 
+    // A line separator of the file is a line break in the editor; inside a
+    // literal it reaches the database as the file holds it, in a plain run
+    // and in a transaction run. Between words it stays a line break, which
+    // SQLite reads as a blank (the separator itself would be no token). The
+    // result's status line shows the statement on one line.
+    void aLineSeparatorInALiteralRunsAsTheFileHoldsIt()
+    {
+        connect(QStringLiteral("sqlite"));
+        const QString path = m_dir.filePath(QStringLiteral("separator.sql"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("SELECT hex('a\u2028b') AS h,\u2028hex('c\u2029') AS i").toUtf8());
+        file.close();
+        Frame f;
+        frmSQL *editor = f.openEditor(QStringLiteral("Sample"), QString());
+        rt::DialogScript script;
+        script.answerOpen(path);
+        editor->mnuOpen();
+        QCOMPARE(editor->txtSQL->Text(), QStringLiteral("SELECT hex('a\r\nb') AS h,\r\nhex('c\r\n') AS i"));
+        for (const bool transaction : {false, true}) {
+            QVERIFY(runToEnd(editor, transaction));
+            QVERIFY(allAnswered(f.resultWindows()));
+            frmHirarchy *w = editor->ResultWindow;
+            QVERIFY(w);
+            QCOMPARE(w->mfg->TextMatrix(1, 1), QStringLiteral("61E280A862"));
+            QCOMPARE(w->mfg->TextMatrix(1, 2), QStringLiteral("63E280A9"));
+            QCOMPARE(w->panelText(1), QStringLiteral("SELECT hex('a b') AS h, hex('c ') AS i"));
+        }
+    }
+
     void oneStatementReusesItsWindow()
     {
         connect(QStringLiteral("sqlite"));

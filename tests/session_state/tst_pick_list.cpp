@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyledItemDelegate>
+#include <QTreeWidgetItem>
 
 class TestPickList : public QObject {
     Q_OBJECT
@@ -77,6 +79,36 @@ private slots:
         pick.cmdOK->click();
         QVERIFY(!pick.Canceled);
         QCOMPARE(pick.SelectedItem, taken);
+    }
+
+    // A name holding line breaks is one row of the list, as tall as any
+    // other, its breaks shown as a mark; the search text and OK go by the
+    // name as it is.
+    void aNameWithLineBreaksIsOneRow()
+    {
+        frmGetSelection pick;
+        const QStringList names{"plain", "line\nbreak", "cr\r\nlf", "sep\u2028arated"};
+        for (const QString &name : names)
+            pick.AddItem(name);
+        pick.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&pick));
+        ctl::ReportList *list = pick.lvResults;
+        const int oneLine = list->visualItemRect(list->topLevelItem(0)).height();
+        const QString mark(QChar(0x21B5));
+        const QStringList expected{"plain", "line" + mark + "break", "cr" + mark + "lf", "sep" + mark + "arated"};
+        for (int i = 0; i < names.size(); ++i) {
+            QTreeWidgetItem *item = list->topLevelItem(i);
+            QCOMPARE(list->visualItemRect(item).height(), oneLine);
+            const QModelIndex index = list->model()->index(i, 0);
+            const auto *delegate = qobject_cast<const QStyledItemDelegate *>(list->itemDelegateForIndex(index));
+            QVERIFY(delegate);
+            QCOMPARE(delegate->displayText(index.data(), QLocale()), expected[i]);
+        }
+        pick.txtCri->setFocus();
+        QTest::keyClicks(pick.txtCri, QStringLiteral("cr"));
+        pick.cmdOK->click();
+        QVERIFY(!pick.Canceled);
+        QCOMPARE(pick.SelectedItem, QStringLiteral("cr\r\nlf"));
     }
 };
 

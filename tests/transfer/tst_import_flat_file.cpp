@@ -851,6 +851,46 @@ private slots:
         QCOMPARE((QStringList{dlg.mfg->TextMatrix(0, 1), dlg.mfg->TextMatrix(0, 2)}), (QStringList{"id", "name"}));
     }
 
+    // A UTF-16 file without a byte-order mark is refused once, when its name
+    // is given: picking the table afterwards says nothing more, and OK stays
+    // off rather than refuse it again. Chosen again once saved as UTF-8, it
+    // is read.
+    void aUtf16FileIsRefusedOnce()
+    {
+        transfertest::openGlobal(qwtest::sqliteConnectionString(db(QStringLiteral("wide.db"))), kSchema);
+        transfertest::exec(*modMain::gConn, {QStringLiteral("CREATE TABLE qw_wide (a TEXT, b TEXT)")});
+        frmImportFlatFile dlg;
+        dlg.show();
+        const QString file =
+            transfertest::writeFile(db(QStringLiteral("wide.csv")), QByteArray("a\0,\0b\0\n\0" "1\0,\0" "2\0\n\0", 16));
+        dlg.cmbDilimiter->setEditText(QStringLiteral(","));
+        rt::DialogScript script;
+        script.answerMsgBox(rt::vbOK);
+        dlg.txtFileName->setText(file);
+        leave(dlg.txtFileName);
+        QCOMPARE(transfertest::messages(script).size(), 1);
+        QVERIFY2(transfertest::messages(script).first().contains(QLatin1String("UTF-16")),
+                 qPrintable(transfertest::messages(script).first()));
+        transfertest::pickTable(script, QStringLiteral("qw_wide"));
+        // Room for a second refusal, so that it is counted.
+        script.answerMsgBox(rt::vbOK);
+        dlg.cmdGetTables->click();
+        QCOMPARE(dlg.txtTable->text(), QStringLiteral("qw_wide"));
+        leave(dlg.txtFileName);
+        QVERIFY(!dlg.cmdNext->isEnabled());
+        dlg.cmdNext->click();
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(transfertest::messages(script), QStringList(transfertest::messages(script).first()));
+
+        transfertest::writeFile(file, "a,b\n1,2\n");
+        rt::DialogScript again;
+        again.answerOpen(file);
+        dlg.cmdGetFile->click();
+        QCOMPARE(transfertest::messages(again), QStringList());
+        QCOMPARE(dlg.mfg->TextMatrix(2, 2), QStringLiteral("2"));
+        QVERIFY(dlg.cmdNext->isEnabled());
+    }
+
     // The status window's own label carries the import's texts, not the
     // label of its clip.
     void statusWindowText()

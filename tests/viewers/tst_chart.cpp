@@ -473,8 +473,9 @@ private slots:
     }
 
     // Row labels stand side by side while each fits its category, wrapped
-    // where that makes them fit, and upright where not: never cut, at the
-    // window's design size too.
+    // where that makes them fit, and upright where not: never cut without a
+    // mark, at the window's design size too, where an upright one too tall
+    // for the room under the plot ends in an ellipsis.
     void labelsStandUprightRatherThanBeCut_data()
     {
         QTest::addColumn<QString>("label");
@@ -515,6 +516,8 @@ private slots:
             if (auto *text = dynamic_cast<QGraphicsTextItem *>(item); text && text->isVisible())
                 shown << text->toPlainText();
         const auto isFirst = [&](const QString &text) {
+            if (angle == -90 && text.endsWith(QChar(0x2026)))
+                return text.size() > 4 && first.startsWith(text.chopped(1));
             const QStringList lines = text.split(QLatin1Char('\n'));
             return text.simplified() == first && std::all_of(lines.cbegin(), lines.cend(), [&](const QString &line) {
                        return (QLatin1Char(' ') + first + QLatin1Char(' '))
@@ -522,6 +525,65 @@ private slots:
                    });
         };
         QVERIFY2(std::any_of(shown.cbegin(), shown.cend(), isFirst), qPrintable(shown.join(QLatin1Char('|'))));
+        // Each label is drawn, inside the view, also where several are cut
+        // to the same start.
+        auto *view = chart.findChild<QChartView *>();
+        int inside = 0;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (text && text->isVisible() && text->toPlainText().startsWith(label.section(QLatin1Char('%'), 0, 0).left(4)))
+                inside += QRectF(view->viewport()->rect()).contains(view->mapFromScene(text->sceneBoundingRect()).boundingRect());
+        }
+        QCOMPARE(inside, 8);
+    }
+
+    // Labels stood upright, one of them a single long word, at the window's
+    // default size: every text of the chart lies whole inside the view, so
+    // that no label is cut at its edge into what reads as another word.
+    void uprightLabelsLieInsideTheView_data() { qwtest::addBackendRows(); }
+    void uprightLabelsLieInsideTheView()
+    {
+        QFETCH(QString, backend);
+        QString cs = qwtest::sqliteConnectionString(m_dir.filePath(QStringLiteral("upright.db")));
+        if (backend == QLatin1String("postgres")) {
+            QW_REQUIRE_POSTGRES();
+            cs = qwtest::postgresConnectionString();
+        }
+        ado::Connection conn;
+        conn.Open(cs);
+        frmChart window;
+        window.LoadChartData(
+            conn.Execute(QStringLiteral(
+                "SELECT l, x FROM (SELECT 'first' AS l, 1 AS x UNION ALL SELECT 'second', 2 UNION ALL SELECT '', 3 "
+                "UNION ALL SELECT NULL, 4 UNION ALL SELECT 'fifth', 5 UNION ALL SELECT "
+                "'Supercalifragilisticexpialidocious', 6 UNION ALL SELECT 'Canada Dry Ginger Ale', 7) v ORDER BY x")),
+            QStringLiteral("0"), QStringLiteral("1"));
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.Chart->Repaint();
+        qwtest::settle(&window);
+        QCOMPARE(window.Chart->drawnLabelsAngle(), -90);
+        auto *view = window.Chart->findChild<QChartView *>();
+        const QRectF inside = QRectF(view->viewport()->rect());
+        QStringList shown;
+        for (QGraphicsItem *item : view->scene()->items()) {
+            auto *text = dynamic_cast<QGraphicsTextItem *>(item);
+            if (!text || !text->isVisible() || text->toPlainText().remove(QChar(0x200B)).isEmpty())
+                continue;
+            const QRectF drawn = view->mapFromScene(text->sceneBoundingRect()).boundingRect();
+            shown << text->toPlainText();
+            QVERIFY2(inside.contains(drawn), qPrintable(QStringLiteral("\"%1\" drawn at %2,%3 %4x%5 in a view of %6x%7")
+                                                            .arg(text->toPlainText())
+                                                            .arg(drawn.x()).arg(drawn.y()).arg(drawn.width())
+                                                            .arg(drawn.height()).arg(inside.width()).arg(inside.height())));
+        }
+        // The long word shows whole, or its start with the mark of a cut.
+        const QString word = QStringLiteral("Supercalifragilisticexpialidocious");
+        QVERIFY2(std::any_of(shown.cbegin(), shown.cend(),
+                             [&](const QString &t) {
+                                 return t == word || (t.endsWith(QChar(0x2026)) && word.startsWith(t.chopped(1)) && t.size() > 4);
+                             }),
+                 qPrintable(shown.join(QLatin1Char('|'))));
     }
 };
 

@@ -17,6 +17,8 @@
 #include "viewers/frmHirarchy.h"
 #include "viewers/frmInline.h"
 
+#include <QFontMetricsF>
+#include <QImage>
 #include <QLabel>
 #include <QPaintEngine>
 #include <QPainter>
@@ -85,6 +87,7 @@ public:
         QString text;
         QPointF at;
         bool clipped;
+        qreal width; // its advance, in the painter's units
     };
     QVector<Text> texts;
 
@@ -126,7 +129,7 @@ private:
         }
         void drawTextItem(const QPointF &p, const QTextItem &item) override
         {
-            m_owner.texts.append({item.text(), p, m_clipped});
+            m_owner.texts.append({item.text(), p, m_clipped, QFontMetricsF(item.font()).horizontalAdvance(item.text())});
         }
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
@@ -293,6 +296,74 @@ private slots:
             cut += rows[i];
         }
         QCOMPARE(cut, texts(items, ctl::ReportItem::TextBox).size() / 2);
+    }
+
+    // A column as wide as its longest text reaches past the paper, and one
+    // after it starts beyond it: the page shows nothing past its printable
+    // edge, the wide column's texts end in an ellipsis at that edge, and the
+    // footer says how many columns were left off. Checked on the page as
+    // drawn: the texts given to the paint engine, and the ink of a picture
+    // of the whole sheet.
+    void nothingIsPrintedPastThePageEdge()
+    {
+        frmHirarchy w;
+        const QString sql = QStringLiteral(
+            "WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n WHERE g < 3) "
+            "SELECT g, replace(hex(zeroblob(100)), '00', 'word ') || g AS big, 'tail' AS last FROM n");
+        w.ShowRec(sql, modMain::gConn, QStringLiteral("SQL Result"));
+        fillGrid(w, sql);
+        w.mnuPrint();
+        QCOMPARE(previews().size(), 1);
+        const auto report = previews().first()->report();
+        // The wide column turned the page, and still does not fit it.
+        QCOMPARE(report->Orientation, QPageLayout::Landscape);
+        for (const QPageSize::PageSizeId size : {QPageSize::Letter, QPageSize::A4}) {
+            const QPageLayout layout = report->pageLayout(QPageSize(size));
+            const QRectF paper = layout.fullRect(QPageLayout::Inch);
+            const QRectF printable = layout.paintRect(QPageLayout::Inch);
+            const double edge = printable.width() * 1440;
+            QCOMPARE(report->ColumnsLeftOut(layout), 1);
+
+            TextRecorder page;
+            {
+                QPainter painter(&page);
+                report->PaintPage(painter, 1, layout, 1200, 1200);
+            }
+            QStringList shown;
+            int cutAtTheEdge = 0;
+            for (const TextRecorder::Text &t : std::as_const(page.texts)) {
+                shown << t.text;
+                QVERIFY2(t.at.x() + t.width <= edge + 1, qPrintable(QStringLiteral("\"%1\" ends at %2 of %3 twips")
+                                                                       .arg(t.text).arg(t.at.x() + t.width).arg(edge)));
+                if (t.text.startsWith(QLatin1String("word word")) && t.text.endsWith(QChar(0x2026)))
+                    ++cutAtTheEdge;
+            }
+            QCOMPARE(cutAtTheEdge, 3);
+            QVERIFY2(!shown.contains(QStringLiteral("tail")) && !shown.contains(QStringLiteral("last")),
+                     qPrintable(shown.join(QLatin1Char('|'))));
+            QVERIFY2(shown.contains(QStringLiteral("Columns left off the page: 1")), qPrintable(shown.join(QLatin1Char('|'))));
+
+            // The whole sheet at 100 dpi: ink up to the printable edge, none
+            // in the margin beyond it.
+            constexpr int dpi = 100;
+            QImage sheet(qRound(paper.width() * dpi), qRound(paper.height() * dpi), QImage::Format_RGB32);
+            sheet.fill(Qt::white);
+            {
+                QPainter painter(&sheet);
+                painter.translate(printable.left() * dpi, printable.top() * dpi);
+                report->PaintPage(painter, 1, layout, dpi, dpi);
+            }
+            const int right = qRound((printable.left() + printable.width()) * dpi);
+            auto inkIn = [&sheet](int fromX, int toX) {
+                for (int y = 0; y < sheet.height(); ++y)
+                    for (int x = fromX; x < toX; ++x)
+                        if (sheet.pixel(x, y) != qRgb(255, 255, 255))
+                            return true;
+                return false;
+            };
+            QVERIFY(inkIn(right - 2 * dpi / 10, right));
+            QVERIFY2(!inkIn(right + 1, sheet.width()), "ink in the right margin");
+        }
     }
 
     // The preview lays out the pages the printer prints: a long result
