@@ -510,7 +510,7 @@ private slots:
         delete w;
         QStringList &exported = isPg(backend) ? lostThroughPostgres : lost;
         check(exported, importFile(csv, QStringLiteral("qw_eras_back")),
-              QStringLiteral("Import complete. 6 records written, 0 rejected."));
+              QStringLiteral("Import complete. 6 records written, 0 rejected, 0 values left out."));
         check(exported, differences(backend, QStringLiteral("qw_eras"), QStringLiteral("qw_eras_back"), columns), {});
         QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
         // Transferred to the other kind of database and back.
@@ -576,7 +576,7 @@ private slots:
         w->SaveFile(csv);
         delete w;
         QCOMPARE(importFile(csv, QStringLiteral("qw_mixed_back")),
-                 QStringLiteral("Import complete. 4 records written, 0 rejected."));
+                 QStringLiteral("Import complete. 4 records written, 0 rejected, 0 values left out."));
         QCOMPARE(sqlite(db, QStringLiteral("SELECT count(*) FROM qw_mixed_back WHERE e = id * 2")), QStringLiteral("4"));
         QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_back"),
                              QStringLiteral("id, f, i, b")),
