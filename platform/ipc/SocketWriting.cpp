@@ -6,6 +6,8 @@
 #include <stdexcept>
 #include <csignal>
 #include <ctime>
+#include <new>
+#include <poll.h>
 #include <sys/uio.h>
 
 namespace ipc {
@@ -24,14 +26,45 @@ qsizetype writeNow(int descriptor, const iovec *vectors, int count)
     do {
         n = ::writev(descriptor, vectors, count);
     } while (n < 0 && errno == EINTR);
-    if (n < 0 && errno == EPIPE) {
+    const int error = errno;
+    if (n < 0 && error == EPIPE) {
         // The signal this write raised stays pending while blocked: take it.
         const timespec now{0, 0};
         while (sigtimedwait(&pipe, nullptr, &now) < 0 && errno == EINTR) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
     return qMax<qsizetype>(n, 0);
+}
+
+// Writes the rest of a frame, from pieces[0] past its first `sent` bytes,
+// without the socket's buffer: what waits in that buffer goes first, then
+// the rest straight to the descriptor, waiting until it takes it. For a
+// frame whose start may already be on the wire when the buffer cannot grow
+// for its rest: a frame cut short would make every later message unreadable.
+void writeRestDirectly(QLocalSocket *socket, const QByteArrayView *pieces, size_t count, qsizetype sent)
+{
+    while (socket->bytesToWrite() > 0) {
+        if (!socket->waitForBytesWritten(-1))
+            return; // the connection is gone: there is no one to read the rest
+    }
+    const int descriptor = int(socket->socketDescriptor());
+    for (size_t i = 0; i < count; ++i) {
+        qsizetype at = i == 0 ? sent : 0;
+        while (at < pieces[i].size()) {
+            const iovec rest{const_cast<char *>(pieces[i].data() + at), size_t(pieces[i].size() - at)};
+            const qsizetype n = writeNow(descriptor, &rest, 1);
+            at += n;
+            if (n > 0)
+                continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                return;
+            pollfd writable{descriptor, POLLOUT, 0};
+            while (::poll(&writable, 1, -1) < 0 && errno == EINTR) {
+            }
+        }
+    }
 }
 } // namespace
 
@@ -67,7 +100,12 @@ void writePieces(QLocalSocket *socket, Op op, quint32 id, const QByteArrayView *
             sent -= piece.size();
             continue;
         }
-        socket->write(piece.data() + sent, piece.size() - sent);
+        try {
+            socket->write(piece.data() + sent, piece.size() - sent);
+        } catch (const std::bad_alloc &) {
+            writeRestDirectly(socket, pieces + i, count - i, sent);
+            return;
+        }
         sent = 0;
     }
 }

@@ -380,6 +380,9 @@ private slots:
         QTest::newRow("message body") << QStringLiteral("message");
         QTest::newRow("block of rows") << QStringLiteral("rows");
         QTest::newRow("queued statement's result") << QStringLiteral("queued");
+        // Read whole, but its rows find no room in the socket's buffer once
+        // part of them went out: the rest follows, and the answer with it.
+        QTest::newRow("rows past the socket's buffer") << QStringLiteral("unbuffered");
     }
     void requestWithoutMemoryFailsAlone()
     {
@@ -403,15 +406,17 @@ private slots:
 
         // A block of 50 MB fits twice, as the message and the bytes read
         // from it, but not a third time, as the rows taken from those; a
-        // plain message of 300 MB does not fit at all; a value of 25 MB
-        // fits where the database and its driver hold it, but not again in
-        // the rows the server sends.
+        // plain message of 300 MB does not fit at all; a value of 80 MB
+        // fits where the database holds it, but not again in the rows the
+        // server sends; one of 50 MB fits there too, but not again in the
+        // socket's buffer.
         QByteArray body;
         ipc::Op op = ipc::Op::SessionWriteRows;
-        if (what == QLatin1String("queued")) {
+        if (what == QLatin1String("queued") || what == QLatin1String("unbuffered")) {
             op = ipc::Op::QueueStatement;
             ipc::BodyWriter out;
-            out << quint32(11) << QStringLiteral("SELECT zeroblob(25000000)");
+            out << quint32(11)
+                << QStringLiteral("SELECT zeroblob(%1)").arg(what == QLatin1String("queued") ? 80000000 : 50000000);
             body = out.take();
         } else if (what == QLatin1String("rows")) {
             ado::RowBatch rows(1);
@@ -426,6 +431,14 @@ private slots:
         std::optional<ipc::Message> answer = ask(socket, reader, ipc::Message{op, 3, body});
         body.clear();
         QVERIFY(answer);
+        if (what == QLatin1String("unbuffered")) {
+            QCOMPARE(answer->op, ipc::Op::Done);
+            answer = ask(socket, reader, ipc::Message{ipc::Op::SessionExecute, 4, executeBody(12, QStringLiteral("SELECT 1"))});
+            QVERIFY(answer);
+            QCOMPARE(answer->op, ipc::Op::Done);
+            stop(socket, server);
+            return;
+        }
         QCOMPARE(answer->op, ipc::Op::Failed);
         ipc::BodyReader failure(answer->body);
         const rt::Error error = ipc::readError(failure.stream());
