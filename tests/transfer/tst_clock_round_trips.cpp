@@ -582,8 +582,7 @@ private slots:
                              QStringLiteral("id, f, i, b")),
                  QString());
         // The file holds the whole number 123456789012345678 of the column
-        // declared NUMERIC; the import writes it as the driver's double.
-        QEXPECT_FAIL("", "the import writes a whole number of a NUMERIC column as a double", Continue);
+        // declared NUMERIC: it reaches SQLite as that text, every digit.
         QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_back"),
                              QStringLiteral("id, n")),
                  QString());
@@ -600,9 +599,7 @@ private slots:
         QCOMPARE(sqlite(db, QStringLiteral("SELECT group_concat(id) FROM qw_untyped AS s JOIN qw_untyped_moved AS m "
                                            "USING (id) WHERE s.u = CAST(m.u AS NUMERIC)")),
                  QStringLiteral("1,2,11,12,13"));
-        // The transfer writes every value into a column without a declared
-        // type as a text (a blob's bytes up to its first NUL).
-        QEXPECT_FAIL("", "the transfer writes a column without a declared type as text", Continue);
+        // Each value of a column without a declared type keeps its class.
         QCOMPARE(sqlite(db, QStringLiteral("SELECT * FROM (SELECT id, u, typeof(u) FROM qw_untyped EXCEPT "
                                            "SELECT id, u, typeof(u) FROM qw_untyped_moved) UNION ALL SELECT * FROM "
                                            "(SELECT id, u, typeof(u) FROM qw_untyped_moved EXCEPT SELECT id, u, typeof(u) "
@@ -624,10 +621,8 @@ private slots:
         QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_moved"),
                              QStringLiteral("id, f, i, b")),
                  QString());
-        // A double of the column declared NUMERIC goes to PostgreSQL with six
-        // decimals (0.30000000000000004 as 0.300000), and a whole number of
-        // it comes back to SQLite as a double.
-        QEXPECT_FAIL("", "the transfer writes a NUMERIC column's values through a double", Continue);
+        // A double of the column declared NUMERIC goes to PostgreSQL with
+        // every digit, and a whole number of it comes back whole.
         QCOMPARE(differences(QStringLiteral("sqlite"), QStringLiteral("qw_mixed"), QStringLiteral("qw_mixed_moved"),
                              QStringLiteral("id, n")),
                  QString());
