@@ -15,6 +15,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "session_state/modMain.h"
+#include "tests/editor/EditorCommands.h"
 #include "tests/shell/ShellFixture.h"
 #include "viewers/frmHirarchy.h"
 #include "viewers/frmTextOutput.h"
@@ -46,7 +47,7 @@ const QString kNoErrors = QStringLiteral("Syntax check complate. No sytax errors
 const QString kPlanFailure = QStringLiteral("Execution Plan Faild. Make sure of the following\r\n Your SQL statement "
                                             "is valid.\r\n Your database is supported by Quarrywell's Excution Plan.");
 
-enum class Command { Run, Check, Plan };
+using editortest::Command;
 
 const QString kPostgres = QStringLiteral("postgres");
 const QString kEscapes = QStringLiteral("escapes");
@@ -400,27 +401,7 @@ class TestGuardedCommands : public QObject {
     }
 
     // The windows a command opened, closed again; the editor stays.
-    void closeOutputs()
-    {
-        if (!m_window)
-            return;
-        for (QMdiSubWindow *sub : m_window->mdiArea()->subWindowList())
-            if (!qobject_cast<frmSQL *>(sub->widget()))
-                sub->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
-    void press(frmSQL *editor, Command command)
-    {
-        m_window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(editor->parentWidget()));
-        editor->txtSQL->setFocus();
-        if (command == Command::Plan) {
-            QAction *action = m_window->cb->Button(QStringLiteral("SQLExplain"))->Action();
-            QTest::mouseClick(m_window->cb->Strip()->widgetForAction(action), Qt::LeftButton);
-        } else {
-            QTest::keyClick(editor->txtSQL, command == Command::Run ? Qt::Key_F5 : Qt::Key_F7);
-        }
-    }
 
     static void addRows(const QString &backend, const QList<QPair<const char *, Block>> &rows)
     {
@@ -583,7 +564,7 @@ class TestGuardedCommands : public QObject {
     {
         rt::DialogScript script;
         script.answerMsgBox(rt::vbYes);
-        press(editor, Command::Run);
+        editortest::press(*m_window, editor, Command::Run);
         QVERIFY2(statementsAnswered(editor), "waited 30 s for the run and its result windows to end");
     }
 
@@ -603,7 +584,7 @@ class TestGuardedCommands : public QObject {
         const int answer = command == Command::Run ? rt::vbNo : rt::vbOK;
         for (int i = 0; i < 4; ++i)
             script.answerMsgBox(answer);
-        press(editor, command);
+        editortest::press(*m_window, editor, command);
         // Unasked, the statements ran; those that went to a result window
         // run to their end too.
         if (command == Command::Run && script.prompts().isEmpty() && !statementsAnswered(editor))
@@ -611,13 +592,6 @@ class TestGuardedCommands : public QObject {
         return script.prompts(rt::PromptKind::MessageBox);
     }
 
-    QString logText() const
-    {
-        QString text;
-        for (frmTextOutput *log : shelltest::windowsOf<frmTextOutput>(*m_window))
-            text += log->txtResult->Text();
-        return text;
-    }
 
     // The command on the row's block leaves everything as it was: the
     // tables, sequences and locks, the session's own state, the file.
@@ -643,7 +617,7 @@ class TestGuardedCommands : public QObject {
     }
 
 private slots:
-    void cleanup() { closeOutputs(); }
+    void cleanup() { editortest::closeOutputs(m_window.get()); }
     void cleanupTestCase()
     {
         m_window.reset();
@@ -680,7 +654,7 @@ private slots:
         if (!done)
             return;
         verifyOnlySent(kAllowedToExplain);
-        const QString log = logText();
+        const QString log = editortest::logText(*m_window);
         if (check == QLatin1String("ok")) {
             QVERIFY2(prompts.size() == 1 && prompts.first().text == kNoErrors, qPrintable(log));
         } else if (check == QLatin1String("unchecked")) {
@@ -727,7 +701,7 @@ private slots:
         prompts = runOn(editor, QStringLiteral("SELECT a FROM hb_t; SELECT a FROM hb_missing"), Command::Check);
         QVERIFY(prompts.isEmpty());
         // In the database's message and in the statement shown below it.
-        QVERIFY2(logText().count(QLatin1String("hb_missing")) == 2, qPrintable(logText()));
+        QVERIFY2(editortest::logText(*m_window).count(QLatin1String("hb_missing")) == 2, qPrintable(editortest::logText(*m_window)));
     }
 
     void planStatementByStatement_data() { qwtest::addBackendRows(); }
@@ -779,7 +753,7 @@ private slots:
         const QString after = snapshot();
         runText(editor, QStringLiteral("RESET standard_conforming_strings"));
         QCOMPARE(after, before);
-        QVERIFY2(checked.isEmpty() && logText().contains(kUncheckable), qPrintable(logText()));
+        QVERIFY2(checked.isEmpty() && editortest::logText(*m_window).contains(kUncheckable), qPrintable(editortest::logText(*m_window)));
         QCOMPARE(planned.size(), 1);
         QCOMPARE(planned.first().text, kPlanFailure);
     }
@@ -825,7 +799,7 @@ private slots:
             } else {
                 QCOMPARE(prompts.size(), command == Command::Check ? 1 : 0);
                 if (command == Command::Check)
-                    QVERIFY2(prompts.first().text == kNoErrors, qPrintable(logText()));
+                    QVERIFY2(prompts.first().text == kNoErrors, qPrintable(editortest::logText(*m_window)));
                 else
                     QCOMPARE(shelltest::windowsOf<frmExecutionPlan>(*m_window).size(), 1);
             }

@@ -16,6 +16,7 @@
 #include "platform/runtime/DialogScript.h"
 #include "platform/runtime/Dialogs.h"
 #include "session_state/modMain.h"
+#include "tests/editor/EditorCommands.h"
 #include "tests/shell/ShellFixture.h"
 #include "viewers/frmHirarchy.h"
 #include "viewers/frmTextOutput.h"
@@ -38,7 +39,7 @@ const QString kOpenTransaction =
                    "that transaction first, then run this again.");
 const QString kDatabase = QStringLiteral("qw_question_routes");
 
-enum class Command { Run, Check, Plan };
+using editortest::Command;
 
 // A function that writes while it is declared not to: each call advances
 // qr_seq, which no rollback takes back.
@@ -137,17 +138,6 @@ class TestQuestionRoutes : public QObject {
         return sql;
     }
 
-    void press(frmSQL *editor, Command command)
-    {
-        m_window->mdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow *>(editor->parentWidget()));
-        editor->txtSQL->setFocus();
-        if (command == Command::Plan) {
-            QAction *action = m_window->cb->Button(QStringLiteral("SQLExplain"))->Action();
-            QTest::mouseClick(m_window->cb->Strip()->widgetForAction(action), Qt::LeftButton);
-        } else {
-            QTest::keyClick(editor->txtSQL, command == Command::Run ? Qt::Key_F5 : Qt::Key_F7);
-        }
-    }
 
     // The command on the whole text, every message box answered; the boxes.
     QList<rt::Prompt> runOn(frmSQL *editor, const QString &text, Command command, int answer)
@@ -158,7 +148,7 @@ class TestQuestionRoutes : public QObject {
         rt::DialogScript script;
         for (int i = 0; i < 4; ++i)
             script.answerMsgBox(answer);
-        press(editor, command);
+        editortest::press(*m_window, editor, command);
         // A statement that went unasked to a result window runs from the
         // event loop: its window is done once it stops running.
         if (!QTest::qWaitFor([&] { return !editor->Running(); }, 20000))
@@ -176,26 +166,10 @@ class TestQuestionRoutes : public QObject {
         return script.prompts(rt::PromptKind::MessageBox);
     }
 
-    QString logText() const
-    {
-        QString text;
-        for (frmTextOutput *log : shelltest::windowsOf<frmTextOutput>(*m_window))
-            text += log->txtResult->Text();
-        return text;
-    }
 
-    void closeOutputs()
-    {
-        if (!m_window)
-            return;
-        for (QMdiSubWindow *sub : m_window->mdiArea()->subWindowList())
-            if (!qobject_cast<frmSQL *>(sub->widget()))
-                sub->close();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
 
 private slots:
-    void cleanup() { closeOutputs(); }
+    void cleanup() { editortest::closeOutputs(m_window.get()); }
     void cleanupTestCase()
     {
         m_window.reset();
@@ -282,8 +256,8 @@ private slots:
         modMain::gConn->Execute(QStringLiteral("SET client_encoding = 'SJIS'"));
         const QList<rt::Prompt> asked = runOn(sql, hidden, Command::Run, rt::vbNo);
         const QList<rt::Prompt> checked = runOn(sql, hidden, Command::Check, rt::vbOK);
-        const QString log = logText();
-        closeOutputs();
+        const QString log = editortest::logText(*m_window);
+        editortest::closeOutputs(m_window.get());
         const QList<rt::Prompt> planned = runOn(sql, hidden, Command::Plan, rt::vbOK);
         // Text without such a character reads as ever.
         const QList<rt::Prompt> plain = runOn(sql, QStringLiteral("SELECT id FROM qr_t WHERE v = 1"), Command::Run,
