@@ -220,8 +220,9 @@ const char kSaveTable[] = "qw_bench_save";
 // Saving the table editor's changes against the same UPDATE statements,
 // each with the check the save makes (the row still holds what was read),
 // in one transaction: on SQLite prepared once and run through SQLite's own
-// library, apart from the program; on PostgreSQL as a file of statements
-// that psql runs in one transaction (psql -1 -f). Before each side,
+// library, apart from the program; on PostgreSQL as one UPDATE ... FROM
+// (VALUES ...) of every row, which psql runs in one transaction (psql -1 -f):
+// 10,000 statements of one row each are no floor for a save in blocks. Before each side,
 // untimed, the table is put back to the names it started with; each side
 // then writes the same 10,000 rows in every round, and after each every row
 // must hold its new name.
@@ -304,11 +305,12 @@ void benchSave(const QString &dir)
         QFile out(statements);
         if (!out.open(QIODevice::WriteOnly))
             qFatal("save floor: cannot write %s", qPrintable(statements));
+        // One statement, as a user who knows SQL writes it for psql: the
+        // same rows, each updated only where it still holds its old name.
+        out.write(QStringLiteral("UPDATE %1 AS t SET name = v.name FROM (VALUES ").arg(table).toLatin1());
         for (int id = 1; id <= kChangedRows; ++id)
-            out.write(QStringLiteral("UPDATE %1 SET name = 'v%2' WHERE id = %2 AND name = 'n%2';\n")
-                          .arg(table)
-                          .arg(id)
-                          .toLatin1());
+            out.write(QStringLiteral("%1(%2, 'v%2', 'n%2')").arg(id > 1 ? QStringLiteral(", ") : QString()).arg(id).toLatin1());
+        out.write(") AS v(id, name, old) WHERE t.id = v.id AND t.name = v.old;\n");
     }
     const auto pgSaved = [&] {
         pg.Execute(QString::fromLatin1(reset));
