@@ -30,8 +30,11 @@ namespace {
 using qwtest::firstValue;
 
 constexpr char kTable[] = "editor_waits_row";
-// How soon a statement must have stopped in the database once its window closed.
-constexpr int kStoppedWithinMs = 2000;
+// How soon a statement must have stopped in the database once its window
+// closed: well short of kSafetyMs and of the statements' own length, so that
+// only a stop meets it, with room for a busy machine or a sanitizer build
+// (a stop takes a tenth of a second when the machine is quiet).
+constexpr int kStoppedWithinMs = 8000;
 // How long the row stays locked at most, so that a test whose statement was
 // not stopped ends (failing) instead of waiting for ever.
 constexpr int kSafetyMs = 15000;
