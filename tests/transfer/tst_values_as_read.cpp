@@ -158,7 +158,7 @@ private:
         return conn;
     }
 
-    // The rows for PostgreSQL: each column type with the texts a
+    // The cases for PostgreSQL: each column type with the texts a
     // file holds for it.
     static void addPostgresRows()
     {
