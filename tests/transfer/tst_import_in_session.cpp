@@ -55,6 +55,38 @@ int answerTo(const QString &text)
     return text.contains(QLatin1Char('?')) ? rt::vbNo : rt::vbOK;
 }
 
+
+// Polls, from the event loop the import's run keeps turning, until the import
+// waits for the test's advisory lock inside the database (and the waiting
+// notice shows, where asked), then runs act once. `missed` names what never
+// came when the bound ran out.
+class WhenTheImportWaits {
+public:
+    WhenTheImportWaits(ado::Connection &watcher, bool noticeShown, std::function<void()> act)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this, &watcher, noticeShown, act] {
+            const bool waits = !rowsOf(watcher, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = "
+                                                               "'Lock' AND wait_event = 'advisory'"))
+                                    .isEmpty();
+            if (waits && (!noticeShown || modMain::WaitNotice::instance()->isVisible())) {
+                m_poll.stop();
+                act();
+            } else if (++m_polls > 1500) {
+                m_poll.stop();
+                missed = noticeShown ? QStringLiteral("never seen: the lock wait with the notice shown")
+                                     : QStringLiteral("never seen: the import waiting for the lock");
+            }
+        });
+        m_poll.start(10);
+    }
+
+    QString missed;
+
+private:
+    QTimer m_poll;
+    int m_polls = 0;
+};
+
 } // namespace
 
 class TestImportInSession : public QObject {
@@ -574,7 +606,9 @@ private slots:
         transfertest::prepareImport(dlg, file(QStringLiteral("wait.csv"), "n\n1\n2\n3\n"), QStringLiteral("t"));
         bool asked = false;
         bool heldOpen = false;
-        QTimer::singleShot(500, &dlg, [&] {
+        ado::Connection watcher(ado::makeOdbcSession());
+        watcher.Open(cs);
+        WhenTheImportWaits whenWaiting(watcher, false, [&] {
             asked = !dlg.cmdNext->isEnabled();
             if (how == 0)
                 QTest::keyClick(&dlg, Qt::Key_Escape);
@@ -591,6 +625,7 @@ private slots:
         script.answerMsgBox(cancel ? rt::vbYes : rt::vbNo);
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
+        QVERIFY2(whenWaiting.missed.isEmpty(), qPrintable(whenWaiting.missed));
         QVERIFY(asked && heldOpen);
         const QString question = QStringLiteral("The import is still running. Do you want to cancel it?");
         if (cancel) {
@@ -623,33 +658,21 @@ private slots:
         watcher.Open(cs);
         frmImportFlatFile dlg;
         transfertest::prepareImport(dlg, file(QStringLiteral("notice.csv"), "n\n1\n2\n3\n"), QStringLiteral("t"));
-        // Polls until the import waits for the lock and the notice shows,
-        // then clicks its Cancel as a user does.
+        // Once the import waits for the lock and the notice shows, clicks
+        // its Cancel as a user does.
         QString clicked;
-        int polls = 0;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, this, [&] {
+        WhenTheImportWaits whenWaiting(watcher, true, [&] {
             modMain::WaitNotice *notice = modMain::WaitNotice::instance();
-            const bool waits = !rowsOf(watcher, QStringLiteral("SELECT 1 FROM pg_stat_activity WHERE wait_event_type = "
-                                                               "'Lock' AND wait_event = 'advisory'"))
-                                    .isEmpty();
-            if (waits && notice->isVisible()) {
-                poll.stop();
-                clicked = notice->text();
-                // Through the notice's window, where the window system
-                // delivers a user's click and a modal dialog may block it.
-                QPushButton *cancel = notice->cancelButton();
-                QTest::mouseClick(notice->windowHandle(), Qt::LeftButton, {},
-                                  cancel->mapTo(notice, cancel->rect().center()));
-            } else if (++polls > 1500) {
-                poll.stop();
-                clicked = QStringLiteral("never seen: the lock wait with the notice shown");
-            }
+            clicked = notice->text();
+            // Through the notice's window, where the window system delivers
+            // a user's click and a modal dialog may block it.
+            QPushButton *cancel = notice->cancelButton();
+            QTest::mouseClick(notice->windowHandle(), Qt::LeftButton, {}, cancel->mapTo(notice, cancel->rect().center()));
         });
-        poll.start(10);
         rt::DialogScript script;
         script.answerMsgBox(rt::vbOK);
         dlg.cmdNext->click();
+        QVERIFY2(whenWaiting.missed.isEmpty(), qPrintable(whenWaiting.missed));
         QVERIFY2(clicked.startsWith(QLatin1String("Waiting for the database to store a block of rows")),
                  qPrintable(clicked));
         QCOMPARE(messages(script), QStringList{"The import was cancelled, and nothing of it was stored."});
