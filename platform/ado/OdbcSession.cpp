@@ -7,6 +7,8 @@
 #include "platform/ado/OdbcResultReader.h"
 #include "platform/ado/Dbms.h"
 #include "platform/ado/LostClientGuard.h"
+#include "platform/ado/PgOpenings.h"
+#include "platform/ado/PgReader.h"
 #include "platform/ado/SqliteBusyWait.h"
 #include "platform/ado/SqliteCompile.h"
 #include "platform/ado/SqliteLoader.h"
@@ -15,6 +17,7 @@
 
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <libpq-fe.h>
 #include <sqlext.h>
 #include <sqlite3.h>
 #include <utility>
@@ -106,6 +109,8 @@ void OdbcSession::open(const QString &given)
     const bool sqliteDriver = namesSqliteDriver(connectionString);
     // A SQLite driver opens its connection in this call, on this thread.
     SqliteOpenings openings;
+    // A PostgreSQL driver opens its libpq connection in this call too.
+    PgOpenings pgOpenings;
     SQLHDBC dbc = connectDriver(
         sqliteDriver ? SqliteBusyWait::driverConnectionString(connectionString) : connectionString, loginTimeout());
     sqlite3 *reached = sqliteDriver ? openings.only() : nullptr;
@@ -122,6 +127,7 @@ void OdbcSession::open(const QString &given)
         m_dbms = DbmsKind::Unknown;
     }
     m_sqliteOpened = m_dbms == DbmsKind::SQLite ? reached : nullptr;
+    m_pgOpened = m_dbms == DbmsKind::PostgreSQL ? pgOpenings.only() : nullptr;
     if (reached) {
         const std::lock_guard lock(m_executing.lock);
         m_busyWait = std::make_unique<SqliteBusyWait>(reached, SqliteBusyWait::timeoutMs(connectionString));
@@ -147,6 +153,8 @@ void OdbcSession::close()
         m_busyWait.reset();
     }
     m_sqliteOpened = nullptr;
+    m_pgOpened = nullptr;
+    m_pgConn = nullptr;
     m_dbms = DbmsKind::Unknown;
     if (m_inTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
@@ -295,9 +303,12 @@ void OdbcSession::cancelRunning()
     m_executing.cancelled = true;
     // The SQLite driver's cancel waits for the statement it cancels, and
     // frees it under the thread that runs it: SQLite is told directly.
-    if (m_busyWait)
+    if (m_busyWait) {
         m_busyWait->cancel();
-    else if (m_executing.handle != SQL_NULL_HSTMT)
+    } else if (m_executing.pgCancel) {
+        char message[256];
+        PQcancel(m_executing.pgCancel, message, sizeof message);
+    } else if (m_executing.handle != SQL_NULL_HSTMT)
         SQLCancel(m_executing.handle);
 }
 
@@ -494,8 +505,43 @@ RowWriteResult OdbcSession::writeRows(const QString &sql, const RowBatch &rows, 
 
 bool OdbcSession::readDirectly(const QString &sql, RowSink &sink)
 {
-    if (m_dbms != DbmsKind::SQLite)
+    if (m_dbms == DbmsKind::SQLite)
+        return readOnSqlite(sql, sink);
+    if (m_dbms == DbmsKind::PostgreSQL)
+        return readOnPostgres(sql, sink);
+    return false;
+}
+
+bool OdbcSession::readOnPostgres(const QString &sql, RowSink &sink)
+{
+    if (m_pgOpened) {
+        // The connection is the session's when its server process is the
+        // one the driver's statements run in.
+        PGconn *opened = std::exchange(m_pgOpened, nullptr);
+        if (PgReader::isSessionOf(opened, m_dbc))
+            m_pgConn = opened;
+    }
+    if (!m_pgConn)
         return false;
+    // The read replaces the statement the driver holds prepared without a
+    // name, which a kept statement may be: each is prepared again when used.
+    const auto forgetPrepared = qScopeGuard([this] {
+        m_rowStatement.clear();
+        m_valuesStatement.clear();
+        m_pgStatement.clear();
+    });
+    return PgReader::read(
+        m_pgConn, m_dbc, !m_inTransaction, sql, sink, [this] { return cancelRequested(); },
+        [this](PGcancel *cancel) {
+            const std::lock_guard lock(m_executing.lock);
+            if (cancel && m_executing.cancelled)
+                throw cancelledError();
+            m_executing.pgCancel = cancel;
+        });
+}
+
+bool OdbcSession::readOnSqlite(const QString &sql, RowSink &sink)
+{
     SqliteLoader *loader = sqliteLoader();
     if (!loader)
         return false;

@@ -14,6 +14,8 @@
 #include <mutex>
 
 typedef struct sqlite3 sqlite3;
+typedef struct pg_conn PGconn;
+typedef struct pg_cancel PGcancel;
 
 namespace ado::odbc {
 class Statement;
@@ -22,6 +24,8 @@ class Statement;
 struct ExecutingStatement {
     std::mutex lock;
     SQLHSTMT handle = SQL_NULL_HSTMT;
+    // A query read on PostgreSQL's own connection (PgReader.h).
+    PGcancel *pgCancel = nullptr;
     bool cancelled = false; // until the next resumeAfterCancel
 };
 }
@@ -138,9 +142,11 @@ private:
     // The loader that writes rows on the driver's own SQLite connection;
     // null when that connection is not this process's to reach.
     SqliteLoader *sqliteLoader();
-    // Reads a query's rows on SQLite's own connection where SqliteReader
-    // takes it; false where the driver must run it.
+    // Reads a query's rows on SQLite's or PostgreSQL's own connection where
+    // SqliteReader or PgReader takes it; false where the driver must run it.
     bool readDirectly(const QString &sql, RowSink &sink);
+    bool readOnSqlite(const QString &sql, RowSink &sink);
+    bool readOnPostgres(const QString &sql, RowSink &sink);
     QVariant openProperty(const QString &name);
     // Whether a transaction begun by a statement of the user's own is open.
     bool userTransactionOpen();
@@ -188,6 +194,10 @@ private:
     // until sqliteLoader has checked it is the session's; then its loader.
     sqlite3 *m_sqliteOpened = nullptr;
     std::unique_ptr<SqliteLoader> m_sqlite;
+    // Likewise the PostgreSQL connection the driver opened, until it is
+    // checked to be the session's; then in m_pgConn.
+    PGconn *m_pgOpened = nullptr;
+    PGconn *m_pgConn = nullptr;
 };
 
 // The factory for in-process sessions.

@@ -14,8 +14,6 @@ namespace ado {
 
 namespace {
 
-thread_local SqliteOpenings *t_listening = nullptr;
-
 // SQLite runs this for every connection opened in the process, by whichever
 // code opens it, once it is registered below.
 int heard(sqlite3 *db, char **, const sqlite3_api_routines *)
@@ -62,19 +60,6 @@ SqliteOpenings::SqliteOpenings()
 {
     static std::once_flag registered;
     std::call_once(registered, [] { sqlite3_auto_extension(reinterpret_cast<void (*)()>(&heard)); });
-    m_outer = t_listening;
-    t_listening = this;
-}
-
-SqliteOpenings::~SqliteOpenings()
-{
-    t_listening = m_outer;
-}
-
-void SqliteOpenings::opened(sqlite3 *db)
-{
-    if (t_listening)
-        t_listening->m_opened.push_back(db);
 }
 
 SqliteLoader::~SqliteLoader()

@@ -11,6 +11,7 @@
 // driver carries its own SQLite, the connection is not in a transaction, a
 // text the driver would cut), the driver writes the rows.
 
+#include "platform/ado/DriverOpenings.h"
 #include "platform/ado/RowBatch.h"
 
 #include <QByteArray>
@@ -27,23 +28,9 @@ namespace ado {
 struct RowTarget;
 
 // The SQLite connections this thread opens while one of these lives.
-class SqliteOpenings {
+class SqliteOpenings : public DriverOpenings<sqlite3> {
 public:
     SqliteOpenings();
-    ~SqliteOpenings();
-    SqliteOpenings(const SqliteOpenings &) = delete;
-    SqliteOpenings &operator=(const SqliteOpenings &) = delete;
-
-    // The connection opened, or null when none or more than one was: with
-    // several, which one the driver kept cannot be told.
-    sqlite3 *only() const { return m_opened.size() == 1 ? m_opened.front() : nullptr; }
-
-    // Heard from SQLite for every connection this process opens.
-    static void opened(sqlite3 *db);
-
-private:
-    std::vector<sqlite3 *> m_opened;
-    SqliteOpenings *m_outer = nullptr;
 };
 
 class SqliteLoader {

@@ -389,11 +389,20 @@ class TestGuardedCommands : public QObject {
         // nothing is not being read.
         QVERIFY2(!statements.isEmpty(), qPrintable(m_logPath));
         // The driver sends its own BEGIN and statement savepoints in front
-        // of a statement, in the same query.
-        static const QRegularExpression driverPrefix(
-            QStringLiteral("^(BEGIN;|SAVEPOINT _EXEC_SVP_\\w+;|RELEASE _EXEC_SVP_\\w+;)+"));
+        // of a statement, in the same query, and lets go of a plan it
+        // described a read's columns with (under a savepoint of its own
+        // inside a transaction); a read inside a transaction has a savepoint
+        // of its own.
+        static const QRegularExpression driverPrefix(QStringLiteral(
+            "^(BEGIN;|(SAVEPOINT|RELEASE) (_EXEC_SVP_\\w+|_per_query_svp_)(;|$)|DEALLOCATE \"_PLAN0x[0-9a-f]+\"(;|$))+"));
+        static const QRegularExpression driverSuffix(QStringLiteral(";RELEASE _per_query_svp_$"));
+        static const QRegularExpression readSavepoint(
+            QStringLiteral("^(SAVEPOINT|RELEASE SAVEPOINT|ROLLBACK TO SAVEPOINT) qw_direct_read$"));
         for (QString statement : statements) {
             statement.remove(driverPrefix);
+            statement.remove(driverSuffix);
+            if (statement.isEmpty() || readSavepoint.match(statement).hasMatch())
+                continue;
             const bool known = std::any_of(allowed.cbegin(), allowed.cend(),
                                            [&](const QString &prefix) { return statement.startsWith(prefix); });
             QVERIFY2(known, qPrintable(QStringLiteral("sent: ") + statement));

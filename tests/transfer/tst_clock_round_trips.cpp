@@ -494,7 +494,6 @@ private slots:
         QCOMPARE(query(backend, QStringLiteral("INSERT INTO qw_eras VALUES %1").arg(rows)), QString());
         // What came back otherwise than it left, by the way it went.
         QStringList lost;
-        QStringList lostThroughPostgres;
         const auto check = [](QStringList &into, const QString &got, const QString &expected) {
             if (got != expected)
                 into << got;
@@ -508,11 +507,9 @@ private slots:
         const QString csv = file(QStringLiteral("eras-%1.csv").arg(backend));
         w->SaveFile(csv);
         delete w;
-        QStringList &exported = isPg(backend) ? lostThroughPostgres : lost;
-        check(exported, importFile(csv, QStringLiteral("qw_eras_back")),
+        check(lost, importFile(csv, QStringLiteral("qw_eras_back")),
               QStringLiteral("Import complete. 6 records written, 0 rejected, 0 values left out."));
-        check(exported, differences(backend, QStringLiteral("qw_eras"), QStringLiteral("qw_eras_back"), columns), {});
-        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
+        check(lost, differences(backend, QStringLiteral("qw_eras"), QStringLiteral("qw_eras_back"), columns), {});
         // Transferred to the other kind of database and back.
         const QString otherBackend = isPg(backend) ? QStringLiteral("sqlite") : QStringLiteral("postgres");
         QFile::remove(otherSqliteDb());
@@ -523,20 +520,27 @@ private slots:
                                     : sqlite(otherSqliteDb(), createOther.arg(kMoved, otherShape)),
                  QString());
         const QString otherCs = connectionString(otherBackend, otherSqliteDb());
-        check(lostThroughPostgres, transfer(false, otherCs, QStringLiteral("qw_eras"), kMoved),
+        check(lost, transfer(false, otherCs, QStringLiteral("qw_eras"), kMoved),
               QStringLiteral("Export Complate.6 records have been exported."));
-        check(lostThroughPostgres, transfer(true, otherCs, kMoved, QStringLiteral("qw_eras_moved")),
+        // PostgreSQL holds a timestamp with time zone as its instant and
+        // writes it on its session's clock: SQLite's texts arrive there as
+        // the instants they name, and come back in PostgreSQL's form, so
+        // that column is compared in PostgreSQL.
+        if (!isPg(backend)) {
+            const QString named = QStringLiteral("(SELECT id, d::date, ts::timestamp, tz::timestamptz FROM (VALUES %1) "
+                                                 "AS v(id, d, ts, tz))")
+                                      .arg(rows);
+            check(lost, psql(QStringLiteral("SELECT * FROM (SELECT %1 FROM public.%2 EXCEPT SELECT * FROM %3 AS a) AS one "
+                                            "UNION ALL SELECT * FROM (SELECT * FROM %3 AS b EXCEPT SELECT %1 FROM public.%2) AS two")
+                                 .arg(columns, kMoved, named)),
+                  {});
+        }
+        check(lost, transfer(true, otherCs, kMoved, QStringLiteral("qw_eras_moved")),
               QStringLiteral("Import Complate. 6 records have been imported."));
-        check(lostThroughPostgres, differences(backend, QStringLiteral("qw_eras"), QStringLiteral("qw_eras_moved"), columns), {});
-        // PostgreSQL's ODBC driver writes every date and timestamp itself
-        // from the server's text, whatever form it is asked for: it drops
-        // the era of a date, makes the infinities dates of year 0 and 9999,
-        // drops the offset of a timestamp with time zone, so that the two
-        // instants of the repeated hour read alike, and reads a year of five
-        // digits as one of four. What is read from
-        // PostgreSQL cannot come back whole.
-        QEXPECT_FAIL("", "PostgreSQL's ODBC driver does not hand these values over whole", Continue);
-        QVERIFY2(lostThroughPostgres.isEmpty(), qPrintable(lostThroughPostgres.join(QLatin1Char('\n'))));
+        check(lost, differences(backend, QStringLiteral("qw_eras"), QStringLiteral("qw_eras_moved"),
+                                isPg(backend) ? columns : QStringLiteral("id, d, ts")),
+              {});
+        QVERIFY2(lost.isEmpty(), qPrintable(lost.join(QLatin1Char('\n'))));
     }
 
     // A SQLite result with an expression column, or with a column declared

@@ -147,6 +147,36 @@ private slots:
         QCOMPARE(w.mfg->TextMatrix(4, 1), QStringLiteral("0.5"));
     }
 
+    // The same from PostgreSQL, its session's clock in a zone that repeats
+    // an hour: a year BC, the infinities of each type, and the two instants
+    // of the repeated hour with the offsets the server writes for them.
+    void postgresClockValuesStayApart()
+    {
+        QW_REQUIRE_POSTGRES();
+        auto conn = std::make_shared<ado::Connection>();
+        conn->Open(qwtest::postgresConnectionString());
+        conn->Execute(QStringLiteral("SET TimeZone = 'Europe/Berlin'"));
+        frmHirarchy w;
+        w.SetDataSourceRec(conn->Execute(QStringLiteral(
+            "SELECT d::date AS d, ts::timestamp AS ts, tz::timestamptz AS tz FROM (VALUES "
+            "(1, '0044-03-15 BC', '0044-03-15 12:30:00 BC', '2024-10-27 00:30:00+00'), "
+            "(2, '0001-01-01 BC', 'infinity', '2024-10-27 01:30:00+00'), "
+            "(3, 'infinity', '-infinity', 'infinity'), "
+            "(4, '-infinity', '2024-10-27 02:30:00', '-infinity'), "
+            "(5, '0044-03-15', '0044-03-15 12:30:00', '2024-03-15 12:00:00+00')) AS t(id, d, ts, tz) ORDER BY id")));
+        const QList<QStringList> expected{
+            {"3/15/0044 BC", "3/15/0044 12:30:00 PM BC", "10/27/2024 2:30:00 AM +02"},
+            {"1/1/0001 BC", "infinity", "10/27/2024 2:30:00 AM +01"},
+            {"infinity", "-infinity", "infinity"},
+            {"-infinity", "10/27/2024 2:30:00 AM", "-infinity"},
+            {"3/15/0044", "3/15/0044 12:30:00 PM", "3/15/2024 1:00:00 PM +01"},
+        };
+        QCOMPARE(w.mfg->Rows(), expected.size() + 1);
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < 3; ++c)
+                QCOMPARE(w.mfg->TextMatrix(r + 1, c + 1), expected[r][c]);
+    }
+
     void valueTexts_data()
     {
         QTest::addColumn<QVariant>("value");

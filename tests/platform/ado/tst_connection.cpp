@@ -574,6 +574,45 @@ private slots:
         QCOMPARE(db.conn().Execute(QStringLiteral("SELECT 1"))->RecordCount(), 1);
     }
 
+    // A read that fails inside a transaction leaves the transaction as the
+    // driver leaves it after any statement that fails: open, holding what
+    // it did before, whether the user's own BEGIN or BeginTrans began it.
+    void aFailedReadKeepsTheTransaction_data()
+    {
+        QTest::addColumn<bool>("usersBegin");
+        QTest::newRow("the user's BEGIN") << true;
+        QTest::newRow("BeginTrans") << false;
+    }
+    void aFailedReadKeepsTheTransaction()
+    {
+        QFETCH(bool, usersBegin);
+        QW_REQUIRE_POSTGRES();
+        adotest::TestDb db(QStringLiteral("postgres"));
+        const QString table = db.table(QStringLiteral("read_in_transaction"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (i INTEGER)").arg(table));
+        const auto count = [&] {
+            return db.conn().Execute(QStringLiteral("SELECT count(*) FROM %1").arg(table))->Fields().Item(0).Value().toInt();
+        };
+        if (usersBegin)
+            db.conn().Execute(QStringLiteral("BEGIN"));
+        else
+            db.conn().BeginTrans();
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (1)").arg(table));
+        QCOMPARE(count(), 1);
+        try {
+            db.conn().Execute(QStringLiteral("SELECT 1 / (i - 1) FROM %1").arg(table));
+            QFAIL("the division ran");
+        } catch (const rt::Error &e) {
+            QVERIFY2(e.Description().contains(QLatin1String("division by zero")), qPrintable(e.Description()));
+        }
+        QCOMPARE(count(), 1);
+        if (usersBegin)
+            db.conn().Execute(QStringLiteral("ROLLBACK"));
+        else
+            db.conn().RollbackTrans();
+        QCOMPARE(count(), 0);
+    }
+
     void wrongPasswordRaisesTheLoginNumber()
     {
         QW_REQUIRE_POSTGRES();
