@@ -11,6 +11,7 @@ packages=(
   # (its protobuf-c headers too) and SQLite's sqlite3_complete; SQLite's
   # library also takes bulk loads on the driver's own connection
   libpg-query-dev libprotobuf-c-dev libsqlite3-dev
+  libpq-dev # PostgreSQL's own client library: the table-save benchmark's floor
   postgresql
   # The test that starts the real program on a virtual display: the X
   # server, a window manager, key presses and window queries, screenshots.
