@@ -11,7 +11,8 @@ packages=(
   # (its protobuf-c headers too) and SQLite's sqlite3_complete; SQLite's
   # library also takes bulk loads on the driver's own connection
   libpg-query-dev libprotobuf-c-dev libsqlite3-dev
-  # libpq, to read on the PostgreSQL driver's own connection
+  # libpq: reads on the PostgreSQL driver's own connection, and the
+  # table-save benchmark's floor
   libpq-dev
   postgresql
   # The test that starts the real program on a virtual display: the X

@@ -7,9 +7,10 @@
 // - the HTML export from the statement: within 2.5x `sqlite3 -html`;
 // - copying every cell of a result, from the statement: within 4x
 //   `sqlite3 -csv`, the text a user would paste instead;
-// - saving 10,000 changed rows of the table editor: within 1.5x the same
+// - saving 10,000 changed rows of the table editor: within 4x the same
 //   UPDATE statements prepared once and run in one transaction through
-//   SQLite's own library;
+//   SQLite's own library; into PostgreSQL within 1.5x one UPDATE ... FROM
+//   (VALUES ...) of the same rows in one transaction through libpq;
 // - a report written as PDF: within 1.2x a plain QPainter loop laying out
 //   and drawing the same pages (100,000 rows), and printed from its preview
 //   with the event loop never waiting over 100 ms;
@@ -49,6 +50,7 @@
 #include <cstdio>
 #include <functional>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
 
 namespace {
@@ -221,7 +223,8 @@ const char kSaveTable[] = "qw_bench_save";
 // each with the check the save makes (the row still holds what was read),
 // in one transaction: on SQLite prepared once and run through SQLite's own
 // library, apart from the program; on PostgreSQL as one UPDATE ... FROM
-// (VALUES ...) of every row, which psql runs in one transaction (psql -1 -f):
+// (VALUES ...) of every row through libpq, on a connection opened before
+// the timing as the program's session is (BEGIN, the UPDATE, COMMIT):
 // 10,000 statements of one row each are no floor for a save in blocks. Before each side,
 // untimed, the table is put back to the names it started with; each side
 // then writes the same 10,000 rows in every round, and after each every row
@@ -300,47 +303,82 @@ void benchSave(const QString &dir)
                    .arg(table)
                    .arg(kChangedRows));
     pg.Execute(QStringLiteral("VACUUM ANALYZE ") + table);
-    const QString statements = dir + QStringLiteral("/save.sql");
-    {
-        QFile out(statements);
-        if (!out.open(QIODevice::WriteOnly))
-            qFatal("save floor: cannot write %s", qPrintable(statements));
-        // One statement, as a user who knows SQL writes it for psql: the
-        // same rows, each updated only where it still holds its old name.
-        out.write(QStringLiteral("UPDATE %1 AS t SET name = v.name FROM (VALUES ").arg(table).toLatin1());
-        for (int id = 1; id <= kChangedRows; ++id)
-            out.write(QStringLiteral("%1(%2, 'v%2', 'n%2')").arg(id > 1 ? QStringLiteral(", ") : QString()).arg(id).toLatin1());
-        out.write(") AS v(id, name, old) WHERE t.id = v.id AND t.name = v.old;\n");
-    }
+    // One statement, as a user who knows SQL writes it: the same rows, each
+    // updated only where it still holds its old name.
+    QByteArray statement = QStringLiteral("UPDATE %1 AS t SET name = v.name FROM (VALUES ").arg(table).toLatin1();
+    for (int id = 1; id <= kChangedRows; ++id)
+        statement += QStringLiteral("%1(%2, 'v%2', 'n%2')").arg(id > 1 ? QStringLiteral(", ") : QString()).arg(id).toLatin1();
+    // With its semicolon, as psql sends it from a file.
+    statement += ") AS v(id, name, old) WHERE t.id = v.id AND t.name = v.old;";
+
     const auto pgSaved = [&] {
         pg.Execute(QString::fromLatin1(reset));
         const double ms = timedSave(pg, table);
         verifySaved(pg, table, "the save");
         return ms;
     };
-    const auto psql = [&] {
+    // The floor: that statement in one transaction through libpq, on a
+    // connection opened before the timing as the program's session is.
+    const QByteArray host = qgetenv("QW_PG_HOST"), port = qgetenv("QW_PG_PORT"), database = qgetenv("QW_PG_DATABASE"),
+                     user = qgetenv("QW_PG_USER"), password = qgetenv("QW_PG_PASSWORD");
+    const char *const keywords[] = {"host", "port", "dbname", "user", "password", nullptr};
+    const char *const values[] = {host.constData(), port.constData(), database.constData(), user.constData(),
+                                  password.constData(), nullptr};
+    PGconn *libpq = PQconnectdbParams(keywords, values, 0);
+    const auto disconnect = qScopeGuard([&] { PQfinish(libpq); });
+    if (PQstatus(libpq) != CONNECTION_OK)
+        qFatal("save floor: %s", PQerrorMessage(libpq));
+    const auto run = [&](const char *sql) {
+        PGresult *result = PQexec(libpq, sql);
+        const bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        if (!ok)
+            qFatal("save floor: %s: %s", sql, PQerrorMessage(libpq));
+    };
+    const auto floor = [&] {
         pg.Execute(QString::fromLatin1(reset));
-        QProcess p;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("QW_PG_PASSWORD"));
-        p.setProcessEnvironment(environment);
-        p.setStandardOutputFile(QProcess::nullDevice());
         const double ms = bench::timeMs([&] {
-            p.start(QStringLiteral("psql"),
-                    {QStringLiteral("-h"), qEnvironmentVariable("QW_PG_HOST"), QStringLiteral("-p"),
-                     qEnvironmentVariable("QW_PG_PORT"), QStringLiteral("-U"), qEnvironmentVariable("QW_PG_USER"),
-                     QStringLiteral("-d"), qEnvironmentVariable("QW_PG_DATABASE"), QStringLiteral("-q"),
-                     QStringLiteral("-v"), QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-1"),
-                     QStringLiteral("-f"), statements});
-            p.waitForFinished(-1);
+            run("BEGIN");
+            run(statement.constData());
+            run("COMMIT");
         });
-        if (p.exitCode() != 0)
-            qFatal("save floor: psql failed: %s", p.readAllStandardError().constData());
         verifySaved(pg, table, "the floor");
         return ms;
     };
-    bench::alternateMeasured(kRounds, pgSaved, psql)
-        .reportTimes("PostgreSQL: saving 10,000 changed rows vs psql -1 -f", 1.5, "psql");
+    bench::alternateMeasured(kRounds, pgSaved, floor)
+        .reportTimes("PostgreSQL: saving 10,000 changed rows vs the UPDATE through libpq", 1.5, "libpq");
+
+    // For information only, not a floor: the same statement through a psql
+    // process (psql -1 -f), whose time holds the process's start and login.
+    const QString statements = dir + QStringLiteral("/save.sql");
+    {
+        QFile out(statements);
+        if (!out.open(QIODevice::WriteOnly) || out.write(statement + '\n') != statement.size() + 1)
+            qFatal("save floor: cannot write %s", qPrintable(statements));
+    }
+    std::vector<double> psqlMs;
+    for (int round = 0; round < kRounds; ++round) {
+        pg.Execute(QString::fromLatin1(reset));
+        QProcess p;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("PGPASSWORD"), QString::fromLocal8Bit(password));
+        p.setProcessEnvironment(environment);
+        p.setStandardOutputFile(QProcess::nullDevice());
+        psqlMs.push_back(bench::timeMs([&] {
+            p.start(QStringLiteral("psql"),
+                    {QStringLiteral("-h"), QString::fromLocal8Bit(host), QStringLiteral("-p"), QString::fromLocal8Bit(port),
+                     QStringLiteral("-U"), QString::fromLocal8Bit(user), QStringLiteral("-d"),
+                     QString::fromLocal8Bit(database), QStringLiteral("-q"), QStringLiteral("-v"),
+                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-1"), QStringLiteral("-f"), statements});
+            p.waitForFinished(-1);
+        }));
+        if (p.exitCode() != 0)
+            qFatal("save: psql failed: %s", p.readAllStandardError().constData());
+        verifySaved(pg, table, "psql");
+    }
+    std::printf("(for information: the same statement through psql -1 -f, process start and login included: "
+                "%.2f ms, median of %d runs)\n",
+                bench::median(psqlMs), kRounds);
     pg.Execute(QStringLiteral("DROP TABLE ") + table);
 }
 
