@@ -337,6 +337,50 @@ private slots:
         QCOMPARE(rs->Fields().Item(1).Value().toByteArray(), QByteArray("\0\1", 2));
     }
 
+    // bytea comes back as its bytes in either form the session's
+    // bytea_output writes it.
+    // The server's notices during a read, after statements of the kinds
+    // the driver runs, are left aside as the driver leaves its own between
+    // statements: the rows come, and the session goes on.
+    void noticesDuringAReadAreLeftAside()
+    {
+        QW_REQUIRE_POSTGRES();
+        adotest::TestDb db(QStringLiteral("postgres"));
+        const QString table = db.table(QStringLiteral("noticed"));
+        db.exec(QStringLiteral("CREATE TABLE %1 (i INTEGER)").arg(table));
+        db.exec(QStringLiteral("CREATE FUNCTION pg_temp.noisy(i INTEGER) RETURNS INTEGER LANGUAGE plpgsql AS "
+                               "$$BEGIN RAISE NOTICE 'row %', i; RETURN i; END$$"));
+        db.conn().Execute(QStringLiteral("INSERT INTO %1 VALUES (?)").arg(table), {1});
+        const QString read = QStringLiteral("SELECT pg_temp.noisy(i) FROM %1").arg(table);
+        QCOMPARE(db.conn().Execute(read)->Fields().Item(0).Value().toInt(), 1);
+        db.conn().Execute(QStringLiteral("DO $$BEGIN RAISE NOTICE 'between'; END$$"));
+        QCOMPARE(db.conn().Execute(read)->Fields().Item(0).Value().toInt(), 1);
+        QCOMPARE(db.conn().Execute(QStringLiteral("SELECT count(*) FROM %1 WHERE i = ?").arg(table), {1})
+                     ->Fields().Item(0).Value().toInt(),
+                 1);
+        QCOMPARE(db.conn().Execute(read)->Fields().Item(0).Value().toInt(), 1);
+    }
+
+    void byteaReadsInEitherOutputForm_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("hex") << QStringLiteral("hex");
+        QTest::newRow("escape") << QStringLiteral("escape");
+    }
+    void byteaReadsInEitherOutputForm()
+    {
+        QFETCH(QString, form);
+        QW_REQUIRE_POSTGRES();
+        adotest::TestDb db(QStringLiteral("postgres"));
+        db.conn().Execute(QStringLiteral("SET bytea_output = '%1'").arg(form));
+        QByteArray every(256, Qt::Uninitialized);
+        for (int i = 0; i < 256; ++i)
+            every[i] = char(i);
+        RecordsetPtr rs = db.conn().Execute(QStringLiteral(
+            "SELECT decode(string_agg(lpad(to_hex(i), 2, '0'), '' ORDER BY i), 'hex') FROM generate_series(0, 255) AS i"));
+        QCOMPARE(rs->Fields().Item(0).Value().toByteArray(), every);
+    }
+
     void timestampInADaylightSavingGapIsKept_data()
     {
         QTest::addColumn<QString>("backend");
