@@ -22,6 +22,26 @@ QByteArray bytesOf(const T &value)
 
 } // namespace
 
+bool isWholeNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::LongLong:
+    case QMetaType::ULong:
+    case QMetaType::ULongLong:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void bindParameters(SQLHSTMT statement, const QVector<QVariant> &parameters, ParameterBuffers &buffers)
 {
     buffers.values.assign(size_t(parameters.size()), QByteArray());
@@ -42,24 +62,14 @@ void bindParameters(SQLHSTMT statement, const QVector<QVariant> &parameters, Par
             columnSize = 1;
             buffer = QByteArray(1, '\0');
         } else {
-            switch (value.typeId()) {
+            switch (isWholeNumber(value) ? int(QMetaType::LongLong) : value.typeId()) {
             case QMetaType::Bool:
                 cType = SQL_C_BIT;
                 sqlType = SQL_BIT;
                 columnSize = 1;
                 buffer = QByteArray(1, value.toBool() ? 1 : 0);
                 break;
-            case QMetaType::Int:
-            case QMetaType::UInt:
-            case QMetaType::Short:
-            case QMetaType::UShort:
-            case QMetaType::Long:
-            case QMetaType::LongLong:
-            case QMetaType::ULong:
-            case QMetaType::ULongLong:
-            case QMetaType::Char:
-            case QMetaType::SChar:
-            case QMetaType::UChar: {
+            case QMetaType::LongLong: {
                 const qint64 v = value.toLongLong();
                 cType = SQL_C_SBIGINT;
                 // Integers that fit are sent as INTEGER, which every driver

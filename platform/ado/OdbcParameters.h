@@ -18,4 +18,7 @@ struct ParameterBuffers {
 
 void bindParameters(SQLHSTMT statement, const QVector<QVariant> &parameters, ParameterBuffers &buffers);
 
+// Whether a value's type is a whole number, bound as one.
+bool isWholeNumber(const QVariant &value);
+
 } // namespace ado::odbc

@@ -345,6 +345,13 @@ ExecuteResult OdbcSession::execute(const QString &sql, const QVector<QVariant> &
             sink->finished(result);
             return result;
         }
+        if (!sink && !parameters.isEmpty()) {
+            if (const std::optional<qint64> changed = changeOnSqlite(sql, parameters, scan)) {
+                ExecuteResult result;
+                result.recordsAffected = *changed;
+                return result;
+            }
+        }
         Statement st(m_dbc);
         if (scan == EscapeScan::Off)
             odbc::turnEscapeScanningOff(st.handle());
@@ -538,6 +545,28 @@ bool OdbcSession::readOnPostgres(const QString &sql, RowSink &sink)
                 throw cancelledError();
             m_executing.pgCancel = cancel;
         });
+}
+
+std::optional<qint64> OdbcSession::changeOnSqlite(const QString &sql, const QVector<QVariant> &parameters,
+                                                  EscapeScan scan)
+{
+    if (m_dbms != DbmsKind::SQLite || (scan == EscapeScan::Driver && sql.contains(QLatin1Char('{'))))
+        return std::nullopt;
+    SqliteLoader *loader = sqliteLoader();
+    // In a transaction the driver begins SQLite's before it runs its first
+    // statement: until it has, the driver runs the statement.
+    if (!loader || (m_inTransaction && sqlite3_get_autocommit(loader->connection())))
+        return std::nullopt;
+    if (cancelRequested())
+        throw cancelledError();
+    try {
+        return loader->run(sql, parameters);
+    } catch (const rt::Error &) {
+        // A cancel interrupts SQLite (SqliteBusyWait).
+        if (cancelRequested())
+            throw cancelledError();
+        throw;
+    }
 }
 
 bool OdbcSession::readOnSqlite(const QString &sql, RowSink &sink)

@@ -146,6 +146,10 @@ private:
     // SqliteReader or PgReader takes it; false where the driver must run it.
     bool readDirectly(const QString &sql, RowSink &sink);
     bool readOnSqlite(const QString &sql, RowSink &sink);
+    // Runs a change of rows with parameters on SQLite's own connection
+    // (SqliteLoader::run): the rows it changed; nothing where the driver
+    // must run it.
+    std::optional<qint64> changeOnSqlite(const QString &sql, const QVector<QVariant> &parameters, EscapeScan scan);
     bool readOnPostgres(const QString &sql, RowSink &sink);
     QVariant openProperty(const QString &name);
     // Whether a transaction begun by a statement of the user's own is open.

@@ -1,5 +1,9 @@
 #include "platform/ado/SqliteLoader.h"
 
+#include "platform/ado/AdoErrors.h"
+#include "platform/ado/ClockValue.h"
+#include "platform/ado/OdbcHandles.h"
+#include "platform/ado/OdbcParameters.h"
 #include "platform/ado/RowBatch.h"
 #include "platform/ado/Session.h"
 
@@ -65,6 +69,7 @@ SqliteOpenings::SqliteOpenings()
 SqliteLoader::~SqliteLoader()
 {
     sqlite3_finalize(m_insert);
+    sqlite3_finalize(m_run);
 }
 
 QString SqliteLoader::fileName() const
@@ -178,6 +183,84 @@ SqliteLoader::Outcome SqliteLoader::write(const RowTarget &target, const RowBatc
     sqlite3_clear_bindings(m_insert);
     m_rewritten.clear();
     return outcome;
+}
+
+} // namespace ado
+
+namespace ado {
+
+std::optional<qint64> SqliteLoader::run(const QString &sql, const QVector<QVariant> &parameters)
+{
+    if (!m_run || sql != m_runSql) {
+        sqlite3_finalize(m_run);
+        m_run = nullptr;
+        m_runSql.clear();
+        const QByteArray text = sql.toUtf8();
+        sqlite3_stmt *made = nullptr;
+        const char *tail = nullptr;
+        if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT, &made, &tail)
+            != SQLITE_OK) {
+            sqlite3_finalize(made);
+            return std::nullopt;
+        }
+        m_run = made;
+        m_runSql = sql;
+        if (!m_run || (tail && *tail))
+            return std::nullopt;
+    }
+    // Only a change of rows, every marker given a value.
+    if (sqlite3_stmt_readonly(m_run) || sqlite3_column_count(m_run) != 0
+        || sqlite3_bind_parameter_count(m_run) != parameters.size())
+        return std::nullopt;
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(parameters.size()));
+    for (int i = 0; i < parameters.size(); ++i) {
+        const QVariant &value = parameters[i];
+        const int at = i + 1;
+        if (value.isNull()) {
+            sqlite3_bind_null(m_run, at);
+            continue;
+        }
+        switch (odbc::isWholeNumber(value) ? int(QMetaType::LongLong) : value.typeId()) {
+        case QMetaType::Bool:
+            sqlite3_bind_int(m_run, at, value.toBool() ? 1 : 0);
+            continue;
+        case QMetaType::LongLong:
+            sqlite3_bind_int64(m_run, at, value.toLongLong());
+            continue;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            sqlite3_bind_double(m_run, at, value.toDouble());
+            continue;
+        case QMetaType::QByteArray:
+            texts.push_back(value.toByteArray());
+            sqlite3_bind_blob64(m_run, at, bytesOf(texts.back()), sqlite3_uint64(texts.back().size()), SQLITE_STATIC);
+            continue;
+        case QMetaType::QDate:
+        case QMetaType::QTime:
+        case QMetaType::QDateTime:
+            texts.push_back(ClockValue::fromQtValue(value).value_or(ClockValue()).text());
+            break;
+        default:
+            texts.push_back(value.typeId() == qMetaTypeId<ClockValue>()
+                                ? static_cast<const ClockValue *>(value.constData())->text()
+                                : value.toString().toUtf8());
+            break;
+        }
+        sqlite3_bind_text64(m_run, at, bytesOf(texts.back()), sqlite3_uint64(texts.back().size()), SQLITE_STATIC,
+                            SQLITE_UTF8);
+    }
+    const int rc = sqlite3_step(m_run);
+    const qint64 changed = sqlite3_changes64(m_db);
+    const QString message = QString::fromUtf8(sqlite3_errmsg(m_db));
+    sqlite3_reset(m_run);
+    // The bound values are the caller's and this call's.
+    sqlite3_clear_bindings(m_run);
+    if (rc != SQLITE_DONE) {
+        const QString described = QStringLiteral("[SQLite]%1 (%2)").arg(message).arg(rc);
+        throw providerError(odbc::adoNumberFor(QStringLiteral("HY000"), described), described);
+    }
+    return changed;
 }
 
 } // namespace ado

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QVariant>
 #include <QVector>
+#include <optional>
 #include <vector>
 
 typedef struct sqlite3 sqlite3;
@@ -61,6 +62,16 @@ public:
     // trigger passes over (RAISE(IGNORE)) is not one.
     qint64 stored() const { return m_stored; }
 
+    // Runs sql, one statement that changes rows and returns none, over
+    // parameters bound as the driver binds them (a Boolean as 0 or 1, whole
+    // numbers and doubles as numbers, bytes as a blob, a date, time or
+    // timestamp as its clock text, anything else as text), for SQLite's
+    // affinity to store: the rows it changed. Nothing, with nothing run,
+    // where the driver must run it (another kind of statement, a text
+    // SQLite refuses to prepare); SQLite's error, in the driver's form,
+    // where it ran and failed.
+    std::optional<qint64> run(const QString &sql, const QVector<QVariant> &parameters);
+
 private:
     bool prepare(const RowTarget &target);
     static bool bindsAsTheDriver(const RowBatch::Cell &cell);
@@ -69,6 +80,9 @@ private:
     qint64 m_stored = 0;
     sqlite3_stmt *m_insert = nullptr;
     QString m_insertSql;
+    // The statement of the last run, kept for the next of the same text.
+    sqlite3_stmt *m_run = nullptr;
+    QString m_runSql;
     // Texts rewritten for binding, alive until their row is stored.
     std::vector<QByteArray> m_rewritten;
 };

@@ -770,6 +770,59 @@ private slots:
         QCOMPARE(conn.Execute(check)->Fields().Item(0).Value().toDouble(), expected.toDouble());
     }
 
+    // A change with parameters on SQLite stores each value by its kind as
+    // the driver binds it, for the column's affinity to decide, counts the
+    // rows it changed, and fails with the driver's own words.
+    void sqliteChangesWithParametersStoreAsTheDriverBinds()
+    {
+        QTemporaryDir dir;
+        Connection conn;
+        conn.Open(qwtest::sqliteConnectionString(dir.filePath(QStringLiteral("t.db"))));
+        conn.Execute(QStringLiteral("CREATE TABLE t (id INTEGER PRIMARY KEY, u, r REAL, n NUMERIC, v TEXT UNIQUE)"));
+        conn.Execute(QStringLiteral("INSERT INTO t (id, v) VALUES (1, 'one'), (2, 'two')"));
+        const QString update = QStringLiteral("UPDATE t SET u = ?, r = ?, n = ? WHERE id = ?");
+        const struct {
+            QVariant value;
+            const char *typeOfU;
+            const char *typeOfR;
+            const char *typeOfN;
+            QString textOfU;
+        } cases[] = {
+            {QVariant(qint64(9007199254740993)), "integer", "real", "integer", QStringLiteral("9007199254740993")},
+            {QVariant(0.30000000000000004), "real", "real", "real", QStringLiteral("0.30000000000000004")},
+            {QVariant(true), "integer", "real", "integer", QStringLiteral("1")},
+            {QVariant(QStringLiteral("42")), "text", "real", "integer", QStringLiteral("42")},
+            {QVariant(QByteArray("\0\xff", 2)), "blob", "blob", "blob", QString()},
+            {QVariant(QDate(2024, 2, 29)), "text", "text", "text", QStringLiteral("2024-02-29")},
+            {QVariant(), "null", "null", "null", QString()},
+        };
+        const auto changed = [&](const QString &sql, const QVector<QVariant> &parameters) {
+            qint64 count = -1;
+            conn.Execute(sql, parameters, &count, adExecuteNoRecords);
+            return count;
+        };
+        for (const auto &c : cases) {
+            QCOMPARE(changed(update, {c.value, c.value, c.value, 1}), 1);
+            RecordsetPtr rs = conn.Execute(QStringLiteral("SELECT typeof(u), typeof(r), typeof(n), "
+                                                          "CASE WHEN typeof(u) IN ('blob', 'null') THEN '' ELSE u END FROM t WHERE id = 1"));
+            QCOMPARE(rs->Fields().Item(0).Value().toString(), QString::fromLatin1(c.typeOfU));
+            QCOMPARE(rs->Fields().Item(1).Value().toString(), QString::fromLatin1(c.typeOfR));
+            QCOMPARE(rs->Fields().Item(2).Value().toString(), QString::fromLatin1(c.typeOfN));
+            if (!c.textOfU.isEmpty())
+                QCOMPARE(rs->Fields().Item(3).Value().toString(), c.textOfU);
+        }
+        QCOMPARE(changed(update, {1, 1, 1, 99}), 0);
+        try {
+            changed(QStringLiteral("UPDATE t SET v = ? WHERE id = ?"), {QStringLiteral("one"), 2});
+            QFAIL("the duplicate was stored");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Description(), QStringLiteral("[SQLite]UNIQUE constraint failed: t.v (19)"));
+            QCOMPARE(e.Number(), ErrorNumber::Fail);
+        }
+        QCOMPARE(conn.Execute(QStringLiteral("SELECT v FROM t WHERE id = 2"))->Fields().Item(0).Value().toString(),
+                 QStringLiteral("two"));
+    }
+
     void sqliteRowsReachTheSinkBeforeTheResultEnds()
     {
         // The last row fails (integer overflow): a driver that computed the
