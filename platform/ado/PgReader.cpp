@@ -65,30 +65,69 @@ rt::Error errorOf(const PGresult *result, PGconn *conn)
     return providerError(odbc::adoNumberFor(QString::fromLatin1(state ? state : ""), message), message);
 }
 
-// The savepoint of a read inside a transaction: released once the read
-// went well, rolled back to where it failed, so that the transaction goes
-// on as the driver's own statement-level savepoint leaves it.
+// The savepoint of a read inside a transaction: released with the read's
+// own statement once it went well, rolled back to where it failed, so that
+// the transaction goes on as the driver's own statement-level savepoint
+// leaves it.
 class ReadGuard {
 public:
-    ReadGuard(PGconn *conn, bool inTransaction) : m_conn(conn), m_inTransaction(inTransaction) {}
-    bool begin() { return !m_inTransaction || runCommand(m_conn, QByteArray("SAVEPOINT ") + ReadSavepoint); }
-    void release()
-    {
-        if (m_inTransaction)
-            runCommand(m_conn, QByteArray("RELEASE SAVEPOINT ") + ReadSavepoint);
-    }
+    ReadGuard(PGconn *conn, bool set) : m_conn(conn), m_set(set) {}
+    // What follows the statement, in the same message, to release it.
+    QByteArray releasing() const { return m_set ? QByteArray("\n;RELEASE SAVEPOINT ") + ReadSavepoint : QByteArray(); }
+    void released() { m_set = false; }
     void rollBack()
     {
-        if (m_inTransaction) {
-            runCommand(m_conn, QByteArray("ROLLBACK TO SAVEPOINT ") + ReadSavepoint);
-            release();
-        }
+        if (m_set)
+            runCommand(m_conn, QByteArray("ROLLBACK TO SAVEPOINT ") + ReadSavepoint + "; RELEASE SAVEPOINT " + ReadSavepoint);
+        m_set = false;
     }
 
 private:
     PGconn *m_conn;
-    bool m_inTransaction;
+    bool m_set;
 };
+
+// The statement parsed and described by the server, nothing run, with the
+// savepoint set first inside a transaction, all in one trip.
+struct Parsed {
+    Result shape;            // null where the server refused the text
+    bool savepointSet = false;
+};
+
+Parsed parseOnServer(PGconn *conn, const QByteArray &text, bool inTransaction)
+{
+    Parsed parsed;
+    if (!PQenterPipelineMode(conn))
+        return parsed;
+    const QByteArray savepoint = QByteArray("SAVEPOINT ") + ReadSavepoint;
+    if (!inTransaction || PQsendQueryParams(conn, savepoint.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+        if (PQsendPrepare(conn, "", text.constData(), 0, nullptr))
+            PQsendDescribePrepared(conn, "");
+    }
+    PQpipelineSync(conn);
+    // Each command's results end with a null; the sync's own ends them all.
+    enum { Savepoint, Prepare, Describe, Commands };
+    Result results[Commands];
+    int command = inTransaction ? Savepoint : Prepare;
+    for (int ends = 0; ends <= Commands && PQstatus(conn) == CONNECTION_OK;) {
+        Result next(PQgetResult(conn));
+        if (!next) {
+            ++command;
+            ++ends;
+            continue;
+        }
+        if (PQresultStatus(next.get()) == PGRES_PIPELINE_SYNC)
+            break;
+        if (command < Commands && !results[command])
+            results[command] = std::move(next);
+    }
+    PQexitPipelineMode(conn);
+    parsed.savepointSet = inTransaction && hasStatus(results[Savepoint], PGRES_COMMAND_OK);
+    if ((parsed.savepointSet || !inTransaction) && hasStatus(results[Prepare], PGRES_COMMAND_OK)
+        && hasStatus(results[Describe], PGRES_COMMAND_OK))
+        parsed.shape = std::move(results[Describe]);
+    return parsed;
+}
 
 int hexDigit(char c)
 {
@@ -267,28 +306,22 @@ bool PgReader::read(PGconn *conn, SQLHDBC dbc, bool autocommit, const QString &s
         }
     } stopRunning{running};
 
-    ReadGuard guard(conn, inTransaction);
-    if (!guard.begin())
-        return false;
     // The server parses the text, and runs nothing: one statement, without
     // parameters, that returns the rows the driver described.
-    if (!hasStatus(Result(PQprepare(conn, "", text.constData(), 0, nullptr)), PGRES_COMMAND_OK)) {
-        guard.rollBack();
-        return false;
-    }
-    const Result shape(PQdescribePrepared(conn, ""));
-    if (!hasStatus(shape, PGRES_COMMAND_OK) || PQnparams(shape.get()) != 0
-        || PQnfields(shape.get()) != int(infos.size())) {
+    const Parsed parsed = parseOnServer(conn, text, inTransaction);
+    ReadGuard guard(conn, parsed.savepointSet);
+    const PGresult *shape = parsed.shape.get();
+    if (!shape || PQnparams(shape) != 0 || PQnfields(shape) != int(infos.size())) {
         guard.rollBack();
         return false;
     }
     std::vector<Column> columns(size_t(infos.size()));
     for (int c = 0; c < infos.size(); ++c)
-        columns[size_t(c)] = {valueKindFor(infos[c].type), PQftype(shape.get(), c)};
+        columns[size_t(c)] = {valueKindFor(infos[c].type), PQftype(shape, c)};
 
     // Run as the driver runs a statement without parameters, in one
     // message: statement_timestamp() is then the transaction's own start.
-    if (!PQsendQuery(conn, text.constData())) {
+    if (!PQsendQuery(conn, (text + guard.releasing()).constData())) {
         const rt::Error error = errorOf(nullptr, conn);
         guard.rollBack();
         throw error;
@@ -342,7 +375,7 @@ bool PgReader::read(PGconn *conn, SQLHDBC dbc, bool autocommit, const QString &s
     }
     if (!described)
         sink.columns(infos);
-    guard.release();
+    guard.released();
     out.flush();
     return true;
 }

@@ -396,8 +396,8 @@ class TestGuardedCommands : public QObject {
         static const QRegularExpression driverPrefix(QStringLiteral(
             "^(BEGIN;|(SAVEPOINT|RELEASE) (_EXEC_SVP_\\w+|_per_query_svp_)(;|$)|DEALLOCATE \"_PLAN0x[0-9a-f]+\"(;|$))+"));
         static const QRegularExpression driverSuffix(QStringLiteral(";RELEASE _per_query_svp_$"));
-        static const QRegularExpression readSavepoint(
-            QStringLiteral("^(SAVEPOINT|RELEASE SAVEPOINT|ROLLBACK TO SAVEPOINT) qw_direct_read$"));
+        static const QRegularExpression readSavepoint(QStringLiteral(
+            "^(SAVEPOINT qw_direct_read|ROLLBACK TO SAVEPOINT qw_direct_read; RELEASE SAVEPOINT qw_direct_read)$"));
         for (QString statement : statements) {
             statement.remove(driverPrefix);
             statement.remove(driverSuffix);
