@@ -62,6 +62,10 @@ rt::Error errorOf(const PGresult *result, PGconn *conn)
         message = QString::fromUtf8(primary) + QLatin1String(FailedAsItRan);
     else
         message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+    // A session the server ended, or whose link broke, is lost whatever the
+    // reason the server gave, if it gave one.
+    if (PQstatus(conn) != CONNECTION_OK)
+        return providerError(ErrorNumber::ConnectionLost, message);
     return providerError(odbc::adoNumberFor(QString::fromLatin1(state ? state : ""), message), message);
 }
 
@@ -78,7 +82,8 @@ public:
     void rollBack()
     {
         if (m_set)
-            runCommand(m_conn, QByteArray("ROLLBACK TO SAVEPOINT ") + ReadSavepoint + "; RELEASE SAVEPOINT " + ReadSavepoint);
+            runCommand(m_conn, QByteArray("ROLLBACK TO SAVEPOINT ") + ReadSavepoint + "; RELEASE SAVEPOINT "
+                                   + ReadSavepoint);
         m_set = false;
     }
 

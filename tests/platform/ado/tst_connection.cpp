@@ -337,6 +337,23 @@ private slots:
         QCOMPARE(rs->Fields().Item(1).Value().toByteArray(), QByteArray("\0\1", 2));
     }
 
+    // A read the server ends the session under says the connection is
+    // lost, and the session opens again.
+    void aReadWhoseSessionEndsSaysSo()
+    {
+        QW_REQUIRE_POSTGRES();
+        adotest::TestDb db(QStringLiteral("postgres"));
+        try {
+            db.conn().Execute(QStringLiteral("SELECT pg_catalog.pg_terminate_backend(pg_catalog.pg_backend_pid())"));
+            QFAIL("the session went on");
+        } catch (const rt::Error &e) {
+            QCOMPARE(e.Number(), ErrorNumber::ConnectionLost);
+        }
+        db.conn().Close();
+        db.conn().Open(db.connectionString());
+        QCOMPARE(db.conn().Execute(QStringLiteral("SELECT 6 * 7"))->Fields().Item(0).Value().toInt(), 42);
+    }
+
     // bytea comes back as its bytes in either form the session's
     // bytea_output writes it.
     // The server's notices during a read, after statements of the kinds
