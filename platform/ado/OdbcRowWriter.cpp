@@ -486,7 +486,12 @@ bool OdbcSession::writePgRows(const QString &sql, const RowBatch &rows, const Ro
     // thread while the database writes the one before.
     const int pieces = qMax(1, (count + kPgPieceRows - 1) / kPgPieceRows);
     const auto pieceStart = [&](int piece) { return int(qint64(count) * piece / pieces); };
-    keepPrepared(m_pgStatement, pgBlockInsert(target, *found), true);
+    // The block statement as the driver takes it, or as the server does
+    // where the session reaches the driver's connection.
+    if (pgConnection())
+        m_pgBlockSql = pgBlockInsert(target, *found, {}, PgMarkers::Numbered);
+    else
+        keepPrepared(m_pgStatement, pgBlockInsert(target, *found), true);
     bool built = count > 0 && build(0, pieceStart(1), texts[0]);
     for (int piece = 0; piece < pieces && count > 0; ++piece) {
         std::future<bool> ahead;
@@ -526,17 +531,13 @@ void OdbcSession::writePgPieces(const PgWrite &write, int first, int end, const 
         pgBlockTexts(write.rows, write.places.constData() + first, count, scratch.bytes, scratch.texts);
         built = &scratch;
     }
-    QVector<const QString *> parameters;
-    for (const QString &text : built->texts)
-        parameters.append(&text);
-
     // Outside a transaction the statement is one of its own, stored whole
     // or not at all; inside, a savepoint undoes it.
     const bool guarded = m_inTransaction;
     if (guarded)
         runDirect(m_dbc, savepointSql("SAVEPOINT", kBlockSavepoint));
     ++(count > 1 ? m_rowWrites.blocks : m_rowWrites.rows);
-    const std::optional<PgRefusal> refused = runPgStatement(m_pgStatement.statement->handle(), parameters);
+    const std::optional<PgRefusal> refused = runPgBlock(*built);
     if (!refused) {
         if (guarded)
             runDirect(m_dbc, savepointSql("RELEASE SAVEPOINT", kBlockSavepoint));
@@ -607,6 +608,25 @@ void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgTexts
     if (guarded)
         runDirect(m_dbc, savepointSql("ROLLBACK TO SAVEPOINT", kBlockSavepoint));
     write.result.rejected.append({row, again->error.Number(), again->error.Description()});
+}
+
+std::optional<OdbcSession::PgRefusal> OdbcSession::runPgBlock(const PgTexts &built)
+{
+    if (PGconn *conn = pgConnection()) {
+        const PgPrepared::Outcome outcome = m_pgBlock.run(conn, m_pgBlockSql, built.bytes, pgRunning());
+        m_pgStored = outcome.stored;
+        if (!outcome.error)
+            return std::nullopt;
+        if (cancelRequested())
+            throw cancelledError();
+        if (endsTheLoad(outcome.state))
+            throw *outcome.error;
+        return PgRefusal{*outcome.error, outcome.state};
+    }
+    QVector<const QString *> parameters;
+    for (const QString &text : built.texts)
+        parameters.append(&text);
+    return runPgStatement(m_pgStatement.statement->handle(), parameters);
 }
 
 std::optional<OdbcSession::PgRefusal> OdbcSession::runPgStatement(const QString &sql,

@@ -155,6 +155,7 @@ void OdbcSession::close()
     m_sqliteOpened = nullptr;
     m_pgOpened = nullptr;
     m_pgConn = nullptr;
+    m_pgBlock.forget();
     m_dbms = DbmsKind::Unknown;
     if (m_inTransaction)
         SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
@@ -519,7 +520,7 @@ bool OdbcSession::readDirectly(const QString &sql, RowSink &sink)
     return false;
 }
 
-bool OdbcSession::readOnPostgres(const QString &sql, RowSink &sink)
+PGconn *OdbcSession::pgConnection()
 {
     if (m_pgOpened) {
         // The connection is the session's when its server process is the
@@ -528,7 +529,22 @@ bool OdbcSession::readOnPostgres(const QString &sql, RowSink &sink)
         if (PgReader::isSessionOf(opened, m_dbc))
             m_pgConn = opened;
     }
-    if (!m_pgConn)
+    return m_pgConn;
+}
+
+PgReader::Running OdbcSession::pgRunning()
+{
+    return [this](PGcancel *cancel) {
+        const std::lock_guard lock(m_executing.lock);
+        if (cancel && m_executing.cancelled)
+            throw cancelledError();
+        m_executing.pgCancel = cancel;
+    };
+}
+
+bool OdbcSession::readOnPostgres(const QString &sql, RowSink &sink)
+{
+    if (!pgConnection())
         return false;
     // The read replaces the statement the driver holds prepared without a
     // name, which a kept statement may be: each is prepared again when used.
@@ -537,14 +553,8 @@ bool OdbcSession::readOnPostgres(const QString &sql, RowSink &sink)
         m_valuesStatement.clear();
         m_pgStatement.clear();
     });
-    return PgReader::read(
-        m_pgConn, m_dbc, !m_inTransaction, sql, sink, [this] { return cancelRequested(); },
-        [this](PGcancel *cancel) {
-            const std::lock_guard lock(m_executing.lock);
-            if (cancel && m_executing.cancelled)
-                throw cancelledError();
-            m_executing.pgCancel = cancel;
-        });
+    return PgReader::read(m_pgConn, m_dbc, !m_inTransaction, sql, sink, [this] { return cancelRequested(); },
+                          pgRunning());
 }
 
 std::optional<qint64> OdbcSession::changeOnSqlite(const QString &sql, const QVector<QVariant> &parameters,

@@ -3,6 +3,7 @@
 // A database session in this process: one ODBC connection handle.
 
 #include "platform/ado/Dbms.h"
+#include "platform/ado/PgReader.h"
 #include "platform/ado/PgRowBlocks.h"
 #include "platform/ado/Session.h"
 
@@ -151,6 +152,14 @@ private:
     // must run it.
     std::optional<qint64> changeOnSqlite(const QString &sql, const QVector<QVariant> &parameters, EscapeScan scan);
     bool readOnPostgres(const QString &sql, RowSink &sink);
+    // The PostgreSQL connection the driver opened for this session, once
+    // checked to be the session's; null where it is out of reach.
+    PGconn *pgConnection();
+    // Runs the block statement of write over a piece's texts: on the
+    // driver's connection where it is in reach, else through the driver.
+    std::optional<PgRefusal> runPgBlock(const PgTexts &built);
+    // Lets a cancel reach what runs on the driver's connection.
+    PgReader::Running pgRunning();
     QVariant openProperty(const QString &name);
     // Whether a transaction begun by a statement of the user's own is open.
     bool userTransactionOpen();
@@ -202,6 +211,10 @@ private:
     // checked to be the session's; then in m_pgConn.
     PGconn *m_pgOpened = nullptr;
     PGconn *m_pgConn = nullptr;
+    // PostgreSQL's block statement, kept prepared on that connection, and
+    // its text for the block being written.
+    PgPrepared m_pgBlock{"qw_block_insert"};
+    QString m_pgBlockSql;
 };
 
 // The factory for in-process sessions.

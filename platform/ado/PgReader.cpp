@@ -25,8 +25,10 @@ constexpr char ReadSavepoint[] = "qw_direct_read";
 constexpr Oid BoolOid = 16;
 constexpr Oid ByteaOid = 17;
 constexpr Oid UuidOid = 2950;
-// PostgreSQL's code for a statement cancelled on request.
+// PostgreSQL's codes for a statement cancelled on request, and for a
+// prepared statement that is no longer there (the session's DISCARD ALL).
 constexpr char QueryCanceled[] = "57014";
+constexpr char NoSuchStatement[] = "26000";
 
 struct ClearResult {
     void operator()(PGresult *result) const { PQclear(result); }
@@ -383,6 +385,60 @@ bool PgReader::read(PGconn *conn, SQLHDBC dbc, bool autocommit, const QString &s
     guard.released();
     out.flush();
     return true;
+}
+
+PgPrepared::Outcome PgPrepared::run(PGconn *conn, const QString &sql, const QVector<QByteArray> &parameters,
+                                    const PgReader::Running &running)
+{
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+    for (const QByteArray &parameter : parameters) {
+        values.push_back(parameter.constData());
+        lengths.push_back(int(parameter.size()));
+    }
+    std::unique_ptr<PGcancel, void (*)(PGcancel *)> cancel(PQgetCancel(conn), PQfreeCancel);
+    if (running)
+        running(cancel.get());
+    struct StopRunning {
+        const PgReader::Running &running;
+        ~StopRunning()
+        {
+            if (running)
+                running(nullptr);
+        }
+    } stopRunning{running};
+    const auto refusal = [conn](const PGresult *result) {
+        Outcome refused;
+        refused.error = errorOf(result, conn);
+        const char *state = result ? PQresultErrorField(result, PG_DIAG_SQLSTATE) : nullptr;
+        refused.state = QString::fromLatin1(state ? state : "");
+        return refused;
+    };
+    for (int attempt = 0;; ++attempt) {
+        if (m_prepared != sql) {
+            if (!m_prepared.isEmpty())
+                runCommand(conn, "DEALLOCATE " + m_name);
+            m_prepared.clear();
+            const Result made(PQprepare(conn, m_name.constData(), sql.toUtf8().constData(), 0, nullptr));
+            if (!hasStatus(made, PGRES_COMMAND_OK))
+                return refusal(made.get());
+            m_prepared = sql;
+        }
+        const Result done(PQexecPrepared(conn, m_name.constData(), int(values.size()), values.data(), lengths.data(),
+                                         nullptr, 0));
+        if (hasStatus(done, PGRES_COMMAND_OK) || hasStatus(done, PGRES_TUPLES_OK)) {
+            Outcome stored;
+            const char *count = PQcmdTuples(done.get());
+            if (count && *count)
+                stored.stored = QByteArray(count).toLongLong();
+            return stored;
+        }
+        Outcome refused = refusal(done.get());
+        // Prepared again once where the session let go of it.
+        if (refused.state != QLatin1String(NoSuchStatement) || attempt > 0)
+            return refused;
+        m_prepared.clear();
+    }
 }
 
 } // namespace ado

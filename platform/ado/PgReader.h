@@ -22,9 +22,12 @@
 // driver runs it as it always did.
 
 #include "platform/ado/Session.h"
+#include "platform/runtime/Error.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <sql.h>
 
 typedef struct pg_conn PGconn;
@@ -48,6 +51,33 @@ public:
     // Whether the server at conn is the one the driver's connection dbc
     // talks to, in the same session.
     static bool isSessionOf(PGconn *conn, SQLHDBC dbc);
+};
+
+// A statement kept prepared on the driver's connection under a name of its
+// own, and run there over parameters of UTF-8 text, which the server reads
+// with each one's input function as it reads the driver's: the driver would
+// take them as UTF-16 and write them out again as UTF-8 for every run.
+class PgPrepared {
+public:
+    explicit PgPrepared(const char *name) : m_name(name) {}
+
+    struct Outcome {
+        // The database's refusal, in the driver's words, and its SQLSTATE.
+        std::optional<rt::Error> error;
+        QString state;
+        // The rows the statement stored, as the server counts them.
+        qint64 stored = -1;
+    };
+    // Runs sql over parameters (prepared first where another text, or none,
+    // is kept); running as for PgReader::read.
+    Outcome run(PGconn *conn, const QString &sql, const QVector<QByteArray> &parameters,
+                const PgReader::Running &running);
+    // The session is gone, and with it what it held prepared.
+    void forget() { m_prepared.clear(); }
+
+private:
+    QByteArray m_name;
+    QString m_prepared;
 };
 
 } // namespace ado

@@ -187,7 +187,7 @@ namespace {
 // subscript k). The first two rows are the parameters' marks, left out by
 // the statement's WHERE. Set-returning functions in the select list hand on
 // their rows as they make them; in FROM they would be stored first.
-QString blockSource(const QVector<qsizetype> &columns)
+QString blockSource(const QVector<qsizetype> &columns, PgMarkers markers)
 {
     QStringList parameters;
     QStringList places;
@@ -195,7 +195,9 @@ QString blockSource(const QVector<qsizetype> &columns)
     QStringList elements;
     for (const qsizetype c : columns) {
         const QString place = placeName(c);
-        parameters << QStringLiteral("CAST(? AS pg_catalog.text)");
+        parameters << (markers == PgMarkers::Numbered
+                           ? QStringLiteral("CAST($%1 AS pg_catalog.text)").arg(parameters.size() + 1)
+                           : QStringLiteral("CAST(? AS pg_catalog.text)"));
         places << place;
         // The parameter's first character is its separator, the second its
         // null string: split, it begins with an empty text and a NULL.
@@ -215,7 +217,8 @@ const QString kBlockRows = QStringLiteral("u.\"row\" > 2");
 
 } // namespace
 
-QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types, const QBitArray &leftOut)
+QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types, const QBitArray &leftOut,
+                      PgMarkers markers)
 {
     QStringList names;
     QStringList casts;
@@ -230,7 +233,7 @@ QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &type
     if (names.isEmpty())
         return QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(target.table);
     return QStringLiteral("INSERT INTO %1 (%2) SELECT %3 FROM %4 WHERE %5")
-        .arg(target.table, names.join(QStringLiteral(", ")), casts.join(QStringLiteral(", ")), blockSource(columns),
+        .arg(target.table, names.join(QStringLiteral(", ")), casts.join(QStringLiteral(", ")), blockSource(columns, markers),
              kBlockRows);
 }
 
@@ -251,7 +254,7 @@ QString pgBlockUpdate(const RowTarget &target, const QVector<PgColumnType> &type
             conditions << column + QStringLiteral(" IS NOT DISTINCT FROM ") + value;
     }
     return QStringLiteral("UPDATE %1 SET %2 FROM %3 WHERE %4 RETURNING u.\"row\" - 2")
-        .arg(target.table, assignments.join(QStringLiteral(", ")), blockSource(columns),
+        .arg(target.table, assignments.join(QStringLiteral(", ")), blockSource(columns, PgMarkers::Driver),
              conditions.join(QStringLiteral(" AND ")));
 }
 

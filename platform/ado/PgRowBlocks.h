@@ -51,7 +51,11 @@ std::optional<QVector<PgColumnType>> readPgColumnTypes(const QVector<QVector<QVa
 // in order; the columns set in leftOut are left out of it, and take no
 // parameter, so that they take their defaults. With every column left out,
 // one row of defaults.
-QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types, const QBitArray &leftOut = {});
+// The statement's parameters are marked as the driver takes them (?), or
+// numbered as the server's own protocol takes them ($1, $2, ...).
+enum class PgMarkers { Driver, Numbered };
+QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &types, const QBitArray &leftOut = {},
+                      PgMarkers markers = PgMarkers::Driver);
 
 // The UPDATE of a block of rows of target.table from one parameter per
 // column of target.columns (pgBlockTexts's texts, in order): the first sets
