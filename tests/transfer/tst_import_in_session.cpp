@@ -19,6 +19,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -661,9 +662,11 @@ private slots:
         // Once the import waits for the lock and the notice shows, clicks
         // its Cancel as a user does.
         QString clicked;
+        QElapsedTimer sinceCancel;
         WhenTheImportWaits whenWaiting(watcher, true, [&] {
             modMain::WaitNotice *notice = modMain::WaitNotice::instance();
             clicked = notice->text();
+            sinceCancel.start();
             // Through the notice's window, where the window system delivers
             // a user's click and a modal dialog may block it.
             QPushButton *cancel = notice->cancelButton();
@@ -675,6 +678,9 @@ private slots:
         QVERIFY2(whenWaiting.missed.isEmpty(), qPrintable(whenWaiting.missed));
         QVERIFY2(clicked.startsWith(QLatin1String("Waiting for the database to store a block of rows")),
                  qPrintable(clicked));
+        // The statement stopped at the Cancel, well before the lock's own
+        // timeout (20 s) would have ended it.
+        QVERIFY2(sinceCancel.elapsed() < 10000, qPrintable(QString::number(sinceCancel.elapsed())));
         QCOMPARE(messages(script), QStringList{"The import was cancelled, and nothing of it was stored."});
         QCOMPARE(rowsOf(conn, QStringLiteral("SELECT count(*) FROM t")), QStringList{"0"});
         QVERIFY(dlg.isVisible());
