@@ -9,8 +9,9 @@
 //   `sqlite3 -csv`, the text a user would paste instead;
 // - saving 10,000 changed rows of the table editor: within 4x the same
 //   UPDATE statements prepared once and run in one transaction through
-//   SQLite's own library; into PostgreSQL within 1.5x one UPDATE ... FROM
-//   (VALUES ...) of the same rows in one transaction through libpq;
+//   SQLite's own library; into PostgreSQL within 1.5x the rows copied into
+//   a temporary table and one UPDATE ... FROM it, in one transaction
+//   through libpq;
 // - a report written as PDF: within 1.2x a plain QPainter loop laying out
 //   and drawing the same pages (100,000 rows), and printed from its preview
 //   with the event loop never waiting over 100 ms;
@@ -222,10 +223,11 @@ const char kSaveTable[] = "qw_bench_save";
 // Saving the table editor's changes against the same UPDATE statements,
 // each with the check the save makes (the row still holds what was read),
 // in one transaction: on SQLite prepared once and run through SQLite's own
-// library, apart from the program; on PostgreSQL as one UPDATE ... FROM
-// (VALUES ...) of every row through libpq, on a connection opened before
-// the timing as the program's session is (BEGIN, the UPDATE, COMMIT):
-// 10,000 statements of one row each are no floor for a save in blocks. Before each side,
+// library, apart from the program; on PostgreSQL through libpq, on a
+// connection opened before the timing as the program's session is, the
+// rows copied into a temporary table and one UPDATE ... FROM it (BEGIN,
+// COPY, the UPDATE, COMMIT): 10,000 statements of one row each are no
+// floor for a save in blocks. Before each side,
 // untimed, the table is put back to the names it started with; each side
 // then writes the same 10,000 rows in every round, and after each every row
 // must hold its new name.
@@ -303,8 +305,9 @@ void benchSave(const QString &dir)
                    .arg(table)
                    .arg(kChangedRows));
     pg.Execute(QStringLiteral("VACUUM ANALYZE ") + table);
-    // One statement, as a user who knows SQL writes it: the same rows, each
-    // updated only where it still holds its old name.
+    // One statement of every row's VALUES, as a user who knows SQL writes it
+    // for psql (shown for information below): the same rows, each updated
+    // only where it still holds its old name.
     QByteArray statement = QStringLiteral("UPDATE %1 AS t SET name = v.name FROM (VALUES ").arg(table).toLatin1();
     for (int id = 1; id <= kChangedRows; ++id)
         statement += QStringLiteral("%1(%2, 'v%2', 'n%2')").arg(id > 1 ? QStringLiteral(", ") : QString()).arg(id).toLatin1();
@@ -335,18 +338,46 @@ void benchSave(const QString &dir)
         if (!ok)
             qFatal("save floor: %s: %s", sql, PQerrorMessage(libpq));
     };
+    // The fastest way a user who knows PostgreSQL has for many rows: the
+    // rows copied into a temporary table (COPY ... FROM STDIN), then one
+    // UPDATE ... FROM it, in one transaction; the statement of all rows'
+    // VALUES above costs the server more to parse and plan than the rows.
+    QByteArray copied;
+    for (int id = 1; id <= kChangedRows; ++id)
+        copied += QByteArray::number(id) + "\tv" + QByteArray::number(id) + "\tn" + QByteArray::number(id) + '\n';
+    const QByteArray fromCopy = QStringLiteral("UPDATE %1 AS t SET name = v.name FROM qw_bench_save_rows AS v "
+                                               "WHERE t.id = v.id AND t.name = v.old")
+                                    .arg(table)
+                                    .toLatin1();
+    const auto copyRows = [&] {
+        PGresult *started = PQexec(libpq, "COPY qw_bench_save_rows FROM STDIN");
+        const bool copying = PQresultStatus(started) == PGRES_COPY_IN;
+        PQclear(started);
+        if (!copying || PQputCopyData(libpq, copied.constData(), int(copied.size())) != 1
+            || PQputCopyEnd(libpq, nullptr) != 1)
+            qFatal("save floor: COPY: %s", PQerrorMessage(libpq));
+        bool ok = true;
+        while (PGresult *result = PQgetResult(libpq)) {
+            ok = ok && PQresultStatus(result) == PGRES_COMMAND_OK;
+            PQclear(result);
+        }
+        if (!ok)
+            qFatal("save floor: COPY: %s", PQerrorMessage(libpq));
+    };
     const auto floor = [&] {
         pg.Execute(QString::fromLatin1(reset));
         const double ms = bench::timeMs([&] {
             run("BEGIN");
-            run(statement.constData());
+            run("CREATE TEMPORARY TABLE qw_bench_save_rows (id integer, name text, old text) ON COMMIT DROP");
+            copyRows();
+            run(fromCopy.constData());
             run("COMMIT");
         });
         verifySaved(pg, table, "the floor");
         return ms;
     };
     bench::alternateMeasured(kRounds, pgSaved, floor)
-        .reportTimes("PostgreSQL: saving 10,000 changed rows vs the UPDATE through libpq", 1.5, "libpq");
+        .reportTimes("PostgreSQL: saving 10,000 changed rows vs COPY and one UPDATE through libpq", 1.5, "libpq");
 
     // For information only, not a floor: the same statement through a psql
     // process (psql -1 -f), whose time holds the process's start and login.
@@ -376,8 +407,8 @@ void benchSave(const QString &dir)
             qFatal("save: psql failed: %s", p.readAllStandardError().constData());
         verifySaved(pg, table, "psql");
     }
-    std::printf("(for information: the same statement through psql -1 -f, process start and login included: "
-                "%.2f ms, median of %d runs)\n",
+    std::printf("(for information: one UPDATE ... FROM (VALUES ...) of every row through psql -1 -f, process start and "
+                "login included: %.2f ms, median of %d runs)\n",
                 bench::median(psqlMs), kRounds);
     pg.Execute(QStringLiteral("DROP TABLE ") + table);
 }
