@@ -199,7 +199,7 @@ void benchExports(const QString &dir)
 double timedSave(ado::Connection &conn, const QString &table)
 {
     ado::Recordset rs;
-    rs.Open(QStringLiteral("SELECT id, name, n FROM %1").arg(table), conn, ado::adOpenDynamic,
+    rs.Open(QStringLiteral("SELECT id, name, n, day FROM %1").arg(table), conn, ado::adOpenDynamic,
             ado::adLockBatchOptimistic);
     for (; !rs.Eof(); rs.MoveNext()) {
         rs.Fields().Item(1).setValue(QStringLiteral("v") + rs.Fields().Item(0).Value().toString());
@@ -244,10 +244,12 @@ void benchSave(const QString &dir)
     // The program's session may still be reading when the floor writes.
     sqlite3_busy_timeout(db, 10000);
     const auto exec = [&](const char *sql) { check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK); };
-    const QString create = QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER)")
+    // A date in every row, read and carried by the save as the rest.
+    const QString create = QStringLiteral("CREATE TABLE %1 (id INTEGER PRIMARY KEY, name VARCHAR(40), n INTEGER, day DATE)")
                                .arg(QLatin1String(kSaveTable));
     exec(qPrintable(create + QStringLiteral(";WITH RECURSIVE s(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM s WHERE "
-                                            "i < %1) INSERT INTO %2 SELECT i, 'n' || i, i FROM s")
+                                            "i < %1) INSERT INTO %2 SELECT i, 'n' || i, i, date('2000-01-01', '+' || i || "
+                                            "' days') FROM s")
                                  .arg(kChangedRows)
                                  .arg(QLatin1String(kSaveTable))));
     const QByteArray reset = QByteArrayLiteral("UPDATE ") + kSaveTable + " SET name = 'n' || id";
@@ -301,7 +303,7 @@ void benchSave(const QString &dir)
                      qEnvironmentVariable("QW_PG_PASSWORD")));
     pg.Execute(QStringLiteral("DROP TABLE IF EXISTS ") + table);
     pg.Execute(create);
-    pg.Execute(QStringLiteral("INSERT INTO %1 SELECT i, 'n' || i, i FROM generate_series(1, %2) i")
+    pg.Execute(QStringLiteral("INSERT INTO %1 SELECT i, 'n' || i, i, DATE '2000-01-01' + i FROM generate_series(1, %2) i")
                    .arg(table)
                    .arg(kChangedRows));
     pg.Execute(QStringLiteral("VACUUM ANALYZE ") + table);

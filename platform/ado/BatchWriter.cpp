@@ -279,7 +279,7 @@ std::optional<QVector<int>> BatchWriter::updatePgBlock(const QVector<qint64> &id
     }
     QVector<QByteArray> bytes;
     QVector<QString> texts;
-    if (!pgBlockTexts(rows, places.constData(), int(places.size()), bytes, texts))
+    if (!pgBlockTexts(rows, places.constData(), int(places.size()), bytes, &texts))
         return std::nullopt;
     QVector<QVariant> parameters;
     for (const QString &text : texts)

@@ -468,9 +468,7 @@ bool OdbcSession::writePgRows(const QString &sql, const RowBatch &rows, const Ro
     }
     const int count = int(write.places.size());
     PgTexts *const texts = m_pgTexts;
-    const auto build = [&](int first, int end, PgTexts &into) {
-        return pgBlockTexts(rows, write.places.constData() + first, end - first, into.bytes, into.texts);
-    };
+    const auto build = [&](int first, int end, PgTexts &into) { return buildPgTexts(write, first, end, into); };
     // A piece whose texts hold every control character in a column (no
     // separator left for it) goes by the driver's INSERT instead.
     const auto writeByDriver = [&](int first, int end) {
@@ -519,6 +517,16 @@ bool OdbcSession::writePgRows(const QString &sql, const RowBatch &rows, const Ro
     return true;
 }
 
+bool OdbcSession::buildPgTexts(const PgWrite &write, int first, int end, PgTexts &into)
+{
+    // UTF-16 only where the driver writes the block; the server takes UTF-8.
+    const bool wide = m_pgConn == nullptr;
+    if (!wide)
+        into.texts.clear();
+    return pgBlockTexts(write.rows, write.places.constData() + first, end - first, into.bytes,
+                        wide ? &into.texts : nullptr);
+}
+
 void OdbcSession::writePgPieces(const PgWrite &write, int first, int end, const PgTexts *built)
 {
     const int count = end - first;
@@ -528,7 +536,7 @@ void OdbcSession::writePgPieces(const PgWrite &write, int first, int end, const 
     if (!built) {
         // The rows are some of a piece already built: marks found for all of
         // them serve every part of them.
-        pgBlockTexts(write.rows, write.places.constData() + first, count, scratch.bytes, scratch.texts);
+        buildPgTexts(write, first, end, scratch);
         built = &scratch;
     }
     // Outside a transaction the statement is one of its own, stored whole
@@ -594,10 +602,18 @@ void OdbcSession::writePgRowWithout(const PgWrite &write, int row, const PgTexts
         write.result.rejected.append({row, refused.error.Number(), refused.error.Description()});
         return;
     }
+    // The driver takes the row's texts as UTF-16, made here where the block
+    // went to the server as UTF-8.
+    QVector<QString> wide;
+    if (texts.texts.isEmpty()) {
+        for (const QByteArray &bytes : texts.bytes)
+            wide.append(QString::fromUtf8(bytes));
+    }
+    const QVector<QString> &rowTexts = texts.texts.isEmpty() ? wide : texts.texts;
     QVector<const QString *> kept;
-    for (int c = 0; c < texts.texts.size(); ++c) {
+    for (int c = 0; c < rowTexts.size(); ++c) {
         if (!leftOut.testBit(c))
-            kept.append(&texts.texts[c]);
+            kept.append(&rowTexts[c]);
     }
     ++m_rowWrites.rows;
     const std::optional<PgRefusal> again = runPgStatement(pgBlockInsert(write.target, write.types, leftOut), kept);

@@ -89,12 +89,12 @@ private:
     // (a column not found), which the driver's INSERT then reports.
     bool writePgRows(const QString &sql, const RowBatch &rows, const RowTarget &target, RowWriteResult &result);
     // A block's parameters for PostgreSQL, one text a column (pgBlockTexts),
-    // and their UTF-8 form, kept from block to block: fresh memory for every
-    // block costs a fault every 4 KiB, on virtual machines more than writing
-    // the text into it.
+    // in UTF-8, and in UTF-16 where the driver writes the block, kept from
+    // block to block: fresh memory for every block costs a fault every 4
+    // KiB, on virtual machines more than writing the text into it.
     struct PgTexts {
         QVector<QByteArray> bytes;
-        QVector<QString> texts;
+        QVector<QString> texts; // empty where the server takes the block
     };
     // One PostgreSQL write of writePgRows: its rows, where they go, and the
     // rows of them that go (those a statement can carry).
@@ -105,6 +105,9 @@ private:
         QVector<int> places;
         RowWriteResult &result;
     };
+    // The parameters of rows places[first] .. places[end - 1] of write into
+    // into (pgBlockTexts); false where no marks can be chosen.
+    bool buildPgTexts(const PgWrite &write, int first, int end, PgTexts &into);
     // A statement the database refused: its error and SQLSTATE.
     struct PgRefusal {
         rt::Error error;

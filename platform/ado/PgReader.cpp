@@ -136,17 +136,6 @@ Parsed parseOnServer(PGconn *conn, const QByteArray &text, bool inTransaction)
     return parsed;
 }
 
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // A bytea as the server writes it (hex, or the escape form where the
 // session's bytea_output asks for it), as its bytes in scratch; false for
 // a text of neither form.
@@ -154,16 +143,10 @@ bool byteaBytes(const char *text, qsizetype size, std::vector<char> &scratch)
 {
     scratch.clear();
     if (size >= 2 && text[0] == '\\' && text[1] == 'x') {
-        if ((size - 2) % 2 != 0)
+        const QByteArray bytes = QByteArray::fromHex(QByteArray::fromRawData(text + 2, size - 2));
+        if (bytes.size() * 2 != size - 2)
             return false;
-        scratch.reserve(size_t(size - 2) / 2);
-        for (qsizetype i = 2; i < size; i += 2) {
-            const int high = hexDigit(text[i]);
-            const int low = hexDigit(text[i + 1]);
-            if (high < 0 || low < 0)
-                return false;
-            scratch.push_back(char(high * 16 + low));
-        }
+        scratch.assign(bytes.cbegin(), bytes.cend());
         return true;
     }
     scratch.reserve(size_t(size));
@@ -186,6 +169,36 @@ bool byteaBytes(const char *text, qsizetype size, std::vector<char> &scratch)
     }
     return true;
 }
+
+// What runs on the connection, reachable by a cancel from another thread
+// while this lives (PgReader::Running).
+class Cancellable {
+public:
+    Cancellable(PGconn *conn, const PgReader::Running &running)
+        : m_cancel(PQgetCancel(conn)), m_running(running)
+    {
+        if (m_running)
+            m_running(m_cancel);
+    }
+    ~Cancellable()
+    {
+        if (m_running)
+            m_running(nullptr);
+        PQfreeCancel(m_cancel);
+    }
+    Cancellable(const Cancellable &) = delete;
+    Cancellable &operator=(const Cancellable &) = delete;
+    // Asks the server to stop what runs.
+    void cancel() const
+    {
+        char message[256];
+        PQcancel(m_cancel, message, sizeof message);
+    }
+
+private:
+    PGcancel *m_cancel;
+    const PgReader::Running &m_running;
+};
 
 struct Column {
     ValueKind kind = ValueKind::Text;
@@ -301,17 +314,7 @@ bool PgReader::read(PGconn *conn, SQLHDBC dbc, bool autocommit, const QString &s
     if (infos.isEmpty())
         return false;
 
-    std::unique_ptr<PGcancel, void (*)(PGcancel *)> cancel(PQgetCancel(conn), PQfreeCancel);
-    if (running)
-        running(cancel.get());
-    struct StopRunning {
-        const Running &running;
-        ~StopRunning()
-        {
-            if (running)
-                running(nullptr);
-        }
-    } stopRunning{running};
+    const Cancellable cancel(conn, running);
 
     // The server parses the text, and runs nothing: one statement, without
     // parameters, that returns the rows the driver described.
@@ -362,8 +365,7 @@ bool PgReader::read(PGconn *conn, SQLHDBC dbc, bool autocommit, const QString &s
             if (++sinceCheck == RowsBetweenCancelChecks) {
                 sinceCheck = 0;
                 if (!cancelSent && cancelled && cancelled()) {
-                    char message[256];
-                    PQcancel(cancel.get(), message, sizeof message);
+                    cancel.cancel();
                     cancelSent = true;
                 }
             }
@@ -396,17 +398,7 @@ PgPrepared::Outcome PgPrepared::run(PGconn *conn, const QString &sql, const QVec
         values.push_back(parameter.constData());
         lengths.push_back(int(parameter.size()));
     }
-    std::unique_ptr<PGcancel, void (*)(PGcancel *)> cancel(PQgetCancel(conn), PQfreeCancel);
-    if (running)
-        running(cancel.get());
-    struct StopRunning {
-        const PgReader::Running &running;
-        ~StopRunning()
-        {
-            if (running)
-                running(nullptr);
-        }
-    } stopRunning{running};
+    const Cancellable cancel(conn, running);
     const auto refusal = [conn](const PGresult *result) {
         Outcome refused;
         refused.error = errorOf(result, conn);

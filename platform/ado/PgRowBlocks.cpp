@@ -259,11 +259,10 @@ QString pgBlockUpdate(const RowTarget &target, const QVector<PgColumnType> &type
 }
 
 bool pgBlockTexts(const RowBatch &rows, const int *places, int count, QVector<QByteArray> &bytes,
-                  QVector<QString> &texts)
+                  QVector<QString> *texts)
 {
     const int columns = rows.columnCount();
     bytes.resize(columns);
-    texts.resize(columns);
     QVarLengthArray<char, 32> separators(columns);
     QVarLengthArray<char, 32> nulls(columns);
     QVarLengthArray<bool, 32> clash(columns);
@@ -298,8 +297,11 @@ bool pgBlockTexts(const RowBatch &rows, const int *places, int count, QVector<QB
             appendElement(cells[c], separators[c], nulls[c], bytes[c]);
         }
     }
+    if (!texts)
+        return true;
+    texts->resize(columns);
     for (int c = 0; c < columns; ++c) {
-        QString &text = texts[c];
+        QString &text = (*texts)[c];
         text.resize(bytes[c].size()); // no more UTF-16 units than UTF-8 bytes
         QStringDecoder utf8(QStringDecoder::Utf8);
         text.resize(utf8.appendToBuffer(text.data(), bytes[c]) - text.constData());

@@ -66,12 +66,13 @@ QString pgBlockInsert(const RowTarget &target, const QVector<PgColumnType> &type
 QString pgBlockUpdate(const RowTarget &target, const QVector<PgColumnType> &types, int sets, int keys, int checks);
 
 // Writes the parameters of the rows rows[places[0]] .. rows[places[count -
-// 1]], one per column, into texts (UTF-16, as the driver takes them), with
-// bytes as scratch room kept from block to block; false when no separator
-// or null string can be chosen for a column (its texts hold every control
+// 1]], one per column, into bytes (UTF-8, as the server takes them), kept
+// as room from block to block, and, where texts is given, into texts
+// (UTF-16, as the driver takes them); false when no separator or null
+// string can be chosen for a column (its texts hold every control
 // character).
 bool pgBlockTexts(const RowBatch &rows, const int *places, int count, QVector<QByteArray> &bytes,
-                  QVector<QString> &texts);
+                  QVector<QString> *texts);
 
 // A query that reads the value of one column as its column's declared type
 // reads it, and writes nothing: the database's judgement of that value

@@ -18,6 +18,15 @@ class TestHirarchyResult : public QObject {
     QTemporaryDir m_dir;
     std::shared_ptr<ado::Connection> m_conn;
 
+    // The grid below its header row shows expected, cell by cell.
+    static void compareShown(frmHirarchy &w, const QList<QStringList> &expected)
+    {
+        QCOMPARE(w.mfg->Rows(), expected.size() + 1);
+        for (int r = 0; r < expected.size(); ++r)
+            for (int c = 0; c < expected[r].size(); ++c)
+                QCOMPARE(w.mfg->TextMatrix(r + 1, c + 1), expected[r][c]);
+    }
+
 private slots:
     void initTestCase()
     {
@@ -119,10 +128,9 @@ private slots:
             {"0.1", "3/15/2024", "3/15/0044 12:30:00 PM BC"},
             {"0.2", "3/15/0044", "10/27/2024 2:30:00 AM"},
         };
-        QCOMPARE(w.mfg->Rows(), expected.size() + 1);
-        for (int r = 0; r < expected.size(); ++r)
-            for (int c = 0; c < 3; ++c)
-                QCOMPARE(w.mfg->TextMatrix(r + 1, c + 1), expected[r][c]);
+        compareShown(w, expected);
+        if (QTest::currentTestFailed())
+            return;
         for (int c = 1; c <= 3; ++c) {
             QSet<QString> texts;
             for (int r = 1; r < w.mfg->Rows(); ++r)
@@ -171,10 +179,7 @@ private slots:
             {"-infinity", "10/27/2024 2:30:00 AM", "-infinity"},
             {"3/15/0044", "3/15/0044 12:30:00 PM", "3/15/2024 1:00:00 PM +01"},
         };
-        QCOMPARE(w.mfg->Rows(), expected.size() + 1);
-        for (int r = 0; r < expected.size(); ++r)
-            for (int c = 0; c < 3; ++c)
-                QCOMPARE(w.mfg->TextMatrix(r + 1, c + 1), expected[r][c]);
+        compareShown(w, expected);
     }
 
     void valueTexts_data()
